@@ -1,0 +1,274 @@
+// Pollywick's entry point: parses the command line, then runs the window
+// loop or the headless runner.
+#include <SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/engine.h"
+#include "engine/headless.h"
+#include "engine/input.h"
+#include "engine/log.h"
+#include "engine/platform.h"
+#include "engine/render.h"
+#include "engine/settings.h"
+#include "shell/GameHelper.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+const char* kUsage =
+    "usage: pollywick [--fullscreen | --windowed] [--size WxH] [--scene NAME] [--software]\n"
+    "                 [--settings FILE] [--system-language CODE] [--verbose]\n"
+    "       pollywick --headless --scene NAME [--seed N] [--seconds S] [--size WxH]\n"
+    "                 [--input FILE] [--shot FILE.png] [--dump FILE.json [--every S]]\n"
+    "                 [--settings FILE] [--system-language CODE] [--verbose]\n"
+    "benchmarks:      [--frames N] [--stats FILE.json]\n";
+
+int usage(const std::string& why) {
+  if (!why.empty()) std::fprintf(stderr, "pollywick: %s\n", why.c_str());
+  std::fputs(kUsage, stderr);
+  return 2;
+}
+
+bool parseSize(const std::string& s, int& w, int& h) {
+  int a = 0, b = 0;
+  char x = 0, extra = 0;
+  if (std::sscanf(s.c_str(), "%d%c%d%c", &a, &x, &b, &extra) != 3 || (x != 'x' && x != 'X')) return false;
+  if (a < 16 || b < 16 || a > 16384 || b > 16384) return false;
+  w = a;
+  h = b;
+  return true;
+}
+
+bool parseNumber(const std::string& s, double& out) {
+  try {
+    size_t n = 0;
+    out = std::stod(s, &n);
+    return n == s.size() && out >= 0;
+  } catch (...) {
+    return false;
+  }
+}
+
+long peakRssKb() {
+  std::ifstream in("/proc/self/status");
+  std::string line;
+  while (std::getline(in, line))
+    if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+  return 0;
+}
+
+// Mouse and touch positions arrive in window points with y down; the engine
+// works in renderer pixels with y up.
+pw::Vec2 toEngine(SDL_Window* w, pw::Renderer& r, float x, float y) {
+  int ww = 1, wh = 1;
+  SDL_GetWindowSize(w, &ww, &wh);
+  float sx = static_cast<float>(r.width()) / static_cast<float>(std::max(1, ww));
+  float sy = static_cast<float>(r.height()) / static_cast<float>(std::max(1, wh));
+  return {x * sx, static_cast<float>(r.height()) - y * sy};
+}
+
+int runWindow(pw::Engine& e, const std::string& scene, long maxFrames, const std::string& statsFile,
+              Clock::time_point processStart) {
+  auto loadStart = Clock::now();
+  if (!e.loadScene(scene)) return 1;
+  double loadMs = std::chrono::duration<double, std::milli>(Clock::now() - loadStart).count();
+  SDL_Window* win = e.window();
+  pw::Renderer& r = *e.renderer();
+  std::map<SDL_FingerID, int> fingers;  // touchscreen ids -> small finger numbers
+  int nextFinger = 1;
+  std::vector<double> frameMs;
+  double firstFrameMs = 0;
+  auto last = Clock::now();
+  bool running = true;
+  long frame = 0;
+  SDL_GameController* pad = nullptr;
+  while (running) {
+    SDL_Event ev;
+    while (SDL_PollEvent(&ev)) {
+      switch (ev.type) {
+        case SDL_QUIT: running = false; break;
+        case SDL_MOUSEBUTTONDOWN:
+          if (ev.button.button == SDL_BUTTON_LEFT && ev.button.which != SDL_TOUCH_MOUSEID)
+            pw::input().pointerDown(0, toEngine(win, r, static_cast<float>(ev.button.x), static_cast<float>(ev.button.y)));
+          break;
+        case SDL_MOUSEBUTTONUP:
+          if (ev.button.button == SDL_BUTTON_LEFT && ev.button.which != SDL_TOUCH_MOUSEID)
+            pw::input().pointerUp(0, toEngine(win, r, static_cast<float>(ev.button.x), static_cast<float>(ev.button.y)));
+          break;
+        case SDL_MOUSEMOTION:
+          if (ev.motion.which != SDL_TOUCH_MOUSEID)
+            pw::input().pointerMove(0, toEngine(win, r, static_cast<float>(ev.motion.x), static_cast<float>(ev.motion.y)));
+          break;
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP: {
+          pw::Vec2 p{ev.tfinger.x * r.width(), (1.f - ev.tfinger.y) * r.height()};
+          if (ev.type == SDL_FINGERDOWN) fingers[ev.tfinger.fingerId] = nextFinger++;
+          auto it = fingers.find(ev.tfinger.fingerId);
+          if (it == fingers.end()) break;
+          if (ev.type == SDL_FINGERDOWN) pw::input().pointerDown(it->second, p);
+          if (ev.type == SDL_FINGERMOTION) pw::input().pointerMove(it->second, p);
+          if (ev.type == SDL_FINGERUP) {
+            pw::input().pointerUp(it->second, p);
+            fingers.erase(it);
+          }
+          if (fingers.empty()) nextFinger = 1;
+          break;
+        }
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: {
+          bool down = ev.type == SDL_KEYDOWN;
+          SDL_Keycode k = ev.key.keysym.sym;
+          if (k == SDLK_LEFT || k == SDLK_RIGHT) {
+            pw::Key key = k == SDLK_LEFT ? pw::Key::Left : pw::Key::Right;
+            if (down && !ev.key.repeat) pw::input().keyDown(key);
+            pw::input().keyHeld(key, down);
+          }
+          if (down && k == SDLK_F11) {
+            bool fs = SDL_GetWindowFlags(win) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+            SDL_SetWindowFullscreen(win, fs ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+          }
+          break;
+        }
+        case SDL_CONTROLLERDEVICEADDED:
+          if (!pad) pad = SDL_GameControllerOpen(ev.cdevice.which);
+          break;
+        case SDL_CONTROLLERAXISMOTION:
+          if (ev.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX) pw::input().setStick(ev.caxis.value / 32767.f);
+          break;
+        case SDL_CONTROLLERBUTTONDOWN:
+          if (ev.cbutton.button == SDL_CONTROLLER_BUTTON_DPAD_LEFT) pw::input().keyDown(pw::Key::Left);
+          if (ev.cbutton.button == SDL_CONTROLLER_BUTTON_DPAD_RIGHT) pw::input().keyDown(pw::Key::Right);
+          break;
+        case SDL_SENSORUPDATE: {
+          // Android-style axes: x to the right, in units of g.
+          const float* d = ev.sensor.data;
+          pw::input().setAccelerometer({d[0] / SDL_STANDARD_GRAVITY, d[1] / SDL_STANDARD_GRAVITY,
+                                        d[2] / SDL_STANDARD_GRAVITY});
+          break;
+        }
+        default: break;
+      }
+    }
+    auto now = Clock::now();
+    float dt = std::min(0.1f, std::chrono::duration<float>(now - last).count());
+    last = now;
+    auto frameStart = Clock::now();
+    e.step(dt);
+    e.render();
+    double ms = std::chrono::duration<double, std::milli>(Clock::now() - frameStart).count();
+    if (frame == 0) firstFrameMs = std::chrono::duration<double, std::milli>(Clock::now() - processStart).count();
+    frameMs.push_back(ms);
+    ++frame;
+    if (pw::platform().quitRequested() || (maxFrames > 0 && frame >= maxFrames)) running = false;
+  }
+  if (pad) SDL_GameControllerClose(pad);
+  if (!statsFile.empty()) {
+    nlohmann::json j;
+    j["renderer"] = r.driverName();
+    j["accelerated"] = r.accelerated();
+    j["size"] = {r.width(), r.height()};
+    j["first_frame_ms"] = firstFrameMs;
+    j["scene_load_ms"] = loadMs;
+    j["frame_ms"] = frameMs;
+    j["peak_rss_kb"] = peakRssKb();
+    std::ofstream(statsFile) << j.dump() << "\n";
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  auto processStart = Clock::now();
+  pw::EngineOptions eo;
+  eo.headless = false;
+  eo.fullscreen = true;  // a children's app fills the screen
+  pw::RunOptions ro;
+  std::string scene = "MainMenu";
+  bool headless = false, sizeGiven = false;
+  long frames = 0;
+  std::string stats;
+  std::vector<std::string> args(argv + 1, argv + argc);
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto value = [&](std::string& out) {
+      if (i + 1 >= args.size()) return false;
+      out = args[++i];
+      return true;
+    };
+    std::string v;
+    double d = 0;
+    if (a == "--help" || a == "-h") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    } else if (a == "--headless") {
+      headless = true;
+    } else if (a == "--fullscreen") {
+      eo.fullscreen = true;
+    } else if (a == "--windowed") {
+      eo.fullscreen = false;
+    } else if (a == "--software") {
+      eo.software = true;
+    } else if (a == "--verbose") {
+      eo.verbose = true;
+    } else if (a == "--scene") {
+      if (!value(scene) || scene.empty()) return usage("--scene needs a name");
+    } else if (a == "--seed") {
+      if (!value(v) || !parseNumber(v, d) || d > 4294967295.0 || d != static_cast<double>(static_cast<long long>(d)))
+        return usage("--seed needs a whole number");
+      eo.seed = static_cast<uint32_t>(d);
+      eo.seeded = true;
+    } else if (a == "--seconds") {
+      if (!value(v) || !parseNumber(v, ro.seconds)) return usage("--seconds needs a number of seconds");
+    } else if (a == "--every") {
+      if (!value(v) || !parseNumber(v, ro.every) || ro.every <= 0) return usage("--every needs a number of seconds");
+    } else if (a == "--size") {
+      if (!value(v) || !parseSize(v, eo.width, eo.height)) return usage("--size needs WIDTHxHEIGHT");
+      sizeGiven = true;
+    } else if (a == "--input") {
+      if (!value(ro.inputFile)) return usage("--input needs a file");
+    } else if (a == "--shot") {
+      if (!value(ro.shot)) return usage("--shot needs a file");
+    } else if (a == "--dump") {
+      if (!value(ro.dump)) return usage("--dump needs a file");
+    } else if (a == "--settings") {
+      if (!value(eo.settingsPath)) return usage("--settings needs a file");
+    } else if (a == "--system-language") {
+      if (!value(eo.systemLanguage) || eo.systemLanguage.size() < 2) return usage("--system-language needs a code");
+      eo.systemLanguage = eo.systemLanguage.substr(0, 2);
+    } else if (a == "--frames") {
+      if (!value(v) || !parseNumber(v, d)) return usage("--frames needs a count");
+      frames = static_cast<long>(d);
+    } else if (a == "--stats") {
+      if (!value(stats)) return usage("--stats needs a file");
+    } else {
+      return usage("unknown option " + a);
+    }
+  }
+  if (!headless && (!ro.inputFile.empty() || !ro.shot.empty() || !ro.dump.empty() || ro.seconds > 0))
+    return usage("--input, --shot, --dump and --seconds need --headless");
+  if (!headless && !sizeGiven) {
+    eo.width = 1280;
+    eo.height = 800;
+  }
+  eo.headless = headless;
+  ro.scene = scene;
+
+  pw::Engine engine(eo);
+  GameHelper::ResetStatics();
+  if (!engine.init()) return 1;
+  if (headless) return pw::runHeadless(engine, ro);
+  return runWindow(engine, scene, frames, stats, processStart);
+}

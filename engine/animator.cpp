@@ -1,0 +1,88 @@
+#include "engine/animator.h"
+
+#include "engine/log.h"
+#include "engine/object.h"
+#include "engine/ui.h"
+
+namespace pw {
+
+float AnimTrack::sample(float t) const {
+  if (keys.empty()) return 0;
+  if (t <= keys.front().first) return keys.front().second;
+  for (size_t i = 1; i < keys.size(); ++i) {
+    if (t <= keys[i].first) {
+      auto [t0, v0] = keys[i - 1];
+      auto [t1, v1] = keys[i];
+      float k = t1 > t0 ? (t - t0) / (t1 - t0) : 1.f;
+      return lerp(v0, v1, k);
+    }
+  }
+  return keys.back().second;
+}
+
+void Animator::Play(const std::string& state) {
+  if (!states.count(state)) {
+    log().warnOnce("anim:" + state, "animator has no state \"" + state + "\"");
+    return;
+  }
+  current_ = state;
+  time_ = 0;
+  fresh_ = true;
+}
+
+bool Animator::finished() const {
+  auto it = states.find(current_);
+  return it == states.end() || (!it->second.loop && time_ >= it->second.duration);
+}
+
+void Animator::update(SceneObject& obj, float dt) {
+  if (!enabled) return;
+  if (current_.empty() && !defaultState.empty()) Play(defaultState);
+  auto it = states.find(current_);
+  if (it == states.end()) return;
+  if (fresh_) {
+    base_ = obj.localPosition();
+    fresh_ = false;
+  } else {
+    time_ += dt;
+  }
+  const AnimState& s = it->second;
+  if (s.loop && s.duration > 0) {
+    while (time_ > s.duration) time_ -= s.duration;
+  } else if (time_ >= s.duration && !s.next.empty() && states.count(s.next)) {
+    apply(obj);
+    Play(s.next);
+    return;
+  }
+  apply(obj);
+}
+
+void Animator::apply(SceneObject& obj) {
+  const AnimState& s = states.at(current_);
+  float t = s.loop ? time_ : std::min(time_, s.duration);
+  Vec3 scale = obj.localScale();
+  Vec3 pos = obj.localPosition();
+  for (auto& tr : s.tracks) {
+    float v = tr.sample(t);
+    switch (tr.prop) {
+      case AnimTrack::Prop::ScaleX: scale.x = v; break;
+      case AnimTrack::Prop::ScaleY: scale.y = v; break;
+      case AnimTrack::Prop::Rotation: obj.setLocalRotation(v); break;
+      case AnimTrack::Prop::Alpha:
+        if (obj.image) obj.image->color.a = v;
+        break;
+      case AnimTrack::Prop::OffsetX: pos.x = base_.x + v; break;
+      case AnimTrack::Prop::OffsetY: pos.y = base_.y + v; break;
+    }
+  }
+  obj.setLocalScale(scale);
+  obj.setLocalPosition(pos);
+  if (obj.image && !s.pictures.empty()) {
+    const std::string* pic = &s.pictures.front().second;
+    for (auto& [pt, name] : s.pictures)
+      if (t >= pt) pic = &name;
+    obj.image->picture = *pic;
+  }
+}
+
+}  // namespace pw

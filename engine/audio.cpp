@@ -1,0 +1,129 @@
+#include "engine/audio.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "engine/clock.h"
+#include "engine/log.h"
+#include "engine/paths.h"
+
+namespace pw {
+
+constexpr int kChannels = 32;
+
+AudioClip::~AudioClip() {
+  if (chunk_) Mix_FreeChunk(chunk_);
+}
+
+bool Audio::open(bool headless) {
+  if (opened_) return !silent_;
+  if (headless) SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0 || Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+    std::string why = SDL_GetError();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    // A machine without sound still plays: clips decode on the dummy device.
+    SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0 || Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+      log().warn("no audio at all (" + std::string(SDL_GetError()) + "); sounds are skipped");
+      opened_ = true;
+      silent_ = true;
+      return false;
+    }
+    if (!headless) log().warn("no audio device (" + why + "); playing silently");
+    Mix_AllocateChannels(kChannels);
+    opened_ = true;
+    silent_ = true;
+    return false;
+  }
+  Mix_AllocateChannels(kChannels);
+  opened_ = true;
+  silent_ = headless;
+  return !silent_;
+}
+
+void Audio::close() {
+  unloadAll();
+  if (opened_) {
+    Mix_CloseAudio();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  }
+  opened_ = false;
+}
+
+AudioClip* Audio::load(const std::string& resourcePath) {
+  auto it = clips_.find(resourcePath);
+  if (it != clips_.end()) return it->second.get();
+  Mix_Chunk* chunk = nullptr;
+  float length = 0;
+  std::string file = findResource(resourcePath, {".ogg", ".wav", ""});
+  if (file.empty()) {
+    log().warn("missing sound " + resourcePath + " (looked in " + resourceRoots() + ")");
+  } else if (opened_) {
+    chunk = Mix_LoadWAV(file.c_str());
+    if (!chunk) {
+      log().warn("cannot read sound " + file + ": " + Mix_GetError());
+    } else {
+      int freq = 0, channels = 0;
+      Uint16 fmt = 0;
+      if (Mix_QuerySpec(&freq, &fmt, &channels) && freq > 0 && channels > 0)
+        length = static_cast<float>(chunk->alen) / (freq * channels * (SDL_AUDIO_BITSIZE(fmt) / 8));
+    }
+  }
+  auto clip = std::make_unique<AudioClip>(resourcePath, chunk, length);
+  AudioClip* raw = clip.get();
+  clips_[resourcePath] = std::move(clip);
+  return raw;
+}
+
+void Audio::unloadAll() {
+  if (opened_) Mix_HaltChannel(-1);
+  clips_.clear();
+}
+
+int Audio::play(AudioClip* clip, float volume) {
+  if (!clip) return -1;
+  played_.push_back({gameTime().time, clip->name(), volume});
+  if (!opened_ || silent_ || !clip->chunk()) return -1;
+  int ch = Mix_PlayChannel(-1, clip->chunk(), 0);
+  if (ch >= 0) Mix_Volume(ch, static_cast<int>(std::clamp(volume * master_, 0.f, 1.f) * MIX_MAX_VOLUME));
+  return ch;
+}
+
+void Audio::halt(int channel) {
+  if (opened_ && channel >= 0) Mix_HaltChannel(channel);
+}
+
+bool Audio::channelPlaying(int channel, const AudioClip* clip) const {
+  return opened_ && channel >= 0 && Mix_Playing(channel) && Mix_GetChunk(channel) == clip->chunk();
+}
+
+Audio& audio() {
+  static Audio a;
+  return a;
+}
+
+AudioPlayer::~AudioPlayer() = default;
+
+void AudioPlayer::PlayOneShot(AudioClip* clip, float volumeScale) {
+  if (!clip) return;
+  std::erase_if(channels_, [](const Playing& p) { return !audio().channelPlaying(p.channel, p.clip); });
+  int ch = audio().play(clip, volume * volumeScale);
+  if (ch >= 0) channels_.push_back({ch, clip});
+}
+
+void AudioPlayer::Stop() {
+  // A finished channel may already play another player's sound: leave it be.
+  for (auto& p : channels_)
+    if (audio().channelPlaying(p.channel, p.clip)) audio().halt(p.channel);
+  channels_.clear();
+}
+
+bool AudioPlayer::isPlaying() const {
+  return std::any_of(channels_.begin(), channels_.end(),
+                     [](const Playing& p) { return audio().channelPlaying(p.channel, p.clip); });
+}
+
+}  // namespace pw

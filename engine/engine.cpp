@@ -1,0 +1,424 @@
+#include "engine/engine.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <chrono>
+
+#include "engine/animator.h"
+#include "engine/audio.h"
+#include "engine/clock.h"
+#include "engine/input.h"
+#include "engine/log.h"
+#include "engine/object.h"
+#include "engine/particles.h"
+#include "engine/paths.h"
+#include "engine/physics.h"
+#include "engine/platform.h"
+#include "engine/random.h"
+#include "engine/render.h"
+#include "engine/routine.h"
+#include "engine/script.h"
+#include "engine/settings.h"
+#include "engine/tween.h"
+#include "engine/ui.h"
+
+namespace pw {
+
+static Engine* gEngine = nullptr;
+constexpr float kReferenceW = 1920, kReferenceH = 1080;
+
+Time& gameTime() {
+  static Time t;
+  return t;
+}
+
+Engine& engine() { return *gEngine; }
+bool hasEngine() { return gEngine != nullptr; }
+
+Engine::Engine(EngineOptions opts) : opts_(std::move(opts)), root_(std::make_unique<SceneObject>("")) {
+  gEngine = this;
+  // Process-wide services start clean for every engine, so tests can make many.
+  gameTime() = Time{};
+  scheduler().clear();
+  tweens().clear();
+  input().reset();
+  physics().clear();
+  physics().setGravity({0, -981});
+  log().clear();
+  log().setVerbose(opts_.verbose);
+  platform().reset();
+  audio().played().clear();
+}
+
+Engine::~Engine() {
+  unloadScene();
+  settings().flush();
+  audio().close();
+  renderer_.reset();
+  if (window_) SDL_DestroyWindow(window_);
+  if (sdlStarted_) {
+    TTF_Quit();
+    IMG_Quit();
+    SDL_Quit();
+  }
+  if (gEngine == this) gEngine = nullptr;
+}
+
+bool Engine::init() {
+  if (opts_.headless) {
+    SDL_setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);
+  }
+  Uint32 flags = opts_.headless ? 0 : (SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_SENSOR);
+  if (SDL_Init(flags) != 0) {
+    log().error(std::string("cannot start SDL: ") + SDL_GetError());
+    return false;
+  }
+  sdlStarted_ = true;
+  IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
+  if (TTF_Init() != 0) log().error(std::string("cannot start the font library: ") + TTF_GetError());
+
+  renderer_ = std::make_unique<Renderer>();
+  if (opts_.headless) {
+    if (!renderer_->initHeadless(opts_.width, opts_.height)) {
+      log().error(std::string("cannot create the headless surface: ") + SDL_GetError());
+      return false;
+    }
+  } else {
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    Uint32 wf = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (opts_.fullscreen) wf |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    window_ = SDL_CreateWindow("Pollywick", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, opts_.width, opts_.height, wf);
+    if (!window_) {
+      log().error(std::string("cannot open a window: ") + SDL_GetError());
+      return false;
+    }
+    SDL_SetWindowMinimumSize(window_, 480, 320);
+    std::string icon = findResource("images/ui/icon", {".svg"});
+    if (SDL_RWops* rw = icon.empty() ? nullptr : SDL_RWFromFile(icon.c_str(), "rb")) {
+      if (SDL_Surface* s = IMG_LoadSizedSVG_RW(rw, 128, 128)) {
+        SDL_SetWindowIcon(window_, s);
+        SDL_FreeSurface(s);
+      }
+      SDL_RWclose(rw);
+    }
+    if (!renderer_->init(window_, opts_.software)) return false;
+  }
+  screenW_ = renderer_->width();
+  screenH_ = renderer_->height();
+
+  audio().open(opts_.headless);
+  settings().open(opts_.settingsPath.empty() ? Settings::defaultPath() : opts_.settingsPath);
+  rng().seed(opts_.seeded ? opts_.seed
+                             : static_cast<uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
+  platform().headless = opts_.headless;
+  platform().systemLanguage = opts_.systemLanguage.empty() ? detectSystemLanguage() : opts_.systemLanguage;
+  return true;
+}
+
+SceneObject* Engine::find(const std::string& path) const { return root_->find(path); }
+
+void Engine::awakeAndEnable(SceneObject& subtree) {
+  std::vector<Script*> all;
+  forEachObject(subtree, [&](SceneObject& o) {
+    for (auto& s : o.scripts()) all.push_back(s.get());
+  });
+  for (Script* s : all)
+    if (!s->awoken_) {
+      s->awoken_ = true;
+      s->Awake();
+    }
+  for (Script* s : all)
+    if (!s->enabledCalled_ && !s->gameObject().destroyed() && s->gameObject().activeInHierarchy()) {
+      s->enabledCalled_ = true;
+      s->OnEnable();
+    }
+}
+
+void Engine::unloadScene() {
+  // Scripts see their object go: disable hooks run (games unsubscribe there).
+  std::vector<Script*> all;
+  forEachObject(*root_, [&](SceneObject& o) {
+    for (auto& s : o.scripts()) all.push_back(s.get());
+  });
+  for (Script* s : all)
+    if (s->enabledCalled_) {
+      s->enabledCalled_ = false;
+      s->OnDisable();
+    }
+  scheduler().clear();
+  tweens().clear();
+  physics().clear();
+  presses_.clear();
+  pendingDestroy_.clear();
+  root_ = std::make_unique<SceneObject>("");
+  data_ = SceneData{};
+  laidOutW_ = laidOutH_ = -1;
+}
+
+bool Engine::loadScene(const std::string& name, std::string* error) {
+  auto fresh = std::make_unique<SceneObject>("");
+  SceneData nd;
+  std::string err;
+  if (!SceneLoader::load(name, *fresh, nd, err)) {
+    log().error(err);
+    if (error) *error = err;
+    if (onSceneChange) onSceneChange(name, err);
+    return false;
+  }
+  unloadScene();
+  root_ = std::move(fresh);
+  data_ = std::move(nd);
+  fixedAccumulator_ = 0;
+  relayout();
+  awakeAndEnable(*root_);
+  if (onSceneChange) onSceneChange(name, "");
+  return true;
+}
+
+SceneObject* Engine::instantiate(const Prefab* prefab, SceneObject* parent) {
+  if (!prefab) {
+    log().error("instantiate: no template");
+    return nullptr;
+  }
+  std::string err;
+  SceneObject* obj = SceneLoader::build(*prefab, parent ? *parent : *root_, *root_, data_, err);
+  if (!obj) {
+    log().error(err);
+    return nullptr;
+  }
+  obj->applyLayout();
+  awakeAndEnable(*obj);
+  return obj;
+}
+
+SceneObject* Engine::instantiate(const Prefab* prefab, SceneObject* parent, Vec3 worldPosition) {
+  SceneObject* obj = instantiate(prefab, parent);
+  if (obj) obj->setPosition(worldPosition);
+  return obj;
+}
+
+void Engine::destroy(SceneObject* obj) {
+  if (!obj || obj->destroyed()) return;
+  obj->markDestroyed();
+  pendingDestroy_.push_back(obj);
+}
+
+void Engine::destroyNow(SceneObject* obj) {
+  std::vector<SceneObject*> subtree;
+  forEachObject(*obj, [&](SceneObject& o) { subtree.push_back(&o); });
+  for (SceneObject* o : subtree) {
+    for (auto& s : o->scripts()) {
+      scheduler().cancelAll(s.get());
+      if (s->enabledCalled_) {
+        s->enabledCalled_ = false;
+        s->OnDisable();
+      }
+    }
+    tweens().stopAll(o);
+    physics().forget(*o);
+    std::erase_if(presses_, [&](const Press& p) { return p.obj == o; });
+  }
+  if (SceneObject* p = obj->parent()) p->detach(obj);
+}
+
+void Engine::resize(int w, int h) {
+  if (w <= 0 || h <= 0) return;
+  if (renderer_ && opts_.headless) renderer_->resizeHeadless(w, h);
+  opts_.width = w;
+  opts_.height = h;
+  screenW_ = w;
+  screenH_ = h;
+}
+
+void Engine::relayout() {
+  canvasScale_ = std::min(screenW_ / kReferenceW, screenH_ / kReferenceH);
+  if (canvasScale_ <= 0) canvasScale_ = 1;
+  root_->setSize({static_cast<float>(screenW_), static_cast<float>(screenH_)});
+  root_->setPivot({0, 0});
+  for (size_t i = 0; i < root_->childCount(); ++i) {
+    SceneObject* c = root_->child(i);
+    if (c->isCanvas) {
+      c->setLocalScale({canvasScale_, canvasScale_, 1});
+      c->setLocalPosition({0, 0, 0});
+      c->setPivot({0, 0});
+      c->setSize({screenW_ / canvasScale_, screenH_ / canvasScale_});
+      for (size_t k = 0; k < c->childCount(); ++k) c->child(k)->applyLayout();
+    } else {
+      c->applyLayout();
+    }
+  }
+  laidOutW_ = screenW_;
+  laidOutH_ = screenH_;
+}
+
+static bool insideQuad(const Vec2 q[4], Vec2 p) {
+  // Works for either winding (mirrored objects wind the other way).
+  int sign = 0;
+  for (int i = 0; i < 4; ++i) {
+    Vec2 a = q[i], b = q[(i + 1) % 4];
+    float cross = (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x);
+    int s = cross > 0 ? 1 : (cross < 0 ? -1 : 0);
+    if (s == 0) continue;
+    if (sign == 0) sign = s;
+    else if (s != sign) return false;
+  }
+  return true;
+}
+
+SceneObject* Engine::raycast(Vec2 p) {
+  std::function<SceneObject*(SceneObject&)> visit = [&](SceneObject& o) -> SceneObject* {
+    if (!o.activeSelf() || o.destroyed()) return nullptr;
+    for (size_t i = o.childCount(); i-- > 0;)
+      if (SceneObject* hit = visit(*o.child(i))) return hit;
+    bool target = (o.image && o.image->raycastTarget) || (o.button && !o.image);
+    if (!target || o.size().x <= 0 || o.size().y <= 0) return nullptr;
+    Vec2 q[4];
+    o.worldCorners(q);
+    return insideQuad(q, p) ? &o : nullptr;
+  };
+  return visit(*root_);
+}
+
+static SceneObject* buttonOf(SceneObject* o) {
+  for (; o; o = o->parent())
+    if (o->button) return o;
+  return nullptr;
+}
+
+static bool within(SceneObject* o, SceneObject* ancestor) {
+  for (; o; o = o->parent())
+    if (o == ancestor) return true;
+  return false;
+}
+
+void Engine::uiEvents() {
+  for (const Touch& t : input().touches()) {
+    if (t.phase == TouchPhase::Began) {
+      SceneObject* b = buttonOf(raycast(t.position));
+      if (!b || !b->button->interactable) continue;
+      Vec3 s = b->localScale();
+      presses_.push_back({t.fingerId, b->id(), b, s});
+      b->setLocalScale({s.x * b->button->pressScale, s.y * b->button->pressScale, s.z});
+      b->button->pressed = true;
+      for (auto& bind : std::vector<Binding>(b->button->onPointerDown)) bind.fire();
+    } else if (t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled) {
+      auto it = std::find_if(presses_.begin(), presses_.end(), [&](const Press& p) { return p.finger == t.fingerId; });
+      if (it == presses_.end()) continue;
+      Press pr = *it;
+      presses_.erase(it);
+      SceneObject* b = pr.obj;
+      if (b->destroyed()) continue;
+      Vec3 squashed{pr.scale.x * b->button->pressScale, pr.scale.y * b->button->pressScale, pr.scale.z};
+      if (b->localScale() == squashed) b->setLocalScale(pr.scale);
+      b->button->pressed = false;
+      for (auto& bind : std::vector<Binding>(b->button->onPointerUp)) bind.fire();
+      if (t.phase == TouchPhase::Ended && b->button->interactable && b->activeInHierarchy() &&
+          within(raycast(t.position), b)) {
+        for (auto& bind : std::vector<Binding>(b->button->onClick)) bind.fire();
+        for (auto& l : std::vector<std::function<void()>>(b->button->clickListeners)) l();
+      }
+    }
+  }
+}
+
+void Engine::updateScripts() {
+  std::vector<Script*> live;
+  forEachObject(*root_, [&](SceneObject& o) {
+    if (o.destroyed() || !o.activeInHierarchy()) return;
+    for (auto& s : o.scripts()) live.push_back(s.get());
+  });
+  for (Script* s : live)
+    if (!s->started_ && s->enabledCalled_) {
+      s->started_ = true;
+      s->Start();
+    }
+  for (Script* s : live)
+    if (s->started_ && s->enabledCalled_ && !s->gameObject().destroyed()) s->Update();
+}
+
+void Engine::step(float dt) {
+  Time& tm = gameTime();
+  tm.unscaledDeltaTime = dt;
+  tm.deltaTime = dt * tm.timeScale;
+  tm.time += tm.deltaTime;
+  tm.unscaledTime += dt;
+  ++tm.frameCount;
+
+  input().beginFrame(dt);
+  if (window_) {
+    renderer_->updateOutputSize();
+    screenW_ = renderer_->width();
+    screenH_ = renderer_->height();
+  }
+  if (screenW_ != laidOutW_ || screenH_ != laidOutH_) relayout();
+
+  uiEvents();
+
+  fixedAccumulator_ += tm.deltaTime;
+  int steps = 0;
+  while (fixedAccumulator_ + 1e-9 >= tm.fixedDeltaTime && steps < 8) {
+    fixedAccumulator_ -= tm.fixedDeltaTime;
+    ++steps;
+    std::vector<Script*> live;
+    forEachObject(*root_, [&](SceneObject& o) {
+      if (o.destroyed() || !o.activeInHierarchy()) return;
+      for (auto& s : o.scripts()) live.push_back(s.get());
+    });
+    for (Script* s : live)
+      if (s->started_ && s->enabledCalled_ && !s->gameObject().destroyed()) s->FixedUpdate();
+    physics().step(*root_, tm.fixedDeltaTime);
+  }
+  if (steps == 8) fixedAccumulator_ = 0;  // a long stall: drop the backlog
+
+  updateScripts();
+  scheduler().tick();
+  tweens().update(tm.deltaTime);
+  forEachObject(*root_, [&](SceneObject& o) {
+    if (o.destroyed() || !o.activeInHierarchy()) return;
+    if (o.animator) o.animator->update(o, tm.deltaTime);
+    if (o.particles) o.particles->update(o, tm.deltaTime);
+  });
+  lateFrame();
+}
+
+void Engine::lateFrame() {
+  // Destruction asked for during the frame happens here, never mid-iteration.
+  // Only the topmost of a pending family is destroyed: it takes the rest along.
+  while (!pendingDestroy_.empty()) {
+    std::vector<SceneObject*> batch = std::move(pendingDestroy_);
+    pendingDestroy_.clear();
+    std::vector<SceneObject*> tops;
+    for (SceneObject* o : batch) {
+      bool covered = std::find(tops.begin(), tops.end(), o) != tops.end();
+      for (SceneObject* p = o->parent(); p && !covered; p = p->parent())
+        covered = std::find(batch.begin(), batch.end(), p) != batch.end();
+      if (!covered) tops.push_back(o);
+    }
+    for (SceneObject* o : tops) destroyNow(o);
+  }
+  settings().flush();
+  if (!pendingScene_.empty()) {
+    std::string name = std::move(pendingScene_);
+    pendingScene_.clear();
+    loadScene(name);
+  }
+}
+
+void Engine::render() {
+  if (!renderer_) return;
+  renderer_->draw(*root_);
+  renderer_->present();
+}
+
+bool Engine::screenshot(const std::string& path) {
+  if (!renderer_) return false;
+  renderer_->draw(*root_);
+  return renderer_->screenshot(path);
+}
+
+}  // namespace pw

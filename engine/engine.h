@@ -1,0 +1,106 @@
+// The engine: owns the window or headless surface, the scene tree and the
+// frame. One frame: input, UI pointer events, fixed physics steps, script
+// start and update, timed routines and delayed calls, tweens, animators and
+// particles, then deferred destruction and scene changes.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/math.h"
+#include "engine/scene.h"
+
+struct SDL_Window;
+
+namespace pw {
+
+class SceneObject;
+class Renderer;
+struct Prefab;
+
+struct EngineOptions {
+  bool headless = true;
+  int width = 1920, height = 1080;
+  bool fullscreen = false;
+  bool software = false;  // window mode: force the software renderer
+  uint32_t seed = 0;
+  bool seeded = false;
+  std::string settingsPath;  // empty: the XDG default
+  std::string systemLanguage;  // empty: from the environment
+  bool verbose = false;
+};
+
+class Engine {
+ public:
+  explicit Engine(EngineOptions opts);
+  ~Engine();
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
+  // SDL, renderer, audio, settings. False with a message on stderr.
+  bool init();
+  const EngineOptions& options() const { return opts_; }
+
+  // Loads now; on failure the current scene stays and error says why.
+  bool loadScene(const std::string& name, std::string* error = nullptr);
+  // What scripts call: the change happens at the end of the frame.
+  void requestScene(const std::string& name) { pendingScene_ = name; }
+  const std::string& sceneName() const { return data_.name; }
+  const SceneData& sceneData() const { return data_; }
+  // Called after each scene change attempt with (name, error or "").
+  std::function<void(const std::string&, const std::string&)> onSceneChange;
+
+  SceneObject& root() { return *root_; }
+  SceneObject* find(const std::string& path) const;
+  SceneObject* instantiate(const Prefab* prefab, SceneObject* parent);
+  SceneObject* instantiate(const Prefab* prefab, SceneObject* parent, Vec3 worldPosition);
+  void destroy(SceneObject* obj);
+
+  void step(float dt);
+  void render();
+  bool screenshot(const std::string& path);
+  Renderer* renderer() { return renderer_.get(); }
+  SDL_Window* window() { return window_; }
+
+  Vec2 screenSize() const { return {static_cast<float>(screenW_), static_cast<float>(screenH_)}; }
+  float canvasScale() const { return canvasScale_; }
+  void resize(int w, int h);  // headless; the window reports its own size
+  void relayout();
+
+ private:
+  void uiEvents();
+  void updateScripts();
+  void lateFrame();
+  void destroyNow(SceneObject* obj);
+  void unloadScene();
+  void awakeAndEnable(SceneObject& subtree);
+  SceneObject* raycast(Vec2 screenPoint);
+
+  EngineOptions opts_;
+  std::unique_ptr<SceneObject> root_;
+  SceneData data_;
+  std::unique_ptr<Renderer> renderer_;
+  SDL_Window* window_ = nullptr;
+  bool sdlStarted_ = false;
+  int screenW_ = 0, screenH_ = 0;
+  int laidOutW_ = -1, laidOutH_ = -1;
+  float canvasScale_ = 1;
+  double fixedAccumulator_ = 0;
+  std::string pendingScene_;
+  std::vector<SceneObject*> pendingDestroy_;
+  struct Press {
+    int finger;
+    uint64_t objectId;
+    SceneObject* obj;
+    Vec3 scale;
+  };
+  std::vector<Press> presses_;
+};
+
+// The running engine, for scripts.
+Engine& engine();
+bool hasEngine();
+
+}  // namespace pw

@@ -1,0 +1,30 @@
+// The log: the games' plain debug lines (kept for dumps, printed only when
+// verbose) and warnings/errors for people, which always reach stderr.
+#pragma once
+#include <string>
+#include <vector>
+
+namespace pw {
+
+class Log {
+ public:
+  void debug(const std::string& line);
+  void warn(const std::string& line);
+  void error(const std::string& line);
+  void setVerbose(bool v) { verbose_ = v; }
+  // Warnings printed once per key, for things that would repeat every frame.
+  void warnOnce(const std::string& key, const std::string& line);
+  const std::vector<std::string>& debugLines() const { return debug_; }
+  const std::vector<std::string>& problems() const { return problems_; }
+  void clear() { debug_.clear(); problems_.clear(); once_.clear(); }
+
+ private:
+  bool verbose_ = false;
+  std::vector<std::string> debug_;
+  std::vector<std::string> problems_;
+  std::vector<std::string> once_;
+};
+
+Log& log();
+
+}  // namespace pw

@@ -1,0 +1,197 @@
+#include "engine/object.h"
+
+#include <algorithm>
+#include <atomic>
+
+#include "engine/animator.h"
+#include "engine/audio.h"
+#include "engine/line.h"
+#include "engine/particles.h"
+#include "engine/physics.h"
+#include "engine/routine.h"
+#include "engine/script.h"
+#include "engine/ui.h"
+
+namespace pw {
+
+static std::atomic<uint64_t> gNextId{1};
+
+SceneObject::SceneObject(std::string name) : id_(gNextId++), name_(std::move(name)) {}
+SceneObject::~SceneObject() = default;
+
+std::string SceneObject::path() const {
+  // The engine's invisible root is not part of any path.
+  if (!parent_ || !parent_->parent_) return name_;
+  return parent_->path() + "/" + name_;
+}
+
+bool SceneObject::activeInHierarchy() const {
+  for (const SceneObject* o = this; o; o = o->parent_)
+    if (!o->active_) return false;
+  return true;
+}
+
+void SceneObject::setActive(bool active) {
+  if (active == active_) return;
+  bool was = activeInHierarchy();
+  active_ = active;
+  if (activeInHierarchy() != was) propagateActive(was);
+}
+
+// Raises enable or disable on every script whose effective state flipped:
+// those in the subtree that are not held inactive by themselves or a parent
+// below this object.
+void SceneObject::propagateActive(bool wasActive) {
+  bool nowActive = !wasActive;
+  std::vector<SceneObject*> stack{this};
+  while (!stack.empty()) {
+    SceneObject* o = stack.back();
+    stack.pop_back();
+    if (!o->active_) continue;
+    for (auto& s : o->scripts_) {
+      if (nowActive) {
+        if (!s->awoken_) {
+          s->awoken_ = true;
+          s->Awake();
+        }
+        if (!s->enabledCalled_) {
+          s->enabledCalled_ = true;
+          s->OnEnable();
+        }
+      } else if (s->enabledCalled_) {
+        s->enabledCalled_ = false;
+        // Timed routines stop with their object; delayed calls go on.
+        scheduler().stopAll(s.get());
+        s->OnDisable();
+      }
+    }
+    if (o->particles && !nowActive) o->particles->stop();
+    for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it) stack.push_back(it->get());
+  }
+}
+
+SceneObject* SceneObject::findChild(std::string_view name) const {
+  for (auto& c : children_)
+    if (c->name_ == name) return c.get();
+  return nullptr;
+}
+
+SceneObject* SceneObject::find(std::string_view path) const {
+  const SceneObject* cur = this;
+  while (!path.empty() && cur) {
+    size_t slash = path.find('/');
+    std::string_view part = path.substr(0, slash);
+    cur = cur->findChild(part);
+    path = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
+  }
+  return const_cast<SceneObject*>(cur);
+}
+
+SceneObject* SceneObject::addChild(std::unique_ptr<SceneObject> c, int index) {
+  c->parent_ = this;
+  SceneObject* raw = c.get();
+  if (index < 0 || index >= static_cast<int>(children_.size()))
+    children_.push_back(std::move(c));
+  else
+    children_.insert(children_.begin() + index, std::move(c));
+  return raw;
+}
+
+std::unique_ptr<SceneObject> SceneObject::detach(SceneObject* c) {
+  auto it = std::find_if(children_.begin(), children_.end(), [&](auto& p) { return p.get() == c; });
+  if (it == children_.end()) return nullptr;
+  auto out = std::move(*it);
+  children_.erase(it);
+  out->parent_ = nullptr;
+  return out;
+}
+
+int SceneObject::siblingIndex() const {
+  if (!parent_) return 0;
+  for (size_t i = 0; i < parent_->children_.size(); ++i)
+    if (parent_->children_[i].get() == this) return static_cast<int>(i);
+  return 0;
+}
+
+void SceneObject::setSiblingIndex(int i) {
+  if (!parent_) return;
+  SceneObject* p = parent_;
+  auto self = p->detach(this);
+  p->addChild(std::move(self), i);
+}
+
+Affine SceneObject::localMatrix() const {
+  return Affine::trs({localPos_.x, localPos_.y}, rot_, {localScale_.x, localScale_.y});
+}
+
+Affine SceneObject::worldMatrix() const {
+  Affine m = localMatrix();
+  for (const SceneObject* o = parent_; o; o = o->parent_) m = o->localMatrix() * m;
+  return m;
+}
+
+Vec3 SceneObject::position() const {
+  Vec2 p = parent_ ? parent_->worldMatrix().apply(localPos_.xy()) : localPos_.xy();
+  return {p.x, p.y, localPos_.z};
+}
+
+void SceneObject::setPosition(Vec3 world) {
+  Vec2 p = parent_ ? parent_->worldMatrix().inverse().apply(world.xy()) : world.xy();
+  localPos_ = {p.x, p.y, world.z};
+}
+
+float SceneObject::rotation() const { return worldMatrix().rotationDeg(); }
+
+void SceneObject::setRotation(float worldDeg) {
+  float parentRot = parent_ ? parent_->worldMatrix().rotationDeg() : 0.f;
+  rot_ = worldDeg - parentRot;
+}
+
+void SceneObject::setLayout(const RectLayout& l) { layout_ = std::make_unique<RectLayout>(l); }
+
+void SceneObject::applyLayout() {
+  if (layout_ && parent_) {
+    Vec2 ps = parent_->size_;
+    Vec2 parentMin = ps * parent_->pivot_ * -1.f;
+    size_ = layout_->sizeDelta + (layout_->anchorMax - layout_->anchorMin) * ps;
+    Vec2 anchorRef = parentMin + Vec2{lerp(layout_->anchorMin.x, layout_->anchorMax.x, pivot_.x),
+                                 lerp(layout_->anchorMin.y, layout_->anchorMax.y, pivot_.y)} * ps;
+    Vec2 p = anchorRef + layout_->anchoredPosition;
+    localPos_.x = p.x;
+    localPos_.y = p.y;
+  }
+  for (auto& c : children_) c->applyLayout();
+}
+
+void SceneObject::worldCorners(Vec2 out[4]) const {
+  Affine m = worldMatrix();
+  Vec2 mn = size_ * pivot_ * -1.f;
+  Vec2 mx = mn + size_;
+  out[0] = m.apply(mn);
+  out[1] = m.apply({mx.x, mn.y});
+  out[2] = m.apply(mx);
+  out[3] = m.apply({mn.x, mx.y});
+}
+
+Vec2 SceneObject::worldCenter() const {
+  Vec2 local = size_ * (Vec2{0.5f, 0.5f} - pivot_);
+  return worldMatrix().apply(local);
+}
+
+Script* SceneObject::addScript(std::unique_ptr<Script> s) {
+  scripts_.push_back(std::move(s));
+  return scripts_.back().get();
+}
+
+Script* SceneObject::script(std::string_view typeName) const {
+  for (auto& s : scripts_)
+    if (s->type().name == typeName) return s.get();
+  return nullptr;
+}
+
+void SceneObject::markDestroyed() {
+  destroyed_ = true;
+  for (auto& c : children_) c->markDestroyed();
+}
+
+}  // namespace pw

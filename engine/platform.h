@@ -1,0 +1,75 @@
+// Platform services: system language, links, quitting, keeping the screen
+// awake, and the services a desktop cannot really have (adverts), behind
+// interfaces with a desktop implementation that does the sensible thing.
+#pragma once
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace pw {
+
+// ---- Adverts --------------------------------------------------------------
+struct AdRequest {};  // built with no options: no consent flag, no targeting
+
+class InterstitialAd {
+ public:
+  virtual ~InterstitialAd() = default;
+  virtual void LoadAd(const AdRequest& request) = 0;
+  virtual bool IsLoaded() const = 0;
+  virtual void Show() = 0;
+};
+
+class AdvertsService {
+ public:
+  virtual ~AdvertsService() = default;
+  virtual void Initialize(std::function<void()> onComplete) = 0;
+  virtual std::unique_ptr<InterstitialAd> CreateInterstitial(const std::string& unitId) = 0;
+};
+
+// The desktop build is offline: it initialises and never loads an advert.
+class OfflineAdverts : public AdvertsService {
+ public:
+  void Initialize(std::function<void()> onComplete) override;
+  std::unique_ptr<InterstitialAd> CreateInterstitial(const std::string& unitId) override;
+};
+
+// ---- Language -------------------------------------------------------------
+// Two-letter code of the user's language from LANGUAGE, LC_ALL, LC_MESSAGES
+// and LANG, in that order; "en" when none says.
+std::string detectSystemLanguage();
+
+// ---- The platform -----------------------------------------------------------
+class Platform {
+ public:
+  Platform();
+  ~Platform();
+
+  std::string systemLanguage = "en";
+  bool headless = true;
+
+  AdvertsService& adverts() { return *adverts_; }
+  void setAdverts(std::unique_ptr<AdvertsService> a) { adverts_ = std::move(a); }
+
+  // Opens a web link in the user's browser, never through a shell. Only
+  // http and https are opened; headless runs record the link and open nothing.
+  bool openURL(const std::string& url);
+  const std::vector<std::string>& openedLinks() const { return opened_; }
+
+  void quit() { quitRequested_ = true; }
+  bool quitRequested() const { return quitRequested_; }
+  void keepScreenOn(bool on);
+  bool screenKeptOn() const { return screenOn_; }
+  bool isEditor() const { return false; }
+  void reset();
+
+ private:
+  std::unique_ptr<AdvertsService> adverts_;
+  std::vector<std::string> opened_;
+  bool quitRequested_ = false;
+  bool screenOn_ = false;
+};
+
+Platform& platform();
+
+}  // namespace pw

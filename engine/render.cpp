@@ -1,0 +1,612 @@
+#include "engine/render.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <vector>
+
+#include "engine/line.h"
+#include "engine/log.h"
+#include "engine/object.h"
+#include "engine/particles.h"
+#include "engine/paths.h"
+#include "engine/ui.h"
+
+namespace pw {
+
+namespace {
+
+// Rasterise at a size rounded up to 1/8 of an octave, so a squash or a scale
+// tween reuses a few textures instead of making one per frame.
+int bucket(float v) {
+  if (v <= 8) return 8;
+  int p = static_cast<int>(std::floor(std::log2(v)));
+  int step = std::max(1, 1 << std::max(0, p - 3));
+  return (static_cast<int>(std::ceil(v)) + step - 1) / step * step;
+}
+
+SDL_Color toSdl(Color c) {
+  auto ch = [](float v) { return static_cast<Uint8>(std::lround(clamp01(v) * 255.f)); };
+  return {ch(c.r), ch(c.g), ch(c.b), ch(c.a)};
+}
+
+struct Geometry {
+  std::vector<SDL_Vertex> v;
+  std::vector<int> idx;
+  void vertex(Vec2 p, SDL_Color c, float u = 0, float w = 0) { v.push_back({{p.x, p.y}, c, {u, w}}); }
+  void tri(int a, int b, int c) { idx.insert(idx.end(), {a, b, c}); }
+  void draw(SDL_Renderer* r, SDL_Texture* t) {
+    if (!idx.empty()) SDL_RenderGeometry(r, t, v.data(), static_cast<int>(v.size()), idx.data(), static_cast<int>(idx.size()));
+    v.clear();
+    idx.clear();
+  }
+};
+
+const std::string& fontFile() {
+  static const std::string f = [] {
+    std::string p = findResource("fonts/Andika-Bold.ttf");
+    if (!p.empty()) return p;
+    for (const char* c : {"/usr/share/fonts/truetype/andika/Andika-Bold.ttf",
+                          "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"})
+      if (std::filesystem::exists(c)) return std::string(c);
+    return std::string();
+  }();
+  return f;
+}
+
+}  // namespace
+
+Renderer::Renderer() = default;
+Renderer::~Renderer() { shutdown(); }
+
+static void commonHints() { SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear"); }
+
+bool Renderer::init(SDL_Window* window, bool software) {
+  commonHints();
+  if (!software) r_ = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+  if (!r_) {
+    if (!software) log().warn(std::string("no accelerated renderer (") + SDL_GetError() + "); using software");
+    r_ = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+  }
+  if (!r_) {
+    log().error(std::string("cannot create a renderer: ") + SDL_GetError());
+    return false;
+  }
+  SDL_RendererInfo ri;
+  SDL_GetRendererInfo(r_, &ri);
+  driver_ = ri.name;
+  accelerated_ = (ri.flags & SDL_RENDERER_ACCELERATED) != 0;
+  SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
+  updateOutputSize();
+  return true;
+}
+
+bool Renderer::initHeadless(int w, int h) {
+  commonHints();
+  surface_ = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (!surface_) return false;
+  r_ = SDL_CreateSoftwareRenderer(surface_);
+  if (!r_) return false;
+  driver_ = "software (headless)";
+  SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
+  w_ = w;
+  h_ = h;
+  return true;
+}
+
+void Renderer::resizeHeadless(int w, int h) {
+  dropCaches();
+  if (r_) SDL_DestroyRenderer(r_);
+  if (surface_) SDL_FreeSurface(surface_);
+  r_ = nullptr;
+  surface_ = nullptr;
+  initHeadless(w, h);
+}
+
+void Renderer::updateOutputSize() {
+  if (r_ && !surface_) SDL_GetRendererOutputSize(r_, &w_, &h_);
+}
+
+void Renderer::shutdown() {
+  dropCaches();
+  for (auto& [px, f] : fonts_) TTF_CloseFont(f);
+  fonts_.clear();
+  if (r_) SDL_DestroyRenderer(r_);
+  if (surface_) SDL_FreeSurface(surface_);
+  r_ = nullptr;
+  surface_ = nullptr;
+}
+
+void Renderer::dropCaches() {
+  for (auto& [k, p] : pics_) SDL_DestroyTexture(p.tex);
+  for (auto& [k, p] : texts_) SDL_DestroyTexture(p.tex);
+  pics_.clear();
+  texts_.clear();
+}
+
+const Renderer::PicInfo& Renderer::info(const std::string& name) {
+  auto it = infos_.find(name);
+  if (it != infos_.end()) return it->second;
+  PicInfo pi;
+  std::string rel = "images/" + name;
+  pi.file = findResource(rel, {".svg", ".png", ".jpg", ""});
+  if (pi.file.empty()) {
+    log().warn("missing picture " + rel + " (looked in " + resourceRoots() + ")");
+  } else {
+    pi.svg = pi.file.size() > 4 && pi.file.compare(pi.file.size() - 4, 4, ".svg") == 0;
+    SDL_Surface* s = IMG_Load(pi.file.c_str());
+    if (!s) {
+      log().warn("cannot read picture " + pi.file + ": " + IMG_GetError());
+      pi.file.clear();
+    } else {
+      pi.w = s->w;
+      pi.h = s->h;
+      pi.aspect = s->h > 0 ? static_cast<float>(s->w) / static_cast<float>(s->h) : 1.f;
+      SDL_FreeSurface(s);
+    }
+  }
+  return infos_.emplace(name, pi).first->second;
+}
+
+float Renderer::pictureAspect(const std::string& name) { return info(name).aspect; }
+bool Renderer::pictureExists(const std::string& name) { return !info(name).file.empty(); }
+
+SDL_Texture* Renderer::picture(const std::string& name, int w, int h, float* aspect) {
+  const PicInfo& pi = info(name);
+  if (aspect) *aspect = pi.aspect;
+  if (pi.file.empty() || !r_) return nullptr;
+  int bw = pi.svg ? bucket(static_cast<float>(w)) : pi.w;
+  int bh = pi.svg ? bucket(static_cast<float>(h)) : pi.h;
+  bw = std::clamp(bw, 1, 4096);
+  bh = std::clamp(bh, 1, 4096);
+  std::string key = name + "@" + std::to_string(bw) + "x" + std::to_string(bh);
+  auto it = pics_.find(key);
+  if (it != pics_.end()) {
+    it->second.lastUsed = frame_;
+    return it->second.tex;
+  }
+  SDL_Surface* s = nullptr;
+  if (pi.svg) {
+    // Plain IMG_Load rasterises at the file's nominal size, which is blurry
+    // when stretched: rasterise at the drawn size instead.
+    SDL_RWops* rw = SDL_RWFromFile(pi.file.c_str(), "rb");
+    if (rw) {
+      s = IMG_LoadSizedSVG_RW(rw, bw, bh);
+      SDL_RWclose(rw);
+    }
+  } else {
+    s = IMG_Load(pi.file.c_str());
+  }
+  if (!s) {
+    log().warnOnce("pic:" + pi.file, "cannot rasterise picture " + pi.file + ": " + IMG_GetError());
+    return nullptr;
+  }
+  SDL_Texture* t = SDL_CreateTextureFromSurface(r_, s);
+  SDL_FreeSurface(s);
+  if (!t) return nullptr;
+  SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+  pics_[key] = {t, bw, bh, frame_};
+  return t;
+}
+
+_TTF_Font* Renderer::font(int px) {
+  auto it = fonts_.find(px);
+  if (it != fonts_.end()) return it->second;
+  if (fontMissing_) return nullptr;
+  if (fontFile().empty()) {
+    log().error("no font found (install fonts-sil-andika); text is not drawn");
+    fontMissing_ = true;
+    return nullptr;
+  }
+  TTF_Font* f = TTF_OpenFont(fontFile().c_str(), px);
+  if (!f) {
+    log().error("cannot open font " + fontFile() + ": " + TTF_GetError());
+    fontMissing_ = true;
+    return nullptr;
+  }
+  fonts_[px] = f;
+  return f;
+}
+
+void Renderer::evict() {
+  auto drop = [&](auto& cache) {
+    for (auto it = cache.begin(); it != cache.end();) {
+      if (frame_ - it->second.lastUsed > 120) {
+        SDL_DestroyTexture(it->second.tex);
+        it = cache.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  };
+  drop(pics_);
+  drop(texts_);
+}
+
+void Renderer::draw(SceneObject& root) {
+  if (!r_) return;
+  ++frame_;
+  SDL_SetRenderDrawColor(r_, 250, 246, 236, 255);
+  SDL_RenderClear(r_);
+  drawObject(root);
+  if (frame_ % 60 == 0) evict();
+}
+
+void Renderer::drawObject(SceneObject& obj) {
+  if (!obj.activeSelf() || obj.destroyed()) return;
+  if (obj.image) drawImage(obj, *obj.image);
+  if (obj.text) drawText(obj, *obj.text);
+  if (obj.line) drawLine(obj);
+  for (size_t i = 0; i < obj.childCount(); ++i) drawObject(*obj.child(i));
+  // The overlay is drawn over the object's subtree.
+  if (obj.particles) drawParticles(obj);
+}
+
+namespace {
+
+// Rounded rectangle or ellipse outline in local units, counter-clockwise.
+std::vector<Vec2> roundedOutline(Vec2 mn, Vec2 mx, float radius, bool ellipse) {
+  std::vector<Vec2> pts;
+  Vec2 c = (mn + mx) * 0.5f, h = (mx - mn) * 0.5f;
+  if (ellipse) {
+    for (int i = 0; i < 48; ++i) {
+      float a = static_cast<float>(i) / 48.f * 6.2831853f;
+      pts.push_back({c.x + std::cos(a) * h.x, c.y + std::sin(a) * h.y});
+    }
+    return pts;
+  }
+  float r = std::min({radius, h.x, h.y});
+  if (r <= 0.5f) return {mn, {mx.x, mn.y}, mx, {mn.x, mx.y}};
+  Vec2 centers[4] = {{mx.x - r, mn.y + r}, {mx.x - r, mx.y - r}, {mn.x + r, mx.y - r}, {mn.x + r, mn.y + r}};
+  for (int q = 0; q < 4; ++q)
+    for (int i = 0; i <= 8; ++i) {
+      float a = (-90.f + 90.f * q + 90.f * i / 8.f) * kDegToRad;
+      pts.push_back({centers[q].x + std::cos(a) * r, centers[q].y + std::sin(a) * r});
+    }
+  return pts;
+}
+
+// Solid convex polygon with a one-pixel feathered edge for smooth borders.
+void fillPolygon(SDL_Renderer* r, const std::vector<Vec2>& screenPts, SDL_Color col) {
+  if (screenPts.size() < 3 || col.a == 0) return;
+  Geometry g;
+  Vec2 c{0, 0};
+  for (Vec2 p : screenPts) c = c + p;
+  c = c * (1.f / static_cast<float>(screenPts.size()));
+  SDL_Color clear = col;
+  clear.a = 0;
+  int n = static_cast<int>(screenPts.size());
+  g.vertex(c, col);
+  for (Vec2 p : screenPts) {
+    Vec2 d = p - c;
+    float len = std::max(0.001f, d.length());
+    Vec2 inner = p - d * (0.5f / len), outer = p + d * (0.5f / len);
+    g.vertex(inner, col);
+    g.vertex(outer, clear);
+  }
+  for (int i = 0; i < n; ++i) {
+    int a = 1 + 2 * i, b = 1 + 2 * ((i + 1) % n);
+    g.tri(0, a, b);
+    g.tri(a, a + 1, b + 1);
+    g.tri(a, b + 1, b);
+  }
+  g.draw(r, nullptr);
+}
+
+// Every textured quad here is a rectangle on screen (rotation and scale, no
+// skew), so it goes through RenderCopyEx: faster than geometry, and SDL 2.26's
+// software renderer draws one triangle of a textured quad with the wrong
+// mapping.
+void texturedQuad(SDL_Renderer* r, SDL_Texture* t, const Vec2 s[4], float u0, float v0, float u1, float v1,
+                  SDL_Color col) {
+  int tw = 0, th = 0;
+  if (SDL_QueryTexture(t, nullptr, nullptr, &tw, &th) != 0) return;
+  Vec2 e1 = s[1] - s[0], e2 = s[3] - s[0];
+  float w = e1.length(), h = e2.length();
+  if (w < 0.01f || h < 0.01f) return;
+  Vec2 c = (s[0] + s[2]) * 0.5f;
+  double angle = std::atan2(e1.y, e1.x) / kDegToRad;
+  bool mirrored = e1.x * e2.y - e1.y * e2.x > 0;
+  SDL_Rect src{static_cast<int>(std::lround(u0 * tw)), static_cast<int>(std::lround(v0 * th)),
+               std::max(1, static_cast<int>(std::lround((u1 - u0) * tw))),
+               std::max(1, static_cast<int>(std::lround((v1 - v0) * th)))};
+  SDL_FRect dst{c.x - w / 2, c.y - h / 2, w, h};
+  SDL_SetTextureColorMod(t, col.r, col.g, col.b);
+  SDL_SetTextureAlphaMod(t, col.a);
+  SDL_RenderCopyExF(r, t, &src, &dst, angle, nullptr, mirrored ? SDL_FLIP_VERTICAL : SDL_FLIP_NONE);
+}
+
+}  // namespace
+
+void Renderer::drawImage(SceneObject& obj, Image& img) {
+  if (img.color.a <= 0.001f) return;
+  Affine m = obj.worldMatrix();
+  Vec2 size = obj.size();
+  Vec2 mn = size * obj.pivot() * -1.f, mx = mn + size;
+  Vec2 scale = m.scale();
+  auto screen = [&](Vec2 local) { return toScreen(m.apply(local)); };
+
+  if (img.shape != Shape::Picture) {
+    float rad = img.cornerRadius;
+    auto outline = [&](Vec2 off) {
+      std::vector<Vec2> pts = roundedOutline(mn + off, mx + off, rad, img.shape == Shape::Circle);
+      for (auto& p : pts) p = screen(p);
+      return pts;
+    };
+    if (img.shadowOffset != Vec2{}) {
+      Color sc = img.shadowColor;
+      sc.a *= img.color.a;
+      fillPolygon(r_, outline(img.shadowOffset), toSdl(sc));
+    }
+    if (img.fillMethod == FillMethod::Horizontal && img.fillAmount < 1) {
+      float w = (mx.x - mn.x) * clamp01(img.fillAmount);
+      std::vector<Vec2> pts = roundedOutline(mn, {mn.x + w, mx.y}, rad, img.shape == Shape::Circle);
+      for (auto& p : pts) p = screen(p);
+      if (w > 0.5f) fillPolygon(r_, pts, toSdl(img.color));
+      return;
+    }
+    fillPolygon(r_, outline({}), toSdl(img.color));
+    return;
+  }
+
+  if (img.picture.empty()) return;
+  float aspect = pictureAspect(img.picture);
+  float u0 = 0, v0 = 0, u1 = 1, v1 = 1;
+  Vec2 w = mx - mn;
+  if (img.fit == Fit::Contain && w.y > 0 && w.x > 0) {
+    float boxAspect = w.x / w.y;
+    Vec2 c = (mn + mx) * 0.5f;
+    Vec2 h = boxAspect > aspect ? Vec2{w.y * aspect / 2, w.y / 2} : Vec2{w.x / 2, w.x / aspect / 2};
+    mn = c - h;
+    mx = c + h;
+  } else if (img.fit == Fit::Cover && w.y > 0 && w.x > 0) {
+    float boxAspect = w.x / w.y;
+    if (boxAspect > aspect) {
+      float vis = aspect / boxAspect;  // fraction of the picture's height shown
+      v0 = (1 - vis) / 2;
+      v1 = 1 - v0;
+    } else {
+      float vis = boxAspect / aspect;
+      u0 = (1 - vis) / 2;
+      u1 = 1 - u0;
+    }
+  }
+  Vec2 px = (mx - mn) * scale;
+  if (img.tiled) px = Vec2{px.x / std::max(0.01f, img.tiling.x), px.y / std::max(0.01f, img.tiling.y)};
+  if (img.fit == Fit::Cover) px = Vec2{px.x / std::max(0.01f, u1 - u0), px.y / std::max(0.01f, v1 - v0)};
+  SDL_Texture* tex = picture(img.picture, static_cast<int>(std::fabs(px.x)), static_cast<int>(std::fabs(px.y)));
+  if (!tex) return;
+  SDL_Color col = toSdl(img.color);
+
+  if (img.shadowOffset != Vec2{}) {
+    Color sc = img.shadowColor;
+    sc.a *= img.color.a;
+    SDL_Color scol = toSdl(sc);
+    scol.r = scol.g = scol.b = 0;
+    Vec2 s[4] = {screen(mn + img.shadowOffset), screen(Vec2{mx.x, mn.y} + img.shadowOffset),
+                 screen(mx + img.shadowOffset), screen(Vec2{mn.x, mx.y} + img.shadowOffset)};
+    texturedQuad(r_, tex, s, u0, v0, u1, v1, scol);
+  }
+
+  if (img.tiled) {
+    // Tiles of the rectangle's size / tiling, shifted by the texture offset.
+    Vec2 tile{(mx.x - mn.x) / std::max(0.01f, img.tiling.x), (mx.y - mn.y) / std::max(0.01f, img.tiling.y)};
+    float ox = img.textureOffset.x - std::floor(img.textureOffset.x);
+    float oy = img.textureOffset.y - std::floor(img.textureOffset.y);
+    for (float ty = mn.y - oy * tile.y; ty < mx.y; ty += tile.y)
+      for (float tx = mn.x - ox * tile.x; tx < mx.x; tx += tile.x) {
+        // Clip each tile to the rectangle through its texture coordinates.
+        float x0 = std::max(tx, mn.x), x1 = std::min(tx + tile.x, mx.x);
+        float y0 = std::max(ty, mn.y), y1 = std::min(ty + tile.y, mx.y);
+        if (x1 <= x0 || y1 <= y0) continue;
+        float tu0 = (x0 - tx) / tile.x, tu1 = (x1 - tx) / tile.x;
+        float tv1 = 1 - (y0 - ty) / tile.y, tv0 = 1 - (y1 - ty) / tile.y;
+        Vec2 s[4] = {screen({x0, y0}), screen({x1, y0}), screen({x1, y1}), screen({x0, y1})};
+        texturedQuad(r_, tex, s, tu0, tv0, tu1, tv1, col);
+      }
+    return;
+  }
+
+  float fill = clamp01(img.fillAmount);
+  switch (img.fillMethod) {
+    case FillMethod::None: break;
+    case FillMethod::Horizontal:
+      if (fill <= 0) return;
+      u1 = u0 + (u1 - u0) * fill;
+      mx.x = mn.x + (mx.x - mn.x) * fill;
+      break;
+    case FillMethod::Vertical:
+      if (fill <= 0) return;
+      v0 = v1 - (v1 - v0) * fill;
+      mx.y = mn.y + (mx.y - mn.y) * fill;
+      break;
+    case FillMethod::Radial360: {
+      if (fill <= 0) return;
+      // A fan from the centre, starting at twelve o'clock.
+      Geometry g;
+      Vec2 c = (mn + mx) * 0.5f, h = (mx - mn) * 0.5f;
+      auto uvOf = [&](Vec2 p) {
+        return Vec2{u0 + (u1 - u0) * (p.x - mn.x) / (mx.x - mn.x), v0 + (v1 - v0) * (1 - (p.y - mn.y) / (mx.y - mn.y))};
+      };
+      auto add = [&](Vec2 p) {
+        Vec2 uv = uvOf(p);
+        g.vertex(screen(p), col, uv.x, uv.y);
+      };
+      add(c);
+      int steps = std::max(2, static_cast<int>(std::ceil(96 * fill)));
+      for (int i = 0; i <= steps; ++i) {
+        float a = (90.f + (img.fillClockwise ? -1.f : 1.f) * 360.f * fill * i / steps) * kDegToRad;
+        Vec2 d{std::cos(a), std::sin(a)};
+        float t = std::min(std::fabs(d.x) > 1e-6f ? h.x / std::fabs(d.x) : 1e9f,
+                           std::fabs(d.y) > 1e-6f ? h.y / std::fabs(d.y) : 1e9f);
+        add(c + d * t);
+        if (i > 0) g.tri(0, i, i + 1);
+      }
+      g.draw(r_, tex);
+      return;
+    }
+  }
+  Vec2 s[4] = {screen(mn), screen({mx.x, mn.y}), screen(mx), screen({mn.x, mx.y})};
+  texturedQuad(r_, tex, s, u0, v0, u1, v1, col);
+}
+
+void Renderer::drawText(SceneObject& obj, Text& txt) {
+  if (txt.text.empty() || txt.color.a <= 0.001f) return;
+  Affine m = obj.worldMatrix();
+  Vec2 scale = m.scale();
+  float exact = txt.fontSize * scale.y;
+  if (exact < 4) return;
+  int px = bucket(exact);
+  float k = exact / static_cast<float>(px);  // drawn size / raster size
+  Vec2 size = obj.size();
+  int wrapPx = txt.wrap && size.x > 0 ? static_cast<int>(size.x * scale.x / k) : 0;
+  int outlinePx = static_cast<int>(std::lround(txt.outline * scale.y / k));
+  SDL_Color col = toSdl(txt.color), ocol = toSdl(txt.outlineColor);
+  std::string key = txt.text + "|" + std::to_string(px) + "|" + std::to_string(wrapPx) + "|" +
+                    std::to_string(outlinePx) + "|" + std::to_string(static_cast<int>(txt.align)) + "|" +
+                    std::to_string(col.r) + "," + std::to_string(col.g) + "," + std::to_string(col.b) + "," +
+                    std::to_string(ocol.r) + std::to_string(ocol.g) + std::to_string(ocol.b);
+  Pic* pic = nullptr;
+  auto it = texts_.find(key);
+  if (it != texts_.end()) {
+    pic = &it->second;
+  } else {
+    TTF_Font* f = font(px);
+    if (!f) return;
+    TTF_SetFontWrappedAlign(f, txt.align == TextAlign::Left    ? TTF_WRAPPED_ALIGN_LEFT
+                               : txt.align == TextAlign::Right ? TTF_WRAPPED_ALIGN_RIGHT
+                                                               : TTF_WRAPPED_ALIGN_CENTER);
+    SDL_Color opaque = col;
+    opaque.a = 255;
+    SDL_Surface* s = TTF_RenderUTF8_Blended_Wrapped(f, txt.text.c_str(), opaque, static_cast<Uint32>(wrapPx));
+    if (!s) return;
+    if (outlinePx > 0) {
+      TTF_SetFontOutline(f, outlinePx);
+      SDL_Color oc = ocol;
+      oc.a = 255;
+      SDL_Surface* o = TTF_RenderUTF8_Blended_Wrapped(f, txt.text.c_str(), oc, static_cast<Uint32>(wrapPx + 2 * outlinePx));
+      TTF_SetFontOutline(f, 0);
+      if (o) {
+        SDL_Rect dst{outlinePx, outlinePx, s->w, s->h};
+        SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_BLEND);
+        SDL_BlitSurface(s, nullptr, o, &dst);
+        SDL_FreeSurface(s);
+        s = o;
+      }
+    }
+    SDL_Texture* t = SDL_CreateTextureFromSurface(r_, s);
+    int w = s->w, h = s->h;
+    SDL_FreeSurface(s);
+    if (!t) return;
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    pic = &(texts_[key] = {t, w, h, frame_});
+  }
+  pic->lastUsed = frame_;
+
+  // Local size of the text; shrink to fit the rectangle rather than overflow.
+  float lw = pic->w * k / scale.x, lh = pic->h * k / scale.y;
+  float fitK = 1;
+  if (size.x > 0 && lw > size.x) fitK = std::min(fitK, size.x / lw);
+  if (size.y > 0 && lh > size.y) fitK = std::min(fitK, size.y / lh);
+  lw *= fitK;
+  lh *= fitK;
+  Vec2 mn = size * obj.pivot() * -1.f;
+  float x0 = txt.align == TextAlign::Left ? mn.x : txt.align == TextAlign::Right ? mn.x + size.x - lw : mn.x + (size.x - lw) / 2;
+  float y0 = mn.y + (size.y - lh) / 2;
+  Vec2 s[4] = {toScreen(m.apply({x0, y0})), toScreen(m.apply({x0 + lw, y0})), toScreen(m.apply({x0 + lw, y0 + lh})),
+               toScreen(m.apply({x0, y0 + lh}))};
+  texturedQuad(r_, pic->tex, s, 0, 0, 1, 1, SDL_Color{255, 255, 255, toSdl(txt.color).a});
+}
+
+void Renderer::drawLine(SceneObject& obj) {
+  LineDrawer& l = *obj.line;
+  size_t n = l.points.size();
+  if (n == 0 || l.color.a <= 0) return;
+  SDL_Color col = toSdl(l.color);
+  float hw = l.width / 2;
+  Geometry g;
+  auto disc = [&](Vec2 c) {
+    int base = static_cast<int>(g.v.size());
+    g.vertex(c, col);
+    for (int i = 0; i <= 16; ++i) {
+      float a = static_cast<float>(i) / 16.f * 6.2831853f;
+      g.vertex({c.x + std::cos(a) * hw, c.y + std::sin(a) * hw}, col);
+      if (i > 0) g.tri(base, base + i, base + i + 1);
+    }
+  };
+  size_t segs = l.loop ? n : n - 1;
+  for (size_t i = 0; i < segs; ++i) {
+    Vec2 a = toScreen(l.points[i].xy()), b = toScreen(l.points[(i + 1) % n].xy());
+    Vec2 d = b - a;
+    float len = d.length();
+    if (len < 0.01f) continue;
+    Vec2 nrm{-d.y / len * hw, d.x / len * hw};
+    int base = static_cast<int>(g.v.size());
+    g.vertex(a + nrm, col);
+    g.vertex(b + nrm, col);
+    g.vertex(b - nrm, col);
+    g.vertex(a - nrm, col);
+    g.tri(base, base + 1, base + 2);
+    g.tri(base, base + 2, base + 3);
+  }
+  for (size_t i = 0; i < n; ++i) disc(toScreen(l.points[i].xy()));
+  g.draw(r_, nullptr);
+}
+
+void Renderer::drawParticles(SceneObject& obj) {
+  ParticleOverlay& po = *obj.particles;
+  if (po.particles().empty()) return;
+  Affine m = obj.worldMatrix();
+  Vec2 scale = m.scale();
+  Geometry strips;
+  for (const Particle& p : po.particles()) {
+    float fade = 1.f - std::max(0.f, (p.age / p.life - 0.75f) / 0.25f);
+    Color c = p.color;
+    c.a *= fade;
+    Vec2 h = p.picture < 0 ? Vec2{p.size / 2, p.size / 4} : Vec2{p.size / 2, p.size / 2};
+    float cs = std::cos(p.rot * kDegToRad), sn = std::sin(p.rot * kDegToRad);
+    Vec2 corners[4];
+    Vec2 local[4] = {{-h.x, -h.y}, {h.x, -h.y}, {h.x, h.y}, {-h.x, h.y}};
+    for (int i = 0; i < 4; ++i) {
+      Vec2 q{local[i].x * cs - local[i].y * sn, local[i].x * sn + local[i].y * cs};
+      corners[i] = toScreen(m.apply(p.pos + q));
+    }
+    if (p.picture < 0) {
+      int base = static_cast<int>(strips.v.size());
+      for (auto& cr : corners) strips.vertex(cr, toSdl(c));
+      strips.tri(base, base + 1, base + 2);
+      strips.tri(base, base + 2, base + 3);
+    } else {
+      int px = static_cast<int>(p.size * scale.x);
+      SDL_Texture* t = picture(po.pictures[static_cast<size_t>(p.picture)], px, px);
+      Color white{1, 1, 1, c.a};
+      if (t) texturedQuad(r_, t, corners, 0, 0, 1, 1, toSdl(white));
+    }
+  }
+  strips.draw(r_, nullptr);
+}
+
+void Renderer::present() {
+  if (r_ && !surface_) SDL_RenderPresent(r_);
+}
+
+bool Renderer::screenshot(const std::string& pngPath) {
+  if (!r_) return false;
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w_, h_, 24, SDL_PIXELFORMAT_RGB24);
+  if (!s) return false;
+  // Read back without alpha: a render target keeps it and the PNG would be see-through.
+  bool ok = SDL_RenderReadPixels(r_, nullptr, SDL_PIXELFORMAT_RGB24, s->pixels, s->pitch) == 0;
+  if (ok) {
+    std::string tmp = pngPath + ".tmp";
+    ok = IMG_SavePNG(s, tmp.c_str()) == 0 && std::rename(tmp.c_str(), pngPath.c_str()) == 0;
+    if (!ok) log().error("cannot write screenshot " + pngPath + ": " + IMG_GetError());
+  }
+  SDL_FreeSurface(s);
+  return ok;
+}
+
+}  // namespace pw

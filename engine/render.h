@@ -1,0 +1,92 @@
+// Rendering over an SDL renderer: the accelerated driver first, the software
+// one as fallback, and a software renderer on a memory surface for headless
+// runs. Draws the scene tree in sibling order; rasterises SVG pictures at the
+// size they are drawn; saves any frame to PNG.
+#pragma once
+#include <cstdint>
+#include <list>
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+#include "engine/math.h"
+
+struct SDL_Window;
+struct SDL_Renderer;
+struct SDL_Texture;
+struct SDL_Surface;
+struct _TTF_Font;
+
+namespace pw {
+
+class SceneObject;
+struct Image;
+struct Text;
+
+class Renderer {
+ public:
+  Renderer();
+  ~Renderer();
+  // Window mode; software forces the software renderer.
+  bool init(SDL_Window* window, bool software);
+  // Headless: a software renderer drawing into memory.
+  bool initHeadless(int w, int h);
+  void resizeHeadless(int w, int h);
+  void shutdown();
+
+  int width() const { return w_; }
+  int height() const { return h_; }
+  void updateOutputSize();
+  const std::string& driverName() const { return driver_; }
+  bool accelerated() const { return accelerated_; }
+
+  void draw(SceneObject& root);
+  void present();
+  bool screenshot(const std::string& pngPath);
+
+  // Texture of a picture drawn at about w x h pixels; null if missing.
+  SDL_Texture* picture(const std::string& name, int w, int h, float* aspect = nullptr);
+  // Intrinsic width/height of a picture, 1 when unknown.
+  float pictureAspect(const std::string& name);
+  bool pictureExists(const std::string& name);
+  void dropCaches();
+  size_t cachedTextures() const { return pics_.size() + texts_.size(); }
+
+ private:
+  struct Pic {
+    SDL_Texture* tex = nullptr;
+    int w = 0, h = 0;
+    long lastUsed = 0;
+  };
+  struct PicInfo {
+    std::string file;  // empty when missing
+    bool svg = false;
+    float aspect = 1;
+    int w = 0, h = 0;
+  };
+  const PicInfo& info(const std::string& name);
+  void drawObject(SceneObject& obj);
+  void drawImage(SceneObject& obj, Image& img);
+  void drawText(SceneObject& obj, Text& txt);
+  void drawLine(SceneObject& obj);
+  void drawParticles(SceneObject& obj);
+  void evict();
+  _TTF_Font* font(int px);
+  Vec2 toScreen(Vec2 world) const { return {world.x, static_cast<float>(h_) - world.y}; }
+
+  SDL_Renderer* r_ = nullptr;
+  SDL_Surface* surface_ = nullptr;
+  int w_ = 0, h_ = 0;
+  std::string driver_;
+  bool accelerated_ = false;
+  long frame_ = 0;
+  std::unordered_map<std::string, PicInfo> infos_;
+  std::unordered_map<std::string, Pic> pics_;
+  std::unordered_map<std::string, Pic> texts_;
+  std::map<int, _TTF_Font*> fonts_;
+  std::string fontFile_;
+  bool fontMissing_ = false;
+};
+
+}  // namespace pw

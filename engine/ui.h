@@ -1,0 +1,72 @@
+// UI components: images (picture, colour, fill amount), text labels and
+// buttons with click and pointer-down/up bindings, laid out on a canvas that
+// scales a 1920x1080 reference to the window.
+#pragma once
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/math.h"
+#include "engine/script.h"
+
+namespace pw {
+
+class SceneObject;
+
+enum class FillMethod { None, Horizontal, Vertical, Radial360 };
+enum class Shape { Picture, RoundRect, Circle };
+enum class Fit { Stretch, Contain, Cover };
+
+struct Image {
+  std::string picture;  // resource path under images/, without extension
+  Color color;
+  Shape shape = Shape::Picture;  // RoundRect and Circle are drawn, not loaded
+  float cornerRadius = 0;        // reference units, for RoundRect
+  Fit fit = Fit::Contain;
+  FillMethod fillMethod = FillMethod::None;
+  float fillAmount = 1;
+  bool fillClockwise = true;
+  bool raycastTarget = true;
+  Vec2 shadowOffset;  // a soft darker copy drawn underneath, when non-zero
+  Color shadowColor{0, 0, 0, 0.18f};
+  // Textured background: the picture repeats, shifted by the offset (in tiles).
+  bool tiled = false;
+  Vec2 textureOffset;
+  Vec2 tiling{1, 1};
+};
+
+enum class TextAlign { Left, Center, Right };
+
+struct Text {
+  std::string text;
+  float fontSize = 48;  // reference units
+  Color color{0.2f, 0.2f, 0.25f, 1};
+  TextAlign align = TextAlign::Center;
+  bool bold = true;
+  float outline = 0;  // reference units
+  Color outlineColor{1, 1, 1, 1};
+  bool wrap = true;
+};
+
+// A button binding written in the scene: method on a script of an object.
+struct Binding {
+  SceneObject* target = nullptr;
+  Script* script = nullptr;
+  const MethodDesc* method = nullptr;
+  MethodArg arg;
+  void fire() const {
+    if (script && method) method->call(*script, arg);
+  }
+};
+
+struct Button {
+  std::vector<Binding> onClick;
+  std::vector<Binding> onPointerDown;
+  std::vector<Binding> onPointerUp;
+  std::vector<std::function<void()>> clickListeners;  // added at run time
+  bool interactable = true;
+  float pressScale = 0.94f;  // instant visual answer to a touch
+  bool pressed = false;
+};
+
+}  // namespace pw

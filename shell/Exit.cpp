@@ -1,0 +1,26 @@
+#include "shell/Exit.h"
+
+#include "engine/engine.h"
+#include "engine/platform.h"
+#include "shell/GameHelper.h"
+
+void Exit::Start() {
+  if (showIntestitial) GameHelper::RequestInterstitial();
+}
+
+void Exit::onTouchExit() {
+  if (showIntestitial) GameHelper::ShowIntestitial();
+  if (toMainMenu)
+    pw::engine().requestScene("MainMenu");
+  else if (toExitApp)
+    pw::platform().quit();
+  else
+    pw::engine().requestScene(sceneName);
+}
+
+static const bool registered = pw::ScriptClass<Exit>("Exit")
+                                   .field("toMainMenu", &Exit::toMainMenu)
+                                   .field("toExitApp", &Exit::toExitApp)
+                                   .field("sceneName", &Exit::sceneName)
+                                   .field("showIntestitial", &Exit::showIntestitial)
+                                   .method("onTouchExit", &Exit::onTouchExit);

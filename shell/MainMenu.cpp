@@ -1,0 +1,176 @@
+#include "shell/MainMenu.h"
+
+#include <memory>
+
+#include "engine/audio.h"
+#include "engine/clock.h"
+#include "engine/engine.h"
+#include "engine/log.h"
+#include "engine/object.h"
+#include "engine/platform.h"
+#include "engine/settings.h"
+#include "engine/ui.h"
+#include "shell/GameHelper.h"
+#include "shell/Links.h"
+
+bool MainMenu::parentalTouch = false;
+
+const char* MainMenu::sceneOfGame(int n) {
+  static const char* const scenes[] = {"Game1_Frog",   "Game2_Animals", "Game3_Memory",      "Game4_Paint",
+                                       "Game5_Eggs",   "Game6_Globos",  "Game7_Words",       "Game8_Unir",
+                                       "Game9_Car",    "Game10_Relacionar", "Game11_Fisherman", "Game12_Formes"};
+  return n >= 1 && n <= 12 ? scenes[n - 1] : nullptr;
+}
+
+void MainMenu::Awake() {
+  // The adverts SDK starts with every load of the menu; its answer is not needed.
+  pw::platform().adverts().Initialize([] {});
+}
+
+void MainMenu::Start() {
+  if (!gameObject().audio) gameObject().audio = std::make_unique<pw::AudioPlayer>();
+  audioSrc = gameObject().audio.get();
+  pw::platform().keepScreenOn(true);
+
+  pw::Settings& store = pw::settings();
+  int lan = store.GetInt("LANGUAGE", 1);
+  int dif = store.GetInt("DIFICULTAD", 1);
+  selectDifficulty(dif);
+
+  int count = store.GetInt("RATE_COUNT", 0);
+  if (count > 0 && count % 15 == 0) openRateDialog();
+  // Past the 32-bit limit the count would wrap negative and never ask again.
+  store.SetInt("RATE_COUNT", count < INT32_MAX ? count + 1 : count);
+
+  const std::string& sys = pw::platform().systemLanguage;
+  if (sys == "es") {
+    if (txtRateDialog) txtRateDialog->text = "Su opinión es importante, ¿le gustaría calificar esta aplicación?";
+    if (txtRateYes) txtRateYes->text = "Si";
+    if (txtRateNo) txtRateNo->text = "No";
+  } else if (sys == "pt") {
+    if (txtRateDialog) txtRateDialog->text = "A sua opinião é importante, que gostaria de votar neste aplicativo?";
+    if (txtRateYes) txtRateYes->text = "Sim";
+    if (txtRateNo) txtRateNo->text = "Não";
+  }
+
+  selectLanguage(lan);
+}
+
+void MainMenu::Update() {
+  if (!parentalTouch) return;
+  timeParentalTouch += pw::gameTime().deltaTime;
+  if (parentalImage) parentalImage->fillAmount = timeParentalTouch / parentalTimeToOpen;
+}
+
+void MainMenu::play(pw::AudioClip* clip) {
+  if (audioSrc && clip) audioSrc->PlayOneShot(clip);
+}
+
+void MainMenu::loadGame(int numberGame) {
+  play(soundTouch);
+  const char* scene = sceneOfGame(numberGame);
+  if (!scene) return;
+  pw::engine().requestScene(scene);
+}
+
+void MainMenu::selectLanguageWithSound(int lan) {
+  if (lan >= 1 && lan <= static_cast<int>(arraySoundIdiomes.size())) play(arraySoundIdiomes[static_cast<size_t>(lan - 1)]);
+  selectLanguage(lan);
+}
+
+void MainMenu::selectLanguage(int lan) {
+  GameHelper::IDIOMA = lan;
+  pw::settings().SetInt("LANGUAGE", lan);
+  pw::Image* chosen = lan == 1 ? btnUsa : lan == 2 ? btnEs : btnPt;
+  float dim = static_cast<float>(opacityIdioma) / 255.f;
+  for (pw::Image* flag : {btnUsa, btnEs, btnPt})
+    if (flag) flag->color = {1, 1, 1, flag == chosen ? 1.f : dim};
+}
+
+static void showChild(pw::SceneObject* parent, const char* name, bool show) {
+  if (!parent) return;
+  if (pw::SceneObject* c = parent->findChild(name)) c->setActive(show);
+}
+
+void MainMenu::selectDifficulty(int dif) {
+  if (dif == GameHelper::DIFICULTAD) closeDifficultyScreen();
+  GameHelper::DIFICULTAD = dif;
+  pw::settings().SetInt("DIFICULTAD", dif);
+  bool easy = dif == 1;
+  if (btnFacil) btnFacil->setLocalScale(easy ? pw::Vec3{1, 1, 1} : pw::Vec3{0.9f, 0.9f, 0.9f});
+  if (btnDificil) btnDificil->setLocalScale(easy ? pw::Vec3{0.9f, 0.9f, 0.9f} : pw::Vec3{1, 1, 1});
+  showChild(btnFacil, "disabled", !easy);
+  showChild(btnDificil, "disabled", easy);
+  showChild(btnDificultad, "ImagenFacil", easy);
+  showChild(btnDificultad, "ImagenDificil", !easy);
+}
+
+void MainMenu::closeDifficultyScreen() {
+  if (diffultyScreen) diffultyScreen->setActive(false);
+}
+
+void MainMenu::openDifficultyScreen(bool exitScreen) {
+  play(soundTouch);
+  if (diffultyScreen) diffultyScreen->setActive(true);
+  if (btnExitGame) btnExitGame->setActive(exitScreen);
+}
+
+void MainMenu::OnPointerDownParental() { parentalTouch = true; }
+
+void MainMenu::OnPointerUpParental() {
+  parentalTouch = false;
+  if (timeParentalTouch > parentalTimeToOpen) {
+    play(soundTouch);
+    pw::engine().requestScene("ParentalScreen");
+  }
+  timeParentalTouch = 0;
+}
+
+void MainMenu::sendAnalyticsMsg(std::string) {}
+
+void MainMenu::openRateDialog() {
+  if (rateDialog) rateDialog->setActive(true);
+}
+
+void MainMenu::closeRateDialog() {
+  if (rateDialog) rateDialog->setActive(false);
+}
+
+void MainMenu::openLinkRateAndClose() {
+  openStoreLink(GameHelper::URL_ANDROID_MARKET_GAME);
+  closeRateDialog();
+}
+
+static const bool registered = pw::ScriptClass<MainMenu>("MainMenu")
+                                   .field("btnEs", &MainMenu::btnEs)
+                                   .field("btnUsa", &MainMenu::btnUsa)
+                                   .field("btnPt", &MainMenu::btnPt)
+                                   .field("opacityIdioma", &MainMenu::opacityIdioma)
+                                   .field("soundTouch", &MainMenu::soundTouch)
+                                   .field("rateDialog", &MainMenu::rateDialog)
+                                   .field("txtRateDialog", &MainMenu::txtRateDialog)
+                                   .field("txtRateYes", &MainMenu::txtRateYes)
+                                   .field("txtRateNo", &MainMenu::txtRateNo)
+                                   .staticField("parentalTouch", &MainMenu::parentalTouch)
+                                   .runtimeField("timeParentalTouch", &MainMenu::timeParentalTouch)
+                                   .field("parentalImage", &MainMenu::parentalImage)
+                                   .field("parentalTimeToOpen", &MainMenu::parentalTimeToOpen)
+                                   .field("diffultyScreen", &MainMenu::diffultyScreen)
+                                   .field("btnFacil", &MainMenu::btnFacil)
+                                   .field("btnDificil", &MainMenu::btnDificil)
+                                   .field("btnDificultad", &MainMenu::btnDificultad)
+                                   .field("btnExitGame", &MainMenu::btnExitGame)
+                                   .field("arraySoundIdiomes", &MainMenu::arraySoundIdiomes)
+                                   .runtimeField("audioSrc", &MainMenu::audioSrc)
+                                   .method("loadGame", &MainMenu::loadGame)
+                                   .method("selectLanguageWithSound", &MainMenu::selectLanguageWithSound)
+                                   .method("selectLanguage", &MainMenu::selectLanguage)
+                                   .method("selectDifficulty", &MainMenu::selectDifficulty)
+                                   .method("closeDifficultyScreen", &MainMenu::closeDifficultyScreen)
+                                   .method("openDifficultyScreen", &MainMenu::openDifficultyScreen)
+                                   .method("OnPointerDownParental", &MainMenu::OnPointerDownParental)
+                                   .method("OnPointerUpParental", &MainMenu::OnPointerUpParental)
+                                   .method("sendAnalyticsMsg", &MainMenu::sendAnalyticsMsg)
+                                   .method("openRateDialog", &MainMenu::openRateDialog)
+                                   .method("closeRateDialog", &MainMenu::closeRateDialog)
+                                   .method("openLinkRateAndClose", &MainMenu::openLinkRateAndClose);

@@ -1,0 +1,53 @@
+// The touch dispatcher: turns the frame's touches into begin, move and end
+// events. Handler lists are static (they outlive scene loads) and copied on
+// write, so a dispatch in progress keeps the list it started with.
+#pragma once
+#include <memory>
+#include <vector>
+
+#include "engine/math.h"
+#include "engine/script.h"
+
+// What every handler receives: the touch position in screen pixels and the
+// finger id. Valid during the call only.
+struct TouchEventData {
+  pw::Vec2 position;
+  int fingerId = 0;
+};
+
+// A handler: a method bound to its object. Equal when both are the same.
+class OnClickEvent {
+ public:
+  template <auto Method, class C>
+  static OnClickEvent of(C* obj) {
+    return OnClickEvent(obj, [](void* o, TouchEventData& d) { (static_cast<C*>(o)->*Method)(d); });
+  }
+  void operator()(TouchEventData& d) const { fn_(target_, d); }
+  bool operator==(const OnClickEvent& o) const { return target_ == o.target_ && fn_ == o.fn_; }
+
+ private:
+  using Fn = void (*)(void*, TouchEventData&);
+  OnClickEvent(void* t, Fn f) : target_(t), fn_(f) {}
+  void* target_;
+  Fn fn_;
+};
+
+class TouchEvent {
+ public:
+  void operator+=(const OnClickEvent& h);  // appends; twice means called twice
+  void operator-=(const OnClickEvent& h);  // removes the last equal entry
+  void raise(TouchEventData& d) const;
+  size_t size() const { return list_ ? list_->size() : 0; }
+  void clear() { list_.reset(); }
+
+ private:
+  std::shared_ptr<const std::vector<OnClickEvent>> list_;
+};
+
+class TouchScript : public pw::Script {
+ public:
+  static TouchEvent OnTouchBegin;
+  static TouchEvent OnTouchMove;
+  static TouchEvent OnTouchEnd;
+  void Update() override;
+};

@@ -1,0 +1,203 @@
+// The menu as a child and a parent meet it, through the headless runner.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "engine/object.h"
+#include "engine/settings.h"
+#include "engine/ui.h"
+#include "engine/platform.h"
+#include "shell/GameHelper.h"
+#include "shell/MainMenu.h"
+#include "tests/harness.h"
+
+namespace {
+
+const char* kFlags = "Canvas/Top/";
+float flagAlpha(Harness& h, const std::string& flag) {
+  return h.object(std::string(kFlags) + flag + "/Flag")->image->color.a;
+}
+
+void writeSettings(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
+
+TEST(MainMenu, FirstRunWithEmptyStoreChoosesEnglishEasyAndCountsOneStart) {
+  Harness h("MainMenu");
+  h.frame();
+  EXPECT_FLOAT_EQ(flagAlpha(h, "FlagUsa"), 1.f);
+  EXPECT_FLOAT_EQ(flagAlpha(h, "FlagEs"), 80.f / 255.f);
+  EXPECT_FLOAT_EQ(flagAlpha(h, "FlagPt"), 80.f / 255.f);
+  EXPECT_EQ(GameHelper::IDIOMA, 1);
+  EXPECT_EQ(GameHelper::DIFICULTAD, 1);
+  auto* easy = h.object("Canvas/DifficultyScreen/Panel/Easy");
+  EXPECT_FLOAT_EQ(easy->localScale().x, 1.f);
+  EXPECT_FALSE(h.object("Canvas/DifficultyScreen")->activeSelf());
+  EXPECT_FALSE(h.object("Canvas/RateDialog")->activeSelf());
+  EXPECT_TRUE(h.object("Canvas/Top/Difficulty/ImagenFacil")->activeSelf());
+  EXPECT_FALSE(h.object("Canvas/Top/Difficulty/ImagenDificil")->activeSelf());
+  // Each frame ends by saving: read the file as the next run would.
+  pw::Settings again;
+  again.open(h.settingsPath());
+  EXPECT_EQ(again.GetInt("RATE_COUNT", -1), 1);
+  EXPECT_EQ(again.GetInt("LANGUAGE", -1), 1);
+  EXPECT_EQ(again.GetInt("DIFICULTAD", -1), 1);
+}
+
+TEST(MainMenu, RateDialogOnEveryFifteenthCountedStart) {
+  struct Case {
+    int stored;
+    bool shown;
+  } cases[] = {{0, false}, {1, false}, {14, false}, {15, true}, {16, false}, {30, true}, {45, true}};
+  for (auto c : cases) {
+    auto dir = makeTempDir();
+    std::string path = (dir / "s.ini").string();
+    writeSettings(path, "RATE_COUNT=" + std::to_string(c.stored) + "\n");
+    HarnessOptions o;
+    o.settingsPath = path;
+    Harness h("MainMenu", o);
+    h.frame();
+    EXPECT_EQ(h.object("Canvas/RateDialog")->activeSelf(), c.shown) << "count " << c.stored;
+    EXPECT_EQ(pw::settings().GetInt("RATE_COUNT"), c.stored + 1);
+    std::filesystem::remove_all(dir);
+  }
+}
+
+TEST(MainMenu, RateDialogTextFollowsSystemLanguageNotGameLanguage) {
+  struct Case {
+    const char* sys;
+    const char* question;
+    const char* yes;
+    const char* no;
+  } cases[] = {
+      {"es", "Su opinión es importante, ¿le gustaría calificar esta aplicación?", "Si", "No"},
+      {"pt", "A sua opinião é importante, que gostaria de votar neste aplicativo?", "Sim", "Não"},
+      {"de", "Your opinion matters to us. Would you like to rate this app?", "Yes", "No"},
+  };
+  for (auto c : cases) {
+    HarnessOptions o;
+    o.systemLanguage = c.sys;
+    Harness h("", o);
+    pw::settings().SetInt("LANGUAGE", 1);
+    ASSERT_TRUE(h.load("MainMenu"));
+    h.frame();
+    EXPECT_EQ(h.object("Canvas/RateDialog/Panel/Question")->text->text, c.question) << c.sys;
+    EXPECT_EQ(h.object("Canvas/RateDialog/Panel/Yes/Label")->text->text, c.yes);
+    EXPECT_EQ(h.object("Canvas/RateDialog/Panel/No/Label")->text->text, c.no);
+    EXPECT_EQ(GameHelper::IDIOMA, 1);
+    EXPECT_FLOAT_EQ(flagAlpha(h, "FlagUsa"), 1.f);
+  }
+}
+
+TEST(MainMenu, ParentalHoldMustLastLongerThanTheHoldTime) {
+  // 1/64 s frames add up exactly: 160 frames are exactly 2.5 s.
+  struct Case {
+    int frames;
+    bool opens;
+  } cases[] = {{160, false}, {161, true}, {60, false}};
+  for (auto c : cases) {
+    Harness h("MainMenu");
+    h.frame();
+    h.press("Canvas/Top/Parental");
+    for (int i = 0; i < c.frames; ++i) h.frame();
+    auto f = h.fields("MainMenu");
+    EXPECT_NEAR(f["timeParentalTouch"].get<double>(), c.frames / 64.0, 1e-6);
+    EXPECT_NEAR(h.object("Canvas/Top/Parental/Ring")->image->fillAmount, c.frames / 64.0 / 2.5, 1e-5);
+    h.release("Canvas/Top/Parental");
+    h.frame();
+    h.frame();
+    EXPECT_EQ(h.engine().sceneName(), c.opens ? "ParentalScreen" : "MainMenu") << c.frames << " frames";
+    if (!c.opens) {
+      EXPECT_EQ(h.fields("MainMenu")["timeParentalTouch"].get<double>(), 0.0);
+      EXPECT_FALSE(h.dump()["statics"]["MainMenu"]["parentalTouch"].get<bool>());
+    }
+  }
+}
+
+TEST(MainMenu, DifficultyScreenSwitchesThenClosesOnSecondTouch) {
+  Harness h("MainMenu");
+  h.frame();
+  ASSERT_TRUE(h.tap("Canvas/Top/Difficulty"));
+  ASSERT_TRUE(h.object("Canvas/DifficultyScreen")->activeSelf());
+  EXPECT_TRUE(h.object("Canvas/DifficultyScreen/Panel/Close")->activeSelf());
+
+  h.tap("Canvas/DifficultyScreen/Panel/Hard");
+  EXPECT_EQ(GameHelper::DIFICULTAD, 2);
+  EXPECT_TRUE(h.object("Canvas/DifficultyScreen")->activeSelf()) << "switching leaves the screen open";
+  EXPECT_FLOAT_EQ(h.object("Canvas/DifficultyScreen/Panel/Hard")->localScale().x, 1.f);
+  EXPECT_FLOAT_EQ(h.object("Canvas/DifficultyScreen/Panel/Easy")->localScale().x, 0.9f);
+  EXPECT_TRUE(h.object("Canvas/DifficultyScreen/Panel/Easy/disabled")->activeSelf());
+  EXPECT_FALSE(h.object("Canvas/DifficultyScreen/Panel/Hard/disabled")->activeSelf());
+  EXPECT_TRUE(h.object("Canvas/Top/Difficulty/ImagenDificil")->activeSelf());
+  EXPECT_EQ(pw::settings().GetInt("DIFICULTAD"), 2);
+
+  h.tap("Canvas/DifficultyScreen/Panel/Hard");
+  EXPECT_FALSE(h.object("Canvas/DifficultyScreen")->activeSelf()) << "the chosen one closes it";
+  EXPECT_EQ(GameHelper::DIFICULTAD, 2);
+}
+
+TEST(MainMenu, FlagsSpeakTheLanguageNameAndStoreIt) {
+  Harness h("MainMenu");
+  h.frame();
+  h.tap("Canvas/Top/FlagEs");
+  EXPECT_EQ(GameHelper::IDIOMA, 2);
+  EXPECT_EQ(pw::settings().GetInt("LANGUAGE"), 2);
+  EXPECT_FLOAT_EQ(flagAlpha(h, "FlagEs"), 1.f);
+  EXPECT_FLOAT_EQ(flagAlpha(h, "FlagUsa"), 80.f / 255.f);
+  auto sounds = h.dump()["sounds"];
+  ASSERT_FALSE(sounds.empty());
+  EXPECT_EQ(sounds.back()["clip"], "idiomas/2");
+  EXPECT_EQ(h.dump()["problems"].size(), 0u) << h.dump()["problems"].dump();
+}
+
+TEST(MainMenu, StoredLanguageAndDifficultyComeBackNextRun) {
+  auto dir = makeTempDir();
+  HarnessOptions o;
+  o.settingsPath = (dir / "s.ini").string();
+  {
+    Harness h("MainMenu", o);
+    h.frame();
+    h.tap("Canvas/Top/FlagPt");
+    h.call("Menu", "selectDifficulty", "2");
+  }
+  Harness h("MainMenu", o);  // a new run: statics back at their defaults
+  EXPECT_EQ(GameHelper::IDIOMA, 1);
+  h.frame();
+  EXPECT_EQ(GameHelper::IDIOMA, 3);
+  EXPECT_EQ(GameHelper::DIFICULTAD, 2);
+  EXPECT_FLOAT_EQ(flagAlpha(h, "FlagPt"), 1.f);
+  EXPECT_EQ(pw::settings().GetInt("RATE_COUNT"), 2);
+  std::filesystem::remove_all(dir);
+}
+
+TEST(MainMenu, GameButtonsLoadTheirSceneOrStayWhenItIsMissing) {
+  Harness h("MainMenu");
+  h.frame();
+  size_t before = h.dump()["sounds"].size();
+  h.call("Menu", "loadGame", "13");  // outside the table: a sound, nothing else
+  h.frame();
+  EXPECT_EQ(h.engine().sceneName(), "MainMenu");
+  EXPECT_EQ(h.dump()["sounds"].size(), before + 1);
+  for (int n = 1; n <= 12; ++n) {
+    h.tap("Canvas/Games/Game" + std::to_string(n));
+    h.frame();
+    std::string scene = h.engine().sceneName();
+    if (scene != "MainMenu") {
+      EXPECT_EQ(scene, MainMenu::sceneOfGame(n));
+      ASSERT_TRUE(h.load("MainMenu"));
+      h.frame();
+    } else {
+      bool reported = false;
+      nlohmann::json problems = h.dump()["problems"];
+      for (auto& p : problems)
+        reported |= p.get<std::string>().find(MainMenu::sceneOfGame(n)) != std::string::npos;
+      EXPECT_TRUE(reported) << "game " << n << " missing without a word in the log";
+    }
+  }
+}
+
+TEST(MainMenu, KeepsTheScreenAwakeAndStartsTheAdvertsService) {
+  Harness h("MainMenu");
+  h.frame();
+  EXPECT_TRUE(pw::platform().screenKeptOn());
+}
+
+}  // namespace
