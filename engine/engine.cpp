@@ -350,6 +350,7 @@ void Engine::step(float dt) {
   ++tm.frameCount;
 
   input().beginFrame(dt);
+  platform().tick(dt);
   if (window_) {
     renderer_->updateOutputSize();
     screenW_ = renderer_->width();
@@ -409,15 +410,21 @@ void Engine::lateFrame() {
   }
 }
 
+void Engine::drawFrame() {
+  renderer_->draw(*root_);
+  float left = platform().toastLeft();
+  renderer_->drawToast(platform().toastText(), std::min(1.f, left / 0.3f), canvasScale_);
+}
+
 void Engine::render() {
   if (!renderer_) return;
-  renderer_->draw(*root_);
+  drawFrame();
   renderer_->present();
 }
 
 bool Engine::screenshot(const std::string& path) {
   if (!renderer_) return false;
-  renderer_->draw(*root_);
+  drawFrame();
   return renderer_->screenshot(path);
 }
 

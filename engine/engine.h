@@ -70,6 +70,7 @@ class Engine {
   void relayout();
 
  private:
+  void drawFrame();
   void uiEvents();
   void updateScripts();
   void lateFrame();

@@ -38,7 +38,8 @@ void ParticleOverlay::update(const SceneObject& obj, float dt) {
     p.life = lifetime * r.range(0.8f, 1.2f);
     p.age = 0;
     p.color = colors.empty() ? Color{} : colors[static_cast<size_t>(r.range(0, static_cast<int>(colors.size())))];
-    p.picture = pictures.empty() ? -1 : r.range(0, static_cast<int>(pictures.size()));
+    // Pictures mixed with plain confetti strips, half and half.
+    p.picture = pictures.empty() || r.value() < 0.5f ? -1 : r.range(0, static_cast<int>(pictures.size()));
     particles_.push_back(p);
   }
 }

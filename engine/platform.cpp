@@ -43,9 +43,12 @@ Platform::Platform() : adverts_(std::make_unique<OfflineAdverts>()) {}
 Platform::~Platform() = default;
 
 bool Platform::openURL(const std::string& url) {
-  bool web = url.rfind("https://", 0) == 0 || url.rfind("http://", 0) == 0;
-  bool clean = url.find_first_of(" \t\r\n\"'<>\\`") == std::string::npos;
-  if (!web || !clean || url.size() < 10) {
+  size_t scheme = url.rfind("https://", 0) == 0 ? 8 : url.rfind("http://", 0) == 0 ? 7 : 0;
+  bool clean = url.find_first_of(" \t\r\n\"'<>\\`{}|^") == std::string::npos;
+  for (unsigned char ch : url) clean = clean && ch >= 0x21 && ch < 0x7f;
+  // A host must follow the scheme: "https:///etc" or "http://" alone are not links.
+  bool host = scheme && url.size() > scheme && url[scheme] != '/' && url[scheme] != '.' && url[scheme] != ':';
+  if (!scheme || !clean || !host) {
     log().debug("refused link: " + url);
     return false;
   }
@@ -60,6 +63,23 @@ bool Platform::openURL(const std::string& url) {
   return true;
 }
 
+void Platform::copyToClipboard(const std::string& text) {
+  clipboard_ = text;
+  if (!headless && SDL_SetClipboardText(text.c_str()) != 0)
+    log().warn(std::string("cannot use the clipboard: ") + SDL_GetError());
+}
+
+void Platform::toast(const std::string& text, float seconds) {
+  toast_ = text;
+  toastLeft_ = seconds;
+}
+
+void Platform::tick(float dt) {
+  if (toastLeft_ <= 0) return;
+  toastLeft_ -= dt;
+  if (toastLeft_ <= 0) toast_.clear();
+}
+
 void Platform::keepScreenOn(bool on) {
   screenOn_ = on;
   if (headless) return;
@@ -71,6 +91,10 @@ void Platform::keepScreenOn(bool on) {
 
 void Platform::reset() {
   adverts_ = std::make_unique<OfflineAdverts>();
+  android_.reset();
+  clipboard_.clear();
+  toast_.clear();
+  toastLeft_ = 0;
   opened_.clear();
   quitRequested_ = false;
   screenOn_ = false;

@@ -34,6 +34,24 @@ class OfflineAdverts : public AdvertsService {
   std::unique_ptr<InterstitialAd> CreateInterstitial(const std::string& unitId) override;
 };
 
+// ---- The Android bridge -----------------------------------------------------
+// The small part of a bridge to Android classes that sharing needs: objects by
+// handle, static string fields, and calls with string or object arguments.
+// Only an Android build has one; tests use a recording double.
+struct BridgeArg {
+  std::string text;
+  int object = 0;  // non-zero: a handle instead of a string
+};
+
+class AndroidBridge {
+ public:
+  virtual ~AndroidBridge() = default;
+  virtual int newObject(const std::string& className) = 0;
+  virtual std::string staticString(const std::string& className, const std::string& field) = 0;
+  virtual void call(int object, const std::string& method, const std::vector<BridgeArg>& args) = 0;
+  virtual int currentActivity() = 0;
+};
+
 // ---- Language -------------------------------------------------------------
 // Two-letter code of the user's language from LANGUAGE, LC_ALL, LC_MESSAGES
 // and LANG, in that order; "en" when none says.
@@ -50,6 +68,17 @@ class Platform {
 
   AdvertsService& adverts() { return *adverts_; }
   void setAdverts(std::unique_ptr<AdvertsService> a) { adverts_ = std::move(a); }
+  AndroidBridge* android() { return android_.get(); }
+  void setAndroid(std::unique_ptr<AndroidBridge> b) { android_ = std::move(b); }
+
+  // The desktop's stand-in for a share sheet.
+  void copyToClipboard(const std::string& text);
+  const std::string& clipboard() const { return clipboard_; }
+  // A short message over everything, gone after a few seconds.
+  void toast(const std::string& text, float seconds = 3.f);
+  const std::string& toastText() const { return toast_; }
+  float toastLeft() const { return toastLeft_; }
+  void tick(float dt);
 
   // Opens a web link in the user's browser, never through a shell. Only
   // http and https are opened; headless runs record the link and open nothing.
@@ -65,6 +94,10 @@ class Platform {
 
  private:
   std::unique_ptr<AdvertsService> adverts_;
+  std::unique_ptr<AndroidBridge> android_;
+  std::string clipboard_;
+  std::string toast_;
+  float toastLeft_ = 0;
   std::vector<std::string> opened_;
   bool quitRequested_ = false;
   bool screenOn_ = false;

@@ -236,6 +236,23 @@ void Renderer::draw(SceneObject& root) {
   if (frame_ % 60 == 0) evict();
 }
 
+void Renderer::drawToast(const std::string& text, float alpha, float scale) {
+  if (text.empty() || alpha <= 0) return;
+  SceneObject bubble("Toast");
+  bubble.setSize({1200, 130});
+  bubble.setLocalScale({scale, scale, 1});
+  bubble.setLocalPosition({w_ / 2.f, 150 * scale, 0});
+  bubble.image = std::make_unique<Image>();
+  bubble.image->shape = Shape::RoundRect;
+  bubble.image->cornerRadius = 65;
+  bubble.image->color = {0.16f, 0.2f, 0.32f, 0.88f * alpha};
+  bubble.text = std::make_unique<Text>();
+  bubble.text->text = text;
+  bubble.text->fontSize = 54;
+  bubble.text->color = {1, 1, 1, alpha};
+  drawObject(bubble);
+}
+
 void Renderer::drawObject(SceneObject& obj) {
   if (!obj.activeSelf() || obj.destroyed()) return;
   if (obj.image) drawImage(obj, *obj.image);
@@ -454,61 +471,69 @@ void Renderer::drawImage(SceneObject& obj, Image& img) {
   texturedQuad(r_, tex, s, u0, v0, u1, v1, col);
 }
 
-void Renderer::drawText(SceneObject& obj, Text& txt) {
-  if (txt.text.empty() || txt.color.a <= 0.001f) return;
-  Affine m = obj.worldMatrix();
-  Vec2 scale = m.scale();
-  float exact = txt.fontSize * scale.y;
-  if (exact < 4) return;
-  int px = bucket(exact);
-  float k = exact / static_cast<float>(px);  // drawn size / raster size
-  Vec2 size = obj.size();
-  int wrapPx = txt.wrap && size.x > 0 ? static_cast<int>(size.x * scale.x / k) : 0;
-  int outlinePx = static_cast<int>(std::lround(txt.outline * scale.y / k));
+// The label's texture at a raster size, made once and cached.
+Renderer::Pic* Renderer::textTexture(Text& txt, int px, int wrapPx, int outlinePx) {
   SDL_Color col = toSdl(txt.color), ocol = toSdl(txt.outlineColor);
   std::string key = txt.text + "|" + std::to_string(px) + "|" + std::to_string(wrapPx) + "|" +
                     std::to_string(outlinePx) + "|" + std::to_string(static_cast<int>(txt.align)) + "|" +
                     std::to_string(col.r) + "," + std::to_string(col.g) + "," + std::to_string(col.b) + "," +
                     std::to_string(ocol.r) + std::to_string(ocol.g) + std::to_string(ocol.b);
-  Pic* pic = nullptr;
   auto it = texts_.find(key);
   if (it != texts_.end()) {
-    pic = &it->second;
-  } else {
-    TTF_Font* f = font(px);
-    if (!f) return;
-    TTF_SetFontWrappedAlign(f, txt.align == TextAlign::Left    ? TTF_WRAPPED_ALIGN_LEFT
-                               : txt.align == TextAlign::Right ? TTF_WRAPPED_ALIGN_RIGHT
-                                                               : TTF_WRAPPED_ALIGN_CENTER);
-    SDL_Color opaque = col;
-    opaque.a = 255;
-    SDL_Surface* s = TTF_RenderUTF8_Blended_Wrapped(f, txt.text.c_str(), opaque, static_cast<Uint32>(wrapPx));
-    if (!s) return;
-    if (outlinePx > 0) {
-      TTF_SetFontOutline(f, outlinePx);
-      SDL_Color oc = ocol;
-      oc.a = 255;
-      SDL_Surface* o = TTF_RenderUTF8_Blended_Wrapped(f, txt.text.c_str(), oc, static_cast<Uint32>(wrapPx + 2 * outlinePx));
-      TTF_SetFontOutline(f, 0);
-      if (o) {
-        SDL_Rect dst{outlinePx, outlinePx, s->w, s->h};
-        SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_BLEND);
-        SDL_BlitSurface(s, nullptr, o, &dst);
-        SDL_FreeSurface(s);
-        s = o;
-      }
-    }
-    SDL_Texture* t = SDL_CreateTextureFromSurface(r_, s);
-    int w = s->w, h = s->h;
-    SDL_FreeSurface(s);
-    if (!t) return;
-    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
-    pic = &(texts_[key] = {t, w, h, frame_});
+    it->second.lastUsed = frame_;
+    return &it->second;
   }
-  pic->lastUsed = frame_;
+  TTF_Font* f = font(px);
+  if (!f) return nullptr;
+  TTF_SetFontWrappedAlign(f, txt.align == TextAlign::Left    ? TTF_WRAPPED_ALIGN_LEFT
+                             : txt.align == TextAlign::Right ? TTF_WRAPPED_ALIGN_RIGHT
+                                                             : TTF_WRAPPED_ALIGN_CENTER);
+  col.a = 255;
+  SDL_Surface* s = TTF_RenderUTF8_Blended_Wrapped(f, txt.text.c_str(), col, static_cast<Uint32>(wrapPx));
+  if (!s) return nullptr;
+  if (outlinePx > 0) {
+    TTF_SetFontOutline(f, outlinePx);
+    ocol.a = 255;
+    SDL_Surface* o = TTF_RenderUTF8_Blended_Wrapped(f, txt.text.c_str(), ocol, static_cast<Uint32>(wrapPx + 2 * outlinePx));
+    TTF_SetFontOutline(f, 0);
+    if (o) {
+      SDL_Rect dst{outlinePx, outlinePx, s->w, s->h};
+      SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_BLEND);
+      SDL_BlitSurface(s, nullptr, o, &dst);
+      SDL_FreeSurface(s);
+      s = o;
+    }
+  }
+  SDL_Texture* t = SDL_CreateTextureFromSurface(r_, s);
+  int w = s->w, h = s->h;
+  SDL_FreeSurface(s);
+  if (!t) return nullptr;
+  SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+  return &(texts_[key] = {t, w, h, frame_});
+}
 
-  // Local size of the text; shrink to fit the rectangle rather than overflow.
-  float lw = pic->w * k / scale.x, lh = pic->h * k / scale.y;
+void Renderer::drawText(SceneObject& obj, Text& txt) {
+  if (txt.text.empty() || txt.color.a <= 0.001f) return;
+  Affine m = obj.worldMatrix();
+  Vec2 scale = m.scale();
+  Vec2 size = obj.size();
+  float exact = txt.fontSize * scale.y;
+  Pic* pic = nullptr;
+  float k = 1, lw = 0, lh = 0;
+  // Too long for its box: a smaller font, wrapped again, rather than overflow.
+  for (int attempt = 0; attempt < 4; ++attempt) {
+    if (exact < 4) return;
+    int px = bucket(exact);
+    k = exact / static_cast<float>(px);  // drawn size / raster size
+    int wrapPx = txt.wrap && size.x > 0 ? static_cast<int>(size.x * scale.x / k) : 0;
+    int outlinePx = static_cast<int>(std::lround(txt.outline * scale.y / k));
+    pic = textTexture(txt, px, wrapPx, outlinePx);
+    if (!pic) return;
+    lw = pic->w * k / scale.x;
+    lh = pic->h * k / scale.y;
+    if (size.y <= 0 || lh <= size.y * 1.001f) break;
+    exact *= std::max(0.5f, std::sqrt(size.y / lh) * 0.97f);
+  }
   float fitK = 1;
   if (size.x > 0 && lw > size.x) fitK = std::min(fitK, size.x / lw);
   if (size.y > 0 && lh > size.y) fitK = std::min(fitK, size.y / lh);

@@ -42,6 +42,8 @@ class Renderer {
   bool accelerated() const { return accelerated_; }
 
   void draw(SceneObject& root);
+  // A short message in a dark bubble near the bottom, over everything.
+  void drawToast(const std::string& text, float alpha, float scale);
   void present();
   bool screenshot(const std::string& pngPath);
 
@@ -69,6 +71,7 @@ class Renderer {
   void drawObject(SceneObject& obj);
   void drawImage(SceneObject& obj, Image& img);
   void drawText(SceneObject& obj, Text& txt);
+  Pic* textTexture(Text& txt, int px, int wrapPx, int outlinePx);
   void drawLine(SceneObject& obj);
   void drawParticles(SceneObject& obj);
   void evict();

@@ -102,6 +102,17 @@ bool parseColor(const json& j, Color& out) {
 void mergeInto(json& base, const json& patch) {
   for (auto it = patch.begin(); it != patch.end(); ++it) {
     if (it.key() == "template" || it.key() == "override") continue;
+    // An instance sets some fields of the template's scripts: merge by type.
+    if (it.key() == "scripts" && it->is_array() && base.contains("scripts") && base["scripts"].is_array()) {
+      for (auto& ps : *it) {
+        json* match = nullptr;
+        for (auto& bs : base["scripts"])
+          if (bs.is_object() && ps.is_object() && bs.value("type", "") == ps.value("type", "")) match = &bs;
+        if (match) mergeInto(*match, ps);
+        else base["scripts"].push_back(ps);
+      }
+      continue;
+    }
     if (it->is_object() && base.contains(it.key()) && base[it.key()].is_object())
       mergeInto(base[it.key()], *it);
     else
@@ -286,7 +297,8 @@ struct Builder {
       o.line->width = l.value("width", o.line->width);
       o.line->loop = l.value("loop", false);
       if (l.contains("color") && !parseColor(l["color"], o.line->color)) fail(src, name, "color", "bad colour");
-      for (auto& p : l.value("points", json::array())) o.line->points.push_back(vec3(p));
+      if (l.contains("points"))
+        for (auto& p : l["points"]) o.line->points.push_back(vec3(p));
     }
     if (def.contains("particles")) {
       const json& p = def["particles"];
@@ -370,20 +382,24 @@ struct Builder {
     static const std::map<std::string, AnimTrack::Prop> props = {
         {"scaleX", AnimTrack::Prop::ScaleX}, {"scaleY", AnimTrack::Prop::ScaleY}, {"rotation", AnimTrack::Prop::Rotation},
         {"alpha", AnimTrack::Prop::Alpha},   {"offsetX", AnimTrack::Prop::OffsetX}, {"offsetY", AnimTrack::Prop::OffsetY}};
-    for (auto it = j.value("states", json::object()).begin(); it != j.value("states", json::object()).end(); ++it) {
+    static const json none = json::object();
+    const json& states = j.contains("states") ? j["states"] : none;
+    for (auto it = states.begin(); it != states.end(); ++it) {
       AnimState s;
       s.name = it.key();
       s.duration = it->value("duration", 0.f);
       s.loop = it->value("loop", false);
       s.next = it->value("next", "");
-      for (auto t = it->value("tracks", json::object()).begin(); t != it->value("tracks", json::object()).end(); ++t) {
+      const json& tracks = it->contains("tracks") ? (*it)["tracks"] : none;
+      for (auto t = tracks.begin(); t != tracks.end(); ++t) {
         auto p = props.find(t.key());
         if (p == props.end()) fail(src, o.name(), t.key(), "unknown animation track \"" + t.key() + "\"");
         AnimTrack tr{p->second, {}};
         for (auto& k : *t) tr.keys.emplace_back(k[0].get<float>(), k[1].get<float>());
         s.tracks.push_back(std::move(tr));
       }
-      for (auto& k : it->value("pictures", json::array())) s.pictures.emplace_back(k[0].get<float>(), k[1].get<std::string>());
+      if (it->contains("pictures"))
+        for (auto& k : (*it)["pictures"]) s.pictures.emplace_back(k[0].get<float>(), k[1].get<std::string>());
       a.states[s.name] = std::move(s);
     }
     if (!a.defaultState.empty() && !a.states.count(a.defaultState))
@@ -490,7 +506,11 @@ struct Builder {
     const json& d = pb.def;
     if (!d.is_object() || !d.contains("method")) fail(src, pb.objName, "button", "a binding needs a \"method\"");
     Binding b;
-    b.target = d.contains("target") ? resolve(d["target"].get<std::string>(), pb.context, pb.objName, "target") : pb.owner;
+    std::string target = d.value("target", "");
+    // "." is the template's root inside a template, else the button itself.
+    b.target = target.empty() ? pb.owner
+               : target == "." ? (pb.context ? pb.context : pb.owner)
+                               : resolve(target, pb.context, pb.objName, "target");
     std::string method = d["method"].get<std::string>();
     std::string type = d.value("script", "");
     for (auto& s : b.target->scripts()) {

@@ -6,7 +6,11 @@
 
 #include "engine/clock.h"
 #include "engine/log.h"
+#include "engine/object.h"
 #include "engine/paths.h"
+#include "engine/settings.h"
+#include "engine/ui.h"
+#include "shell/Links.h"
 
 int GameHelper::IDIOMA = 1;
 int GameHelper::DIFICULTAD = 1;
@@ -79,7 +83,69 @@ void GameHelper::ShowIntestitial() {
   RequestInterstitial();
 }
 
+void GameHelper::Start() {
+  struct Labels {
+    const char *rate, *more, *share;
+  };
+  static const Labels spanish{"Puntuar", "Más juegos", "Compartir"};
+  static const Labels portuguese{"Avalie", "Mais jogos", "Compartilhar"};
+  const Labels* l = IDIOMA == 2 ? &spanish : IDIOMA == 3 ? &portuguese : nullptr;
+  if (!l) return;  // English: the scene's own labels
+  if (txtRate) txtRate->text = l->rate;
+  if (txtMoreGames) txtMoreGames->text = l->more;
+  if (txtShare) txtShare->text = l->share;
+}
+
+void GameHelper::openLinkRate() { openStoreLink(URL_ANDROID_MARKET_GAME); }
+void GameHelper::openRate() { openLinkRate(); }
+void GameHelper::openLinkMarvolt() { openStoreLink(URL_ANDROID_MARKET_MARVOLT); }
+void GameHelper::openLink(std::string socialLink) { openStoreLink(socialLink); }
+
+void GameHelper::openGDPRdialog() {
+  if (GDPRLayer) GDPRLayer->setActive(true);
+}
+
+void GameHelper::closeGDPRdialog(bool acepta) {
+  GDPR_ACCEPTED = acepta;
+  pw::settings().SetInt("GDPR_ACCEPTED", acepta ? 1 : 0);
+  if (GDPRLayer) GDPRLayer->setActive(false);
+}
+
+void GameHelper::shareGame() {
+  pw::Platform& p = pw::platform();
+  if (p.isEditor()) return;
+  if (pw::AndroidBridge* bridge = p.android()) {
+    const std::string intentClass = "android.content.Intent";
+    int intent = bridge->newObject(intentClass);
+    auto constant = [&](const char* field) { return pw::BridgeArg{bridge->staticString(intentClass, field), 0}; };
+    bridge->call(intent, "setAction", {constant("ACTION_SEND")});
+    bridge->call(intent, "putExtra", {constant("EXTRA_TITLE"), {SHARE_title, 0}});
+    bridge->call(intent, "putExtra", {constant("EXTRA_TEXT"), {URL_ANDROID_PLAYSTORE_GAME, 0}});
+    bridge->call(intent, "putExtra", {constant("EXTRA_SUBJECT"), {SHARE_subject, 0}});
+    bridge->call(intent, "setType", {{"text/plain", 0}});
+    bridge->call(bridge->currentActivity(), "startActivity", {{"", intent}});
+    return;
+  }
+  // A desktop has no share sheet: the link goes to the clipboard, and a
+  // short note says so in the child's language.
+  p.copyToClipboard(URL_ANDROID_PLAYSTORE_GAME);
+  p.toast(IDIOMA == 2   ? "¡Enlace copiado! Pégalo para compartirlo."
+          : IDIOMA == 3 ? "Link copiado! Cole para compartilhar."
+                        : "Link copied! Paste it to share.");
+}
+
 static const bool registered = pw::ScriptClass<GameHelper>("GameHelper")
+                                   .field("GDPRLayer", &GameHelper::GDPRLayer)
+                                   .field("txtRate", &GameHelper::txtRate)
+                                   .field("txtMoreGames", &GameHelper::txtMoreGames)
+                                   .field("txtShare", &GameHelper::txtShare)
+                                   .method("openRate", &GameHelper::openRate)
+                                   .method("openLinkRate", &GameHelper::openRate)
+                                   .method("openLinkMarvolt", &GameHelper::openLinkMarvolt)
+                                   .method("openLink", &GameHelper::openLink)
+                                   .method("openGDPRdialog", &GameHelper::openGDPRdialog)
+                                   .method("closeGDPRdialog", &GameHelper::closeGDPRdialog)
+                                   .method("shareGame", &GameHelper::shareGame)
                                    .staticField("IDIOMA", &GameHelper::IDIOMA)
                                    .staticField("DIFICULTAD", &GameHelper::DIFICULTAD)
                                    .staticField("GDPR_ACCEPTED", &GameHelper::GDPR_ACCEPTED)

@@ -11,8 +11,28 @@
 #include "engine/random.h"
 #include "engine/script.h"
 
+namespace pw {
+class SceneObject;
+struct Text;
+}  // namespace pw
+
 class GameHelper : public pw::Script {
  public:
+  // Instance side: the scene's consent dialog and button labels.
+  pw::SceneObject* GDPRLayer = nullptr;
+  pw::Text* txtRate = nullptr;
+  pw::Text* txtMoreGames = nullptr;
+  pw::Text* txtShare = nullptr;
+
+  void Start() override;
+  static void openLinkRate();
+  void openRate();
+  void openLinkMarvolt();
+  void openLink(std::string socialLink);
+  void openGDPRdialog();
+  void closeGDPRdialog(bool acepta);
+  void shareGame();
+
   static int IDIOMA;
   static int DIFICULTAD;
   static bool GDPR_ACCEPTED;

@@ -3,6 +3,7 @@
 
 #include <SDL_image.h>
 
+#include "engine/paths.h"
 #include "engine/scene.h"
 #include "tests/harness.h"
 
@@ -13,6 +14,8 @@ TEST(Scenes, EveryShippedSceneLoadsRunsAndRenders) {
   ASSERT_FALSE(names.empty());
   for (const std::string& name : names) {
     SCOPED_TRACE(name);
+    // Test fixtures are not shipped; they have tests of their own.
+    if (pw::findResource("scenes/" + name, {".json"}).rfind(POLLYWICK_TEST_FIXTURES, 0) == 0) continue;
     for (auto [w, h] : {std::pair{1920, 1080}, std::pair{1024, 768}}) {
       HarnessOptions o;
       o.width = w;

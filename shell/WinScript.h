@@ -1,0 +1,32 @@
+// The result layer every game ends with: sound, praise in the chosen
+// language and confetti on a win; after a few seconds, continue (play again)
+// and exit (back to the menu), each after an interstitial advert if one loaded.
+#pragma once
+#include "engine/script.h"
+
+namespace pw {
+class SceneObject;
+struct Text;
+class AudioClip;
+class AudioPlayer;
+}  // namespace pw
+
+class WinScript : public pw::Script {
+ public:
+  pw::AudioClip* soundWin = nullptr;
+  pw::AudioClip* soundLose = nullptr;
+  pw::AudioPlayer* audioSource = nullptr;
+  pw::SceneObject* textWin = nullptr;
+  pw::SceneObject* menuExit = nullptr;
+  bool WIN_TEXT = true;
+  pw::Text* txtContinue = nullptr;
+  pw::Text* txtExit = nullptr;
+  int _TIME = 5;
+
+  void OnEnable() override;
+  void clickContinue();
+  void returnToMainMenu();
+
+  pw::Routine showResultMenu(float wait);
+  pw::Routine startParticles(float wait);
+};
