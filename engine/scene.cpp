@@ -417,6 +417,21 @@ struct Builder {
     fail(src, objName, key, "no object at \"" + path + "\"");
   }
 
+  void checkChildren(const PendingField& pf, SceneObject* o, const Prefab* p) {
+    for (const std::string& child : pf.field->requiredChildren) {
+      bool found = false;
+      if (o) found = o->find(child) != nullptr;
+      if (p) {
+        json def = expand(p->def, pf.objName);
+        found = findChildDef(def, child) != nullptr;
+      }
+      if (!found)
+        fail(src, pf.objName, pf.field->name,
+             "field \"" + pf.field->name + "\": " + (o ? "\"" + o->path() + "\"" : "template \"" + p->name + "\"") +
+                 " has no child \"" + child + "\"");
+    }
+  }
+
   void bindField(PendingField& pf) {
     const FieldDesc& f = *pf.field;
     void* addr = f.address(pf.script);
@@ -440,7 +455,12 @@ struct Builder {
         *static_cast<unsigned char*>(addr) = static_cast<unsigned char>(v.get<int>());
         break;
       case FieldKind::String: need(v.is_string(), "a string"); *static_cast<std::string*>(addr) = v.get<std::string>(); break;
-      case FieldKind::Object: *static_cast<SceneObject**>(addr) = object(v); break;
+      case FieldKind::Object: {
+        SceneObject* o = object(v);
+        if (o) checkChildren(pf, o, nullptr);
+        *static_cast<SceneObject**>(addr) = o;
+        break;
+      }
       case FieldKind::Image: {
         SceneObject* o = object(v);
         if (o && !o->image) fail(src, pf.objName, key, "\"" + o->path() + "\" has no image");
@@ -474,7 +494,11 @@ struct Builder {
         need(v.is_array(), "a list of object paths");
         auto& out = *static_cast<std::vector<SceneObject*>*>(addr);
         out.clear();
-        for (auto& e : v) out.push_back(object(e));
+        for (auto& e : v) {
+          SceneObject* o = object(e);
+          if (o) checkChildren(pf, o, nullptr);
+          out.push_back(o);
+        }
         break;
       }
       case FieldKind::StringArray:
@@ -496,6 +520,7 @@ struct Builder {
         need(v.is_string(), "a template name");
         const Prefab* p = data.prefab(v.get<std::string>());
         if (!p) fail(src, pf.objName, key, "unknown template \"" + v.get<std::string>() + "\"");
+        checkChildren(pf, nullptr, p);
         *static_cast<const Prefab**>(addr) = p;
         break;
       }

@@ -93,6 +93,9 @@ struct FieldDesc {
   std::function<void*(Script*)> address;
   bool isStatic = false;
   bool sceneSet = true;  // false: computed at run time, dumped but not bound
+  // Children (paths) the referenced object or template must have: checked at
+  // load, so a broken scene fails there and not at the first touch.
+  std::vector<std::string> requiredChildren;
 };
 
 // What a button, a delayed call or the headless runner passes to a method.
@@ -169,6 +172,11 @@ class ScriptClass {
   template <class T>
   ScriptClass& staticField(const std::string& n, T* p) {
     type_->fields.push_back({n, fieldKindOf<T>(), [p](Script*) -> void* { return p; }, true, false});
+    return *this;
+  }
+  // The last declared field must reference an object or template with these children.
+  ScriptClass& needsChildren(std::vector<std::string> childPaths) {
+    type_->fields.back().requiredChildren = std::move(childPaths);
     return *this;
   }
   ScriptClass& method(const std::string& n, void (C::*m)()) {
