@@ -158,8 +158,11 @@ class ScriptClass {
   }
   template <class T>
   ScriptClass& field(const std::string& n, T C::*m) {
-    type_->fields.push_back({n, fieldKindOf<T>(),
-                             [m](Script* s) -> void* { return &(static_cast<C*>(s)->*m); }});
+    FieldDesc f;
+    f.name = n;
+    f.kind = fieldKindOf<T>();
+    f.address = [m](Script* s) -> void* { return &(static_cast<C*>(s)->*m); };
+    type_->fields.push_back(std::move(f));
     return *this;
   }
   // A field the code computes (found at start-up, not set by the scene).
@@ -171,7 +174,13 @@ class ScriptClass {
   }
   template <class T>
   ScriptClass& staticField(const std::string& n, T* p) {
-    type_->fields.push_back({n, fieldKindOf<T>(), [p](Script*) -> void* { return p; }, true, false});
+    FieldDesc f;
+    f.name = n;
+    f.kind = fieldKindOf<T>();
+    f.address = [p](Script*) -> void* { return p; };
+    f.isStatic = true;
+    f.sceneSet = false;
+    type_->fields.push_back(std::move(f));
     return *this;
   }
   // The last declared field must reference an object or template with these children.
