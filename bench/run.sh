@@ -1,0 +1,182 @@
+#!/usr/bin/env bash
+# Pollywick's benchmark table: start-up, menu load, menu frame times and
+# memory, from whole runs of the app (headless and in a real window under
+# Xvfb) and from the Google Benchmark binary.
+#   bench/run.sh BUILD_DIR        e.g. bench/run.sh build/release
+# Knobs (environment): RUNS (start-up runs, default 7), FRAME_RUNS (window runs
+# a renderer, default 2), FRAMES and SOFT_FRAMES (frames a run with the
+# accelerated and the software renderer, default 300 and 150: the software one
+# is several times slower and the whole table must stay within a few minutes).
+set -euo pipefail
+
+if [ $# -ne 1 ]; then
+  echo "usage: bench/run.sh BUILD_DIR" >&2
+  exit 2
+fi
+BUILD=$(cd "$1" && pwd)
+APP=$BUILD/pollywick
+MICRO=$BUILD/bench/pollywick_bench
+RUNS=${RUNS:-7}
+FRAMES=${FRAMES:-300}
+SOFT_FRAMES=${SOFT_FRAMES:-150}
+FRAME_RUNS=${FRAME_RUNS:-2}
+AIM_FIRST_MS=250  # first menu frame on screen
+AIM_FRAME_MS=8    # p99 of a menu frame
+
+for f in "$APP" "$MICRO"; do
+  [ -x "$f" ] || { echo "bench: $f is missing; build first: cmake --build $1" >&2; exit 1; }
+done
+if ! command -v Xvfb >/dev/null; then
+  echo "bench: Xvfb is missing; run ./dev setup (it installs xvfb and xauth)" >&2
+  exit 1
+fi
+
+TMP=$(mktemp -d)
+XPID=
+cleanup() {
+  [ -n "$XPID" ] && kill "$XPID" 2>/dev/null && wait "$XPID" 2>/dev/null
+  rm -rf "$TMP"
+}
+trap cleanup EXIT
+
+# Nothing reads or writes the user's settings, caches or sound device.
+export XDG_CONFIG_HOME=$TMP/config XDG_CACHE_HOME=$TMP/cache XDG_DATA_HOME=$TMP/data
+export SDL_AUDIODRIVER=dummy
+unset WAYLAND_DISPLAY
+SETTINGS=$TMP/settings.ini
+
+# ---- small helpers ------------------------------------------------------------
+now_us() { local t=${EPOCHREALTIME/[.,]/}; echo "$t"; }
+# Median / nearest-rank percentile of the numbers on stdin.
+median() { sort -g | awk '{v[NR]=$1} END {if (!NR) {print "nan"; exit} print (NR%2 ? v[(NR+1)/2] : (v[NR/2]+v[NR/2+1])/2)}'; }
+pct() { sort -g | awk -v p="$1" '{v[NR]=$1} END {if (!NR) {print "nan"; exit} i=int(NR*p/100); if (i<NR*p/100) i++; if (i<1) i=1; print v[i]}'; }
+# One scalar of a one-line stats document.
+field() { grep -o "\"$2\":[^,}]*" "$1" | head -n1 | cut -d: -f2- | tr -d '"'; }
+# The frame times of a stats document, one a line, without the first frame
+# (that one is the start-up's and is reported as such).
+frames_of() { grep -o '"frame_ms":\[[^]]*\]' "$1" | sed 's/.*\[//; s/\]//' | tr ',' '\n' | tail -n +2; }
+
+# ---- the X server ------------------------------------------------------------
+# -displayfd picks a free display number, so a desktop or another run is left alone.
+Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -noreset 3>"$TMP/display" >"$TMP/xvfb.log" 2>&1 &
+XPID=$!
+for _ in $(seq 100); do
+  [ -s "$TMP/display" ] && break
+  kill -0 "$XPID" 2>/dev/null || break
+  sleep 0.05
+done
+if [ ! -s "$TMP/display" ]; then
+  echo "bench: Xvfb did not start:" >&2
+  cat "$TMP/xvfb.log" >&2
+  exit 1
+fi
+export DISPLAY=:$(head -n1 "$TMP/display")
+export SDL_VIDEODRIVER=x11
+
+window() {  # window OUT.json [FLAGS...]: one windowed run at 1920x1080
+  local out=$1
+  shift
+  "$APP" --windowed --size 1920x1080 --settings "$SETTINGS" --stats "$out" "$@" >>"$TMP/app.log" 2>&1 ||
+    { echo "bench: the app failed ($*):" >&2; tail -n 20 "$TMP/app.log" >&2; exit 1; }
+}
+
+echo "Measuring (about a minute)..." >&2
+
+# ---- start-up -------------------------------------------------------------------
+# Whole process, headless: start, load the menu, draw it, save it, exit.
+# One run first, not counted, so every counted run finds the files in the cache.
+headless() {
+  "$APP" --headless --scene MainMenu --seconds 0 --shot "$TMP/shot.png" --settings "$SETTINGS" >>"$TMP/app.log" 2>&1 ||
+    { echo "bench: the headless run failed:" >&2; tail -n 20 "$TMP/app.log" >&2; exit 1; }
+}
+headless
+: >"$TMP/headless.txt"
+for _ in $(seq "$RUNS"); do
+  t0=$(now_us)
+  headless
+  t1=$(now_us)
+  echo "$(( (t1 - t0) )) 1000" | awk '{printf "%.1f\n", $1/$2}' >>"$TMP/headless.txt"
+done
+
+# In a real window: process start to the first frame presented (the app's own clock).
+window "$TMP/warm.json" --frames 1
+: >"$TMP/first.txt"
+: >"$TMP/firstdraw.txt"
+: >"$TMP/load.txt"
+for i in $(seq "$RUNS"); do
+  window "$TMP/first$i.json" --frames 1
+  field "$TMP/first$i.json" first_frame_ms >>"$TMP/first.txt"
+  field "$TMP/first$i.json" scene_load_ms >>"$TMP/load.txt"
+  grep -o '"frame_ms":\[[^],]*' "$TMP/first$i.json" | sed 's/.*\[//' >>"$TMP/firstdraw.txt"
+done
+
+# ---- frame times in the menu -------------------------------------------------------
+# With vsync off, so a frame's time is its work and not the wait for the
+# refresh; one run as shipped (vsync on) shows the pacing.
+framesets() {  # framesets NAME FRAMES [FLAGS...]
+  local name=$1 n=$2
+  shift 2
+  : >"$TMP/$name.txt"
+  : >"$TMP/$name.rss"
+  for i in $(seq "$FRAME_RUNS"); do
+    SDL_RENDER_VSYNC=0 window "$TMP/$name$i.json" --frames "$n" "$@"
+    frames_of "$TMP/$name$i.json" >>"$TMP/$name.txt"
+    field "$TMP/$name$i.json" peak_rss_kb >>"$TMP/$name.rss"
+    field "$TMP/$name$i.json" scene_load_ms >>"$TMP/load.txt"
+  done
+}
+framesets accel "$FRAMES"
+framesets soft "$SOFT_FRAMES" --software
+window "$TMP/vsync.json" --frames "$FRAMES"
+frames_of "$TMP/vsync.json" >"$TMP/vsync.txt"
+
+ACCEL_NAME="$(field "$TMP/accel1.json" renderer), accelerated=$(field "$TMP/accel1.json" accelerated)"
+SOFT_NAME="$(field "$TMP/soft1.json" renderer), accelerated=$(field "$TMP/soft1.json" accelerated)"
+
+# ---- headless micro-benchmarks -------------------------------------------------------
+"$MICRO" --benchmark_format=csv >"$TMP/micro.csv" 2>"$TMP/micro.log" ||
+  { echo "bench: pollywick_bench failed:" >&2; cat "$TMP/micro.log" >&2; exit 1; }
+micro() {  # micro NAME: "median unit" of that benchmark's real time
+  awk -F, -v n="$1" 'index($1, "\"" n "/") == 1 && $1 ~ /_median"$/ {printf "%.3f %s\n", $3, $5}' "$TMP/micro.csv"
+}
+
+# ---- the table -----------------------------------------------------------------
+row() { printf '%-44s %12s %10s %8s  %s\n' "$@"; }
+ms() { awk -v v="$1" 'BEGIN {printf (v == "nan" ? "nan" : "%.1f ms"), v}'; }
+ratio() { awk -v v="$1" -v a="$2" 'BEGIN {printf "%.2f", v / a}'; }
+kb_mb() { awk -v v="$1" 'BEGIN {printf "%.0f MiB", v / 1024}'; }
+mu() { set -- $(micro "$1"); printf '%s %s' "$1" "$2"; }
+
+H=$(median <"$TMP/headless.txt")
+F=$(median <"$TMP/first.txt")
+FD=$(median <"$TMP/firstdraw.txt")
+L=$(median <"$TMP/load.txt")
+AM=$(median <"$TMP/accel.txt")
+AP=$(pct 99 <"$TMP/accel.txt")
+SM=$(median <"$TMP/soft.txt")
+SP=$(pct 99 <"$TMP/soft.txt")
+VM=$(median <"$TMP/vsync.txt")
+VP=$(pct 99 <"$TMP/vsync.txt")
+AR=$(median <"$TMP/accel.rss")
+SR=$(median <"$TMP/soft.rss")
+
+echo
+echo "Pollywick benchmarks, $(nproc) cores, Xvfb $DISPLAY 1920x1080x24; medians of $RUNS start-ups; frames: $FRAME_RUNS runs x $FRAMES (accelerated), x $SOFT_FRAMES (software)"
+row "measure" "value" "aim" "ratio" "how"
+row "-------" "-----" "---" "-----" "---"
+row "cold start, headless (whole process)" "$(ms "$H")" "$AIM_FIRST_MS ms" "$(ratio "$H" $AIM_FIRST_MS)" "--headless --scene MainMenu --seconds 0 --shot"
+row "cold start to first menu frame, window" "$(ms "$F")" "$AIM_FIRST_MS ms" "$(ratio "$F" $AIM_FIRST_MS)" "first_frame_ms, windowed 1920x1080, vsync as shipped"
+row "  of which the first frame's draw" "$(ms "$FD")" "" "" "frame_ms[0]: pictures rasterised into an empty cache"
+row "MainMenu load, window" "$(ms "$L")" "" "" "scene_load_ms, all window runs"
+row "menu frame median, accelerated" "$(ms "$AM")" "$AIM_FRAME_MS ms" "$(ratio "$AM" $AIM_FRAME_MS)" "$ACCEL_NAME, vsync off"
+row "menu frame p99, accelerated" "$(ms "$AP")" "$AIM_FRAME_MS ms" "$(ratio "$AP" $AIM_FRAME_MS)" "$ACCEL_NAME, vsync off"
+row "menu frame median, software" "$(ms "$SM")" "$AIM_FRAME_MS ms" "$(ratio "$SM" $AIM_FRAME_MS)" "$SOFT_NAME (--software), vsync off"
+row "menu frame p99, software" "$(ms "$SP")" "$AIM_FRAME_MS ms" "$(ratio "$SP" $AIM_FRAME_MS)" "$SOFT_NAME (--software), vsync off"
+row "menu frame median, vsync on" "$(ms "$VM")" "" "" "accelerated as shipped: paced by the refresh"
+row "menu frame p99, vsync on" "$(ms "$VP")" "" "" "accelerated as shipped: paced by the refresh"
+row "peak RSS, accelerated" "$(kb_mb "$AR")" "" "" "peak_rss_kb (VmHWM)"
+row "peak RSS, software" "$(kb_mb "$SR")" "" "" "peak_rss_kb (VmHWM)"
+row "headless: MainMenu load" "$(mu MainMenuLoad)" "" "" "pollywick_bench, Engine::loadScene"
+row "headless: one engine step in the menu" "$(mu MenuStep)" "" "" "pollywick_bench, Engine::step(1/64 s)"
+row "headless: one 1920x1080 frame" "$(mu MenuRender1080)" "$AIM_FRAME_MS ms" "$(set -- $(micro MenuRender1080); ratio "$1" $AIM_FRAME_MS)" "pollywick_bench, Engine::render, pictures cached"
+row "headless: 1920x1080 frame, empty cache" "$(mu MenuRender1080EmptyCache)" "" "" "pollywick_bench, every picture rasterised again"
