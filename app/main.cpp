@@ -98,6 +98,8 @@ int runWindow(pw::Engine& e, const std::string& scene, long maxFrames, const std
     while (SDL_PollEvent(&ev)) {
       switch (ev.type) {
         case SDL_QUIT: running = false; break;
+        case SDL_RENDER_TARGETS_RESET:
+        case SDL_RENDER_DEVICE_RESET: r.invalidate(); break;
         case SDL_MOUSEBUTTONDOWN:
           if (ev.button.button == SDL_BUTTON_LEFT && ev.button.which != SDL_TOUCH_MOUSEID)
             pw::input().pointerDown(0, toEngine(win, r, static_cast<float>(ev.button.x), static_cast<float>(ev.button.y)));

@@ -91,7 +91,16 @@ bool Engine::init() {
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     Uint32 wf = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-    if (opts_.fullscreen) wf |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    if (opts_.fullscreen) {
+      wf |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+      // Without a window manager nothing resizes the window for us: ask for
+      // the whole screen from the start.
+      SDL_DisplayMode dm;
+      if (SDL_GetDesktopDisplayMode(0, &dm) == 0 && dm.w > 0 && dm.h > 0) {
+        opts_.width = dm.w;
+        opts_.height = dm.h;
+      }
+    }
     window_ = SDL_CreateWindow("Pollywick", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, opts_.width, opts_.height, wf);
     if (!window_) {
       log().error(std::string("cannot open a window: ") + SDL_GetError());

@@ -47,7 +47,9 @@ void SceneObject::propagateActive(bool wasActive) {
   while (!stack.empty()) {
     SceneObject* o = stack.back();
     stack.pop_back();
-    if (!o->active_) continue;
+    // This object's own flag is the one that just changed; below it, an
+    // inactive object keeps its subtree as it was.
+    if (o != this && !o->active_) continue;
     for (auto& s : o->scripts_) {
       if (nowActive) {
         if (!s->awoken_) {

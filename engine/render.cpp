@@ -6,7 +6,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <vector>
 
 #include "engine/line.h"
@@ -56,6 +59,53 @@ const std::string& fontFile() {
     return std::string();
   }();
   return f;
+}
+
+bool isOpaque(SDL_Surface* s) {
+  if (!s->format->Amask) return true;
+  if (SDL_MUSTLOCK(s) && SDL_LockSurface(s) != 0) return false;
+  bool opaque = s->format->BytesPerPixel == 4;
+  for (int y = 0; y < s->h && opaque; ++y) {
+    const Uint32* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch);
+    for (int x = 0; x < s->w; ++x)
+      if ((row[x] & s->format->Amask) != s->format->Amask) {
+        opaque = false;
+        break;
+      }
+  }
+  if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
+  return opaque;
+}
+
+// Width and height of an SVG from its root element: width/height, else viewBox.
+bool svgSize(const std::string& file, float& w, float& h) {
+  std::ifstream in(file, std::ios::binary);
+  std::string head(4096, '\0');
+  in.read(head.data(), static_cast<std::streamsize>(head.size()));
+  head.resize(static_cast<size_t>(in.gcount()));
+  size_t start = head.find("<svg");
+  size_t end = start == std::string::npos ? start : head.find('>', start);
+  if (end == std::string::npos) return false;
+  std::string tag = head.substr(start, end - start);
+  auto attr = [&](const std::string& name) -> std::string {
+    size_t p = tag.find(" " + name + "=\"");
+    if (p == std::string::npos) return "";
+    p += name.size() + 3;
+    size_t q = tag.find('"', p);
+    return q == std::string::npos ? "" : tag.substr(p, q - p);
+  };
+  auto number = [](const std::string& v) { return std::strtof(v.c_str(), nullptr); };
+  std::string ws = attr("width"), hs = attr("height");
+  if (!ws.empty() && !hs.empty() && ws.back() != '%' && hs.back() != '%') {
+    w = number(ws);
+    h = number(hs);
+  } else {
+    std::istringstream vb(attr("viewBox"));
+    float x = 0, y = 0;
+    vb >> x >> y >> w >> h;
+    if (!vb) return false;
+  }
+  return w > 0 && h > 0;
 }
 
 }  // namespace
@@ -113,6 +163,8 @@ void Renderer::updateOutputSize() {
 
 void Renderer::shutdown() {
   dropCaches();
+  if (target_) SDL_DestroyTexture(target_);
+  target_ = nullptr;
   for (auto& [px, f] : fonts_) TTF_CloseFont(f);
   fonts_.clear();
   if (r_) SDL_DestroyRenderer(r_);
@@ -138,6 +190,15 @@ const Renderer::PicInfo& Renderer::info(const std::string& name) {
     log().warn("missing picture " + rel + " (looked in " + resourceRoots() + ")");
   } else {
     pi.svg = pi.file.size() > 4 && pi.file.compare(pi.file.size() - 4, 4, ".svg") == 0;
+    // An SVG's shape comes from its header: rasterising it just to measure
+    // would double the cost of the first frame.
+    float sw = 0, sh = 0;
+    if (pi.svg && svgSize(pi.file, sw, sh)) {
+      pi.w = static_cast<int>(sw);
+      pi.h = static_cast<int>(sh);
+      pi.aspect = sw / sh;
+      return infos_.emplace(name, pi).first->second;
+    }
     SDL_Surface* s = IMG_Load(pi.file.c_str());
     if (!s) {
       log().warn("cannot read picture " + pi.file + ": " + IMG_GetError());
@@ -185,10 +246,13 @@ SDL_Texture* Renderer::picture(const std::string& name, int w, int h, float* asp
     log().warnOnce("pic:" + pi.file, "cannot rasterise picture " + pi.file + ": " + IMG_GetError());
     return nullptr;
   }
+  // Opaque pictures (full-screen backgrounds) skip blending: on a software
+  // GL that halves what a large quad costs.
+  bool opaque = isOpaque(s);
   SDL_Texture* t = SDL_CreateTextureFromSurface(r_, s);
   SDL_FreeSurface(s);
   if (!t) return nullptr;
-  SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+  SDL_SetTextureBlendMode(t, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
   pics_[key] = {t, bw, bh, frame_};
   return t;
 }
@@ -227,8 +291,80 @@ void Renderer::evict() {
   drop(texts_);
 }
 
+namespace {
+
+// FNV-1a over everything that changes what a frame looks like.
+struct Hasher {
+  uint64_t h = 1469598103934665603ull;
+  void bytes(const void* p, size_t n) {
+    auto* b = static_cast<const unsigned char*>(p);
+    for (size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
+  }
+  template <class T>
+  void add(const T& v) {
+    bytes(&v, sizeof v);
+  }
+  void add(const std::string& s) { bytes(s.data(), s.size()); }
+};
+
+void hashObject(const SceneObject& o, Hasher& h, bool& animated) {
+  if (!o.activeSelf() || o.destroyed()) return;
+  Affine m = o.worldMatrix();
+  h.add(o.id());
+  h.add(m);
+  h.add(o.size());
+  h.add(o.pivot());
+  if (const Image* i = o.image.get()) {
+    h.add(i->picture);
+    h.add(i->color);
+    h.add(i->fillAmount);
+    h.add(i->textureOffset);
+    h.add(static_cast<int>(i->fillMethod) * 16 + static_cast<int>(i->shape) * 4 + static_cast<int>(i->fit));
+  }
+  if (const Text* t = o.text.get()) {
+    h.add(t->text);
+    h.add(t->color);
+    h.add(t->fontSize);
+  }
+  if (o.line)
+    for (const Vec3& p : o.line->points) h.add(p);
+  if (o.particles && !o.particles->particles().empty()) animated = true;
+  for (size_t i = 0; i < o.childCount(); ++i) hashObject(*o.child(i), h, animated);
+}
+
+}  // namespace
+
 void Renderer::draw(SceneObject& root) {
   if (!r_) return;
+  if (accelerated_) {
+    // A still menu need not be drawn again: the last frame is kept in a
+    // texture and only redrawn when something visible changed.
+    Hasher hash;
+    bool animated = false;
+    hashObject(root, hash, animated);
+    int tw = 0, th = 0;
+    if (target_) SDL_QueryTexture(target_, nullptr, nullptr, &tw, &th);
+    if (!target_ || tw != w_ || th != h_) {
+      if (target_) SDL_DestroyTexture(target_);
+      target_ = SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w_, h_);
+      if (target_) SDL_SetTextureBlendMode(target_, SDL_BLENDMODE_NONE);
+      lastHash_ = 0;
+    }
+    if (target_) {
+      if (animated || hash.h != lastHash_) {
+        SDL_SetRenderTarget(r_, target_);
+        drawScene(root);
+        SDL_SetRenderTarget(r_, nullptr);
+        lastHash_ = animated ? 0 : hash.h;
+      }
+      SDL_RenderCopy(r_, target_, nullptr, nullptr);
+      return;
+    }
+  }
+  drawScene(root);
+}
+
+void Renderer::drawScene(SceneObject& root) {
   ++frame_;
   SDL_SetRenderDrawColor(r_, 250, 246, 236, 255);
   SDL_RenderClear(r_);

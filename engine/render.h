@@ -53,6 +53,8 @@ class Renderer {
   float pictureAspect(const std::string& name);
   bool pictureExists(const std::string& name);
   void dropCaches();
+  // The GPU lost its textures (device or targets reset): draw afresh.
+  void invalidate() { lastHash_ = 0; dropCaches(); }
   size_t cachedTextures() const { return pics_.size() + texts_.size(); }
 
  private:
@@ -68,6 +70,7 @@ class Renderer {
     int w = 0, h = 0;
   };
   const PicInfo& info(const std::string& name);
+  void drawScene(SceneObject& root);
   void drawObject(SceneObject& obj);
   void drawImage(SceneObject& obj, Image& img);
   void drawText(SceneObject& obj, Text& txt);
@@ -80,6 +83,8 @@ class Renderer {
 
   SDL_Renderer* r_ = nullptr;
   SDL_Surface* surface_ = nullptr;
+  SDL_Texture* target_ = nullptr;  // the last frame, kept while nothing changes
+  uint64_t lastHash_ = 0;
   int w_ = 0, h_ = 0;
   std::string driver_;
   bool accelerated_ = false;
