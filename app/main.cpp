@@ -93,6 +93,10 @@ int runWindow(pw::Engine& e, const std::string& scene, long maxFrames, const std
   bool running = true;
   long frame = 0;
   SDL_GameController* pad = nullptr;
+  // A tablet's accelerometer, where there is one, tilts the games.
+  SDL_Sensor* accel = nullptr;
+  for (int i = 0; i < SDL_NumSensors() && !accel; ++i)
+    if (SDL_SensorGetDeviceType(i) == SDL_SENSOR_ACCEL) accel = SDL_SensorOpen(i);
   while (running) {
     SDL_Event ev;
     while (SDL_PollEvent(&ev)) {
@@ -176,6 +180,7 @@ int runWindow(pw::Engine& e, const std::string& scene, long maxFrames, const std
     if (pw::platform().quitRequested() || (maxFrames > 0 && frame >= maxFrames)) running = false;
   }
   if (pad) SDL_GameControllerClose(pad);
+  if (accel) SDL_SensorClose(accel);
   if (!statsFile.empty()) {
     nlohmann::json j;
     j["renderer"] = r.driverName();
