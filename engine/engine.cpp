@@ -5,6 +5,7 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
+#include <cmath>
 #include <chrono>
 
 #include "engine/animator.h"
@@ -266,6 +267,10 @@ void Engine::relayout() {
 }
 
 static bool insideQuad(const Vec2 q[4], Vec2 p) {
+  // A quad squashed flat (a card cover mid-flip) covers nothing, not its
+  // whole centre line.
+  float area = (q[2].x - q[0].x) * (q[3].y - q[1].y) - (q[3].x - q[1].x) * (q[2].y - q[0].y);
+  if (std::fabs(area) < 1e-3f) return false;
   // Works for either winding (mirrored objects wind the other way).
   int sign = 0;
   for (int i = 0; i < 4; ++i) {

@@ -57,7 +57,6 @@ Outline outlineOf(const SceneObject& obj) {
     Vec2 dir{std::cos(ang * kDegToRad), std::sin(ang * kDegToRad)};
     Vec2 p = dir * r;
     if (vertical) {
-      p = {p.x, p.y};
       p.y += (i < 4 ? half : -half);
     } else {
       p = {p.y, -p.x};
@@ -85,13 +84,13 @@ b2Transform transformOf(const SceneObject& obj) {
   return xf;
 }
 
-struct BodyData {
+}  // namespace
+
+struct Physics::BodyData {
   Outline outline;
   Vec2 lastPos;
   float lastRot = 0;
 };
-
-}  // namespace
 
 struct Physics::Listener : b2ContactListener {
   std::vector<std::pair<uint64_t, uint64_t>> began;
@@ -117,18 +116,13 @@ Vec2 Physics::gravity() const {
   return {g.x * kPpm, g.y * kPpm};
 }
 
-static std::vector<std::unique_ptr<BodyData>>& bodyData() {
-  static std::vector<std::unique_ptr<BodyData>> d;
-  return d;
-}
-
 void Physics::forget(SceneObject& obj) {
   if (!obj.collider || !obj.collider->body) return;
   auto* data = reinterpret_cast<BodyData*>(obj.collider->fixture->GetUserData().pointer);
   world_->DestroyBody(obj.collider->body);
   obj.collider->body = nullptr;
   obj.collider->fixture = nullptr;
-  std::erase_if(bodyData(), [&](auto& p) { return p.get() == data; });
+  std::erase_if(data_, [&](auto& p) { return p.get() == data; });
   std::erase(bodies_, &obj);
 }
 
@@ -174,7 +168,7 @@ void Physics::sync(SceneObject& root) {
         md.mass = std::max(0.001f, o.body->mass);
         c.body->SetMassData(&md);
       }
-      bodyData().push_back(std::move(data));
+      data_.push_back(std::move(data));
       return;
     }
     c.body->SetEnabled(live);
@@ -268,6 +262,21 @@ Bounds Physics::bounds(const SceneObject& obj) {
     float r = c.radius * std::max(s.x, s.y);
     Vec2 ctr = m.apply(c.offset);
     return {{ctr.x - r, ctr.y - r}, {ctr.x + r, ctr.y + r}};
+  }
+  if (c.shape == ColliderShape::Capsule) {
+    // A straight middle and two round ends: a turned capsule's box is the
+    // middle segment's box grown by the radius, not its rectangle's box.
+    Vec2 s = m.scale();
+    float hw = std::fabs(c.size.x * s.x) / 2, hh = std::fabs(c.size.y * s.y) / 2;
+    bool vertical = hh >= hw;
+    float r = vertical ? hw : hh;
+    float half = (vertical ? hh : hw) - r;
+    Vec2 axis = m.applyVector(vertical ? Vec2{0, 1} : Vec2{1, 0});
+    float len = axis.length();
+    axis = len > 0 ? axis * (1.f / len) : Vec2{0, 1};
+    Vec2 ctr = m.apply(c.offset);
+    Vec2 e{std::fabs(axis.x) * half + r, std::fabs(axis.y) * half + r};
+    return {ctr - e, ctr + e};
   }
   Vec2 h = c.size * 0.5f;
   Vec2 pts[4] = {c.offset + Vec2{-h.x, -h.y}, c.offset + Vec2{h.x, -h.y}, c.offset + h, c.offset + Vec2{-h.x, h.y}};

@@ -75,9 +75,11 @@ class Physics {
  private:
   void sync(SceneObject& root);
   struct Listener;
+  struct BodyData;  // what the last step saw of each body
   std::unique_ptr<b2World> world_;
   std::unique_ptr<Listener> listener_;
   std::vector<SceneObject*> bodies_;
+  std::vector<std::unique_ptr<BodyData>> data_;
 };
 
 Physics& physics();
