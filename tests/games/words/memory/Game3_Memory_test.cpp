@@ -259,7 +259,7 @@ TEST_F(Memory, UnsafeCallsAreIgnored) {
   open(0);  // before any board exists
   EXPECT_EQ(game->numTouch, 0);
   deal(2);
-  deal(4);  // a second start button in the same frame
+  deal(4);  // a second start button, as two fingers can press
   EXPECT_EQ(game->listaCartas.size(), 12u);
   EXPECT_EQ(game->ACIERTO_TO_WIN, 6);
   for (int bad : {-1, 12, 1000}) {
