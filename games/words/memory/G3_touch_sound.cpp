@@ -1,0 +1,17 @@
+#include "games/words/memory/G3_touch_sound.h"
+
+#include <memory>
+
+#include "engine/audio.h"
+#include "engine/object.h"
+
+void G3_touch_sound::play() {
+  if (!sound) return;
+  if (!gameObject().audio) gameObject().audio = std::make_unique<pw::AudioPlayer>();
+  gameObject().audio->PlayOneShot(sound, volume);
+}
+
+static const bool registered = pw::ScriptClass<G3_touch_sound>("G3_touch_sound")
+                                   .field("sound", &G3_touch_sound::sound)
+                                   .field("volume", &G3_touch_sound::volume)
+                                   .method("play", &G3_touch_sound::play);
