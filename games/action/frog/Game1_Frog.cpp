@@ -1,0 +1,291 @@
+#include "games/action/frog/Game1_Frog.h"
+
+#include <cmath>
+#include <memory>
+#include <string>
+
+#include "engine/animator.h"
+#include "engine/audio.h"
+#include "engine/clock.h"
+#include "engine/engine.h"
+#include "engine/log.h"
+#include "engine/object.h"
+#include "engine/physics.h"
+#include "engine/random.h"
+#include "engine/tween.h"
+#include "engine/ui.h"
+#include "shell/GameHelper.h"
+#include "shell/TouchScript.h"
+
+namespace {
+constexpr float kLeftMargin = 100;
+constexpr float kWindowY = 220;
+constexpr float kMinStepX = 30;
+constexpr float kSlideShare = 0.85f;
+constexpr float kJumpSeconds = 1;
+constexpr float kSlideSeconds = 3;
+// A scene could set radius or angles that no draw satisfies; rather than
+// hang at start, the lily then goes straight ahead.
+constexpr int kMaxDraws = 10000;
+const pw::Color kGreen{0, 1, 0, 1};
+const pw::Color kRed{1, 0, 0, 1};
+}  // namespace
+
+void Game1_Frog::OnEnable() {
+  TouchScript::OnTouchBegin += OnClickEvent::of<&Game1_Frog::OnTouchBegin>(this);
+  TouchScript::OnTouchMove += OnClickEvent::of<&Game1_Frog::OnTouchMove>(this);
+  TouchScript::OnTouchEnd += OnClickEvent::of<&Game1_Frog::OnTouchEnd>(this);
+}
+
+void Game1_Frog::OnDisable() {
+  TouchScript::OnTouchBegin -= OnClickEvent::of<&Game1_Frog::OnTouchBegin>(this);
+  TouchScript::OnTouchMove -= OnClickEvent::of<&Game1_Frog::OnTouchMove>(this);
+  TouchScript::OnTouchEnd -= OnClickEvent::of<&Game1_Frog::OnTouchEnd>(this);
+}
+
+pw::SceneObject* Game1_Frog::circleObject() const { return granota ? granota->child(0) : nullptr; }
+
+void Game1_Frog::Start() {
+  if (!gameObject().audio) gameObject().audio = std::make_unique<pw::AudioPlayer>();
+  audioSrc = gameObject().audio.get();
+
+  if (GameHelper::DIFICULTAD == 1) {
+    TOTAL_NENUFARS = 10;
+    TIME_ROTATE = 3.5f;
+  } else if (GameHelper::DIFICULTAD == 2) {
+    TOTAL_NENUFARS = 20;
+    TIME_ROTATE = 2.0f;
+  }
+
+  if (background) savedOffset = background->textureOffset;
+
+  if (pw::SceneObject* c = circleObject()) {
+    granotaCollider = c->collider.get();
+    granotaCircle = c->image.get();
+  }
+
+  arraySonidoNumeros.assign(static_cast<size_t>(std::max(0, TOTAL_NENUFARS)), nullptr);
+  for (int i = 0; i < TOTAL_NENUFARS; ++i)
+    arraySonidoNumeros[static_cast<size_t>(i)] = pw::audio().load(
+        "numeros/" + std::to_string(GameHelper::IDIOMA) + "/translate_tts." + std::to_string(i + 1));
+
+  addNenufar();
+  RotateGranota(-70, true);
+}
+
+void Game1_Frog::addNenufar() {
+  float px = 0, py = 0;
+  const float radius = static_cast<float>(_radio);
+  for (int i = 0; i < TOTAL_NENUFARS; ++i) {
+    float x = px + radius, y = py;
+    for (int draw = 0; draw < kMaxDraws; ++draw) {
+      int r = pw::rng().range(_MAX_ANGLE_SUP, _MAX_ANGLE_INF - _MAX_ANGLE_SUP);
+      float theta = static_cast<float>(360 - r) * 3.14159265358979f / 180.f;
+      float cx = px + std::cos(theta) * radius, cy = py + std::sin(theta) * radius;
+      if (cy > -kWindowY && cx > px + kMinStepX && cy < kWindowY) {
+        x = cx;
+        y = cy;
+        break;
+      }
+      if (draw == kMaxDraws - 1) pw::log().warn("Game1_Frog: no lily place fits; going straight ahead");
+    }
+    pw::SceneObject* lily = pw::engine().instantiate(prefabNenufar, zonaNenufar, {x, y, 0});
+    if (!lily) return;
+    lily->setLocalScale({1, 1, 1});
+    lily->setLocalPosition({x, y, 0});
+    if (pw::SceneObject* label = lily->child(0); label && label->text) label->text->text = std::to_string(i + 1);
+    listaNenufar.push_back(lily);
+    px = x;
+    py = y;
+  }
+  // Drawn above the lilies.
+  if (granota && granota->parent()) granota->setSiblingIndex(static_cast<int>(granota->parent()->childCount()) - 1);
+}
+
+void Game1_Frog::RotateGranota(float angle, bool firstTime) {
+  if (!granota) return;
+  float a = std::fmod(granota->rotation(), 360.f);
+  if (a < 0) a += 360.f;
+  pw::tweens().value(
+      granota, "RotateCircle", a, a + angle, firstTime ? TIME_ROTATE * 0.5f : TIME_ROTATE, pw::Ease::Linear,
+      [this](float v) {
+        if (_YOU_LOSE) return;
+        granota->setRotation(v);
+      },
+      [this, angle] { RotateGranota(angle > 0 ? -140.f : 140.f, false); });
+}
+
+void Game1_Frog::Update() {
+  if (_YOU_LOSE || _STOP_GAME) return;
+
+  if (background) {
+    float u = static_cast<float>(pw::gameTime().time) * scrollSpeed;
+    background->textureOffset = {pw::clamp01(u - std::floor(u)), savedOffset.y};
+  }
+
+  if (!granota) return;
+  float frogX = granota->position().x;
+  if (limitEsquerra && frogX < limitEsquerra->position().x - kLeftMargin) {
+    lose();
+    return;
+  }
+  if (limitDreta && frogX > limitDreta->position().x) {
+    _STOP_GAME = true;
+    showCircle(false);
+    MoveNenufars();
+    return;
+  }
+
+  pw::SceneObject* circle = circleObject();
+  pw::SceneObject* next =
+      NEXT_POS >= 0 && NEXT_POS < static_cast<int>(listaNenufar.size()) ? listaNenufar[static_cast<size_t>(NEXT_POS)]
+                                                                        : nullptr;
+  JUMP_OK = circle && next && pw::Physics::isTouching(*circle, *next);
+  if (granotaCircle) granotaCircle->color = JUMP_OK ? kGreen : kRed;
+}
+
+void Game1_Frog::OnTouchBegin(TouchEventData&) {
+  if (_STOP_GAME) return;
+  MoveGranota();
+  showCircle(false);
+  _STOP_GAME = true;
+}
+
+void Game1_Frog::OnTouchMove(TouchEventData&) {}
+void Game1_Frog::OnTouchEnd(TouchEventData&) {}
+
+void Game1_Frog::MoveGranota() {
+  if (!granota) return;
+  pw::Vec3 from = granota->position();
+  pw::SceneObject* circle = circleObject();
+  pw::Vec3 target = circle ? circle->position() : from;
+  if (JUMP_OK && NEXT_POS >= 0 && NEXT_POS < static_cast<int>(listaNenufar.size())) {
+    target = listaNenufar[static_cast<size_t>(NEXT_POS)]->position();
+    playState("jumpok");
+    play(soundJump);
+  } else {
+    lose();
+    playState("jumplose");
+    play(soundTouch);
+  }
+  pw::tweens().vector(
+      granota, "MoveCircle", from, target, kJumpSeconds, pw::Ease::InCubic,
+      [this](pw::Vec3 v) { granota->setPosition(v); }, [this] { onLanding(); });
+}
+
+void Game1_Frog::onLanding() {
+  if (_YOU_LOSE) {
+    play(soundWater);
+    return;
+  }
+  if (NEXT_POS >= 0 && NEXT_POS < static_cast<int>(arraySonidoNumeros.size()))
+    play(arraySonidoNumeros[static_cast<size_t>(NEXT_POS)]);
+  if (NEXT_POS == TOTAL_NENUFARS - 1) {
+    win();
+  } else {
+    _STOP_GAME = false;
+    showCircle(true);
+    NEXT_POS += 1;
+  }
+  playState("INIT");
+}
+
+void Game1_Frog::MoveNenufars() {
+  if (!zonaNenufar || !limitDreta) return;
+  pw::Vec3 p = zonaNenufar->position();
+  pw::Vec3 to{p.x - kSlideShare * limitDreta->position().x, p.y, 0};
+  pw::tweens().vector(
+      zonaNenufar, "MoveNenufars", p, to, kSlideSeconds, pw::Ease::InCubic,
+      [this](pw::Vec3 v) { zonaNenufar->setPosition(v); },
+      [this] {
+        _STOP_GAME = false;
+        showCircle(true);
+      });
+}
+
+void Game1_Frog::lose() {
+  _YOU_LOSE = true;
+  _STOP_GAME = true;
+  showCircle(false);
+  StartCoroutine("openLoseLayer", 3.0f);
+}
+
+void Game1_Frog::win() {
+  _YOU_LOSE = true;
+  _STOP_GAME = true;
+  showCircle(false);
+  StartCoroutine("openWinLayer", 2.0f);
+}
+
+pw::Routine Game1_Frog::openLoseLayer(float time) {
+  co_await pw::seconds(time);
+  if (LoseLayer) LoseLayer->setActive(true);
+}
+
+pw::Routine Game1_Frog::openWinLayer(float time) {
+  co_await pw::seconds(time);
+  if (WinLayer) WinLayer->setActive(true);
+}
+
+void Game1_Frog::enableJump() {
+  _STOP_GAME = false;
+  showCircle(true);
+  NEXT_POS += 1;
+}
+
+void Game1_Frog::reajustar() {
+  _STOP_GAME = true;
+  showCircle(false);
+  MoveNenufars();
+}
+
+void Game1_Frog::showCircle(bool show) {
+  if (pw::SceneObject* c = circleObject()) c->setActive(show);
+}
+
+void Game1_Frog::play(pw::AudioClip* clip) {
+  if (audioSrc && clip) audioSrc->PlayOneShot(clip);
+}
+
+void Game1_Frog::playState(const char* state) {
+  if (granota && granota->animator) granota->animator->Play(state);
+}
+
+static const bool registered = pw::ScriptClass<Game1_Frog>("Game1_Frog")
+                                   .field("_STOP_GAME", &Game1_Frog::_STOP_GAME)
+                                   .field("WinLayer", &Game1_Frog::WinLayer)
+                                   .field("LoseLayer", &Game1_Frog::LoseLayer)
+                                   .field("granota", &Game1_Frog::granota)
+                                   .needsChildren({"Circle"})
+                                   .runtimeField("granotaCircle", &Game1_Frog::granotaCircle)
+                                   .field("prefabNenufar", &Game1_Frog::prefabNenufar)
+                                   .needsChildren({"Number"})
+                                   .field("zonaNenufar", &Game1_Frog::zonaNenufar)
+                                   .runtimeField("listaNenufar", &Game1_Frog::listaNenufar)
+                                   .field("_MAX_ANGLE_SUP", &Game1_Frog::_MAX_ANGLE_SUP)
+                                   .field("_MAX_ANGLE_INF", &Game1_Frog::_MAX_ANGLE_INF)
+                                   .field("_radio", &Game1_Frog::_radio)
+                                   .runtimeField("_YOU_LOSE", &Game1_Frog::_YOU_LOSE)
+                                   .runtimeField("JUMP_OK", &Game1_Frog::JUMP_OK)
+                                   .runtimeField("NEXT_POS", &Game1_Frog::NEXT_POS)
+                                   .field("marcadorSalt", &Game1_Frog::marcadorSalt)
+                                   .field("limitDreta", &Game1_Frog::limitDreta)
+                                   .field("limitEsquerra", &Game1_Frog::limitEsquerra)
+                                   .field("TIME_ROTATE", &Game1_Frog::TIME_ROTATE)
+                                   .field("TOTAL_NENUFARS", &Game1_Frog::TOTAL_NENUFARS)
+                                   .runtimeField("arraySonidoNumeros", &Game1_Frog::arraySonidoNumeros)
+                                   .field("soundWater", &Game1_Frog::soundWater)
+                                   .field("soundJump", &Game1_Frog::soundJump)
+                                   .runtimeField("audioSrc", &Game1_Frog::audioSrc)
+                                   .field("background", &Game1_Frog::background)
+                                   .field("scrollSpeed", &Game1_Frog::scrollSpeed)
+                                   .field("scrollSpeedNenufar", &Game1_Frog::scrollSpeedNenufar)
+                                   .runtimeField("savedOffset", &Game1_Frog::savedOffset)
+                                   .field("soundTouch", &Game1_Frog::soundTouch)
+                                   .method("addNenufar", &Game1_Frog::addNenufar)
+                                   .method("lose", &Game1_Frog::lose)
+                                   .method("win", &Game1_Frog::win)
+                                   .method("enableJump", &Game1_Frog::enableJump)
+                                   .method("reajustar", &Game1_Frog::reajustar)
+                                   .routine("openLoseLayer", &Game1_Frog::openLoseLayer)
+                                   .routine("openWinLayer", &Game1_Frog::openWinLayer);

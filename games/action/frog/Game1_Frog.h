@@ -1,0 +1,80 @@
+// The counting game: a frog swings by a winding row of numbered lilies; one
+// touch makes it jump where its aiming circle points. The right lily says its
+// number, the water ends the game, the last lily wins it.
+#pragma once
+#include <vector>
+
+#include "engine/math.h"
+#include "engine/script.h"
+
+namespace pw {
+class SceneObject;
+struct Image;
+struct Collider;
+struct Prefab;
+class AudioClip;
+class AudioPlayer;
+}  // namespace pw
+struct TouchEventData;
+
+class Game1_Frog : public pw::Script {
+ public:
+  bool _STOP_GAME = false;
+  pw::SceneObject* WinLayer = nullptr;
+  pw::SceneObject* LoseLayer = nullptr;
+  pw::SceneObject* granota = nullptr;
+  pw::Collider* granotaCollider = nullptr;
+  pw::Image* granotaCircle = nullptr;
+  pw::Prefab* prefabNenufar = nullptr;
+  pw::SceneObject* zonaNenufar = nullptr;
+  std::vector<pw::SceneObject*> listaNenufar;
+  int _MAX_ANGLE_SUP = -60;
+  int _MAX_ANGLE_INF = 60;
+  int _radio = 230;
+  bool _YOU_LOSE = false;
+  bool JUMP_OK = false;
+  int NEXT_POS = 0;
+  pw::Image* marcadorSalt = nullptr;
+  pw::SceneObject* limitDreta = nullptr;
+  pw::SceneObject* limitEsquerra = nullptr;
+  float TIME_ROTATE = 3.0f;
+  int TOTAL_NENUFARS = 100;
+  std::vector<pw::AudioClip*> arraySonidoNumeros;
+  pw::AudioClip* soundWater = nullptr;
+  pw::AudioClip* soundJump = nullptr;
+  pw::AudioPlayer* audioSrc = nullptr;
+  pw::Image* background = nullptr;
+  float scrollSpeed = 1.5f;
+  float scrollSpeedNenufar = 1.5f;
+  pw::Vec2 savedOffset;
+  // A soft answer the moment a child touches for a jump that will miss, so
+  // no touch goes unheard while the frog is in the air.
+  pw::AudioClip* soundTouch = nullptr;
+
+  void OnEnable() override;
+  void OnDisable() override;
+  void Start() override;
+  void Update() override;
+
+  void OnTouchBegin(TouchEventData& data);
+  void OnTouchMove(TouchEventData& data);
+  void OnTouchEnd(TouchEventData& data);
+
+  void addNenufar();
+  void lose();
+  void win();
+  void enableJump();
+  void reajustar();
+  pw::Routine openLoseLayer(float time);
+  pw::Routine openWinLayer(float time);
+
+ private:
+  void RotateGranota(float angle, bool firstTime);
+  void MoveGranota();
+  void MoveNenufars();
+  void onLanding();
+  void showCircle(bool show);
+  void play(pw::AudioClip* clip);
+  void playState(const char* state);
+  pw::SceneObject* circleObject() const;
+};
