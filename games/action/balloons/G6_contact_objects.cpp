@@ -1,0 +1,36 @@
+#include "games/action/balloons/G6_contact_objects.h"
+
+#include <charconv>
+#include <string>
+
+#include "engine/engine.h"
+#include "engine/log.h"
+#include "engine/object.h"
+#include "games/action/balloons/Game6_Globos.h"
+
+void G6_contact_objects::Start() {
+  game_ = scripGame6 ? scripGame6->script<Game6_Globos>() : nullptr;
+  if (!game_) pw::log().error(gameObject().path() + ": field \"scripGame6\" names no object with Game6_Globos");
+}
+
+void G6_contact_objects::OnTriggerEnter2D(pw::SceneObject& other) {
+  // Only balloons carry a plain number as their name; anything else passes.
+  const std::string& n = other.name();
+  int number = 0;
+  auto [end, ec] = std::from_chars(n.data(), n.data() + n.size(), number);
+  if (n.empty() || ec != std::errc() || end != n.data() + n.size()) return;
+
+  if (prefabParticle) {
+    pw::SceneObject* burst = pw::engine().instantiate(prefabParticle, board, other.position());
+    if (burst) {
+      burst->setLocalRotation(0);
+      burst->setLocalScale({1, 1, 1});
+    }
+  }
+  if (game_) game_->eliminarObjeto(number, false);
+}
+
+static const bool registered = pw::ScriptClass<G6_contact_objects>("G6_contact_objects")
+                                   .field("board", &G6_contact_objects::board)
+                                   .field("prefabParticle", &G6_contact_objects::prefabParticle)
+                                   .field("scripGame6", &G6_contact_objects::scripGame6);

@@ -1,0 +1,24 @@
+#include "games/action/balloons/G6_particle_explosion.h"
+
+#include "engine/engine.h"
+#include "engine/object.h"
+#include "engine/particles.h"
+
+void G6_particle_explosion::Start() {
+  // The overlay emits while it plays: a brief play gives one puff.
+  if (gameObject().particles) {
+    gameObject().particles->play();
+    Invoke("stopEmitting", kPuff);
+  }
+  Invoke("destroyObject", kLifetime);
+}
+
+void G6_particle_explosion::stopEmitting() {
+  if (gameObject().particles) gameObject().particles->stop();
+}
+
+void G6_particle_explosion::destroyObject() { pw::engine().destroy(&gameObject()); }
+
+static const bool registered = pw::ScriptClass<G6_particle_explosion>("G6_particle_explosion")
+                                   .method("destroyObject", &G6_particle_explosion::destroyObject)
+                                   .method("stopEmitting", &G6_particle_explosion::stopEmitting);

@@ -1,0 +1,148 @@
+#include "games/action/balloons/Game6_Globos.h"
+
+#include <algorithm>
+#include <string>
+
+#include "engine/audio.h"
+#include "engine/clock.h"
+#include "engine/engine.h"
+#include "engine/object.h"
+#include "engine/physics.h"
+#include "engine/random.h"
+#include "engine/scene.h"
+#include "engine/tween.h"
+#include "engine/ui.h"
+#include "shell/GameHelper.h"
+#include "shell/TouchScript.h"
+
+void Game6_Globos::OnEnable() {
+  TouchScript::OnTouchBegin += OnClickEvent::of<&Game6_Globos::OnTouchBegin>(this);
+  TouchScript::OnTouchMove += OnClickEvent::of<&Game6_Globos::OnTouchMove>(this);
+  TouchScript::OnTouchEnd += OnClickEvent::of<&Game6_Globos::OnTouchEnd>(this);
+}
+
+void Game6_Globos::OnDisable() {
+  TouchScript::OnTouchBegin -= OnClickEvent::of<&Game6_Globos::OnTouchBegin>(this);
+  TouchScript::OnTouchMove -= OnClickEvent::of<&Game6_Globos::OnTouchMove>(this);
+  TouchScript::OnTouchEnd -= OnClickEvent::of<&Game6_Globos::OnTouchEnd>(this);
+}
+
+void Game6_Globos::Start() {
+  if (!gameObject().audio) gameObject().audio = std::make_unique<pw::AudioPlayer>();
+  audioSrc = gameObject().audio.get();
+  limit_esquerra = 0;
+  limit_dreta = pw::engine().screenSize().x;
+
+  struct Level {
+    float gravityUp;
+    float interval;
+  };
+  static const Level easy{30, 1.f}, hard{40, 0.5f};
+  const Level* level = GameHelper::DIFICULTAD == 1 ? &easy : GameHelper::DIFICULTAD == 2 ? &hard : nullptr;
+  if (!level) return;
+  pw::physics().setGravity({0, level->gravityUp});
+  InvokeRepeating("createObject", 0, level->interval);
+}
+
+void Game6_Globos::createObject() {
+  if (!zona_crear_objetos || !prefabObject) return;
+  float x = pw::rng().range(limit_esquerra, limit_dreta);
+  int variant = pw::rng().range(1, 7);
+  float y = zona_crear_objetos->position().y;
+  pw::Vec3 at{x, y, 0};
+
+  pw::SceneObject* b = pw::engine().instantiate(prefabObject, zona_crear_objetos, at);
+  if (!b) return;
+  b->setLocalRotation(0);
+  float sx = pw::rng().range(0.5f, 1.5f);
+  float sy = pw::rng().range(sx - 0.1f, sx + 0.1f);
+  b->setLocalScale({sx, sy, 1});
+  b->setPosition(at);
+  if (pw::SceneObject* look = b->findChild(std::to_string(variant))) look->setActive(true);
+  b->setName(std::to_string(COUNT));
+  if (b->body) b->body->mass = pw::rng().range(5.f, 15.f);
+  listaObjetos.push_back(b);
+  COUNT += 1;
+}
+
+void Game6_Globos::OnTouchBegin(TouchEventData& eventData) {
+  if (STOP_GAME) return;
+  for (pw::SceneObject* b : listaObjetos) {
+    if (!pw::Physics::hit(*b, eventData.position)) continue;
+    if (audioSrc) audioSrc->PlayOneShot(soundAcierto);
+    tocadoObjeto(std::stoi(b->name()));
+    return;
+  }
+}
+
+void Game6_Globos::OnTouchMove(TouchEventData&) {}
+void Game6_Globos::OnTouchEnd(TouchEventData&) {}
+
+pw::SceneObject* Game6_Globos::balloon(int name) const {
+  if (!zona_crear_objetos) return nullptr;
+  pw::SceneObject* b = zona_crear_objetos->findChild(std::to_string(name));
+  // A balloon already on its way out (destroyed at the end of the frame) is gone.
+  return b && !b->destroyed() ? b : nullptr;
+}
+
+void Game6_Globos::tocadoObjeto(int name) {
+  pw::SceneObject* b = balloon(name);
+  if (!b) return;
+  pw::Vec3 from = b->position();
+  float targetX = from.x > limit_dreta * 0.5f ? limit_dreta + 100 : -100;
+  pw::tweens().vector(
+      b, "MoveNenufars", from, {targetX, from.y, 0}, 0.1f, pw::Ease::InCubic,
+      [this, name](pw::Vec3 v) {
+        if (pw::SceneObject* o = balloon(name)) o->setPosition(v);
+      },
+      [this, name] {
+        if (balloon(name)) eliminarObjeto(name, true);
+      });
+  std::erase(listaObjetos, b);
+
+  addProgress(kCatchGain);
+  if (progress && progress->fillAmount >= 1) {
+    STOP_GAME = true;
+    CancelInvoke("createObject");
+    StartCoroutine("openWinLayer", 2);
+  }
+}
+
+void Game6_Globos::eliminarObjeto(int pos, bool touched) {
+  pw::SceneObject* b = balloon(pos);
+  if (!b) return;
+  if (!touched) {
+    std::erase(listaObjetos, b);
+    if (audioSrc) audioSrc->PlayOneShot(soundExplosion);
+    if (!STOP_GAME) addProgress(-kEscapeCost);
+  }
+  pw::engine().destroy(b);
+}
+
+void Game6_Globos::addProgress(float delta) {
+  if (!progress) return;
+  progress->fillAmount = std::clamp(progress->fillAmount + delta, 0.f, 1.f);
+}
+
+pw::Routine Game6_Globos::openWinLayer(float time) {
+  co_await pw::seconds(time);
+  if (WinLayer) WinLayer->setActive(true);
+}
+
+static const bool registered = pw::ScriptClass<Game6_Globos>("Game6_Globos")
+                                   .field("WinLayer", &Game6_Globos::WinLayer)
+                                   .runtimeField("STOP_GAME", &Game6_Globos::STOP_GAME)
+                                   .runtimeField("limit_esquerra", &Game6_Globos::limit_esquerra)
+                                   .runtimeField("limit_dreta", &Game6_Globos::limit_dreta)
+                                   .field("progress", &Game6_Globos::progress)
+                                   .runtimeField("COUNT", &Game6_Globos::COUNT)
+                                   .field("zona_crear_objetos", &Game6_Globos::zona_crear_objetos)
+                                   .field("prefabObject", &Game6_Globos::prefabObject)
+                                   .needsChildren({"1", "2", "3", "4", "5", "6"})
+                                   .runtimeField("listaObjetos", &Game6_Globos::listaObjetos)
+                                   .field("soundExplosion", &Game6_Globos::soundExplosion)
+                                   .field("soundAcierto", &Game6_Globos::soundAcierto)
+                                   .runtimeField("audioSrc", &Game6_Globos::audioSrc)
+                                   .method("createObject", &Game6_Globos::createObject)
+                                   .method("tocadoObjeto", &Game6_Globos::tocadoObjeto)
+                                   .routine("openWinLayer", &Game6_Globos::openWinLayer);

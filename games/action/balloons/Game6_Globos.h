@@ -1,0 +1,54 @@
+// Balloon popping: balloons of six looks rise from a spawn line; a touched
+// balloon flies off by the nearer side and fills the bar, one that reaches the
+// top edge bursts and empties it a little. A full bar opens the win layer.
+#pragma once
+#include <vector>
+
+#include "engine/script.h"
+
+namespace pw {
+class SceneObject;
+struct Image;
+struct Prefab;
+class AudioClip;
+class AudioPlayer;
+}  // namespace pw
+struct TouchEventData;
+
+class Game6_Globos : public pw::Script {
+ public:
+  pw::SceneObject* WinLayer = nullptr;
+  bool STOP_GAME = false;
+  float limit_esquerra = 0;
+  float limit_dreta = 0;
+  pw::Image* progress = nullptr;
+  int COUNT = 0;
+  pw::SceneObject* zona_crear_objetos = nullptr;
+  pw::Prefab* prefabObject = nullptr;
+  std::vector<pw::SceneObject*> listaObjetos;
+  pw::AudioClip* soundExplosion = nullptr;
+  pw::AudioClip* soundAcierto = nullptr;
+  pw::AudioPlayer* audioSrc = nullptr;
+
+  // What a catch adds to the bar and an escape takes off it.
+  static constexpr float kCatchGain = 0.09f;
+  static constexpr float kEscapeCost = 0.05f;
+
+  void OnEnable() override;
+  void OnDisable() override;
+  void Start() override;
+
+  void createObject();
+  void tocadoObjeto(int name);
+  void eliminarObjeto(int pos, bool touched);
+
+  void OnTouchBegin(TouchEventData& eventData);
+  void OnTouchMove(TouchEventData& eventData);
+  void OnTouchEnd(TouchEventData& eventData);
+
+  pw::Routine openWinLayer(float time);
+
+ private:
+  pw::SceneObject* balloon(int name) const;
+  void addProgress(float delta);
+};
