@@ -41,7 +41,8 @@ void Animator::update(SceneObject& obj, float dt) {
   auto it = states.find(current_);
   if (it == states.end()) return;
   if (fresh_) {
-    base_ = obj.localPosition();
+    // Restarted mid-way, the object still carries the old offset.
+    base_ = obj.localPosition() - Vec3{offset_.x, offset_.y, 0};
     fresh_ = false;
   } else {
     time_ += dt;
@@ -71,8 +72,14 @@ void Animator::apply(SceneObject& obj) {
       case AnimTrack::Prop::Alpha:
         if (obj.image) obj.image->color.a = v;
         break;
-      case AnimTrack::Prop::OffsetX: pos.x = base_.x + v; break;
-      case AnimTrack::Prop::OffsetY: pos.y = base_.y + v; break;
+      case AnimTrack::Prop::OffsetX:
+        pos.x = base_.x + v;
+        offset_.x = v;
+        break;
+      case AnimTrack::Prop::OffsetY:
+        pos.y = base_.y + v;
+        offset_.y = v;
+        break;
     }
   }
   obj.setLocalScale(scale);

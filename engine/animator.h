@@ -46,6 +46,7 @@ class Animator {
   float time_ = 0;
   bool fresh_ = false;
   Vec3 base_;
+  Vec2 offset_;  // the offset last applied, taken off again when a state starts
 };
 
 }  // namespace pw

@@ -181,6 +181,11 @@ struct ExitCase {
   bool quits;
 };
 
+void PrintTo(const ExitCase& c, std::ostream* os) {
+  *os << "toMainMenu=" << c.toMainMenu << " toExitApp=" << c.toExitApp << " sceneName=" << c.sceneName
+      << " showIntestitial=" << c.showIntestitial;
+}
+
 class ExitButton : public ::testing::TestWithParam<ExitCase> {};
 
 TEST_P(ExitButton, GoesWhereItsFlagsSay) {
@@ -222,7 +227,15 @@ INSTANTIATE_TEST_SUITE_P(
                       ExitCase{false, true, "", false, "ExampleWin", true},
                       ExitCase{false, false, "ParentalScreen", false, "ParentalScreen", false},
                       ExitCase{false, false, "ParentalScreen", true, "ParentalScreen", false},
-                      ExitCase{true, false, "", true, "MainMenu", false}));
+                      ExitCase{true, false, "", true, "MainMenu", false}),
+    [](const ::testing::TestParamInfo<ExitCase>& i) {
+      const ExitCase& c = i.param;
+      std::string n = c.toMainMenu ? "Menu" : "";
+      if (c.toExitApp) n += "Quit";
+      if (*c.sceneName) n += c.sceneName;
+      if (n.empty()) n = "Nothing";
+      return n + (c.showIntestitial ? "WithAdvert" : "NoAdvert");
+    });
 
 }  // namespace
 

@@ -1,0 +1,77 @@
+// Audio: clips found by resource path with their real length, a missing clip
+// reported once, and the record of what was played (what dumps show).
+#include <gtest/gtest.h>
+
+#include "engine/audio.h"
+#include "engine/clock.h"
+#include "tests/engine/util.h"
+#include "tests/harness.h"
+
+namespace {
+
+TEST(Audio, ClipsAreFoundWithoutExtensionAndKnowTheirLength) {
+  Harness h;
+  struct Case {
+    const char* path;
+    float min, max;
+  } cases[] = {
+      {"sounds/test_tone", 0.245f, 0.255f},  // a fixture of exactly a quarter second
+      {"numeros/2/translate_tts.7", 0.2f, 3.f},
+      {"sounds/touch", 0.02f, 1.f},
+  };
+  for (auto c : cases) {
+    pw::AudioClip* clip = pw::audio().load(c.path);
+    ASSERT_NE(clip, nullptr);
+    EXPECT_NE(clip->chunk(), nullptr) << c.path;
+    EXPECT_EQ(clip->name(), c.path);
+    EXPECT_GE(clip->length(), c.min) << c.path;
+    EXPECT_LE(clip->length(), c.max) << c.path;
+    EXPECT_EQ(pw::audio().load(c.path), clip) << "loaded once";
+  }
+  EXPECT_TRUE(pw::log().problems().empty());
+}
+
+TEST(Audio, AMissingClipWarnsOnceWithItsPathAndPlaysNothing) {
+  Harness h;
+  // A device that really plays (SDL's dummy one), so "nothing" can be told apart.
+  pw::audio().close();
+  ASSERT_TRUE(pw::audio().open(false));
+  pw::AudioClip* missing = pw::audio().load("sounds/no_such_sound");
+  ASSERT_NE(missing, nullptr) << "always a clip, never a crash";
+  EXPECT_EQ(pw::audio().load("sounds/no_such_sound"), missing);
+  EXPECT_EQ(missing->length(), 0.f);
+  EXPECT_EQ(testutil::problemsMentioning("sounds/no_such_sound"), 1);
+
+  pw::AudioPlayer player;
+  player.PlayOneShot(missing);
+  EXPECT_FALSE(player.isPlaying());
+  player.PlayOneShot(pw::audio().load("sounds/test_tone"));
+  EXPECT_TRUE(player.isPlaying());
+  player.Stop();
+  EXPECT_FALSE(player.isPlaying());
+  EXPECT_EQ(testutil::problemsMentioning("sounds/no_such_sound"), 1);
+}
+
+TEST(Audio, OneShotsAreRecordedWithGameTimeClipAndVolume) {
+  Harness h;
+  pw::AudioPlayer player;
+  player.volume = 0.5f;
+  h.advance(0.5);
+  player.PlayOneShot(pw::audio().load("sounds/touch"), 0.8f);
+  h.advance(0.25);
+  player.PlayOneShot(pw::audio().load("numeros/2/translate_tts.7"));
+  player.PlayOneShot(nullptr);  // no clip: nothing to record
+  auto& played = pw::audio().played();
+  ASSERT_EQ(played.size(), 2u);
+  EXPECT_EQ(played[0].time, 0.5);
+  EXPECT_EQ(played[0].clip, "sounds/touch");
+  EXPECT_FLOAT_EQ(played[0].volume, 0.4f);
+  EXPECT_EQ(played[1].time, 0.75);
+  EXPECT_EQ(played[1].clip, "numeros/2/translate_tts.7");
+  auto sounds = h.dump()["sounds"];
+  ASSERT_EQ(sounds.size(), 2u);
+  EXPECT_EQ(sounds[1]["time"], 0.75);
+  EXPECT_EQ(sounds[1]["clip"], "numeros/2/translate_tts.7");
+}
+
+}  // namespace

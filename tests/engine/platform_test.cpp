@@ -1,0 +1,145 @@
+// Platform and paths: the user's language from the environment, which links
+// may be opened, resource lookups that stay inside their folders, and the
+// XDG folders.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <string>
+
+#include "engine/paths.h"
+#include "engine/platform.h"
+#include "engine/settings.h"
+#include "tests/harness.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Sets variables for one test and puts the old values back afterwards.
+class Env {
+ public:
+  void set(const char* name, const char* value) {
+    if (!saved_.count(name)) {
+      const char* old = std::getenv(name);
+      saved_[name] = old ? std::optional<std::string>(old) : std::nullopt;
+    }
+    if (value)
+      setenv(name, value, 1);
+    else
+      unsetenv(name);
+  }
+  ~Env() {
+    for (auto& [name, value] : saved_)
+      if (value)
+        setenv(name.c_str(), value->c_str(), 1);
+      else
+        unsetenv(name.c_str());
+  }
+
+ private:
+  std::map<std::string, std::optional<std::string>> saved_;
+};
+
+TEST(SystemLanguage, ReadFromTheLocaleVariablesInTheirOrder) {
+  struct Case {
+    const char *language, *lcAll, *lcMessages, *lang;
+    const char* expected;
+  } cases[] = {
+      {nullptr, nullptr, nullptr, "es_ES.UTF-8", "es"},
+      {nullptr, nullptr, nullptr, "C", "en"},
+      {nullptr, nullptr, nullptr, "C.UTF-8", "en"},
+      {nullptr, nullptr, nullptr, "POSIX", "en"},
+      {"pt_BR:en", nullptr, nullptr, "es_ES.UTF-8", "pt"},
+      {nullptr, "fr_FR.UTF-8", "de_DE.UTF-8", "es_ES.UTF-8", "fr"},
+      {nullptr, nullptr, "de_DE.UTF-8", "es_ES.UTF-8", "de"},
+      {"", "", "", "pt_PT.UTF-8", "pt"},  // empty ones say nothing
+      {nullptr, nullptr, nullptr, "ES_es", "es"},
+      {nullptr, nullptr, nullptr, nullptr, "en"},
+  };
+  for (auto& c : cases) {
+    Env env;
+    env.set("LANGUAGE", c.language);
+    env.set("LC_ALL", c.lcAll);
+    env.set("LC_MESSAGES", c.lcMessages);
+    env.set("LANG", c.lang);
+    EXPECT_EQ(pw::detectSystemLanguage(), c.expected)
+        << (c.language ? c.language : "-") << " " << (c.lcAll ? c.lcAll : "-") << " "
+        << (c.lcMessages ? c.lcMessages : "-") << " " << (c.lang ? c.lang : "-");
+  }
+}
+
+TEST(OpenURL, OnlyPlainWebLinksAreOpened) {
+  struct Case {
+    std::string url;
+    bool opened;
+  } cases[] = {
+      {"https://example.org/", true},
+      {"http://example.org/a?b=c&d=e#f", true},
+      {"file:///etc/passwd", false},
+      {"javascript:alert(1)", false},
+      {"ftp://example.org/", false},
+      {"mailto:someone@example.org", false},
+      {"https://exa mple.org/", false},
+      {" https://example.org/", false},
+      {"https://example.org/\"onclick", false},
+      {"https://example.org/'x'", false},
+      {"https://example.org/`id`", false},
+      {"https://example.org/\n", false},
+      {"http://", false},
+      {"https:///etc/passwd", false},
+      {"", false},
+  };
+  pw::Platform p;
+  std::vector<std::string> expected;
+  for (auto& c : cases) {
+    EXPECT_EQ(p.openURL(c.url), c.opened) << c.url;
+    if (c.opened) expected.push_back(c.url);
+  }
+  EXPECT_EQ(p.openedLinks(), expected) << "headless runs record links instead of opening them";
+}
+
+TEST(Resources, LookupsStayInsideTheResourceFolders) {
+  ASSERT_FALSE(pw::resourceDirs().empty());
+  EXPECT_EQ(pw::resourceDirs().front(), POLLYWICK_TEST_FIXTURES) << "POLLYWICK_RESOURCES comes first";
+  std::string fixture = pw::findResource("scenes/TestSceneGood", {".json"});
+  EXPECT_EQ(fixture, (fs::path(POLLYWICK_TEST_FIXTURES) / "scenes" / "TestSceneGood.json").string());
+  EXPECT_FALSE(pw::findResource("scenes/MainMenu", {".json"}).empty()) << "the shipped ones after it";
+  EXPECT_NE(pw::findResource("sounds/test_tone", {".ogg", ".wav"}).find("test_tone.wav"), std::string::npos);
+  for (std::string bad : {"../CMakeLists.txt", "scenes/../../CMakeLists.txt", "/etc/passwd", "",
+                          "scenes/..", "images/../scenes/MainMenu.json"})
+    EXPECT_EQ(pw::findResource(bad), "") << bad;
+  EXPECT_EQ(pw::findResource("scenes"), "") << "folders are not resources";
+}
+
+TEST(XdgFolders, AbsoluteValuesAreUsedAndOthersFallBackToHome) {
+  auto dir = makeTempDir();
+  Env env;
+  env.set("HOME", dir.c_str());
+  std::string custom = (dir / "cfg").string();
+  env.set("XDG_CONFIG_HOME", custom.c_str());
+  EXPECT_EQ(pw::xdgConfigHome(), custom);
+  EXPECT_EQ(pw::Settings::defaultPath(), custom + "/pollywick/settings.ini");
+  env.set("XDG_CONFIG_HOME", "relative/cfg");
+  EXPECT_EQ(pw::xdgConfigHome(), dir.string() + "/.config");
+  env.set("XDG_CONFIG_HOME", nullptr);
+  EXPECT_EQ(pw::xdgConfigHome(), dir.string() + "/.config");
+  env.set("XDG_DATA_HOME", nullptr);
+  EXPECT_EQ(pw::xdgDataHome(), dir.string() + "/.local/share");
+
+  env.set("XDG_PICTURES_DIR", nullptr);
+  EXPECT_EQ(pw::picturesDir(), dir.string() + "/Pictures");
+  fs::create_directories(dir / ".config");
+  std::ofstream(dir / ".config" / "user-dirs.dirs") << "# written by xdg-user-dirs-update\n"
+                                                      << "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n";
+  EXPECT_EQ(pw::picturesDir(), dir.string() + "/Bilder");
+  std::string direct = (dir / "shots").string();
+  env.set("XDG_PICTURES_DIR", direct.c_str());
+  EXPECT_EQ(pw::picturesDir(), direct);
+  fs::remove_all(dir);
+}
+
+}  // namespace

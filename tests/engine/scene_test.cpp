@@ -1,0 +1,179 @@
+// The scene loader: what a scene author sees when a file is wrong, templates
+// with overrides and imports, building a template at run time, and deferred
+// destruction.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/clock.h"
+#include "engine/engine.h"
+#include "engine/object.h"
+#include "engine/scene.h"
+#include "engine/script.h"
+#include "engine/ui.h"
+#include "tests/engine/util.h"
+#include "tests/harness.h"
+
+namespace {
+
+struct SceneProbe : pw::Script {
+  int number = 0;
+  pw::Text* label = nullptr;
+  pw::SceneObject* target = nullptr;
+  pw::Prefab* prefab = nullptr;
+  pw::SceneObject* card = nullptr;
+  pw::Prefab* cardTemplate = nullptr;
+  static std::vector<std::string> events;
+  void OnEnable() override { events.push_back("enable " + gameObject().path()); }
+  void OnDisable() override { events.push_back("disable " + gameObject().path()); }
+  void bump(int n) { number += n; }
+};
+std::vector<std::string> SceneProbe::events;
+const bool registered = pw::ScriptClass<SceneProbe>("SceneProbe")
+                            .field("number", &SceneProbe::number)
+                            .field("label", &SceneProbe::label)
+                            .field("target", &SceneProbe::target)
+                            .field("prefab", &SceneProbe::prefab)
+                            .field("card", &SceneProbe::card)
+                            .needsChildren({"Face"})
+                            .field("cardTemplate", &SceneProbe::cardTemplate)
+                            .needsChildren({"Face"})
+                            .method("bump", &SceneProbe::bump);
+
+SceneProbe* probe(Harness& h, const std::string& path) {
+  auto* o = h.object(path);
+  return o ? o->script<SceneProbe>() : nullptr;
+}
+
+bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+TEST(SceneLoader, MissingOrUnsafeSceneNamesTheFileItLookedFor) {
+  Harness h;
+  std::string err;
+  EXPECT_FALSE(h.engine().loadScene("TestSceneNope", &err));
+  EXPECT_TRUE(contains(err, "scenes/TestSceneNope.json")) << err;
+  // A name is a name, not a path out of the resource folders.
+  for (std::string bad : {"../TestSceneGood", "shared/TestParts", "TestSceneGood.json", ""}) {
+    err.clear();
+    EXPECT_FALSE(h.engine().loadScene(bad, &err)) << bad;
+    EXPECT_FALSE(err.empty()) << bad;
+  }
+}
+
+TEST(SceneLoader, BrokenScenesSayWhereAndLeaveTheCurrentSceneRunning) {
+  Harness h("TestSceneGood");
+  pw::SceneObject* lamp = h.object("Lamp");
+  ASSERT_NE(lamp, nullptr);
+  SceneProbe::events.clear();
+  struct Case {
+    const char* scene;
+    std::vector<std::string> mentions;  // all must appear in the error
+  } cases[] = {
+      {"TestSceneMalformed", {"TestSceneMalformed.json:5:", "malformed"}},
+      {"TestSceneUnknownScript", {"TestSceneUnknownScript.json:5:", "\"Lamp\"", "NoSuchScript"}},
+      {"TestSceneUnknownField", {"TestSceneUnknownField.json:10:", "\"Lamp\"", "SceneProbe", "\"colour\""}},
+      {"TestSceneNoObject", {"TestSceneNoObject.json:9:", "\"Lamp\"", "Canvas/Missing"}},
+      {"TestSceneWrongType", {"TestSceneWrongType.json:9:", "\"Lamp\"", "\"number\"", "integer"}},
+      {"TestSceneUnknownMethod", {"TestSceneUnknownMethod.json:14:", "\"Switch\"", "\"explode\"", "Lamp"}},
+      {"TestSceneBadArg", {"TestSceneBadArg.json:15:", "\"Switch\"", "bump", "lots"}},
+      {"TestSceneMissingImport", {"TestSceneMissingImport.json", "scenes/shared/TestNoSuchParts.json"}},
+      {"TestSceneUnknownTemplate", {"TestSceneUnknownTemplate.json:5:", "\"Lamp\"", "NoSuchTemplate"}},
+      {"TestSceneMissingChild", {"TestSceneMissingChild.json:9:", "\"Lamp\"", "\"card\"", "Shade", "\"Face\""}},
+      {"TestSceneTemplateMissingChild",
+       {"TestSceneTemplateMissingChild.json:12:", "\"Lamp\"", "template \"Blank\"", "\"Face\""}},
+  };
+  for (auto& c : cases) {
+    std::string err;
+    EXPECT_FALSE(h.engine().loadScene(c.scene, &err)) << c.scene;
+    for (auto& m : c.mentions) EXPECT_TRUE(contains(err, m)) << c.scene << ": " << err << "\nlacks " << m;
+    EXPECT_EQ(testutil::problemsMentioning(err), 1) << "reported once in the log";
+    EXPECT_EQ(h.engine().sceneName(), "TestSceneGood");
+    EXPECT_EQ(h.object("Lamp"), lamp) << c.scene;
+  }
+  // The scene that stayed still works.
+  EXPECT_EQ(probe(h, "Lamp")->target, h.object("Canvas/Switch"));
+  h.tap("Canvas/Switch");
+  EXPECT_EQ(probe(h, "Lamp")->number, 5);
+  EXPECT_TRUE(SceneProbe::events.empty()) << "a failed load must not disable the running scene";
+}
+
+TEST(SceneLoader, TemplatesWithOverridesAndImportsBuildIndependentCopies) {
+  Harness h("TestSceneTemplates");
+  auto* a = h.object("Canvas/CardA");
+  auto* b = h.object("Canvas/CardB");
+  auto* c = h.object("Canvas/CardC");
+  ASSERT_TRUE(a && b && c);
+  EXPECT_EQ(h.object("Canvas/CardA/Face")->image->color, (pw::Color{1, 0, 0, 1}));
+  EXPECT_EQ(h.object("Canvas/CardB/Face")->image->color, (pw::Color{0, 1, 0, 1})) << "overrides stay in their copy";
+  EXPECT_EQ(h.object("Canvas/CardA/Face")->image->shape, pw::Shape::Circle) << "an override merges, not replaces";
+  EXPECT_EQ(h.object("Canvas/CardA/Label")->text->text, "A");
+  EXPECT_EQ(h.object("Canvas/CardB/Label")->text->text, "card");
+
+  // The instance's script fields merge into the template's script of that type.
+  ASSERT_EQ(a->scripts().size(), 1u);
+  EXPECT_EQ(probe(h, "Canvas/CardA")->number, 7);
+  EXPECT_EQ(probe(h, "Canvas/CardB")->number, 1);
+  // Paths in a template are read from the copy's own root.
+  EXPECT_EQ(probe(h, "Canvas/CardA")->label, h.object("Canvas/CardA/Label")->text.get());
+  EXPECT_EQ(probe(h, "Canvas/CardB")->label, h.object("Canvas/CardB/Label")->text.get());
+  EXPECT_EQ(probe(h, "Canvas/CardA")->target, a);
+
+  // A template built on a template.
+  EXPECT_FLOAT_EQ(c->localScale().x, 2.f);
+  EXPECT_EQ(h.object("Canvas/CardC/Label")->text->text, "big");
+  EXPECT_EQ(probe(h, "Canvas/CardC")->label, h.object("Canvas/CardC/Label")->text.get());
+  EXPECT_EQ(h.engine().sceneData().prefab("Card")->name, "Card");
+  // Fields that need a child accept objects and templates that have it.
+  EXPECT_EQ(probe(h, "Spawner")->card, a);
+  EXPECT_EQ(probe(h, "Spawner")->cardTemplate, h.engine().sceneData().prefab("Card"));
+}
+
+TEST(SceneLoader, InstantiatedTemplatesResolveInsideThemselvesFirst) {
+  HarnessOptions o;
+  o.width = 1280;  // the canvas is scaled: world and local positions differ
+  o.height = 720;
+  Harness h("TestSceneTemplates", o);
+  h.frame();
+  SceneProbe* spawner = probe(h, "Spawner");
+  ASSERT_NE(spawner->prefab, nullptr);
+  EXPECT_EQ(spawner->target, h.object("Inner")) << "the scene's own object";
+  SceneProbe::events.clear();
+  pw::SceneObject* canvas = h.object("Canvas");
+  pw::SceneObject* one = h.engine().instantiate(spawner->prefab, canvas, {300, 200, 0});
+  pw::SceneObject* two = h.engine().instantiate(spawner->prefab, canvas, {900, 400, 0});
+  ASSERT_TRUE(one && two);
+  EXPECT_EQ(one->parent(), canvas);
+  EXPECT_NEAR(one->position().x, 300, 1e-3);
+  EXPECT_NEAR(two->position().y, 400, 1e-3);
+  EXPECT_EQ(one->script<SceneProbe>()->target, one->findChild("Inner"));
+  EXPECT_EQ(two->script<SceneProbe>()->target, two->findChild("Inner"));
+  EXPECT_EQ(SceneProbe::events, (std::vector<std::string>{"enable Canvas/Spawned", "enable Canvas/Spawned"}));
+  EXPECT_EQ(h.engine().instantiate(nullptr, canvas), nullptr);
+  EXPECT_EQ(testutil::problemsMentioning("no template"), 1);
+}
+
+TEST(SceneLoader, DestroyWaitsForTheEndOfTheFrameAndRunsDisableHooks) {
+  Harness h("TestSceneTemplates");
+  h.frame();
+  SceneProbe::events.clear();
+  pw::SceneObject* card = h.object("Canvas/CardA");
+  h.engine().destroy(card);
+  h.engine().destroy(card);  // twice is harmless
+  EXPECT_EQ(h.object("Canvas/CardA"), card) << "still there until the frame ends";
+  EXPECT_TRUE(card->destroyed());
+  EXPECT_TRUE(h.object("Canvas/CardA/Face")->destroyed());
+  EXPECT_TRUE(SceneProbe::events.empty());
+  h.frame();
+  EXPECT_EQ(h.object("Canvas/CardA"), nullptr);
+  EXPECT_NE(h.object("Canvas/CardB"), nullptr);
+  EXPECT_EQ(SceneProbe::events, std::vector<std::string>{"disable Canvas/CardA"});
+
+  // Leaving the scene disables every script that was enabled.
+  SceneProbe::events.clear();
+  ASSERT_TRUE(h.load("TestSceneGood"));
+  EXPECT_EQ(SceneProbe::events.size(), 4u);  // Spawner, CardB, CardC, then Lamp's enable
+  EXPECT_EQ(SceneProbe::events.back(), "enable Lamp");
+}
+
+}  // namespace

@@ -1,0 +1,153 @@
+// The settings store: what survives a restart, what a damaged file costs,
+// and that a file or folder we cannot use never loses the user's values.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/log.h"
+#include "engine/settings.h"
+#include "tests/engine/util.h"
+#include "tests/harness.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Values = std::map<std::string, int32_t>;
+
+struct Store : ::testing::Test {
+  fs::path dir = makeTempDir();
+  std::string path = (dir / "settings.ini").string();
+  void SetUp() override { pw::log().clear(); }
+  void TearDown() override {
+    std::error_code ec;
+    fs::permissions(dir, fs::perms::owner_all, fs::perm_options::add, ec);
+    fs::remove_all(dir, ec);
+  }
+  void write(const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+  std::vector<std::string> files() const {
+    std::vector<std::string> out;
+    for (auto& e : fs::directory_iterator(dir)) out.push_back(e.path().filename().string());
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+  int warningsNamingThePath() const {
+    int n = 0;
+    for (auto& p : pw::log().problems()) n += p.find(path) != std::string::npos;
+    return n;
+  }
+};
+
+TEST_F(Store, ValuesComeBackInTheNextRunAlongsideWhatWasThere) {
+  write("# written by hand\n\nOLD=5\r\nSPACED = 6 \n");
+  pw::Settings s;
+  s.open(path);
+  EXPECT_EQ(s.all(), (Values{{"OLD", 5}, {"SPACED", 6}}));
+  s.SetInt("MAX", INT32_MAX);
+  s.SetInt("MIN", INT32_MIN);
+  s.SetInt("ZERO", 0);
+  s.SetInt("GONE", 1);
+  s.DeleteKey("GONE");
+  EXPECT_TRUE(s.flush());
+  EXPECT_EQ(files(), std::vector<std::string>{"settings.ini"}) << "no temporary or copy left";
+  EXPECT_TRUE(pw::log().problems().empty());
+
+  pw::Settings again;
+  again.open(path);
+  EXPECT_EQ(again.all(), (Values{{"MAX", INT32_MAX}, {"MIN", INT32_MIN}, {"OLD", 5}, {"SPACED", 6}, {"ZERO", 0}}));
+  EXPECT_FALSE(again.HasKey("GONE"));
+  EXPECT_EQ(again.GetInt("GONE", -7), -7);
+  EXPECT_EQ(again.GetInt("ZERO", -7), 0);
+}
+
+TEST_F(Store, ADamagedFileCostsOnlyItsBadLinesAndIsKeptAside) {
+  struct Case {
+    const char* what;
+    std::string text;
+    Values kept;
+  } cases[] = {
+      {"corrupt", "A=1\nthis is not a setting\nB=2\n", {{"A", 1}, {"B", 2}}},
+      {"truncated", "A=1\nB=2\nRATE_CO", {{"A", 1}, {"B", 2}}},
+      {"binary", "A=1\n\x89PNG\r\n\x1a\n" + std::string("\0\0\0\r\xff\xfe", 6) + "\nB=2\n", {{"A", 1}, {"B", 2}}},
+      {"not integers", "A=1.5\nB=abc\nC=12abc\nD=0x10\nE=7\nF=\n=3\n", {{"E", 7}}},
+      {"out of range", "A=2147483648\nB=-2147483649\nC=2147483647\nD=-2147483648\n",
+       {{"C", INT32_MAX}, {"D", INT32_MIN}}},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(path + ".corrupt");
+    pw::log().clear();
+    write(c.text);
+    pw::Settings s;
+    s.open(path);
+    EXPECT_EQ(s.all(), c.kept);
+    EXPECT_GE(warningsNamingThePath(), 1);
+    EXPECT_EQ(warningsNamingThePath(), static_cast<int>(pw::log().problems().size()));
+    EXPECT_FALSE(fs::exists(path + ".corrupt")) << "nothing is touched before the first write";
+    EXPECT_EQ(testutil::readFile(path), c.text);
+
+    s.SetInt("NEW", 3);
+    EXPECT_TRUE(s.flush());
+    EXPECT_EQ(testutil::readFile(path + ".corrupt"), c.text) << "the damaged file is kept as it was";
+    pw::Settings again;
+    again.open(path);
+    Values expected = c.kept;
+    expected["NEW"] = 3;
+    EXPECT_EQ(again.all(), expected);
+    EXPECT_FALSE(fs::exists(path + ".tmp"));
+  }
+}
+
+TEST_F(Store, AFileThatCannotBeReadIsNeverOverwritten) {
+  if (geteuid() == 0) GTEST_SKIP() << "root reads any file, so it cannot be made unreadable";
+  write("LANGUAGE=2\n");
+  fs::permissions(path, fs::perms::none);
+  pw::Settings s;
+  s.open(path);
+  EXPECT_EQ(warningsNamingThePath(), 1);
+  EXPECT_EQ(s.GetInt("LANGUAGE", 1), 1);
+  s.SetInt("LANGUAGE", 3);
+  s.flush();
+  EXPECT_EQ(s.GetInt("LANGUAGE"), 3) << "kept for this run";
+  fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(testutil::readFile(path), "LANGUAGE=2\n");
+}
+
+TEST_F(Store, AFolderThatCannotBeWrittenKeepsValuesInMemoryWithOneWarning) {
+  std::ofstream(dir / "plain-file") << "x";
+  path = (dir / "plain-file" / "pollywick" / "settings.ini").string();
+  pw::Settings s;
+  s.open(path);
+  s.SetInt("A", 1);
+  EXPECT_FALSE(s.flush());
+  s.SetInt("A", 2);
+  s.SetInt("B", 5);
+  s.flush();
+  s.flush();
+  EXPECT_TRUE(s.memoryOnly());
+  EXPECT_EQ(s.GetInt("A"), 2);
+  EXPECT_EQ(s.GetInt("B"), 5);
+  EXPECT_EQ(warningsNamingThePath(), 1);
+  EXPECT_EQ(pw::log().problems().size(), 1u);
+  EXPECT_EQ(files(), std::vector<std::string>{"plain-file"});
+}
+
+TEST_F(Store, ALeftoverTemporaryFromACrashIsReplacedNotLeft) {
+  std::ofstream(path + ".tmp") << "HALF=";
+  pw::Settings s;
+  s.open(path);
+  s.SetInt("A", 1);
+  EXPECT_TRUE(s.flush());
+  EXPECT_EQ(files(), std::vector<std::string>{"settings.ini"});
+  EXPECT_EQ(testutil::readFile(path), "A=1\n");
+}
+
+}  // namespace

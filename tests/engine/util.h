@@ -1,0 +1,88 @@
+// Small helpers shared by the engine tests: objects and scripts built in code,
+// and questions about what the log reported.
+#pragma once
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/log.h"
+#include "engine/object.h"
+#include "engine/script.h"
+
+namespace testutil {
+
+inline pw::SceneObject* addObject(pw::SceneObject& parent, const std::string& name, int index = -1) {
+  return parent.addChild(std::make_unique<pw::SceneObject>(name), index);
+}
+
+// Attaches a registered script without raising any hook.
+template <class T>
+T* addScript(pw::SceneObject& obj, const std::string& type) {
+  const pw::ScriptType* t = pw::ScriptRegistry::instance().find(type);
+  if (!t) return nullptr;
+  auto s = t->create();
+  pw::ScriptRegistry::attach(*s, obj, *t);
+  return static_cast<T*>(obj.addScript(std::move(s)));
+}
+
+// Raises Awake and OnEnable as a freshly loaded scene would.
+inline void wake(pw::SceneObject& obj) {
+  obj.setActive(false);
+  obj.setActive(true);
+}
+
+inline int problemsMentioning(const std::string& needle) {
+  int n = 0;
+  for (auto& p : pw::log().problems()) n += p.find(needle) != std::string::npos;
+  return n;
+}
+
+inline std::string readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+// A saved screenshot read back as RGBA rows, top row first.
+struct Picture {
+  int w = 0, h = 0;
+  std::vector<uint8_t> rgba;
+  bool load(const std::string& png) {
+    SDL_Surface* s = IMG_Load(png.c_str());
+    if (!s) return false;
+    SDL_Surface* c = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(s);
+    if (!c) return false;
+    w = c->w;
+    h = c->h;
+    rgba.resize(static_cast<size_t>(w) * h * 4);
+    for (int y = 0; y < h; ++y)
+      std::memcpy(&rgba[static_cast<size_t>(y) * w * 4], static_cast<uint8_t*>(c->pixels) + y * c->pitch,
+                  static_cast<size_t>(w) * 4);
+    SDL_FreeSurface(c);
+    return true;
+  }
+  const uint8_t* at(int x, int y) const { return &rgba[(static_cast<size_t>(y) * w + x) * 4]; }
+  // Pixels for which the test holds, inside [x0, x1) x [y0, y1).
+  int count(const std::function<bool(const uint8_t*)>& test, int x0 = 0, int y0 = 0, int x1 = -1, int y1 = -1) const {
+    if (x1 < 0) x1 = w;
+    if (y1 < 0) y1 = h;
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) n += test(at(x, y));
+    return n;
+  }
+};
+
+inline bool reddish(const uint8_t* p) { return p[0] > 200 && p[1] < 80 && p[2] < 80; }
+
+}  // namespace testutil
