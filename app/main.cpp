@@ -13,6 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/clock.h"
 #include "engine/engine.h"
 #include "engine/headless.h"
 #include "engine/input.h"
@@ -32,7 +33,7 @@ const char* kUsage =
     "       pollywick --headless --scene NAME [--seed N] [--seconds S] [--size WxH]\n"
     "                 [--input FILE] [--shot FILE.png] [--dump FILE.json [--every S]]\n"
     "                 [--settings FILE] [--system-language CODE] [--verbose]\n"
-    "benchmarks:      [--frames N] [--stats FILE.json]\n";
+    "benchmarks:      [--frames N] [--until S] [--stats FILE.json]\n";
 
 int usage(const std::string& why) {
   if (!why.empty()) std::fprintf(stderr, "pollywick: %s\n", why.c_str());
@@ -78,8 +79,8 @@ pw::Vec2 toEngine(SDL_Window* w, pw::Renderer& r, float x, float y) {
   return {x * sx, static_cast<float>(r.height()) - y * sy};
 }
 
-int runWindow(pw::Engine& e, const std::string& scene, long maxFrames, const std::string& statsFile,
-              Clock::time_point processStart) {
+int runWindow(pw::Engine& e, const std::string& scene, long maxFrames, double untilSeconds,
+              const std::string& statsFile, Clock::time_point processStart) {
   auto loadStart = Clock::now();
   if (!e.loadScene(scene)) return 1;
   double loadMs = std::chrono::duration<double, std::milli>(Clock::now() - loadStart).count();
@@ -88,6 +89,7 @@ int runWindow(pw::Engine& e, const std::string& scene, long maxFrames, const std
   std::map<SDL_FingerID, int> fingers;  // touchscreen ids -> small finger numbers
   int nextFinger = 1;
   std::vector<double> frameMs;
+  std::vector<double> frameAt;  // game time at each frame's start, to pick a stretch of play
   double firstFrameMs = 0;
   auto last = Clock::now();
   bool running = true;
@@ -171,13 +173,16 @@ int runWindow(pw::Engine& e, const std::string& scene, long maxFrames, const std
     float dt = std::min(0.1f, std::chrono::duration<float>(now - last).count());
     last = now;
     auto frameStart = Clock::now();
+    frameAt.push_back(pw::gameTime().unscaledTime);
     e.step(dt);
     e.render();
     double ms = std::chrono::duration<double, std::milli>(Clock::now() - frameStart).count();
     if (frame == 0) firstFrameMs = std::chrono::duration<double, std::milli>(Clock::now() - processStart).count();
     frameMs.push_back(ms);
     ++frame;
-    if (pw::platform().quitRequested() || (maxFrames > 0 && frame >= maxFrames)) running = false;
+    if (pw::platform().quitRequested() || (maxFrames > 0 && frame >= maxFrames) ||
+        (untilSeconds > 0 && pw::gameTime().unscaledTime >= untilSeconds))
+      running = false;
   }
   if (pad) SDL_GameControllerClose(pad);
   if (accel) SDL_SensorClose(accel);
@@ -189,6 +194,7 @@ int runWindow(pw::Engine& e, const std::string& scene, long maxFrames, const std
     j["first_frame_ms"] = firstFrameMs;
     j["scene_load_ms"] = loadMs;
     j["frame_ms"] = frameMs;
+    j["frame_at_s"] = frameAt;
     j["peak_rss_kb"] = peakRssKb();
     std::ofstream(statsFile) << j.dump() << "\n";
   }
@@ -206,6 +212,7 @@ int main(int argc, char** argv) {
   std::string scene = "MainMenu";
   bool headless = false, sizeGiven = false;
   long frames = 0;
+  double until = 0;
   std::string stats;
   std::vector<std::string> args(argv + 1, argv + argc);
   for (size_t i = 0; i < args.size(); ++i) {
@@ -258,6 +265,8 @@ int main(int argc, char** argv) {
     } else if (a == "--frames") {
       if (!value(v) || !parseNumber(v, d)) return usage("--frames needs a count");
       frames = static_cast<long>(d);
+    } else if (a == "--until") {
+      if (!value(v) || !parseNumber(v, until) || until <= 0) return usage("--until needs a number of seconds");
     } else if (a == "--stats") {
       if (!value(stats)) return usage("--stats needs a file");
     } else {
@@ -277,5 +286,5 @@ int main(int argc, char** argv) {
   GameHelper::ResetStatics();
   if (!engine.init()) return 1;
   if (headless) return pw::runHeadless(engine, ro);
-  return runWindow(engine, scene, frames, stats, processStart);
+  return runWindow(engine, scene, frames, until, stats, processStart);
 }

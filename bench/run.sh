@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
-# Pollywick's benchmark table: start-up, menu load, menu frame times and
-# memory, from whole runs of the app (headless and in a real window under
-# Xvfb) and from the Google Benchmark binary.
+# Pollywick's benchmark table: start-up, scene loads, frame times in the menu
+# and in two busy games, and memory, from whole runs of the app (headless and
+# in a real window under Xvfb) and from the Google Benchmark binary.
 #   bench/run.sh BUILD_DIR        e.g. bench/run.sh build/release
 # Knobs (environment): RUNS (start-up runs, default 7), FRAME_RUNS (window runs
 # a renderer, default 2), FRAMES and SOFT_FRAMES (frames a run with the
 # accelerated and the software renderer, default 300 and 150: the software one
-# is several times slower and the whole table must stay within a few minutes).
+# is several times slower and the whole table must stay within a few minutes);
+# BALLOON_SKIP_MS and BALLOON_KEEP_MS (balloons on hard: the frames of the first
+# 30000 ms are dropped, so the screen is as full as it gets, then 4000 ms are
+# kept).
 set -euo pipefail
 
 if [ $# -ne 1 ]; then
@@ -20,6 +23,8 @@ RUNS=${RUNS:-7}
 FRAMES=${FRAMES:-300}
 SOFT_FRAMES=${SOFT_FRAMES:-150}
 FRAME_RUNS=${FRAME_RUNS:-2}
+BALLOON_SKIP_MS=${BALLOON_SKIP_MS:-30000}
+BALLOON_KEEP_MS=${BALLOON_KEEP_MS:-4000}
 AIM_FIRST_MS=250  # first menu frame on screen
 AIM_FRAME_MS=8    # p99 of a menu frame
 
@@ -44,6 +49,8 @@ export XDG_CONFIG_HOME=$TMP/config XDG_CACHE_HOME=$TMP/cache XDG_DATA_HOME=$TMP/
 export SDL_AUDIODRIVER=dummy
 unset WAYLAND_DISPLAY
 SETTINGS=$TMP/settings.ini
+HARD=$TMP/hard.ini  # the balloons spawn twice as often on hard
+printf 'DIFICULTAD=2\n' >"$HARD"
 
 # ---- small helpers ------------------------------------------------------------
 now_us() { local t=${EPOCHREALTIME/[.,]/}; echo "$t"; }
@@ -55,6 +62,14 @@ field() { grep -o "\"$2\":[^,}]*" "$1" | head -n1 | cut -d: -f2- | tr -d '"'; }
 # The frame times of a stats document, one a line, without the first frame
 # (that one is the start-up's and is reported as such).
 frames_of() { grep -o '"frame_ms":\[[^]]*\]' "$1" | sed 's/.*\[//; s/\]//' | tr ',' '\n' | tail -n +2; }
+# The frame times of a stats document whose frames start at FROM_MS of game
+# time or later.
+frames_after() {
+  paste -d' ' \
+    <(grep -o '"frame_at_s":\[[^]]*\]' "$1" | sed 's/.*\[//; s/\]//' | tr ',' '\n') \
+    <(grep -o '"frame_ms":\[[^]]*\]' "$1" | sed 's/.*\[//; s/\]//' | tr ',' '\n') |
+    awk -v from="$2" '$1 * 1000 >= from {print $2}'
+}
 
 # ---- the X server ------------------------------------------------------------
 # -displayfd picks a free display number, so a desktop or another run is left alone.
@@ -76,11 +91,11 @@ export SDL_VIDEODRIVER=x11
 window() {  # window OUT.json [FLAGS...]: one windowed run at 1920x1080
   local out=$1
   shift
-  "$APP" --windowed --size 1920x1080 --settings "$SETTINGS" --stats "$out" "$@" >>"$TMP/app.log" 2>&1 ||
+  "$APP" --windowed --size 1920x1080 --settings "${SETTINGS_FILE:-$SETTINGS}" --stats "$out" "$@" >>"$TMP/app.log" 2>&1 ||
     { echo "bench: the app failed ($*):" >&2; tail -n 20 "$TMP/app.log" >&2; exit 1; }
 }
 
-echo "Measuring (about a minute)..." >&2
+echo "Measuring (about two and a half minutes)..." >&2
 
 # ---- start-up -------------------------------------------------------------------
 # Whole process, headless: start, load the menu, draw it, save it, exit.
@@ -114,21 +129,57 @@ done
 # With vsync off, so a frame's time is its work and not the wait for the
 # refresh; one run as shipped (vsync on) shows the pacing.
 framesets() {  # framesets NAME FRAMES [FLAGS...]
-  local name=$1 n=$2
+  local name=$1 n=$2 loads=$TMP/load.txt
   shift 2
+  case " $* " in *" --scene "*) loads=$TMP/load_$(scene_of "$@").txt ;; esac
   : >"$TMP/$name.txt"
   : >"$TMP/$name.rss"
   for i in $(seq "$FRAME_RUNS"); do
     SDL_RENDER_VSYNC=0 window "$TMP/$name$i.json" --frames "$n" "$@"
     frames_of "$TMP/$name$i.json" >>"$TMP/$name.txt"
     field "$TMP/$name$i.json" peak_rss_kb >>"$TMP/$name.rss"
-    field "$TMP/$name$i.json" scene_load_ms >>"$TMP/load.txt"
+    field "$TMP/$name$i.json" scene_load_ms >>"$loads"
   done
 }
+scene_of() { while [ $# -gt 1 ] && [ "$1" != --scene ]; do shift; done; echo "${2:-}"; }
 framesets accel "$FRAMES"
 framesets soft "$SOFT_FRAMES" --software
 window "$TMP/vsync.json" --frames "$FRAMES"
 frames_of "$TMP/vsync.json" >"$TMP/vsync.txt"
+
+# ---- the games ------------------------------------------------------------------------
+# Scene loads, from a start straight into each game; one run of each first,
+# not counted, as for the menu.
+GAMES="Game3_Memory Game6_Globos Game1_Frog"
+for g in $GAMES; do
+  window "$TMP/warm_$g.json" --frames 1 --scene "$g"
+  : >"$TMP/load_$g.txt"
+  for i in $(seq "$RUNS"); do
+    window "$TMP/load_$g$i.json" --frames 1 --scene "$g"
+    field "$TMP/load_$g$i.json" scene_load_ms >>"$TMP/load_$g.txt"
+  done
+done
+
+# The frog while aiming: with no touch it swings and the water scrolls for good.
+framesets frog "$FRAMES" --scene Game1_Frog
+
+# Balloons on hard once the first seconds have filled the screen (the last
+# bursts of the first balloons linger for seconds more): each run plays until
+# BALLOON_SKIP_MS + BALLOON_KEEP_MS of game time and keeps the frames that
+# start after BALLOON_SKIP_MS.
+: >"$TMP/balloons.txt"
+NEED_MS=$((BALLOON_SKIP_MS + BALLOON_KEEP_MS))
+for i in $(seq "$FRAME_RUNS"); do
+  SETTINGS_FILE=$HARD SDL_RENDER_VSYNC=0 window "$TMP/balloons$i.json" --scene Game6_Globos \
+    --until "$(awk -v ms="$NEED_MS" 'BEGIN {print ms / 1000}')"
+  frames_after "$TMP/balloons$i.json" "$BALLOON_SKIP_MS" >>"$TMP/balloons.txt"
+  if ! grep -q '^DIFICULTAD=2' "$HARD"; then
+    echo "bench: the balloon settings lost DIFICULTAD=2" >&2
+    exit 1
+  fi
+  field "$TMP/balloons$i.json" scene_load_ms >>"$TMP/load_Game6_Globos.txt"
+done
+BALLOON_COUNT=$(wc -l <"$TMP/balloons.txt")
 
 ACCEL_NAME="$(field "$TMP/accel1.json" renderer), accelerated=$(field "$TMP/accel1.json" accelerated)"
 SOFT_NAME="$(field "$TMP/soft1.json" renderer), accelerated=$(field "$TMP/soft1.json" accelerated)"
@@ -157,6 +208,10 @@ SM=$(median <"$TMP/soft.txt")
 SP=$(pct 99 <"$TMP/soft.txt")
 VM=$(median <"$TMP/vsync.txt")
 VP=$(pct 99 <"$TMP/vsync.txt")
+FM=$(median <"$TMP/frog.txt")
+FP=$(pct 99 <"$TMP/frog.txt")
+BM=$(median <"$TMP/balloons.txt")
+BP=$(pct 99 <"$TMP/balloons.txt")
 AR=$(median <"$TMP/accel.rss")
 SR=$(median <"$TMP/soft.rss")
 
@@ -168,12 +223,19 @@ row "cold start, headless (whole process)" "$(ms "$H")" "$AIM_FIRST_MS ms" "$(ra
 row "cold start to first menu frame, window" "$(ms "$F")" "$AIM_FIRST_MS ms" "$(ratio "$F" $AIM_FIRST_MS)" "first_frame_ms, windowed 1920x1080, vsync as shipped"
 row "  of which the first frame's draw" "$(ms "$FD")" "" "" "frame_ms[0]: pictures rasterised into an empty cache"
 row "MainMenu load, window" "$(ms "$L")" "" "" "scene_load_ms, all window runs"
+for g in $GAMES; do
+  row "$g load, window" "$(ms "$(median <"$TMP/load_$g.txt")")" "" "" "scene_load_ms, --scene $g, all its window runs"
+done
 row "menu frame median, accelerated" "$(ms "$AM")" "$AIM_FRAME_MS ms" "$(ratio "$AM" $AIM_FRAME_MS)" "$ACCEL_NAME, vsync off"
 row "menu frame p99, accelerated" "$(ms "$AP")" "$AIM_FRAME_MS ms" "$(ratio "$AP" $AIM_FRAME_MS)" "$ACCEL_NAME, vsync off"
 row "menu frame median, software" "$(ms "$SM")" "$AIM_FRAME_MS ms" "$(ratio "$SM" $AIM_FRAME_MS)" "$SOFT_NAME (--software), vsync off"
 row "menu frame p99, software" "$(ms "$SP")" "$AIM_FRAME_MS ms" "$(ratio "$SP" $AIM_FRAME_MS)" "$SOFT_NAME (--software), vsync off"
 row "menu frame median, vsync on" "$(ms "$VM")" "" "" "accelerated as shipped: paced by the refresh"
 row "menu frame p99, vsync on" "$(ms "$VP")" "" "" "accelerated as shipped: paced by the refresh"
+row "frog frame median, aiming" "$(ms "$FM")" "" "" "$ACCEL_NAME, vsync off, $FRAME_RUNS x $FRAMES frames, no touch"
+row "frog frame p99, aiming" "$(ms "$FP")" "" "" "$ACCEL_NAME, vsync off, $FRAME_RUNS x $FRAMES frames, no touch"
+row "balloons frame median, hard, full screen" "$(ms "$BM")" "" "" "$ACCEL_NAME, vsync off, DIFICULTAD=2, $BALLOON_COUNT frames from ${BALLOON_SKIP_MS} to ${NEED_MS} ms of play"
+row "balloons frame p99, hard, full screen" "$(ms "$BP")" "" "" "$ACCEL_NAME, vsync off, DIFICULTAD=2, $BALLOON_COUNT frames from ${BALLOON_SKIP_MS} to ${NEED_MS} ms of play"
 row "peak RSS, accelerated" "$(kb_mb "$AR")" "" "" "peak_rss_kb (VmHWM)"
 row "peak RSS, software" "$(kb_mb "$SR")" "" "" "peak_rss_kb (VmHWM)"
 row "headless: MainMenu load" "$(mu MainMenuLoad)" "" "" "pollywick_bench, Engine::loadScene"
