@@ -50,4 +50,19 @@ class TouchScript : public pw::Script {
   static TouchEvent OnTouchMove;
   static TouchEvent OnTouchEnd;
   void Update() override;
+
+  // A game's three handlers, on when its object is enabled and off when it is
+  // disabled.
+  template <class C>
+  static void subscribe(C* s) {
+    OnTouchBegin += OnClickEvent::of<&C::OnTouchBegin>(s);
+    OnTouchMove += OnClickEvent::of<&C::OnTouchMove>(s);
+    OnTouchEnd += OnClickEvent::of<&C::OnTouchEnd>(s);
+  }
+  template <class C>
+  static void unsubscribe(C* s) {
+    OnTouchBegin -= OnClickEvent::of<&C::OnTouchBegin>(s);
+    OnTouchMove -= OnClickEvent::of<&C::OnTouchMove>(s);
+    OnTouchEnd -= OnClickEvent::of<&C::OnTouchEnd>(s);
+  }
 };

@@ -16,15 +16,11 @@
 #include "shell/TouchScript.h"
 
 void Game6_Globos::OnEnable() {
-  TouchScript::OnTouchBegin += OnClickEvent::of<&Game6_Globos::OnTouchBegin>(this);
-  TouchScript::OnTouchMove += OnClickEvent::of<&Game6_Globos::OnTouchMove>(this);
-  TouchScript::OnTouchEnd += OnClickEvent::of<&Game6_Globos::OnTouchEnd>(this);
+  TouchScript::subscribe(this);
 }
 
 void Game6_Globos::OnDisable() {
-  TouchScript::OnTouchBegin -= OnClickEvent::of<&Game6_Globos::OnTouchBegin>(this);
-  TouchScript::OnTouchMove -= OnClickEvent::of<&Game6_Globos::OnTouchMove>(this);
-  TouchScript::OnTouchEnd -= OnClickEvent::of<&Game6_Globos::OnTouchEnd>(this);
+  TouchScript::unsubscribe(this);
 }
 
 void Game6_Globos::Start() {

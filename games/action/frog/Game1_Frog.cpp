@@ -32,15 +32,11 @@ const pw::Color kRed{1, 0, 0, 1};
 }  // namespace
 
 void Game1_Frog::OnEnable() {
-  TouchScript::OnTouchBegin += OnClickEvent::of<&Game1_Frog::OnTouchBegin>(this);
-  TouchScript::OnTouchMove += OnClickEvent::of<&Game1_Frog::OnTouchMove>(this);
-  TouchScript::OnTouchEnd += OnClickEvent::of<&Game1_Frog::OnTouchEnd>(this);
+  TouchScript::subscribe(this);
 }
 
 void Game1_Frog::OnDisable() {
-  TouchScript::OnTouchBegin -= OnClickEvent::of<&Game1_Frog::OnTouchBegin>(this);
-  TouchScript::OnTouchMove -= OnClickEvent::of<&Game1_Frog::OnTouchMove>(this);
-  TouchScript::OnTouchEnd -= OnClickEvent::of<&Game1_Frog::OnTouchEnd>(this);
+  TouchScript::unsubscribe(this);
 }
 
 pw::SceneObject* Game1_Frog::circleObject() const { return granota ? granota->child(0) : nullptr; }
