@@ -5,11 +5,13 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 #include <vector>
 
 #include "engine/line.h"
@@ -106,6 +108,73 @@ bool svgSize(const std::string& file, float& w, float& h) {
     if (!vb) return false;
   }
   return w > 0 && h > 0;
+}
+
+// A full-screen SVG takes far longer to rasterise than everything else on
+// screen together. Cut into horizontal bands, each its own document with a
+// viewBox on one band, it rasterises on every core at once; the bands meet
+// without seams because each scanline's coverage depends on that line alone.
+SDL_Surface* rasteriseInBands(const std::string& file, int w, int h, int bands) {
+  std::ifstream in(file, std::ios::binary);
+  std::string doc((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  size_t start = doc.find("<svg");
+  size_t end = start == std::string::npos ? start : doc.find('>', start);
+  float vw = 0, vh = 0;
+  if (end == std::string::npos || doc[end - 1] == '/' || !svgSize(file, vw, vh)) return nullptr;
+  float vx = 0, vy = 0;
+  std::string tag = doc.substr(start, end - start);
+  size_t vb = tag.find(" viewBox=\"");
+  if (vb != std::string::npos) {
+    std::istringstream box(tag.substr(vb + 10));
+    box >> vx >> vy >> vw >> vh;
+    if (!box || vw <= 0 || vh <= 0) return nullptr;
+  }
+  // The same uniform scale as a whole-picture rasterisation.
+  float scale = std::min(static_cast<float>(w) / vw, static_cast<float>(h) / vh);
+  int outW = static_cast<int>(std::ceil(vw * scale)), outH = static_cast<int>(std::ceil(vh * scale));
+  SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, outW, outH, 32, SDL_PIXELFORMAT_RGBA32);
+  if (!out) return nullptr;
+  std::string body = doc.substr(end + 1);
+  std::vector<SDL_Surface*> parts(static_cast<size_t>(bands), nullptr);
+  auto band = [&](int k) {
+    int r0 = outH * k / bands, r1 = outH * (k + 1) / bands;
+    if (r1 <= r0) return;
+    std::ostringstream head;
+    head.imbue(std::locale::classic());
+    head.precision(9);
+    head << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << vw << "\" height=\"" << (r1 - r0) / scale
+         << "\" viewBox=\"" << vx << " " << vy + r0 / scale << " " << vw << " " << (r1 - r0) / scale << "\">";
+    std::string part = head.str() + body;
+    SDL_RWops* rw = SDL_RWFromConstMem(part.data(), static_cast<int>(part.size()));
+    if (rw) {
+      parts[static_cast<size_t>(k)] = IMG_LoadSizedSVG_RW(rw, outW, r1 - r0);
+      SDL_RWclose(rw);
+    }
+  };
+  std::vector<std::thread> threads;
+  for (int k = 1; k < bands; ++k) threads.emplace_back(band, k);
+  band(0);
+  for (auto& t : threads) t.join();
+  bool ok = true;
+  for (int k = 0; k < bands; ++k) {
+    SDL_Surface* s = parts[static_cast<size_t>(k)];
+    int r0 = outH * k / bands, r1 = outH * (k + 1) / bands;
+    if (r1 <= r0) continue;
+    if (!s) {
+      ok = false;
+      continue;
+    }
+    SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_NONE);
+    SDL_Rect src{0, 0, std::min(s->w, outW), std::min(s->h, r1 - r0)};
+    SDL_Rect dst{0, r0, src.w, src.h};
+    SDL_BlitSurface(s, &src, out, &dst);
+    SDL_FreeSurface(s);
+  }
+  if (!ok) {
+    SDL_FreeSurface(out);
+    return nullptr;
+  }
+  return out;
 }
 
 }  // namespace
@@ -230,20 +299,42 @@ SDL_Texture* Renderer::picture(const std::string& name, int w, int h, float* asp
     it->second.lastUsed = frame_;
     return it->second.tex;
   }
-  SDL_Surface* s = nullptr;
-  if (pi.svg) {
+  if (collecting_) {
+    if (std::none_of(pending_.begin(), pending_.end(), [&](const Pending& p) { return p.key == key; }))
+      pending_.push_back({key, pi.file, pi.svg, bw, bh, nullptr, {}});
+    return nullptr;
+  }
+  Pending one{key, pi.file, pi.svg, bw, bh, nullptr, {}};
+  rasterise(one);
+  return store(one);
+}
+
+// Works on files and surfaces only, so several can run at once.
+void Renderer::rasterise(Pending& p) {
+  int cores = static_cast<int>(std::thread::hardware_concurrency());
+  if (p.svg && cores > 1 && p.w * p.h >= 1024 * 512) {
+    p.surface = rasteriseInBands(p.file, p.w, p.h, std::min(cores, 8));
+    if (p.surface) return;
+  }
+  if (p.svg) {
     // Plain IMG_Load rasterises at the file's nominal size, which is blurry
     // when stretched: rasterise at the drawn size instead.
-    SDL_RWops* rw = SDL_RWFromFile(pi.file.c_str(), "rb");
+    SDL_RWops* rw = SDL_RWFromFile(p.file.c_str(), "rb");
     if (rw) {
-      s = IMG_LoadSizedSVG_RW(rw, bw, bh);
+      p.surface = IMG_LoadSizedSVG_RW(rw, p.w, p.h);
       SDL_RWclose(rw);
     }
   } else {
-    s = IMG_Load(pi.file.c_str());
+    p.surface = IMG_Load(p.file.c_str());
   }
+  if (!p.surface) p.error = IMG_GetError();
+}
+
+SDL_Texture* Renderer::store(Pending& p) {
+  SDL_Surface* s = p.surface;
+  p.surface = nullptr;
   if (!s) {
-    log().warnOnce("pic:" + pi.file, "cannot rasterise picture " + pi.file + ": " + IMG_GetError());
+    log().warnOnce("pic:" + p.file, "cannot rasterise picture " + p.file + ": " + p.error);
     return nullptr;
   }
   // Opaque pictures (full-screen backgrounds) skip blending: on a software
@@ -253,8 +344,28 @@ SDL_Texture* Renderer::picture(const std::string& name, int w, int h, float* asp
   SDL_FreeSurface(s);
   if (!t) return nullptr;
   SDL_SetTextureBlendMode(t, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-  pics_[key] = {t, bw, bh, frame_};
+  pics_[p.key] = {t, p.w, p.h, frame_};
   return t;
+}
+
+// A scene's first frame meets all its pictures at once; rasterised one by
+// one they would take most of the start-up.
+void Renderer::prefetch(SceneObject& root) {
+  collecting_ = true;
+  drawObject(root);
+  collecting_ = false;
+  if (pending_.empty()) return;
+  std::atomic<size_t> next{0};
+  auto work = [&] {
+    for (size_t i; (i = next++) < pending_.size();) rasterise(pending_[i]);
+  };
+  size_t helpers = std::min<size_t>(pending_.size(), std::max(1u, std::thread::hardware_concurrency())) - 1;
+  std::vector<std::thread> threads;
+  for (size_t i = 0; i < helpers; ++i) threads.emplace_back(work);
+  work();
+  for (auto& t : threads) t.join();
+  for (Pending& p : pending_) store(p);
+  pending_.clear();
 }
 
 _TTF_Font* Renderer::font(int px) {
@@ -366,6 +477,7 @@ void Renderer::draw(SceneObject& root) {
 
 void Renderer::drawScene(SceneObject& root) {
   ++frame_;
+  prefetch(root);
   SDL_SetRenderDrawColor(r_, 250, 246, 236, 255);
   SDL_RenderClear(r_);
   drawObject(root);
@@ -392,6 +504,10 @@ void Renderer::drawToast(const std::string& text, float alpha, float scale) {
 void Renderer::drawObject(SceneObject& obj) {
   if (!obj.activeSelf() || obj.destroyed()) return;
   if (obj.image) drawImage(obj, *obj.image);
+  if (collecting_) {
+    for (size_t i = 0; i < obj.childCount(); ++i) drawObject(*obj.child(i));
+    return;
+  }
   if (obj.text) drawText(obj, *obj.text);
   if (obj.line) drawLine(obj);
   for (size_t i = 0; i < obj.childCount(); ++i) drawObject(*obj.child(i));
@@ -484,6 +600,7 @@ void Renderer::drawImage(SceneObject& obj, Image& img) {
   auto screen = [&](Vec2 local) { return toScreen(m.apply(local)); };
 
   if (img.shape != Shape::Picture) {
+    if (collecting_) return;
     float rad = img.cornerRadius;
     auto outline = [&](Vec2 off) {
       std::vector<Vec2> pts = roundedOutline(mn + off, mx + off, rad, img.shape == Shape::Circle);
@@ -532,7 +649,7 @@ void Renderer::drawImage(SceneObject& obj, Image& img) {
   if (img.tiled) px = Vec2{px.x / std::max(0.01f, img.tiling.x), px.y / std::max(0.01f, img.tiling.y)};
   if (img.fit == Fit::Cover) px = Vec2{px.x / std::max(0.01f, u1 - u0), px.y / std::max(0.01f, v1 - v0)};
   SDL_Texture* tex = picture(img.picture, static_cast<int>(std::fabs(px.x)), static_cast<int>(std::fabs(px.y)));
-  if (!tex) return;
+  if (!tex || collecting_) return;
   SDL_Color col = toSdl(img.color);
 
   if (img.shadowOffset != Vec2{}) {

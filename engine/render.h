@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/math.h"
 
@@ -69,7 +70,17 @@ class Renderer {
     float aspect = 1;
     int w = 0, h = 0;
   };
+  struct Pending {  // a picture to rasterise at a size
+    std::string key, file;
+    bool svg = false;
+    int w = 0, h = 0;
+    SDL_Surface* surface = nullptr;
+    std::string error;
+  };
   const PicInfo& info(const std::string& name);
+  void rasterise(Pending& p);
+  SDL_Texture* store(Pending& p);
+  void prefetch(SceneObject& root);
   void drawScene(SceneObject& root);
   void drawObject(SceneObject& obj);
   void drawImage(SceneObject& obj, Image& img);
@@ -89,6 +100,8 @@ class Renderer {
   std::string driver_;
   bool accelerated_ = false;
   long frame_ = 0;
+  bool collecting_ = false;  // a pass that only gathers the pictures not yet made
+  std::vector<Pending> pending_;
   std::unordered_map<std::string, PicInfo> infos_;
   std::unordered_map<std::string, Pic> pics_;
   std::unordered_map<std::string, Pic> texts_;

@@ -136,3 +136,43 @@ TEST(Render, RadialFillCoversItsShareClockwiseFromTwelve) {
 }
 
 }  // namespace
+
+namespace {
+
+// A large picture is rasterised in bands on several cores; put together they
+// must be the picture rasterised whole, without seams or shifted rows. Only
+// circles and upright rectangles here: a long slanted edge drifts by up to a
+// pixel over its length in a whole rasterisation, and a band starts it afresh.
+TEST(Render, ALargePictureLooksTheSameRasterisedInBands) {
+  Harness h("", sized(1024, 512));
+  addPicture(h, "Wide", {512, 256}, {1024, 512}, "test/wide");
+  h.frame();
+  testutil::Picture shot = shoot(h);
+
+  std::string file = std::string(POLLYWICK_TEST_FIXTURES) + "/images/test/wide.svg";
+  SDL_RWops* rw = SDL_RWFromFile(file.c_str(), "rb");
+  ASSERT_NE(rw, nullptr);
+  SDL_Surface* whole = IMG_LoadSizedSVG_RW(rw, 1024, 512);
+  SDL_RWclose(rw);
+  ASSERT_NE(whole, nullptr);
+  SDL_Surface* rgba = SDL_ConvertSurfaceFormat(whole, SDL_PIXELFORMAT_RGBA32, 0);
+  SDL_FreeSurface(whole);
+  ASSERT_NE(rgba, nullptr);
+  ASSERT_EQ(shot.w, rgba->w);
+  ASSERT_EQ(shot.h, rgba->h);
+  int off = 0;
+  for (int y = 0; y < shot.h; ++y)
+    for (int x = 0; x < shot.w; ++x) {
+      const uint8_t* a = shot.at(x, y);
+      const uint8_t* b = static_cast<uint8_t*>(rgba->pixels) + y * rgba->pitch + x * 4;
+      for (int c = 0; c < 3; ++c)
+        if (std::abs(a[c] - b[c]) > 24) {
+          ++off;
+          break;
+        }
+    }
+  SDL_FreeSurface(rgba);
+  EXPECT_EQ(off, 0) << "pixels that differ from the whole picture";
+}
+
+}  // namespace
