@@ -129,6 +129,15 @@ SDL_Surface* rasteriseInBands(const std::string& file, int w, int h, int bands) 
     box >> vx >> vy >> vw >> vh;
     if (!box || vw <= 0 || vh <= 0) return nullptr;
   }
+  // The root keeps its other attributes (inherited paint, namespaces).
+  std::string root = tag;
+  for (std::string a : {" width=\"", " height=\"", " viewBox=\""}) {
+    size_t p = root.find(a);
+    if (p == std::string::npos) continue;
+    size_t q = root.find('"', p + a.size());
+    if (q == std::string::npos) return nullptr;
+    root.erase(p, q + 1 - p);
+  }
   // The same uniform scale as a whole-picture rasterisation.
   float scale = std::min(static_cast<float>(w) / vw, static_cast<float>(h) / vh);
   int outW = static_cast<int>(std::ceil(vw * scale)), outH = static_cast<int>(std::ceil(vh * scale));
@@ -142,8 +151,8 @@ SDL_Surface* rasteriseInBands(const std::string& file, int w, int h, int bands) 
     std::ostringstream head;
     head.imbue(std::locale::classic());
     head.precision(9);
-    head << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << vw << "\" height=\"" << (r1 - r0) / scale
-         << "\" viewBox=\"" << vx << " " << vy + r0 / scale << " " << vw << " " << (r1 - r0) / scale << "\">";
+    head << root << " width=\"" << vw << "\" height=\"" << (r1 - r0) / scale << "\" viewBox=\"" << vx << " "
+         << vy + r0 / scale << " " << vw << " " << (r1 - r0) / scale << "\">";
     std::string part = head.str() + body;
     SDL_RWops* rw = SDL_RWFromConstMem(part.data(), static_cast<int>(part.size()));
     if (rw) {
