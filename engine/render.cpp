@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -161,7 +162,13 @@ SDL_Surface* rasteriseInBands(const std::string& file, int w, int h, int bands) 
     }
   };
   std::vector<std::thread> threads;
-  for (int k = 1; k < bands; ++k) threads.emplace_back(band, k);
+  for (int k = 1; k < bands; ++k) {
+    try {
+      threads.emplace_back(band, k);
+    } catch (const std::system_error&) {
+      band(k);  // no thread to be had: this band here, then
+    }
+  }
   band(0);
   for (auto& t : threads) t.join();
   bool ok = true;
@@ -370,7 +377,11 @@ void Renderer::prefetch(SceneObject& root) {
   };
   size_t helpers = std::min<size_t>(pending_.size(), std::max(1u, std::thread::hardware_concurrency())) - 1;
   std::vector<std::thread> threads;
-  for (size_t i = 0; i < helpers; ++i) threads.emplace_back(work);
+  try {
+    for (size_t i = 0; i < helpers; ++i) threads.emplace_back(work);
+  } catch (const std::system_error&) {
+    // Fewer helpers, or none: this thread takes what is left.
+  }
   work();
   for (auto& t : threads) t.join();
   for (Pending& p : pending_) store(p);
