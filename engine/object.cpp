@@ -196,4 +196,9 @@ void SceneObject::markDestroyed() {
   for (auto& c : children_) c->markDestroyed();
 }
 
+AudioPlayer& SceneObject::audioPlayer() {
+  if (!audio) audio = std::make_unique<AudioPlayer>();
+  return *audio;
+}
+
 }  // namespace pw

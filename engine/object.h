@@ -97,6 +97,8 @@ class SceneObject {
   std::unique_ptr<Collider> collider;
   std::unique_ptr<Rigidbody> body;
   std::unique_ptr<AudioPlayer> audio;
+  // The object's audio player, made on first use: scripts play their sounds there.
+  AudioPlayer& audioPlayer();
   std::unique_ptr<Animator> animator;
   std::unique_ptr<LineDrawer> line;
   std::unique_ptr<ParticleOverlay> particles;

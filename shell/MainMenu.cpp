@@ -28,8 +28,7 @@ void MainMenu::Awake() {
 }
 
 void MainMenu::Start() {
-  if (!gameObject().audio) gameObject().audio = std::make_unique<pw::AudioPlayer>();
-  audioSrc = gameObject().audio.get();
+  audioSrc = &gameObject().audioPlayer();
   pw::platform().keepScreenOn(true);
 
   pw::Settings& store = pw::settings();

@@ -11,8 +11,7 @@
 
 void WinScript::OnEnable() {
   GameHelper::RequestInterstitial();
-  if (!gameObject().audio) gameObject().audio = std::make_unique<pw::AudioPlayer>();
-  audioSource = gameObject().audio.get();
+  audioSource = &gameObject().audioPlayer();
   audioSource->PlayOneShot(WIN_TEXT ? soundWin : soundLose);
   StartCoroutine("showResultMenu", static_cast<float>(_TIME));
   if (WIN_TEXT) StartCoroutine("startParticles", 1.8f);

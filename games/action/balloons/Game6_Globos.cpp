@@ -24,8 +24,7 @@ void Game6_Globos::OnDisable() {
 }
 
 void Game6_Globos::Start() {
-  if (!gameObject().audio) gameObject().audio = std::make_unique<pw::AudioPlayer>();
-  audioSrc = gameObject().audio.get();
+  audioSrc = &gameObject().audioPlayer();
   limit_esquerra = 0;
   limit_dreta = pw::engine().screenSize().x;
 

@@ -42,8 +42,7 @@ void Game1_Frog::OnDisable() {
 pw::SceneObject* Game1_Frog::circleObject() const { return granota ? granota->child(0) : nullptr; }
 
 void Game1_Frog::Start() {
-  if (!gameObject().audio) gameObject().audio = std::make_unique<pw::AudioPlayer>();
-  audioSrc = gameObject().audio.get();
+  audioSrc = &gameObject().audioPlayer();
 
   if (GameHelper::DIFICULTAD == 1) {
     TOTAL_NENUFARS = 10;

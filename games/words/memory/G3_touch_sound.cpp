@@ -7,8 +7,7 @@
 
 void G3_touch_sound::play() {
   if (!sound) return;
-  if (!gameObject().audio) gameObject().audio = std::make_unique<pw::AudioPlayer>();
-  gameObject().audio->PlayOneShot(sound, volume);
+  gameObject().audioPlayer().PlayOneShot(sound, volume);
 }
 
 static const bool registered = pw::ScriptClass<G3_touch_sound>("G3_touch_sound")

@@ -12,8 +12,7 @@
 #include "shell/GameHelper.h"
 
 void Game3_Memory::Start() {
-  if (!gameObject().audio) gameObject().audio = std::make_unique<pw::AudioPlayer>();
-  audioSrc = gameObject().audio.get();
+  audioSrc = &gameObject().audioPlayer();
   if (InitLayer) InitLayer->setActive(true);
 }
 
