@@ -418,13 +418,12 @@ struct Builder {
   }
 
   void checkChildren(const PendingField& pf, SceneObject* o, const Prefab* p) {
+    if (pf.field->requiredChildren.empty()) return;
+    json def = p ? expand(p->def, pf.objName) : json();
     for (const std::string& child : pf.field->requiredChildren) {
       bool found = false;
       if (o) found = o->find(child) != nullptr;
-      if (p) {
-        json def = expand(p->def, pf.objName);
-        found = findChildDef(def, child) != nullptr;
-      }
+      if (p) found = findChildDef(def, child) != nullptr;
       if (!found)
         fail(src, pf.objName, pf.field->name,
              "field \"" + pf.field->name + "\": " + (o ? "\"" + o->path() + "\"" : "template \"" + p->name + "\"") +
@@ -476,8 +475,7 @@ struct Builder {
       case FieldKind::Clip: need(v.is_string(), "a sound path"); *static_cast<AudioClip**>(addr) = audio().load(v.get<std::string>()); break;
       case FieldKind::Player: {
         SceneObject* o = object(v);
-        if (o && !o->audio) o->audio = std::make_unique<AudioPlayer>();
-        *static_cast<AudioPlayer**>(addr) = o ? o->audio.get() : nullptr;
+        *static_cast<AudioPlayer**>(addr) = o ? &o->audioPlayer() : nullptr;
         break;
       }
       case FieldKind::ClipArray: {
