@@ -88,6 +88,8 @@ int runWindow(pw::Engine& e, const std::string& scene, long maxFrames, double un
   pw::Renderer& r = *e.renderer();
   std::map<SDL_FingerID, int> fingers;  // touchscreen ids -> small finger numbers
   int nextFinger = 1;
+  // Per-frame figures, kept only for a stats file: a child's session runs for hours.
+  const bool keepStats = !statsFile.empty();
   std::vector<double> frameMs;
   std::vector<double> frameAt;  // game time at each frame's start, to pick a stretch of play
   double firstFrameMs = 0;
@@ -173,12 +175,12 @@ int runWindow(pw::Engine& e, const std::string& scene, long maxFrames, double un
     float dt = std::min(0.1f, std::chrono::duration<float>(now - last).count());
     last = now;
     auto frameStart = Clock::now();
-    frameAt.push_back(pw::gameTime().unscaledTime);
+    if (keepStats) frameAt.push_back(pw::gameTime().unscaledTime);
     e.step(dt);
     e.render();
     double ms = std::chrono::duration<double, std::milli>(Clock::now() - frameStart).count();
     if (frame == 0) firstFrameMs = std::chrono::duration<double, std::milli>(Clock::now() - processStart).count();
-    frameMs.push_back(ms);
+    if (keepStats) frameMs.push_back(ms);
     ++frame;
     if (pw::platform().quitRequested() || (maxFrames > 0 && frame >= maxFrames) ||
         (untilSeconds > 0 && pw::gameTime().unscaledTime >= untilSeconds))
