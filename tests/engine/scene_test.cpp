@@ -71,7 +71,7 @@ TEST(SceneLoader, BrokenScenesSayWhereAndLeaveTheCurrentSceneRunning) {
     std::vector<std::string> mentions;  // all must appear in the error
   } cases[] = {
       {"TestSceneMalformed", {"TestSceneMalformed.json:5:", "malformed"}},
-      {"TestSceneUnknownScript", {"TestSceneUnknownScript.json:5:", "\"Lamp\"", "NoSuchScript"}},
+      {"TestSceneUnknownScript", {"TestSceneUnknownScript.json:6:", "\"Lamp\"", "NoSuchScript"}},
       {"TestSceneUnknownField", {"TestSceneUnknownField.json:10:", "\"Lamp\"", "SceneProbe", "\"colour\""}},
       {"TestSceneNoObject", {"TestSceneNoObject.json:9:", "\"Lamp\"", "Canvas/Missing"}},
       {"TestSceneWrongType", {"TestSceneWrongType.json:9:", "\"Lamp\"", "\"number\"", "integer"}},
@@ -148,7 +148,8 @@ TEST(SceneLoader, InstantiatedTemplatesResolveInsideThemselvesFirst) {
   EXPECT_NEAR(two->position().y, 400, 1e-3);
   EXPECT_EQ(one->script<SceneProbe>()->target, one->findChild("Inner"));
   EXPECT_EQ(two->script<SceneProbe>()->target, two->findChild("Inner"));
-  EXPECT_EQ(SceneProbe::events, (std::vector<std::string>{"enable Canvas/Spawned", "enable Canvas/Spawned"}));
+  EXPECT_EQ(SceneProbe::events, (std::vector<std::string>{"enable Canvas/Spawned", "enable Canvas/Spawned#1"}))
+      << "the second copy is told apart by its path";
   EXPECT_EQ(h.engine().instantiate(nullptr, canvas), nullptr);
   EXPECT_EQ(testutil::problemsMentioning("no template"), 1);
 }
