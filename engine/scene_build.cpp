@@ -135,7 +135,8 @@ std::vector<Expansion> Builder::children(const Expansion& ex) {
 }
 
 void Builder::check(const Layer& l) {
-  Site site{{l}, std::string(nameOf(*l.def))};
+  std::string_view name = nameOf(*l.def);
+  Site site{{l}, std::string(name.empty() ? l.implied : name)};
   Reader r(*l.def, site, {});
   SceneObject scratch("");
   object(r, scratch, nullptr, true);

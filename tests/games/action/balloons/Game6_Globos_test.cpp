@@ -128,7 +128,7 @@ TEST(Balloons, TouchesCatchTheFirstBalloonHitAndNothingAfterTheWin) {
   EXPECT_EQ(p.game->listaObjetos[0]->name(), std::to_string(second));
   EXPECT_EQ(p.sounds("sounds/success"), 1);
 
-  p.touch({100, 900});  // the sky: nothing
+  p.touch({100, 700});  // the sky: nothing
   EXPECT_EQ(p.game->listaObjetos.size(), 1u);
   EXPECT_EQ(p.sounds("sounds/success"), 1);
 
