@@ -17,11 +17,13 @@ namespace pw {
 class SceneObject;
 
 // One file read for a scene, kept for as long as the scene runs so templates
-// are built from memory.
+// are built from memory. Imported files are shared by every scene that
+// imports them and read again only when they change on disk.
 struct SceneSource {
   std::string file;
   std::string text;
   nlohmann::json doc;
+  mutable bool checked = false;  // its templates passed the key checks
   // The line of the key (or array element) at a JSON pointer such as
   // "/objects/3/image/fit", else of its nearest enclosing value. The map is
   // made on the first question: only a failing load asks.
@@ -42,7 +44,7 @@ struct Prefab {
 struct SceneData {
   std::string name;
   std::string file;
-  std::vector<std::unique_ptr<SceneSource>> sources;
+  std::vector<std::shared_ptr<const SceneSource>> sources;
   std::vector<std::unique_ptr<Prefab>> prefabs;
   const Prefab* prefab(const std::string& n) const;
 };

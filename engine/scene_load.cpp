@@ -2,6 +2,8 @@
 // line of every key, and the loader's entry points.
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <mutex>
 #include <set>
 #include <sstream>
 
@@ -116,8 +118,8 @@ bool readFile(const std::string& path, std::string& out) {
   return true;
 }
 
-SceneSource& readSource(const std::string& path, SceneData& data) {
-  auto s = std::make_unique<SceneSource>();
+std::shared_ptr<SceneSource> parseSource(const std::string& path) {
+  auto s = std::make_shared<SceneSource>();
   s->file = path;
   if (!readFile(path, s->text)) throw Failure{path + ": cannot read the scene file"};
   try {
@@ -126,7 +128,37 @@ SceneSource& readSource(const std::string& path, SceneData& data) {
     throw Failure{path + ":" + std::to_string(lineAt(s->text, e.byte > 0 ? e.byte - 1 : 0)) +
                   ": malformed scene file: " + e.what()};
   }
-  data.sources.push_back(std::move(s));
+  return s;
+}
+
+const SceneSource& readSource(const std::string& path, SceneData& data) {
+  data.sources.push_back(parseSource(path));
+  return *data.sources.back();
+}
+
+// Shared files are imported by every game: parsed and checked once, and
+// again only when the file changes.
+const SceneSource& readShared(const std::string& path, SceneData& data) {
+  struct Entry {
+    std::shared_ptr<SceneSource> source;
+    fs::file_time_type time;
+    uintmax_t size;
+  };
+  static std::mutex mutex;
+  static std::map<std::string, Entry> cache;
+  std::error_code ec, ec2;
+  auto time = fs::last_write_time(path, ec);
+  auto size = fs::file_size(path, ec2);
+  std::lock_guard<std::mutex> lock(mutex);
+  auto it = cache.find(path);
+  if (ec || ec2 || it == cache.end() || it->second.time != time || it->second.size != size) {
+    auto s = parseSource(path);
+    if (ec || ec2) cache.erase(path);
+    else cache[path] = {s, time, size};
+    data.sources.push_back(std::move(s));
+  } else {
+    data.sources.push_back(it->second.source);
+  }
   return *data.sources.back();
 }
 
@@ -139,7 +171,7 @@ void importFile(const std::string& name, const Site& from, const KeyPath& at, Sc
   if (depth > 8) from.fail(at, "imports nest too deep");
   std::string file = findResource("scenes/" + name, {".json"});
   if (file.empty()) from.fail(at, "imported file scenes/" + name + ".json not found");
-  readTemplates(readSource(file, data), data, seen, depth + 1, false);
+  readTemplates(readShared(file, data), data, seen, depth + 1, false);
 }
 
 // The file's own keys; a scene has objects, a shared file only templates.
@@ -287,7 +319,9 @@ bool SceneLoader::load(const std::string& name, SceneObject& root, SceneData& da
     readTemplates(src, data, seen, 0, true);
     Builder b(data, root);
     // Every template is checked where it is written, used or not.
-    for (auto& p : data.prefabs) b.checkTree(Layer{p->def, p->source, p->pointer, p->name, false});
+    for (auto& p : data.prefabs)
+      if (!p->source->checked) b.checkTree(Layer{p->def, p->source, p->pointer, p->name, false});
+    for (auto& s : data.sources) s->checked = true;
     const json& objects = src.doc["objects"];
     // Build into the real root so paths resolve, but take it all back on failure.
     try {
