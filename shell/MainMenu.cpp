@@ -12,6 +12,7 @@
 #include "engine/settings.h"
 #include "engine/ui.h"
 #include "shell/GameHelper.h"
+#include "shell/Language.h"
 #include "shell/Links.h"
 
 bool MainMenu::parentalTouch = false;
@@ -42,16 +43,11 @@ void MainMenu::Start() {
   // Past the 32-bit limit the count would wrap negative and never ask again.
   store.SetInt("RATE_COUNT", count < INT32_MAX ? count + 1 : count);
 
-  const std::string& sys = pw::platform().systemLanguage;
-  if (sys == "es") {
-    if (txtRateDialog) txtRateDialog->text = "Su opinión es importante, ¿le gustaría calificar esta aplicación?";
-    if (txtRateYes) txtRateYes->text = "Si";
-    if (txtRateNo) txtRateNo->text = "No";
-  } else if (sys == "pt") {
-    if (txtRateDialog) txtRateDialog->text = "A sua opinião é importante, que gostaria de votar neste aplicativo?";
-    if (txtRateYes) txtRateYes->text = "Sim";
-    if (txtRateNo) txtRateNo->text = "Não";
-  }
+  // The rate dialog follows the system's language, not the game's.
+  int sys = Language::ofSystemCode(pw::platform().systemLanguage);
+  if (const char* t = Language::pick(sys, Texts::kRateQuestion); t && txtRateDialog) txtRateDialog->text = t;
+  if (const char* t = Language::pick(sys, Texts::kRateYes); t && txtRateYes) txtRateYes->text = t;
+  if (const char* t = Language::pick(sys, Texts::kRateNo); t && txtRateNo) txtRateNo->text = t;
 
   selectLanguage(lan);
 }
