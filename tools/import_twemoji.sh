@@ -229,7 +229,6 @@ words_table='
 115  1f45e                   man’s shoe
 116  1f457                   dress
 118  1f45a                   woman’s clothes
-121  1f454                   necktie
 122  1f3bd                   running shirt
 123  1f456                   jeans
 124  1f9e5                   coat

@@ -203,6 +203,12 @@ pics['120'] = (  # pleated skirt
     '<path fill="#EA596E" d="M10.5 6h15L33 29.5c.4 1.4-.6 2.5-2 2.5H5c-1.4 0-2.4-1.1-2-2.5z"/>'
     '<path fill="#C42C4A" d="M14 6h1.2l-2.6 26h-1.4zm6.8 0H22l2.8 26h-1.4zM17.4 6h1.2v26h-1.2z"/>'
     '<rect x="10" y="3" width="16" height="4" rx="1.2" fill="#C42C4A"/>')
+pics['121'] = (  # necktie alone; the set's necktie comes in a shirt collar
+    '<path fill="#BE1931" d="M13 2.5h10l-2.4 6.5h-5.2z"/>'
+    '<path fill="#DD2E44" d="M15.4 9h5.2l4.4 20L18 35.5 11 29z"/>'
+    '<path fill="#A0041E" d="M15.4 9h5.2l.3 1.4h-5.8z"/>'
+    '<circle cx="18" cy="14" r="1.3" fill="#FFCC4D"/><circle cx="15.6" cy="20" r="1.3" fill="#FFCC4D"/><circle cx="20.4" cy="20" r="1.3" fill="#FFCC4D"/>'
+    '<circle cx="18" cy="26" r="1.3" fill="#FFCC4D"/><circle cx="14" cy="28" r="1.1" fill="#FFCC4D"/><circle cx="22" cy="28" r="1.1" fill="#FFCC4D"/><circle cx="18" cy="31.5" r="1.1" fill="#FFCC4D"/>')
 pics['130'] = (  # triangle, as large as the set's circle and square
     '<path fill="#DD2E44" d="M18 3c1.1 0 2.1.6 2.7 1.5l14 24.5c1.2 2-.3 4.5-2.7 4.5H4c-2.4 0-3.9-2.5-2.7-4.5l14-24.5C15.9 3.6 16.9 3 18 3z"/>')
 
