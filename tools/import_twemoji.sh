@@ -146,7 +146,6 @@ words_table='
 012  1f34d                   pineapple
 013  1f34c                   banana
 014  1f34e                   red apple
-015  1f383                   jack-o-lantern
 016  1f347                   grapes
 017  1f337                   tulip
 018  2601                    cloud
@@ -170,7 +169,6 @@ words_table='
 042  1f69a                   delivery truck
 043  1f695                   taxi
 044  1f944                   spoon
-045  1f374                   fork and knife
 046  1f52a                   kitchen knife
 047  1f37d                   fork and knife with plate
 048  1f95b                   glass of milk

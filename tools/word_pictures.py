@@ -146,6 +146,15 @@ postman = ('<path fill="#55ACEE" d="M36 36v-2a6 6 0 0 0-6-6H14a6 6 0 0 0-6 6v2h2
            + '<path fill="#8A4B38" d="m13 28.5 2-.8 12 8.3h-3.5z"/>' + letter)
 pics['076'] = postman
 
+# Stand-ins made plainer: the pumpkin without its lantern face, the fork
+# without the knife beside it.
+pump = paths_of('1f383')
+pics['015'] = (pump[0] + pump[1] +
+    '<path fill="none" stroke="#C4610C" stroke-width="1.3" stroke-linecap="round" '
+    'd="M11 7.5c-3.5 5.5-3.5 21 0 27.5M25 7.5c3.5 5.5 3.5 21 0 27.5M18 7v28"/>')
+fork = re.search(r'd="(M19 1\.5.*?z)', inner('1f374')).group(1)
+pics['045'] = f'<path fill="#99AAB5" transform="translate(5.5 0)" d="{fork}"/>'
+
 # Body parts: a limb in the set's skin colour with the joint ringed.
 pics['084'] = (  # shoulder: bust in a vest top, one shoulder ringed
     '<path fill="#FFDC5D" d="M3 36v-5c0-4 3-7 8-7h14c5 0 8 3 8 7v5z"/>'
