@@ -165,14 +165,16 @@ pics['084'] = (  # shoulder: bust in a vest top, one shoulder ringed
 pics['090'] = (  # elbow
     '<rect x="4" y="1" width="9" height="8" rx="2" fill="#55ACEE"/>'
     + limb('M8.5 7.5V24h17') +
-    '<circle cx="27.5" cy="24" r="4.6" fill="#FFDC5D"/><path fill="none" stroke="#EF9645" stroke-width=".9" stroke-linecap="round" d="M28.5 20.5v7M30.5 21.5v5"/>'
+    '<rect x="23.5" y="18.5" width="10" height="11" rx="4" fill="#FFDC5D"/>'
+    '<path fill="none" stroke="#EF9645" stroke-width=".9" stroke-linecap="round" d="M30 22h3M30 24.8h3M30 27.5h2.6"/>'
+    '<rect x="23" y="16.8" width="7.5" height="3.8" rx="1.9" fill="#FFDC5D"/><path fill="none" stroke="#EF9645" stroke-width=".8" stroke-linecap="round" d="M24.5 20.6h5"/>'
     + RING.format(x=8.5, y=24, r=5.6))
-pics['091'] = (  # ankle
-    '<rect x="9" y="1" width="11" height="7" rx="1.5" fill="#3B88C3"/>'
-    + limb('M14.5 6v18', 8) +
-    '<path fill="#FFDC5D" d="M10.5 22h8c1.5 2.5 4 4 8 4.8l3.5.7c2.6.5 3.5 2 3.5 4 0 1.4-1 2.5-2.5 2.5H12c-2 0-3.5-1.5-3.5-3.5v-5c0-1.5.7-2.6 2-3.5z"/>'
-    '<path fill="#EF9645" d="M32 30.5a1 1 0 0 1-2 0 1 1 0 0 1 2 0z"/>'
-    + RING.format(x=14.5, y=24.5, r=5.2))
+pics['091'] = (  # ankle: lower leg and foot from the side
+    '<rect x="8" y="1" width="12" height="7" rx="1.5" fill="#3B88C3"/>'
+    + limb('M14 6v16', 8) +
+    '<path fill="#FFDC5D" d="M10 19h8c.4 3.4 2.6 5.4 6.5 6.4l5.5 1.4c2.8.7 4.5 2.4 4.5 4.7 0 1.4-1 2.5-2.5 2.5H9.5C7.6 34 6 32.4 6 30.5V25c0-3.3 1.6-6 4-6z"/>'
+    '<path fill="none" stroke="#EF9645" stroke-width=".9" stroke-linecap="round" d="M30 30.5c.8.4 1.6.4 2.4 0M26.5 30.8c.7.3 1.4.3 2 0"/>'
+    + RING.format(x=14, y=23.5, r=5.2))
 pics['092'] = (  # wrist
     '<rect x="0" y="15" width="7" height="10" rx="1.5" fill="#77B255"/>'
     + limb('M5 20h13', 7.5) +
