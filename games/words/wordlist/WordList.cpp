@@ -109,6 +109,15 @@ std::string where(const std::string& path, int line) {
 
 }  // namespace
 
+static std::string numbered(const char* folder, int digits, int n) {
+  std::string s = std::to_string(n);
+  if (s.size() < static_cast<size_t>(digits)) s.insert(0, static_cast<size_t>(digits) - s.size(), '0');
+  return std::string(folder) + "/" + s;
+}
+
+std::string wordPicture(int word) { return numbered("words", 3, word); }
+std::string letterPicture(int position) { return numbered("letters", 2, position); }
+
 std::string upperCaseWord(const std::string& utf8) {
   std::vector<int32_t> cps;
   if (!codePoints(utf8, cps)) return "";

@@ -33,6 +33,12 @@ class WordList {
   std::vector<int> letters_;
 };
 
+// Pictures, as image picture paths (under images/, no extension): the picture
+// of word number i is "words/NNN" (i with three digits), the tile of letter
+// table position p is "letters/NN".
+std::string wordPicture(int word);
+std::string letterPicture(int position);
+
 // Upper case with accents kept: "cérebro" -> "CÉREBRO".
 std::string upperCaseWord(const std::string& utf8);
 // Upper case, then Ñ Á É Í Ó Ú Ã Â Ç Ê Õ Ô become 1 2 3 4 5 6 8 a c e o 0:

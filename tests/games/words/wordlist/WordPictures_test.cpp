@@ -5,7 +5,6 @@
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <map>
 #include <string>
 
@@ -14,12 +13,6 @@
 #include "tests/engine/util.h"
 
 namespace {
-
-std::string numbered(const char* folder, int digits, int i) {
-  char name[16];
-  std::snprintf(name, sizeof name, "%0*d", digits, i);
-  return std::string("images/") + folder + "/" + name;
-}
 
 // Checks one picture and returns its file's text; "" when it is unusable.
 std::string checkPicture(const std::string& rel) {
@@ -52,21 +45,28 @@ std::string checkPicture(const std::string& rel) {
   return text;
 }
 
+TEST(WordPictures, PathsFollowTheNumbers) {
+  EXPECT_EQ(wordPicture(0), "words/000");
+  EXPECT_EQ(wordPicture(101), "words/101");
+  EXPECT_EQ(letterPicture(7), "letters/07");
+  EXPECT_EQ(letterPicture(39), "letters/39");
+}
+
 TEST(WordPictures, EveryWordHasItsOwnDrawablePicture) {
   std::map<std::string, int> seen;
   for (int i = 0; i < WordList::kWords; ++i) {
-    std::string text = checkPicture(numbered("words", 3, i));
+    std::string text = checkPicture("images/" + wordPicture(i));
     if (text.empty()) continue;
     auto [it, fresh] = seen.emplace(text, i);
     EXPECT_TRUE(fresh) << "words " << it->second << " and " << i << " show the same picture";
   }
-  EXPECT_EQ(pw::findResource(numbered("words", 3, WordList::kWords), {".svg"}), "") << "no picture past the list";
+  EXPECT_EQ(pw::findResource("images/" + wordPicture(WordList::kWords), {".svg"}), "") << "no picture past the list";
 }
 
 TEST(WordPictures, EveryLetterKeyHasItsOwnTile) {
   std::map<std::string, int> seen;
   for (int i = 0; i < WordList::kLetters; ++i) {
-    std::string text = checkPicture(numbered("letters", 2, i));
+    std::string text = checkPicture("images/" + letterPicture(i));
     if (text.empty()) continue;
     auto [it, fresh] = seen.emplace(text, i);
     EXPECT_TRUE(fresh) << "letters " << it->second << " and " << i << " share a tile";
