@@ -15,9 +15,10 @@ namespace {
 
 using json = nlohmann::json;
 
-// Code points of a UTF-8 string in composed form; false on invalid UTF-8.
+// Code points of a UTF-8 string in composed form; false on invalid UTF-8 or NUL.
 bool codePoints(const std::string& s, std::vector<int32_t>& out) {
   out.clear();
+  if (s.find('\0') != std::string::npos) return false;  // the C library would cut it there
   std::unique_ptr<utf8proc_uint8_t, decltype(&std::free)> nfc(
       utf8proc_NFC(reinterpret_cast<const utf8proc_uint8_t*>(s.c_str())), &std::free);
   if (!nfc) return false;
@@ -223,7 +224,7 @@ bool WordList::load(const std::string& path, WordList& out, std::string& error) 
       }
       const std::string raw = entry[lang.key].get<std::string>();
       if (!codePoints(raw, cps)) {
-        error = at() + ": the " + lang.name + " word is not valid UTF-8";
+        error = at() + ": the " + lang.name + " word is not valid UTF-8 text";
         return false;
       }
       const std::string word = encode(cps);

@@ -234,6 +234,7 @@ TEST(WordList, BrokenFilesAreReportedWithFileAndLine) {
       {"missing_portuguese", 6, "word 2: the Portuguese word \"pt\" is missing"},
       {"number_for_word", 5, "the Spanish word \"es\" is missing or not a string"},
       {"entry_not_object", 5, "word 1: expected an object"},
+      {"nul_in_word", 4, "word 0: the Portuguese word is not valid UTF-8 text"},
       {"letters_short", 2, "\"letters\" holds 39 codes; 40 expected"},
       {"letters_not_alphabet", 2, "letter 0 must be A"},
       {"letters_repeat", 2, "letter 39 repeats the key 'A'"},
