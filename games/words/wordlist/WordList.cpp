@@ -23,7 +23,8 @@ bool codePoints(const std::string& s, std::vector<int32_t>& out) {
       utf8proc_NFC(reinterpret_cast<const utf8proc_uint8_t*>(s.c_str())), &std::free);
   if (!nfc) return false;
   const utf8proc_uint8_t* p = nfc.get();
-  utf8proc_ssize_t left = static_cast<utf8proc_ssize_t>(std::char_traits<char>::length(reinterpret_cast<const char*>(p)));
+  utf8proc_ssize_t left =
+      static_cast<utf8proc_ssize_t>(std::char_traits<char>::length(reinterpret_cast<const char*>(p)));
   while (left > 0) {
     utf8proc_int32_t c = 0;
     utf8proc_ssize_t n = utf8proc_iterate(p, left, &c);
@@ -104,9 +105,7 @@ int elementLine(const std::string& text, const std::string& key, int index) {
   return 0;
 }
 
-std::string where(const std::string& path, int line) {
-  return line > 0 ? path + ":" + std::to_string(line) : path;
-}
+std::string where(const std::string& path, int line) { return line > 0 ? path + ":" + std::to_string(line) : path; }
 
 }  // namespace
 
@@ -172,8 +171,8 @@ bool WordList::load(const std::string& path, WordList& out, std::string& error) 
     return false;
   }
   if (letters->size() != kLetters) {
-    error = where(path, elementLine(text, "letters", -1)) + ": \"letters\" holds " +
-            std::to_string(letters->size()) + " codes; " + std::to_string(kLetters) + " expected";
+    error = where(path, elementLine(text, "letters", -1)) + ": \"letters\" holds " + std::to_string(letters->size()) +
+            " codes; " + std::to_string(kLetters) + " expected";
     return false;
   }
   for (size_t i = 0; i < letters->size(); ++i) {
@@ -199,8 +198,8 @@ bool WordList::load(const std::string& path, WordList& out, std::string& error) 
 
   const json* words = doc.contains("words") ? &doc["words"] : nullptr;
   if (!words || !words->is_array()) {
-    error = where(path, elementLine(text, "words", -1)) + ": \"words\" must be an array of " +
-            std::to_string(kWords) + " entries";
+    error = where(path, elementLine(text, "words", -1)) + ": \"words\" must be an array of " + std::to_string(kWords) +
+            " entries";
     return false;
   }
   list.display_.assign(kLanguages, {});
@@ -237,8 +236,8 @@ bool WordList::load(const std::string& path, WordList& out, std::string& error) 
       codePoints(lang.extra, allowed);
       for (int32_t c : cps) {
         if ((c >= 'a' && c <= 'z') || std::find(allowed.begin(), allowed.end(), c) != allowed.end()) continue;
-        error = at() + ": the " + lang.name + " word \"" + word + "\" holds \"" + encode({c}) +
-                "\", which " + lang.name + " words may not use";
+        error = at() + ": the " + lang.name + " word \"" + word + "\" holds \"" + encode({c}) + "\", which " +
+                lang.name + " words may not use";
         return false;
       }
       std::string key = letterKeyForm(word);

@@ -6,10 +6,10 @@
 
 class WordList {
  public:
-  static constexpr int kLanguages = 3;     // rows: IDIOMA - 1
-  static constexpr int kWords = 137;       // columns: word number
-  static constexpr int kLetters = 40;      // letter table length
-  static constexpr int kPlainLetters = 26; // A..Z at the head of the table
+  static constexpr int kLanguages = 3;      // rows: IDIOMA - 1
+  static constexpr int kWords = 137;        // columns: word number
+  static constexpr int kLetters = 40;       // letter table length
+  static constexpr int kPlainLetters = 26;  // A..Z at the head of the table
 
   // [IDIOMA - 1][word number]
   using Table = std::vector<std::vector<std::string>>;

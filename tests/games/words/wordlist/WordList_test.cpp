@@ -16,20 +16,24 @@ struct Column {
 };
 
 const char* const kEnglish[] = {
-    "car", "house", "sun", "plane", "moon", "burger", "pizza", "carrot", "cherries", "lemon",
-    "egg", "pear", "pineapple", "banana", "apple", "pumpkin", "grape", "flower", "cloud", "key",
-    "backpack", "blackboard", "books", "pencil", "notebook", "pencilcase", "rubber", "rule", "sharpener", "chair",
-    "table", "train", "submarine", "bus", "balloon", "helicopter", "motorbike", "tractor", "boat", "bike",
-    "skates", "ambulance", "truck", "taxi", "spoon", "fork", "knife", "plate", "glass", "bottle",
-    "swimmingpool", "swimsuit", "flipflop", "towel", "parasol", "bucket", "spade", "fins", "icecream", "coconut",
-    "palm", "cap", "float", "ball", "police", "firefighter", "teacher", "doctor", "clown", "cook",
-    "magician", "footballer", "singer", "photographer", "judge", "farmer", "postman", "mechanic", "foot", "hand",
-    "finger", "eye", "hair", "leg", "shoulder", "mouth", "lips", "teeth", "ear", "arm",
-    "elbow", "ankle", "wrist", "knee", "head", "nose", "tongue", "nail", "heart", "lungs",
-    "liver", "brain", "dog", "cat", "duck", "elephant", "giraffe", "crocodile", "koala", "dolphin",
-    "umbrella", "scarf", "hat", "shirt", "socks", "shoes", "dress", "trousers", "blouse", "tracksuit",
-    "skirt", "tie", "jersey", "jeans", "jacket", "trainers", "tshirt", "vest", "gloves", "glasses",
-    "triangle", "circle", "square", "star", "baby", "grandfather", "grandmother",
+    "car",         "house",        "sun",          "plane",      "moon",      "burger",     "pizza",    "carrot",
+    "cherries",    "lemon",        "egg",          "pear",       "pineapple", "banana",     "apple",    "pumpkin",
+    "grape",       "flower",       "cloud",        "key",        "backpack",  "blackboard", "books",    "pencil",
+    "notebook",    "pencilcase",   "rubber",       "rule",       "sharpener", "chair",      "table",    "train",
+    "submarine",   "bus",          "balloon",      "helicopter", "motorbike", "tractor",    "boat",     "bike",
+    "skates",      "ambulance",    "truck",        "taxi",       "spoon",     "fork",       "knife",    "plate",
+    "glass",       "bottle",       "swimmingpool", "swimsuit",   "flipflop",  "towel",      "parasol",  "bucket",
+    "spade",       "fins",         "icecream",     "coconut",    "palm",      "cap",        "float",    "ball",
+    "police",      "firefighter",  "teacher",      "doctor",     "clown",     "cook",       "magician", "footballer",
+    "singer",      "photographer", "judge",        "farmer",     "postman",   "mechanic",   "foot",     "hand",
+    "finger",      "eye",          "hair",         "leg",        "shoulder",  "mouth",      "lips",     "teeth",
+    "ear",         "arm",          "elbow",        "ankle",      "wrist",     "knee",       "head",     "nose",
+    "tongue",      "nail",         "heart",        "lungs",      "liver",     "brain",      "dog",      "cat",
+    "duck",        "elephant",     "giraffe",      "crocodile",  "koala",     "dolphin",    "umbrella", "scarf",
+    "hat",         "shirt",        "socks",        "shoes",      "dress",     "trousers",   "blouse",   "tracksuit",
+    "skirt",       "tie",          "jersey",       "jeans",      "jacket",    "trainers",   "tshirt",   "vest",
+    "gloves",      "glasses",      "triangle",     "circle",     "square",    "star",       "baby",     "grandfather",
+    "grandmother",
 };
 const Column kTelling[] = {
     {0, "car", "coche", "carro"},
@@ -170,11 +174,20 @@ TEST(WordList, ConversionToLetterKeys) {
   struct Case {
     const char *word, *upper, *keys;
   } cases[] = {
-      {"cérebro", "CÉREBRO", "C3REBRO"}, {"avião", "AVIÃO", "AVI8O"},    {"maçã", "MAÇÃ", "MAc8"},
-      {"ônibus", "ÔNIBUS", "0NIBUS"},    {"piña", "PIÑA", "PI1A"},       {"lápiz", "LÁPIZ", "L2PIZ"},
-      {"autobús", "AUTOBÚS", "AUTOB6S"}, {"bebê", "BEBÊ", "BEBe"},       {"maiô", "MAIÔ", "MAI0"},
-      {"pulmões", "PULMÕES", "PULMoES"}, {"círculo", "CÍRCULO", "C4RCULO"}, {"limón", "LIMÓN", "LIM5N"},
-      {"ambulância", "AMBULÂNCIA", "AMBULaNCIA"}, {"pá", "PÁ", "P2"},
+      {"cérebro", "CÉREBRO", "C3REBRO"},
+      {"avião", "AVIÃO", "AVI8O"},
+      {"maçã", "MAÇÃ", "MAc8"},
+      {"ônibus", "ÔNIBUS", "0NIBUS"},
+      {"piña", "PIÑA", "PI1A"},
+      {"lápiz", "LÁPIZ", "L2PIZ"},
+      {"autobús", "AUTOBÚS", "AUTOB6S"},
+      {"bebê", "BEBÊ", "BEBe"},
+      {"maiô", "MAIÔ", "MAI0"},
+      {"pulmões", "PULMÕES", "PULMoES"},
+      {"círculo", "CÍRCULO", "C4RCULO"},
+      {"limón", "LIMÓN", "LIM5N"},
+      {"ambulância", "AMBULÂNCIA", "AMBULaNCIA"},
+      {"pá", "PÁ", "P2"},
       {"ce\xcc\x81rebro", "CÉREBRO", "C3REBRO"},  // decomposed accent
       {"pingüino", "PINGÜINO", ""},               // Ü has no key
   };
