@@ -86,6 +86,7 @@ check() {
         exit 1
     fi
 }
+# shellcheck disable=SC2016  # jq programs, not shell expansions
 entries='
   def entries($key; $want):
     if type != "object" or (.[$key] | type) != "array" or (.[$key] | length) == 0
@@ -104,6 +105,7 @@ entries='
 '
 check "$words" "$entries [entries(\"words\"; [\"en\",\"es\",\"pt\"])] | length"
 check "$animals" "$entries [entries(\"animals\"; [\"en\",\"es\",\"pt\"])] | length"
+# shellcheck disable=SC2016
 check "$pronunciation" '
   if type != "object" then error("expected {\"en\": {...}, \"es\": {...}, \"pt\": {...}}") else . end
   | to_entries[]
@@ -249,11 +251,10 @@ finish() {
     if [[ ! -s "$raw" ]]; then
         return 0
     fi
-    sox "$raw" -r 22050 -c 1 -b 16 "$trimmed" gain -3 highpass 70 "${colour[@]}" norm -1 \
-        compand 0.002,0.08 -60,-60,-12,-12,0,-6 \
-        silence 1 0.005 -48d reverse silence 1 0.005 -48d reverse || return 0
     local stats rms pk gain
-    stats="$(sox "$trimmed" -n stats 2>&1)" || return 0
+    stats="$(sox "$raw" -r 22050 -c 1 -b 16 "$trimmed" gain -3 highpass 70 "${colour[@]}" norm -1 \
+        compand 0.002,0.08 -60,-60,-12,-12,0,-6 \
+        silence 1 0.005 -48d reverse silence 1 0.005 -48d reverse stats 2>&1)" || return 0
     rms="$(awk '/^RMS lev dB/ {print $4}' <<<"$stats")"
     pk="$(awk '/^Pk lev dB/ {print $4}' <<<"$stats")"
     gain="$(awk -v r="$rms" -v p="$pk" -v t="$SPEECH_RMS" -v c="$SPEECH_PEAK" \
