@@ -62,8 +62,8 @@ struct GenSpeech : ::testing::Test {
   // The fixture data, with any file swapped for another.
   std::vector<std::string> data(const std::string& words = "", const std::string& animals = "",
                                 const std::string& pronunciation = "") {
-    return {"--words", words.empty() ? (kFixtures / "words.json").string() : words,
-            "--animals", animals.empty() ? (kFixtures / "animals.json").string() : animals,
+    return {"--words",         words.empty() ? (kFixtures / "words.json").string() : words,
+            "--animals",       animals.empty() ? (kFixtures / "animals.json").string() : animals,
             "--pronunciation", pronunciation.empty() ? (kFixtures / "pronunciation.json").string() : pronunciation};
   }
   // path -> text of each clip that --list announces.
@@ -92,13 +92,13 @@ TEST_F(GenSpeech, ListsAClipForEveryWordAnimalNumberAndLanguageName) {
     const char* path;
     const char* says;
   } cases[] = {
-      {"formes/1/1", "car"},                 // word of column 0 is clip 1
-      {"formes/2/3", "avión"},               // accents kept
+      {"formes/1/1", "car"},    // word of column 0 is clip 1
+      {"formes/2/3", "avión"},  // accents kept
       {"formes/3/3", "avião"},
-      {"formes/1/2", "swimming pool"},       // the pronunciation, not the written form
+      {"formes/1/2", "swimming pool"},  // the pronunciation, not the written form
       {"formes/2/2", "piscina"},
-      {"animales/1/0", "zebra"},             // animals keep their index
-      {"animales/3/0", "zébra"},             // an override of one language only
+      {"animales/1/0", "zebra"},  // animals keep their index
+      {"animales/3/0", "zébra"},  // an override of one language only
       {"animales/2/1", "estrella de mar"},
       {"numeros/1/translate_tts.1", "1"},
       {"numeros/3/translate_tts.100", "100"},
@@ -141,7 +141,8 @@ TEST_F(GenSpeech, BadDataIsRefusedWithItsPathAndTheReason) {
       {"wrong shape", "[1, 2]", 0, "expected"},
       {"empty list", "{\"words\": []}", 0, "at least one"},
       {"no Portuguese", "{\"words\": [{\"en\": \"car\", \"es\": \"coche\"}]}", 0, "words[0] has no \"pt\""},
-      {"blank name", "{\"animals\": [{\"en\": \"cat\", \"es\": \" \", \"pt\": \"gato\"}]}", 1, "animals[0] has no \"es\""},
+      {"blank name", "{\"animals\": [{\"en\": \"cat\", \"es\": \" \", \"pt\": \"gato\"}]}", 1,
+       "animals[0] has no \"es\""},
       {"name with a newline", "{\"animals\": [{\"en\": \"c\\nat\", \"es\": \"gato\", \"pt\": \"gato\"}]}", 1,
        "control character"},
       {"unknown language", "{\"fr\": {}}", 2, "unknown language \"fr\""},
