@@ -67,25 +67,26 @@ void Builder::bindField(PendingField& pf) {
     case FieldKind::Object: {
       SceneObject* o = object(v);
       if (o) checkChildren(pf, o, nullptr);
-      *static_cast<SceneObject**>(addr) = o;
+      *static_cast<ObjectRef*>(addr) = ObjectRef(o);
       break;
     }
     case FieldKind::Image: {
       SceneObject* o = object(v);
       if (o && !o->image) fail("\"" + o->path() + "\" has no image");
-      *static_cast<Image**>(addr) = o ? o->image.get() : nullptr;
+      *static_cast<ImageRef*>(addr) = ImageRef(o);
       break;
     }
     case FieldKind::Text: {
       SceneObject* o = object(v);
       if (o && !o->text) fail("\"" + o->path() + "\" has no text");
-      *static_cast<Text**>(addr) = o ? o->text.get() : nullptr;
+      *static_cast<TextRef*>(addr) = TextRef(o);
       break;
     }
     case FieldKind::Clip: need(v.is_string(), "a sound path"); *static_cast<AudioClip**>(addr) = audio().load(v.get<std::string>()); break;
     case FieldKind::Player: {
       SceneObject* o = object(v);
-      *static_cast<AudioPlayer**>(addr) = o ? &o->audioPlayer() : nullptr;
+      if (o) o->audioPlayer();
+      *static_cast<PlayerRef*>(addr) = PlayerRef(o);
       break;
     }
     case FieldKind::ClipArray: {
@@ -100,12 +101,12 @@ void Builder::bindField(PendingField& pf) {
     }
     case FieldKind::ObjectArray: {
       need(v.is_array(), "a list of object paths");
-      auto& out = *static_cast<std::vector<SceneObject*>*>(addr);
+      auto& out = *static_cast<std::vector<ObjectRef>*>(addr);
       out.clear();
       for (auto& e : v) {
         SceneObject* o = object(e);
         if (o) checkChildren(pf, o, nullptr);
-        out.push_back(o);
+        out.push_back(ObjectRef(o));
       }
       break;
     }
@@ -141,12 +142,13 @@ void Builder::bindButton(PendingBinding& pb) {
   Binding b;
   std::string target = d.value("target", "");
   // "." is the template's root inside a template, else the button itself.
-  b.target = target.empty() ? pb.owner
-             : target == "." ? (pb.context ? pb.context : pb.owner)
-                             : resolve(target, pb.context, *pb.site, pb.at / "target");
+  SceneObject* t = target.empty() ? pb.owner
+                   : target == "." ? (pb.context ? pb.context : pb.owner)
+                                   : resolve(target, pb.context, *pb.site, pb.at / "target");
+  b.target = ObjectRef(t);
   std::string method = d["method"].get<std::string>();
   std::string type = d.value("script", "");
-  for (auto& s : b.target->scripts()) {
+  for (auto& s : t->scripts()) {
     if (!type.empty() && s->type().name != type) continue;
     auto it = s->type().methods.find(method);
     if (it == s->type().methods.end()) continue;
@@ -156,7 +158,7 @@ void Builder::bindButton(PendingBinding& pb) {
   }
   if (!b.method)
     pb.site->fail(pb.at / "method",
-                  "no script on \"" + b.target->path() + "\" has a method \"" + method + "\"");
+                  "no script on \"" + t->path() + "\" has a method \"" + method + "\"");
   if (d.contains("arg")) {
     const json& a = d["arg"];
     std::string text = a.is_string() ? a.get<std::string>() : a.dump();
