@@ -29,9 +29,9 @@ void Builder::checkChildren(const PendingField& pf, SceneObject* o, const Prefab
   for (const std::string& child : pf.field->requiredChildren) {
     bool found = o ? o->find(child) != nullptr : p && templateHas(*p, child);
     if (!found)
-      pf.site->fail(pf.at, "field \"" + pf.field->name + "\": " +
-                               (o ? "\"" + o->path() + "\"" : "template \"" + p->name + "\"") + " has no child \"" +
-                               child + "\"");
+      pf.site->fail(pf.at, "field \"" + pf.field->name +
+                               "\": " + (o ? "\"" + o->path() + "\"" : "template \"" + p->name + "\"") +
+                               " has no child \"" + child + "\"");
   }
 }
 
@@ -51,19 +51,30 @@ void Builder::bindField(PendingField& pf) {
     return resolve(p.get<std::string>(), pf.context, *pf.site, pf.at);
   };
   auto numbers = [&](bool integers) {
-    return v.is_array() && std::all_of(v.begin(), v.end(), [&](const json& e) {
-             return integers ? e.is_number_integer() : e.is_number();
-           });
+    return v.is_array() && std::all_of(v.begin(), v.end(),
+                                       [&](const json& e) { return integers ? e.is_number_integer() : e.is_number(); });
   };
   switch (f.kind) {
-    case FieldKind::Int: need(v.is_number_integer(), "an integer"); *static_cast<int*>(addr) = v.get<int>(); break;
-    case FieldKind::Float: need(v.is_number(), "a number"); *static_cast<float*>(addr) = v.get<float>(); break;
-    case FieldKind::Bool: need(v.is_boolean(), "true or false"); *static_cast<bool*>(addr) = v.get<bool>(); break;
+    case FieldKind::Int:
+      need(v.is_number_integer(), "an integer");
+      *static_cast<int*>(addr) = v.get<int>();
+      break;
+    case FieldKind::Float:
+      need(v.is_number(), "a number");
+      *static_cast<float*>(addr) = v.get<float>();
+      break;
+    case FieldKind::Bool:
+      need(v.is_boolean(), "true or false");
+      *static_cast<bool*>(addr) = v.get<bool>();
+      break;
     case FieldKind::U8:
       need(v.is_number_integer() && v.get<int>() >= 0 && v.get<int>() <= 255, "an integer 0..255");
       *static_cast<unsigned char*>(addr) = static_cast<unsigned char>(v.get<int>());
       break;
-    case FieldKind::String: need(v.is_string(), "a string"); *static_cast<std::string*>(addr) = v.get<std::string>(); break;
+    case FieldKind::String:
+      need(v.is_string(), "a string");
+      *static_cast<std::string*>(addr) = v.get<std::string>();
+      break;
     case FieldKind::Object: {
       SceneObject* o = object(v);
       if (o) checkChildren(pf, o, nullptr);
@@ -82,7 +93,10 @@ void Builder::bindField(PendingField& pf) {
       *static_cast<TextRef*>(addr) = TextRef(o);
       break;
     }
-    case FieldKind::Clip: need(v.is_string(), "a sound path"); *static_cast<AudioClip**>(addr) = audio().load(v.get<std::string>()); break;
+    case FieldKind::Clip:
+      need(v.is_string(), "a sound path");
+      *static_cast<AudioClip**>(addr) = audio().load(v.get<std::string>());
+      break;
     case FieldKind::Player: {
       SceneObject* o = object(v);
       if (o) o->audioPlayer();
@@ -123,8 +137,14 @@ void Builder::bindField(PendingField& pf) {
       need(numbers(false), "a list of numbers");
       *static_cast<std::vector<float>*>(addr) = v.get<std::vector<float>>();
       break;
-    case FieldKind::Vec2: need(numbers(false) && v.size() == 2, "[x, y]"); *static_cast<Vec2*>(addr) = vec2(v); break;
-    case FieldKind::Vec3: need(numbers(false) && v.size() >= 2 && v.size() <= 3, "[x, y, z]"); *static_cast<Vec3*>(addr) = vec3(v); break;
+    case FieldKind::Vec2:
+      need(numbers(false) && v.size() == 2, "[x, y]");
+      *static_cast<Vec2*>(addr) = vec2(v);
+      break;
+    case FieldKind::Vec3:
+      need(numbers(false) && v.size() >= 2 && v.size() <= 3, "[x, y, z]");
+      *static_cast<Vec3*>(addr) = vec3(v);
+      break;
     case FieldKind::Color: need(parseColor(v, *static_cast<Color*>(addr)), "a colour"); break;
     case FieldKind::Prefab: {
       need(v.is_string(), "a template name");
@@ -142,7 +162,7 @@ void Builder::bindButton(PendingBinding& pb) {
   Binding b;
   std::string target = d.value("target", "");
   // "." is the template's root inside a template, else the button itself.
-  SceneObject* t = target.empty() ? pb.owner
+  SceneObject* t = target.empty()  ? pb.owner
                    : target == "." ? (pb.context ? pb.context : pb.owner)
                                    : resolve(target, pb.context, *pb.site, pb.at / "target");
   b.target = ObjectRef(t);
@@ -156,9 +176,7 @@ void Builder::bindButton(PendingBinding& pb) {
     b.method = &it->second;
     break;
   }
-  if (!b.method)
-    pb.site->fail(pb.at / "method",
-                  "no script on \"" + t->path() + "\" has a method \"" + method + "\"");
+  if (!b.method) pb.site->fail(pb.at / "method", "no script on \"" + t->path() + "\" has a method \"" + method + "\"");
   if (d.contains("arg")) {
     const json& a = d["arg"];
     std::string text = a.is_string() ? a.get<std::string>() : a.dump();

@@ -39,8 +39,10 @@ void mergeInto(json& base, const json& patch, bool top) {
       }
       continue;
     }
-    if (it->is_object() && base.contains(k) && base[k].is_object()) mergeInto(base[k], *it, false);
-    else base[k] = *it;
+    if (it->is_object() && base.contains(k) && base[k].is_object())
+      mergeInto(base[k], *it, false);
+    else
+      base[k] = *it;
   }
 }
 
@@ -85,10 +87,9 @@ void Builder::expand(const Layer& raw, Expansion& out, int depth) {
   if (ov != d.end()) {
     if (!ov->is_object()) site.fail(KeyPath{} / "override", "\"override\" needs an object of child paths");
     for (auto it = ov->begin(); it != ov->end(); ++it)
-      out.overrides.push_back({it.key(), it.key(),
-                               Layer{&*it, raw.src, raw.ptr + "/override/" + escapePointer(it.key()), {},
-                                     raw.fromTemplate},
-                               templateName});
+      out.overrides.push_back(
+          {it.key(), it.key(),
+           Layer{&*it, raw.src, raw.ptr + "/override/" + escapePointer(it.key()), {}, raw.fromTemplate}, templateName});
   }
 }
 
@@ -117,8 +118,10 @@ std::vector<Expansion> Builder::children(const Expansion& ex) {
           auto [segment, rest] = firstSegment(o.path);
           if (!segmentNames(segment, name, n)) continue;
           used[k] = true;
-          if (rest.empty()) c.layers.push_back(o.patch);
-          else c.overrides.push_back({rest, o.full, o.patch, o.templateName});
+          if (rest.empty())
+            c.layers.push_back(o.patch);
+          else
+            c.overrides.push_back({rest, o.full, o.patch, o.templateName});
         }
       }
       out.push_back(std::move(c));
@@ -127,9 +130,9 @@ std::vector<Expansion> Builder::children(const Expansion& ex) {
   for (size_t k = 0; k < used.size(); ++k)
     if (!used[k]) {
       const Override& o = ex.overrides[k];
-      Site{{o.patch}, ex.name()}.fail({}, (o.templateName.empty() ? std::string("no") : "template \"" +
-                                              std::string(o.templateName) + "\" has no") +
-                                              " child \"" + std::string(o.full) + "\"");
+      Site{{o.patch}, ex.name()}.fail(
+          {}, (o.templateName.empty() ? std::string("no") : "template \"" + std::string(o.templateName) + "\" has no") +
+                  " child \"" + std::string(o.full) + "\"");
     }
   return out;
 }
@@ -251,8 +254,7 @@ void Builder::object(Reader& r, SceneObject& o, SceneObject* context, bool check
   bool stretch = false;
   if (r.flag("stretch", stretch)) layout = true;
   float inset = 0;
-  if (r.number("inset", inset) && !stretch && !check)
-    r.fail("inset", "\"inset\" is the margin of \"stretch\": true");
+  if (r.number("inset", inset) && !stretch && !check) r.fail("inset", "\"inset\" is the margin of \"stretch\": true");
   if (stretch) {
     l.anchorMin = {0, 0};
     l.anchorMax = {1, 1};

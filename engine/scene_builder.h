@@ -85,8 +85,7 @@ class Reader {
   bool vec2(std::string_view key, Vec2& out, bool scalar = false);
   bool vec3(std::string_view key, Vec3& out);
   bool color(std::string_view key, Color& out);
-  template <class E>
-  bool oneOf(std::string_view key, std::initializer_list<std::pair<const char*, E>> options, E& out);
+  template <class E> bool oneOf(std::string_view key, std::initializer_list<std::pair<const char*, E>> options, E& out);
   // A nested object, read with its own keys.
   Reader object(std::string_view key, const json& value) const;
   [[noreturn]] void fail(std::string_view key, const std::string& what) const { site.fail(at / key, what); }
@@ -161,8 +160,8 @@ struct Builder {
   SceneObject& sceneRoot;
   std::vector<PendingField> fields;
   std::vector<PendingBinding> bindings;
-  std::deque<Site> sites;     // kept for messages until every binding is made
-  std::deque<json> merged;    // definitions made of several layers
+  std::deque<Site> sites;   // kept for messages until every binding is made
+  std::deque<json> merged;  // definitions made of several layers
 
   Builder(const SceneData& d, SceneObject& root) : data(d), sceneRoot(root) {}
 

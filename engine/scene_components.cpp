@@ -26,7 +26,8 @@ size_t distance(std::string_view a, std::string_view b) {
     row[0] = i;
     for (size_t j = 1; j <= b.size(); ++j) {
       size_t up = row[j];
-      bool same = std::tolower(static_cast<unsigned char>(a[i - 1])) == std::tolower(static_cast<unsigned char>(b[j - 1]));
+      bool same =
+          std::tolower(static_cast<unsigned char>(a[i - 1])) == std::tolower(static_cast<unsigned char>(b[j - 1]));
       row[j] = std::min({row[j] + 1, row[j - 1] + 1, diag + (same ? 0 : 1)});
       diag = up;
     }
@@ -272,8 +273,9 @@ void Builder::animator(const Reader& parent, const json& v, SceneObject& o, bool
   r.string("default", a.defaultState);
   r.flag("enabled", a.enabled);
   static const std::map<std::string, AnimTrack::Prop, std::less<>> props = {
-      {"scaleX", AnimTrack::Prop::ScaleX}, {"scaleY", AnimTrack::Prop::ScaleY}, {"rotation", AnimTrack::Prop::Rotation},
-      {"alpha", AnimTrack::Prop::Alpha},   {"offsetX", AnimTrack::Prop::OffsetX}, {"offsetY", AnimTrack::Prop::OffsetY}};
+      {"scaleX", AnimTrack::Prop::ScaleX},     {"scaleY", AnimTrack::Prop::ScaleY},
+      {"rotation", AnimTrack::Prop::Rotation}, {"alpha", AnimTrack::Prop::Alpha},
+      {"offsetX", AnimTrack::Prop::OffsetX},   {"offsetY", AnimTrack::Prop::OffsetY}};
   if (const json* states = r.take("states")) {
     Reader all = r.object("states", *states);
     for (auto it = states->begin(); it != states->end(); ++it) {
@@ -386,7 +388,8 @@ void Builder::scripts(const Reader& r, const json& v, SceneObject& o, SceneObjec
       r.site.fail(at, "a script is a type name or {\"type\": NAME, \"fields\": {...}}");
     }
     // Instances merge scripts by type: find the entry by type, not index.
-    const std::string& typeRef = s.is_string() ? s.get_ref<const std::string&>() : s["type"].get_ref<const std::string&>();
+    const std::string& typeRef =
+        s.is_string() ? s.get_ref<const std::string&>() : s["type"].get_ref<const std::string&>();
     at = (r.at / "scripts").script(typeRef);
     const ScriptType* st = ScriptRegistry::instance().find(type);
     if (!st) r.site.fail(at / "type", "unknown script \"" + type + "\"");

@@ -27,9 +27,12 @@ std::string escapePointer(std::string_view key) {
   std::string out;
   out.reserve(key.size());
   for (char c : key) {
-    if (c == '~') out += "~0";
-    else if (c == '/') out += "~1";
-    else out += c;
+    if (c == '~')
+      out += "~0";
+    else if (c == '/')
+      out += "~1";
+    else
+      out += c;
   }
   return out;
 }
@@ -59,18 +62,27 @@ void mapLines(const std::string& t, std::unordered_map<std::string, int>& out) {
     char c = t[i];
     switch (c) {
       case '\n': ++line; break;
-      case ' ': case '\t': case '\r': case ':': break;
+      case ' ':
+      case '\t':
+      case '\r':
+      case ':': break;
       case ',':
         if (!stack.empty()) {
-          if (stack.back().array) ++stack.back().index;
-          else expectKey = true;
+          if (stack.back().array)
+            ++stack.back().index;
+          else
+            expectKey = true;
         }
         break;
-      case '}': case ']':
+      case '}':
+      case ']':
         if (!stack.empty()) stack.pop_back();
         expectKey = false;
         break;
-      case '{': stack.push_back({false, 0, begin()}); expectKey = true; break;
+      case '{':
+        stack.push_back({false, 0, begin()});
+        expectKey = true;
+        break;
       case '[': stack.push_back({true, 0, begin()}); break;
       case '"': {
         int at = line;
@@ -153,8 +165,10 @@ const SceneSource& readShared(const std::string& path, SceneData& data) {
   auto it = cache.find(path);
   if (ec || ec2 || it == cache.end() || it->second.time != time || it->second.size != size) {
     auto s = parseSource(path);
-    if (ec || ec2) cache.erase(path);
-    else cache[path] = {s, time, size};
+    if (ec || ec2)
+      cache.erase(path);
+    else
+      cache[path] = {s, time, size};
     data.sources.push_back(std::move(s));
   } else {
     data.sources.push_back(it->second.source);
@@ -183,12 +197,14 @@ void readTemplates(const SceneSource& src, SceneData& data, std::set<std::string
   const json* templates = r.take("templates");
   const json* objects = scene ? r.take("objects") : nullptr;
   r.finish();
-  if (scene && (!objects || !objects->is_array())) site.fail(KeyPath{} / "objects", "a scene file needs an \"objects\" list");
+  if (scene && (!objects || !objects->is_array()))
+    site.fail(KeyPath{} / "objects", "a scene file needs an \"objects\" list");
   if (imports) {
     if (!imports->is_array()) r.fail("imports", "\"imports\" needs a list of file names");
     for (int i = 0; i < static_cast<int>(imports->size()); ++i) {
       const json& n = (*imports)[static_cast<size_t>(i)];
-      if (!n.is_string()) site.fail(KeyPath{} / "imports" / i, "an import is a file name such as \"shared/result_layer\"");
+      if (!n.is_string())
+        site.fail(KeyPath{} / "imports" / i, "an import is a file name such as \"shared/result_layer\"");
       importFile(n.get<std::string>(), site, KeyPath{} / "imports" / i, data, seen, depth);
     }
   }
@@ -279,9 +295,12 @@ bool parseMethodArg(ArgKind kind, const std::string& text, MethodArg& out) {
       case ArgKind::None: out = std::monostate{}; return true;
       case ArgKind::String: out = text; return true;
       case ArgKind::Bool:
-        if (text == "true" || text == "1") out = true;
-        else if (text == "false" || text == "0") out = false;
-        else return false;
+        if (text == "true" || text == "1")
+          out = true;
+        else if (text == "false" || text == "0")
+          out = false;
+        else
+          return false;
         return true;
       case ArgKind::Int: {
         size_t n = 0;
