@@ -160,6 +160,7 @@ void Builder::image(const Reader& parent, const json& v, SceneObject& o) {
     im.picture = v.get<std::string>();
     return;
   }
+  if (!v.is_object()) parent.fail("image", "\"image\" needs a picture path or an object");
   Reader r = parent.object("image", v);
   r.string("picture", im.picture);
   r.color("color", im.color);
@@ -190,6 +191,7 @@ void Builder::text(const Reader& parent, const json& v, SceneObject& o) {
     x.text = v.get<std::string>();
     return;
   }
+  if (!v.is_object()) parent.fail("text", "\"text\" needs a string or an object");
   Reader r = parent.object("text", v);
   r.string("text", x.text);
   r.number("size", x.fontSize);
