@@ -427,11 +427,13 @@ std::vector<Pt> spreadPoints(const std::vector<Pt>& samples, int c, double spaci
 struct Level {
   int number = 0, picture = 0;
   std::vector<Pt> points;
+  std::optional<std::array<double, 4>> box;  // where its picture is drawn, when not the table's
   std::string source;  // "traced", "hull", "override"
   std::vector<std::string> warnings;
 };
 
-std::optional<Level> trace(int number, const std::string& file, const Tuning& t, std::string& error) {
+// The picture's silhouette: alpha above the threshold, holes filled, specks dropped.
+std::optional<Mask> silhouette(const std::string& file, const Tuning& t, std::string& error) {
   SDL_Surface* s = rasterise(file, kRaster);
   if (!s) {
     error = file + ": cannot rasterise: " + IMG_GetError();
@@ -451,12 +453,40 @@ std::optional<Level> trace(int number, const std::string& file, const Tuning& t,
     error = file + ": the picture is empty";
     return std::nullopt;
   }
-  Level lv;
-  lv.number = number;
-  lv.picture = pictureOf(number);
   fillHoles(mk);
   if (t.open > 0) mk = opening(mk, t.open * kRaster);
   dropSpecks(mk, t.minPart);
+  return mk;
+}
+
+using Box = std::array<double, 4>;  // left, bottom, right, top in the unit square
+constexpr Box kDefaultBox = {kBoxLo, kBoxLo, kBoxHi, kBoxHi};
+
+// Where to draw a picture so that its silhouette's bounds best meet the bounds
+// of points written by hand (one scale for both axes, least squares on the sides).
+Box fitBox(const Mask& mk, const std::vector<Pt>& pts) {
+  int x0 = mk.n, y0 = mk.n, x1 = -1, y1 = -1;
+  for (int y = 0; y < mk.n; y++)
+    for (int x = 0; x < mk.n; x++)
+      if (mk.get(x, y)) x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+  double u0 = static_cast<double>(x0) / mk.n, u1 = static_cast<double>(x1 + 1) / mk.n;
+  double v0 = 1.0 - static_cast<double>(y1 + 1) / mk.n, v1 = 1.0 - static_cast<double>(y0) / mk.n;
+  double p0 = 1, p1 = 0, q0 = 1, q1 = 0;
+  for (const Pt& p : pts) p0 = std::min(p0, p.x), p1 = std::max(p1, p.x), q0 = std::min(q0, p.y), q1 = std::max(q1, p.y);
+  double du = u1 - u0, dv = v1 - v0;
+  double scale = ((p1 - p0) * du + (q1 - q0) * dv) / (du * du + dv * dv);
+  double tx = (p0 + p1) / 2 - scale * (u0 + u1) / 2, ty = (q0 + q1) / 2 - scale * (v0 + v1) / 2;
+  auto r = [](double v) { return std::round(v * 1e4) / 1e4; };
+  return {r(tx), r(ty), r(tx + scale), r(ty + scale)};
+}
+
+std::optional<Level> trace(int number, const std::string& file, const Tuning& t, std::string& error) {
+  std::optional<Mask> sil = silhouette(file, t, error);
+  if (!sil) return std::nullopt;
+  Mask& mk = *sil;
+  Level lv;
+  lv.number = number;
+  lv.picture = pictureOf(number);
   std::vector<Pt> contour;
   if (t.hull) {
     std::vector<Pt> px;
@@ -542,13 +572,17 @@ std::string toJson(const std::vector<Level>& levels) {
   std::ostringstream o;
   o << "{\n  \"format\": \"levels 1 to 131 in order; picture is the 1-based picture number; points are [x, y] "
        "in drawing order, fractions of the square that stands on the bottom edge of the screen, origin at its "
-       "bottom-left corner, y upward; picture_box is where the picture is drawn in that square, [left, bottom, "
-       "right, top]\",\n";
+       "bottom-left corner, y upward; picture_box is where the pictures are drawn in that square, [left, bottom, "
+       "right, top], unless a level gives its own\",\n";
   o << "  \"picture_box\": [" << num(kBoxLo) << ", " << num(kBoxLo) << ", " << num(kBoxHi) << ", " << num(kBoxHi)
     << "],\n  \"levels\": [\n";
   for (size_t i = 0; i < levels.size(); i++) {
     const Level& lv = levels[i];
-    o << "    {\"level\": " << lv.number << ", \"picture\": " << lv.picture << ", \"points\": [";
+    o << "    {\"level\": " << lv.number << ", \"picture\": " << lv.picture;
+    if (lv.box)
+      o << ", \"picture_box\": [" << num((*lv.box)[0]) << ", " << num((*lv.box)[1]) << ", " << num((*lv.box)[2])
+        << ", " << num((*lv.box)[3]) << "]";
+    o << ", \"points\": [";
     for (size_t k = 0; k < lv.points.size(); k++)
       o << (k ? ", " : "") << "[" << num(lv.points[k].x) << ", " << num(lv.points[k].y) << "]";
     o << "]}" << (i + 1 < levels.size() ? "," : "") << "\n";
@@ -612,19 +646,21 @@ void text(Sheet& sh, const std::string& s, double x, double y, SDL_Color c, bool
 void drawCell(Sheet& sh, const Level& lv, const std::string& picture, int ox, int oy, int side) {
   SDL_Renderer* r = sh.r;
   SDL_Rect cell = {ox, oy, side, side};
+  SDL_RenderSetClipRect(r, &cell);
   SDL_SetRenderDrawColor(r, 255, 255, 255, 255);
   SDL_RenderFillRect(r, &cell);
   SDL_SetRenderDrawColor(r, 200, 200, 200, 255);
   SDL_RenderDrawRect(r, &cell);
   auto toPx = [&](Pt p) { return Pt{ox + p.x * side, oy + (1.0 - p.y) * side}; };
   if (!picture.empty()) {
-    int boxSide = static_cast<int>((kBoxHi - kBoxLo) * side);
-    if (SDL_Surface* s = rasterise(picture, boxSide)) {
+    const auto& b = lv.box ? *lv.box : kDefaultBox;
+    Pt tl = toPx({b[0], b[3]}), br = toPx({b[2], b[1]});
+    int w = static_cast<int>(std::lround(br.x - tl.x)), h = static_cast<int>(std::lround(br.y - tl.y));
+    if (SDL_Surface* s = rasterise(picture, std::max(w, h))) {
       SDL_Texture* tex = SDL_CreateTextureFromSurface(r, s);
       SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
       SDL_SetTextureAlphaMod(tex, 90);
-      Pt tl = toPx({kBoxLo, kBoxHi});
-      SDL_Rect dst = {static_cast<int>(tl.x), static_cast<int>(tl.y), boxSide, boxSide};
+      SDL_Rect dst = {static_cast<int>(std::lround(tl.x)), static_cast<int>(std::lround(tl.y)), w, h};
       SDL_RenderCopy(r, tex, nullptr, &dst);
       SDL_DestroyTexture(tex);
       SDL_FreeSurface(s);
@@ -639,6 +675,7 @@ void drawCell(Sheet& sh, const Level& lv, const std::string& picture, int ox, in
     fillCircle(r, q.x, q.y, 9, i == 0 ? first : dotC);
     text(sh, std::to_string(i + 1), q.x, q.y, {255, 255, 255, 255}, true);
   }
+  SDL_RenderSetClipRect(r, nullptr);
   std::string label = "L" + std::to_string(lv.number) + " p" + std::to_string(lv.picture) +
                       (lv.source == "traced" ? "" : " " + lv.source) + (lv.warnings.empty() ? "" : " !");
   text(sh, label, ox + 4, oy + 2, {0, 0, 0, 255}, false);
@@ -794,6 +831,20 @@ int main(int argc, char** argv) {
                   << kCounts[static_cast<size_t>(n - 1)] << "\n";
         failures++;
         continue;
+      }
+      // points written by hand were not traced from this picture: place the picture under them
+      auto it = pictures.find(lv.picture);
+      if (o.contains("picture_box")) {
+        const json& b = o["picture_box"];
+        lv.box = Box{b.at(0).get<double>(), b.at(1).get<double>(), b.at(2).get<double>(), b.at(3).get<double>()};
+      } else if (o.value("fit_picture", true) && it != pictures.end()) {
+        std::optional<Mask> sil = silhouette(it->second, tuningFrom(o), error);
+        if (!sil) {
+          std::cerr << error << "\n";
+          failures++;
+          continue;
+        }
+        lv.box = fitBox(*sil, lv.points);
       }
     } else {
       auto it = pictures.find(pictureOf(n));

@@ -26,8 +26,21 @@ bool unitNumber(const json& v, double& out) {
   return std::isfinite(out);
 }
 
+// A box may reach past the square: a picture's own transparent margin can lie outside.
+bool parseBox(const json& b, std::array<float, 4>& out) {
+  double v[4] = {0, 0, 0, 0};
+  if (!b.is_array() || b.size() != 4) return false;
+  for (size_t i = 0; i < 4; i++)
+    if (!unitNumber(b[i], v[i]) || v[i] < -1 || v[i] > 2) return false;
+  if (v[0] >= v[2] || v[1] >= v[3]) return false;
+  for (size_t i = 0; i < 4; i++) out[i] = static_cast<float>(v[i]);
+  return true;
+}
+
+const char* kBadBox = "\"picture_box\" must be [left, bottom, right, top] with left < right and bottom < top";
+
 // Checks one level entry; returns "" or what is wrong with it.
-std::string parseLevel(const json& j, int number, DotLevel& out) {
+std::string parseLevel(const json& j, int number, const std::array<float, 4>& box, DotLevel& out) {
   if (!j.is_object()) return "not an object";
   if (j.contains("level") && !(j["level"].is_number_integer() && j["level"].get<long long>() == number))
     return "\"level\" is " + j["level"].dump() + ", expected " + std::to_string(number);
@@ -35,6 +48,8 @@ std::string parseLevel(const json& j, int number, DotLevel& out) {
       j["picture"].get<long long>() > 100000)
     return "\"picture\" must be a picture number from 1";
   out.picture = j["picture"].get<int>();
+  out.pictureBox = box;
+  if (j.contains("picture_box") && !parseBox(j["picture_box"], out.pictureBox)) return kBadBox;
   if (!j.contains("points") || !j["points"].is_array()) return "no \"points\" array";
   const json& pts = j["points"];
   if (pts.size() < DotLevels::MIN_POINTS || pts.size() > DotLevels::MAX_POINTS)
@@ -90,22 +105,15 @@ bool DotLevels::load(const std::string& path, std::string& error) {
     return false;
   }
   std::array<float, 4> box{0.f, 0.f, 1.f, 1.f};
-  if (j.contains("picture_box")) {
-    const json& b = j["picture_box"];
-    double v[4] = {0, 0, 0, 0};
-    bool ok = b.is_array() && b.size() == 4;
-    for (size_t i = 0; ok && i < 4; i++) ok = unitNumber(b[i], v[i]) && v[i] >= 0 && v[i] <= 1;
-    if (!ok || v[0] >= v[2] || v[1] >= v[3]) {
-      error = path + ": \"picture_box\" must be [left, bottom, right, top] within 0 to 1";
-      return false;
-    }
-    for (size_t i = 0; i < 4; i++) box[i] = static_cast<float>(v[i]);
+  if (j.contains("picture_box") && !parseBox(j["picture_box"], box)) {
+    error = path + ": " + kBadBox;
+    return false;
   }
   std::vector<DotLevel> levels;
   const json& arr = j["levels"];
   for (size_t i = 0; i < arr.size(); i++) {
     DotLevel lv;
-    std::string why = parseLevel(arr[i], static_cast<int>(i) + 1, lv);
+    std::string why = parseLevel(arr[i], static_cast<int>(i) + 1, box, lv);
     if (!why.empty()) {
       error = path + ": level " + std::to_string(i + 1) + ": " + why;
       return false;
@@ -117,7 +125,6 @@ bool DotLevels::load(const std::string& path, std::string& error) {
     return false;
   }
   levels_ = std::move(levels);
-  pictureBox_ = box;
   error.clear();
   return true;
 }

@@ -1,5 +1,7 @@
 // The connect-the-dots level table: for each level the picture its outline
-// reveals and the numbered points in drawing order, read from levels/dots.json.
+// reveals, where that picture is drawn, and the numbered points in drawing
+// order, read from levels/dots.json. Coordinates are fractions of the square
+// that stands on the bottom edge of the screen, origin bottom-left, y upward.
 #pragma once
 #include <array>
 #include <string>
@@ -8,6 +10,9 @@
 struct DotLevel {
   int picture = 0;                           // 1-based picture number
   std::vector<std::array<float, 2>> points;  // (x, y) in drawing order
+  // Where the picture is drawn so the outline meets it, in the same units:
+  // left, bottom, right, top. It may reach past the square.
+  std::array<float, 4> pictureBox{0.f, 0.f, 1.f, 1.f};
 };
 
 class DotLevels {
@@ -34,11 +39,8 @@ class DotLevels {
   // Fills rows with level L's points and zeroes the rest; returns its point
   // count, 0 (all rows zero) when L has no entry.
   int fillRows(int L, Rows& rows) const;
-  // Where the pictures are drawn in the unit square: left, bottom, right, top.
-  const std::array<float, 4>& pictureBox() const { return pictureBox_; }
 
  private:
   std::vector<DotLevel> levels_;
-  std::array<float, 4> pictureBox_{0.f, 0.f, 1.f, 1.f};
   std::string error_;
 };

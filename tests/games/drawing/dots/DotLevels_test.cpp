@@ -150,12 +150,20 @@ TEST(DotLevels, RowsPastTheCountStayZero) {
   EXPECT_EQ(rows[0], (std::array<float, 2>{0.f, 0.f}));
 }
 
-TEST(DotLevels, PicturesAreDrawnInsideTheSquare) {
-  auto b = table().pictureBox();
-  EXPECT_LT(b[0], b[2]);
-  EXPECT_LT(b[1], b[3]);
-  EXPECT_GE(b[0], 0.f);
-  EXPECT_LE(b[3], 1.f);
+// A traced outline lies on its picture, so the picture must be drawn around it
+// (the hand-written rows were not traced, so their picture is only fitted).
+TEST(DotLevels, EveryOutlineLiesOverItsPicture) {
+  const DotLevels& t = table();
+  const std::set<int> handWritten = {1, 7, 25, 125, 127, 131};
+  for (int L = 1; L <= 131; L++) {
+    const DotLevel& lv = *t.level(L);
+    auto b = lv.pictureBox;
+    EXPECT_NEAR(b[2] - b[0], b[3] - b[1], 1e-3f) << "level " << L << ": pictures are square";
+    if (handWritten.count(L)) continue;
+    for (const auto& p : lv.points) {
+      EXPECT_TRUE(p[0] >= b[0] && p[0] <= b[2] && p[1] >= b[1] && p[1] <= b[3]) << "level " << L;
+    }
+  }
 }
 
 struct BadFile {
@@ -178,6 +186,7 @@ TEST(DotLevels, BadFilesAreReportedWithTheirPathAndKeepTheTable) {
       {"repeated_point.json", "level 1: point 4: repeats"},
       {"wrong_level_number.json", "\"level\" is 2, expected 1"},
       {"bad_picture_box.json", "\"picture_box\""},
+      {"bad_level_picture_box.json", "level 1: \"picture_box\""},
   };
   DotLevels t;
   std::string error;
