@@ -3,10 +3,11 @@
 // along it, then writes resources/levels/dots.json. It can also draw a
 // contact sheet of every level over its faint picture, to look at the result.
 //
-//   dots_trace --pictures DIR [--overrides FILE] [--out FILE] [--sheet DIR] [--only N,...]
+//   dots_trace [--pictures DIR] [--overrides FILE] [--out FILE] [--sheet DIR] [--only N,...]
 //
-// Pictures are found as DIR/NNN_*.svg (NNN the picture number, three digits);
-// --map FILE gives "number path" lines instead. Levels named in the overrides
+// Picture number n is DIR/NNN.svg with NNN = n - 1 in three digits (the word
+// number); DIR defaults to resources/images/words. --map FILE gives "number path"
+// lines instead. Levels named in the overrides
 // file with "points" are copied from it verbatim; other keys there tune one
 // level's tracing (see README.md beside this file).
 #include <SDL.h>
@@ -47,7 +48,7 @@ constexpr std::array<int, kLevels> kCounts = {
 constexpr double kBoxLo = 0.05, kBoxHi = 0.95;
 constexpr double kMinCoord = 0.03, kMaxCoord = 0.98;
 // Dots closer than this (in units of the square's side) would overlap on screen.
-constexpr double kMinGap = 0.06;
+constexpr double kMinGap = 0.07;
 
 constexpr int kRaster = 360;   // rasterised picture side, pixels
 constexpr int kSamples = 240;  // contour samples the points are chosen from
@@ -80,7 +81,7 @@ struct Tuning {
   bool hull = false;       // outline the convex hull instead
   int start = 0;           // rotate the chosen start by this many points
   bool clockwise = false;
-  double spacing = 1.0;    // weight of even spacing against fidelity to the contour
+  double spacing = 3.0;    // weight of even spacing against fidelity to the contour
   double minPart = 0.02;   // parts smaller than this fraction of the silhouette are ignored
   double open = 0;         // opening radius (fraction of the side): trims stems and handles thinner than twice it
 };
@@ -723,6 +724,7 @@ bool writeSheets(const std::vector<Level>& levels, const std::map<int, std::stri
   return true;
 }
 
+// Picture number n is word number n - 1 of the shared set: DIR/NNN.svg.
 std::map<int, std::string> findPictures(const std::string& dir, const std::string& mapFile, std::string& error) {
   std::map<int, std::string> out;
   if (!mapFile.empty()) {
@@ -736,15 +738,15 @@ std::map<int, std::string> findPictures(const std::string& dir, const std::strin
     while (f >> n >> path) out[n] = path;
     return out;
   }
-  std::error_code ec;
-  for (const auto& e : fs::directory_iterator(dir, ec)) {
-    std::string name = e.path().filename().string();
-    if (e.path().extension() != ".svg" || name.size() < 5 || !std::isdigit(static_cast<unsigned char>(name[0])))
-      continue;
-    int n = std::atoi(name.c_str());
-    if (n >= 1) out[n] = e.path().string();
+  if (!fs::is_directory(dir)) {
+    error = dir + ": no picture folder";
+    return out;
   }
-  if (ec) error = dir + ": " + ec.message();
+  for (int n = 1; n <= 1000; n++) {
+    char name[32];
+    std::snprintf(name, sizeof name, "/%03d.svg", n - 1);
+    if (fs::is_regular_file(dir + name)) out[n] = dir + name;
+  }
   return out;
 }
 
@@ -762,7 +764,7 @@ Tuning tuningFrom(const json& j) {
 }
 
 int usage() {
-  std::cerr << "usage: dots_trace --pictures DIR | --map FILE [--overrides FILE] [--out FILE] [--sheet DIR] "
+  std::cerr << "usage: dots_trace [--pictures DIR | --map FILE] [--overrides FILE] [--out FILE] [--sheet DIR] "
                "[--only N,...]\n";
   return 2;
 }
@@ -770,7 +772,7 @@ int usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string picturesDir, mapFile, overridesFile, outFile, sheetDir;
+  std::string picturesDir = "resources/images/words", mapFile, overridesFile, outFile, sheetDir;
   std::set<int> only;
   for (int i = 1; i < argc; i++) {
     std::string a = argv[i];
@@ -786,7 +788,6 @@ int main(int argc, char** argv) {
       while (std::getline(ss, part, ',')) only.insert(std::atoi(part.c_str()));
     } else return usage();
   }
-  if (picturesDir.empty() && mapFile.empty()) return usage();
 
   json overrides = json::object();
   if (!overridesFile.empty()) {
