@@ -23,8 +23,8 @@
 #include <iostream>
 #include <limits>
 #include <map>
-#include <numbers>
 #include <nlohmann/json.hpp>
+#include <numbers>
 #include <optional>
 #include <set>
 #include <sstream>
@@ -81,9 +81,9 @@ struct Tuning {
   bool hull = false;       // outline the convex hull instead
   int start = 0;           // rotate the chosen start by this many points
   bool clockwise = false;
-  double spacing = 3.0;    // weight of even spacing against fidelity to the contour
-  double minPart = 0.02;   // parts smaller than this fraction of the silhouette are ignored
-  double open = 0;         // opening radius (fraction of the side): trims stems and handles thinner than twice it
+  double spacing = 3.0;   // weight of even spacing against fidelity to the contour
+  double minPart = 0.02;  // parts smaller than this fraction of the silhouette are ignored
+  double open = 0;        // opening radius (fraction of the side): trims stems and handles thinner than twice it
 };
 
 struct Mask {
@@ -429,7 +429,7 @@ struct Level {
   int number = 0, picture = 0;
   std::vector<Pt> points;
   std::optional<std::array<double, 4>> box;  // where its picture is drawn, when not the table's
-  std::string source;  // "traced", "hull", "override"
+  std::string source;                        // "traced", "hull", "override"
   std::vector<std::string> warnings;
 };
 
@@ -473,7 +473,8 @@ Box fitBox(const Mask& mk, const std::vector<Pt>& pts) {
   double u0 = static_cast<double>(x0) / mk.n, u1 = static_cast<double>(x1 + 1) / mk.n;
   double v0 = 1.0 - static_cast<double>(y1 + 1) / mk.n, v1 = 1.0 - static_cast<double>(y0) / mk.n;
   double p0 = 1, p1 = 0, q0 = 1, q1 = 0;
-  for (const Pt& p : pts) p0 = std::min(p0, p.x), p1 = std::max(p1, p.x), q0 = std::min(q0, p.y), q1 = std::max(q1, p.y);
+  for (const Pt& p : pts)
+    p0 = std::min(p0, p.x), p1 = std::max(p1, p.x), q0 = std::min(q0, p.y), q1 = std::max(q1, p.y);
   double du = u1 - u0, dv = v1 - v0;
   double scale = ((p1 - p0) * du + (q1 - q0) * dv) / (du * du + dv * dv);
   double tx = (p0 + p1) / 2 - scale * (u0 + u1) / 2, ty = (q0 + q1) / 2 - scale * (v0 + v1) / 2;
@@ -556,7 +557,8 @@ void check(Level& lv) {
       lv.warnings.push_back("point " + std::to_string(i + 1) + " outside the margin");
     for (size_t j = i + 1; j < lv.points.size(); j++) {
       double d = len(lv.points[j] - p);
-      if (d == 0) lv.warnings.push_back("points " + std::to_string(i + 1) + " and " + std::to_string(j + 1) + " repeat");
+      if (d == 0)
+        lv.warnings.push_back("points " + std::to_string(i + 1) + " and " + std::to_string(j + 1) + " repeat");
       else if (d < kMinGap * 0.8)
         lv.warnings.push_back("points " + std::to_string(i + 1) + " and " + std::to_string(j + 1) + " nearly touch");
     }
@@ -581,8 +583,8 @@ std::string toJson(const std::vector<Level>& levels) {
     const Level& lv = levels[i];
     o << "    {\"level\": " << lv.number << ", \"picture\": " << lv.picture;
     if (lv.box)
-      o << ", \"picture_box\": [" << num((*lv.box)[0]) << ", " << num((*lv.box)[1]) << ", " << num((*lv.box)[2])
-        << ", " << num((*lv.box)[3]) << "]";
+      o << ", \"picture_box\": [" << num((*lv.box)[0]) << ", " << num((*lv.box)[1]) << ", " << num((*lv.box)[2]) << ", "
+        << num((*lv.box)[3]) << "]";
     o << ", \"points\": [";
     for (size_t k = 0; k < lv.points.size(); k++)
       o << (k ? ", " : "") << "[" << num(lv.points[k].x) << ", " << num(lv.points[k].y) << "]";
@@ -616,8 +618,10 @@ void fillCircle(SDL_Renderer* r, double cx, double cy, double rad, SDL_Color c) 
   for (int i = 0; i < kSeg; i++) {
     double a0 = 2 * std::numbers::pi * i / kSeg, a1 = 2 * std::numbers::pi * (i + 1) / kSeg;
     v.push_back({{static_cast<float>(cx), static_cast<float>(cy)}, c, {0, 0}});
-    v.push_back({{static_cast<float>(cx + rad * std::cos(a0)), static_cast<float>(cy + rad * std::sin(a0))}, c, {0, 0}});
-    v.push_back({{static_cast<float>(cx + rad * std::cos(a1)), static_cast<float>(cy + rad * std::sin(a1))}, c, {0, 0}});
+    v.push_back(
+        {{static_cast<float>(cx + rad * std::cos(a0)), static_cast<float>(cy + rad * std::sin(a0))}, c, {0, 0}});
+    v.push_back(
+        {{static_cast<float>(cx + rad * std::cos(a1)), static_cast<float>(cy + rad * std::sin(a1))}, c, {0, 0}});
   }
   SDL_RenderGeometry(r, nullptr, v.data(), static_cast<int>(v.size()), nullptr, 0);
 }
@@ -777,16 +781,22 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; i++) {
     std::string a = argv[i];
     auto next = [&]() -> std::string { return i + 1 < argc ? argv[++i] : ""; };
-    if (a == "--pictures") picturesDir = next();
-    else if (a == "--map") mapFile = next();
-    else if (a == "--overrides") overridesFile = next();
-    else if (a == "--out") outFile = next();
-    else if (a == "--sheet") sheetDir = next();
+    if (a == "--pictures")
+      picturesDir = next();
+    else if (a == "--map")
+      mapFile = next();
+    else if (a == "--overrides")
+      overridesFile = next();
+    else if (a == "--out")
+      outFile = next();
+    else if (a == "--sheet")
+      sheetDir = next();
     else if (a == "--only") {
       std::stringstream ss(next());
       std::string part;
       while (std::getline(ss, part, ',')) only.insert(std::atoi(part.c_str()));
-    } else return usage();
+    } else
+      return usage();
   }
 
   json overrides = json::object();

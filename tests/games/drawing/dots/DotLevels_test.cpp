@@ -1,5 +1,7 @@
 // The connect-the-dots level table as shipped: its counts, pictures and
 // coordinates, the rows written out by hand, and how bad table files fail.
+#include "games/drawing/dots/DotLevels.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,7 +12,6 @@
 #include <vector>
 
 #include "engine/paths.h"
-#include "games/drawing/dots/DotLevels.h"
 
 namespace {
 
