@@ -36,17 +36,24 @@ void Settings::open(const std::string& path) {
   path_ = path;
   std::error_code ec;
   if (!fs::exists(path, ec)) return;  // first run
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
+  std::string text;
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  int err = fd < 0 ? errno : 0;
+  for (char chunk[4096]; fd >= 0;) {
+    ssize_t n = ::read(fd, chunk, sizeof chunk);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) err = errno;
+    if (n <= 0) break;
+    text.append(chunk, static_cast<size_t>(n));
+  }
+  if (fd >= 0) ::close(fd);
+  if (err) {
     // Unreadable but present: writing now would destroy what we could not read.
-    log().warn("cannot read settings file " + path + " (" + std::strerror(errno) +
+    log().warn("cannot read settings file " + path + " (" + std::strerror(err) +
                "); using defaults and leaving the file untouched");
     memoryOnly_ = true;
     return;
   }
-  std::stringstream buf;
-  buf << in.rdbuf();
-  std::string text = buf.str();
   std::istringstream lines(text);
   std::string line;
   int lineNo = 0, bad = 0;

@@ -106,10 +106,11 @@ TEST_F(Store, ADamagedFileCostsOnlyItsBadLinesAndIsKeptAside) {
   }
 }
 
+// A file that opens but whose read fails (an I/O error) is unreadable for
+// every user, root included, whom file permissions do not stop. The store
+// then reads nothing, so it must write nothing for the rest of the run.
 TEST_F(Store, AFileThatCannotBeReadIsNeverOverwritten) {
-  if (geteuid() == 0) GTEST_SKIP() << "root reads any file, so it cannot be made unreadable";
-  write("LANGUAGE=2\n");
-  fs::permissions(path, fs::perms::none);
+  fs::create_symlink("/proc/self/mem", path);  // reading at offset 0 gives EIO
   pw::Settings s;
   s.open(path);
   EXPECT_EQ(warningsNamingThePath(), 1);
@@ -117,8 +118,7 @@ TEST_F(Store, AFileThatCannotBeReadIsNeverOverwritten) {
   s.SetInt("LANGUAGE", 3);
   s.flush();
   EXPECT_EQ(s.GetInt("LANGUAGE"), 3) << "kept for this run";
-  fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write);
-  EXPECT_EQ(testutil::readFile(path), "LANGUAGE=2\n");
+  EXPECT_TRUE(fs::is_symlink(path)) << "the file it could not read is still there, untouched";
 }
 
 TEST_F(Store, AFolderThatCannotBeWrittenKeepsValuesInMemoryWithOneWarning) {

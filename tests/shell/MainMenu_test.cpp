@@ -1,6 +1,8 @@
 // The menu as a child and a parent meet it, through the headless runner.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <fstream>
 
 #include "engine/object.h"
@@ -10,6 +12,7 @@
 #include "shell/GameHelper.h"
 #include "shell/MainMenu.h"
 #include "tests/harness.h"
+#include "tests/shell/fakes.h"
 
 namespace {
 
@@ -195,9 +198,14 @@ TEST(MainMenu, GameButtonsLoadTheirSceneOrStayWhenItIsMissing) {
 }
 
 TEST(MainMenu, KeepsTheScreenAwakeAndStartsTheAdvertsService) {
-  Harness h("MainMenu");
+  Harness h;
+  auto ads = installRecordingAdverts(false);
+  ASSERT_TRUE(h.load("MainMenu"));
   h.frame();
   EXPECT_TRUE(pw::platform().screenKeptOn());
+  EXPECT_EQ(std::count(ads->calls.begin(), ads->calls.end(), "Initialize"), 1) << "once per load of the menu";
+  ASSERT_TRUE(h.load("MainMenu"));
+  EXPECT_EQ(std::count(ads->calls.begin(), ads->calls.end(), "Initialize"), 2);
 }
 
 }  // namespace
