@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -429,6 +430,7 @@ struct Level {
   int number = 0, picture = 0;
   std::vector<Pt> points;
   std::optional<std::array<double, 4>> box;  // where its picture is drawn, when not the table's
+  std::string digest;                        // of the picture file the level was made against
   std::string source;                        // "traced", "hull", "override"
   std::vector<std::string> warnings;
 };
@@ -576,7 +578,9 @@ std::string toJson(const std::vector<Level>& levels) {
   o << "{\n  \"format\": \"levels 1 to 131 in order; picture is the 1-based picture number; points are [x, y] "
        "in drawing order, fractions of the square that stands on the bottom edge of the screen, origin at its "
        "bottom-left corner, y upward; picture_box is where the pictures are drawn in that square, [left, bottom, "
-       "right, top], unless a level gives its own\",\n";
+       "right, top], unless a level gives its own; picture_fnv1a is the FNV-1a 64 digest of the picture file the level "
+       "was "
+       "made against\",\n";
   o << "  \"picture_box\": [" << num(kBoxLo) << ", " << num(kBoxLo) << ", " << num(kBoxHi) << ", " << num(kBoxHi)
     << "],\n  \"levels\": [\n";
   for (size_t i = 0; i < levels.size(); i++) {
@@ -585,6 +589,7 @@ std::string toJson(const std::vector<Level>& levels) {
     if (lv.box)
       o << ", \"picture_box\": [" << num((*lv.box)[0]) << ", " << num((*lv.box)[1]) << ", " << num((*lv.box)[2]) << ", "
         << num((*lv.box)[3]) << "]";
+    if (!lv.digest.empty()) o << ", \"picture_fnv1a\": \"" << lv.digest << "\"";
     o << ", \"points\": [";
     for (size_t k = 0; k < lv.points.size(); k++)
       o << (k ? ", " : "") << "[" << num(lv.points[k].x) << ", " << num(lv.points[k].y) << "]";
@@ -592,6 +597,22 @@ std::string toJson(const std::vector<Level>& levels) {
   }
   o << "  ]\n}\n";
   return o.str();
+}
+
+// FNV-1a, 64 bits, of a file's bytes: lets a test see that a picture changed
+// after its outline was traced.
+std::string fileDigest(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  if (!f) return "";
+  uint64_t h = 14695981039346656037ull;
+  char c;
+  while (f.get(c)) {
+    h ^= static_cast<unsigned char>(c);
+    h *= 1099511628211ull;
+  }
+  char b[32];
+  std::snprintf(b, sizeof b, "%016llx", static_cast<unsigned long long>(h));
+  return b;
 }
 
 bool writeAtomically(const std::string& path, const std::string& text) {
@@ -872,6 +893,7 @@ int main(int argc, char** argv) {
       }
       lv = *t;
     }
+    if (auto it = pictures.find(lv.picture); it != pictures.end()) lv.digest = fileDigest(it->second);
     check(lv);
     for (const auto& w : lv.warnings) std::cerr << "level " << n << ": " << w << "\n";
     levels.push_back(lv);

@@ -6,6 +6,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <nlohmann/json.hpp>
 #include <numeric>
 #include <set>
 #include <string>
@@ -164,6 +168,36 @@ TEST(DotLevels, EveryOutlineLiesOverItsPicture) {
     for (const auto& p : lv.points) {
       EXPECT_TRUE(p[0] >= b[0] && p[0] <= b[2] && p[1] >= b[1] && p[1] <= b[3]) << "level " << L;
     }
+  }
+}
+
+std::string fnv1a(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  uint64_t h = 14695981039346656037ull;
+  char c;
+  while (f.get(c)) {
+    h ^= static_cast<unsigned char>(c);
+    h *= 1099511628211ull;
+  }
+  char b[32];
+  std::snprintf(b, sizeof b, "%016llx", static_cast<unsigned long long>(h));
+  return b;
+}
+
+// The outlines were traced from the word pictures: a picture changed since
+// then needs its level traced again (tools/dots_trace).
+TEST(DotLevels, OutlinesWereTracedFromTheCurrentPictures) {
+  std::string file = pw::findResource("levels/dots", {".json"});
+  std::ifstream in(file);
+  nlohmann::json j = nlohmann::json::parse(in);
+  for (const auto& lv : j["levels"]) {
+    int picture = lv["picture"].get<int>();
+    char rel[32];
+    std::snprintf(rel, sizeof rel, "images/words/%03d", picture - 1);
+    std::string svg = pw::findResource(rel, {".svg"});
+    ASSERT_FALSE(svg.empty()) << "level " << lv["level"] << ": no picture " << rel << ".svg";
+    EXPECT_EQ(lv.value("picture_fnv1a", ""), fnv1a(svg))
+        << svg << " changed after level " << lv["level"] << " was traced: run tools/dots_trace again";
   }
 }
 
