@@ -18,6 +18,7 @@
 #include "engine/audio.h"
 #include "engine/clock.h"
 #include "engine/engine.h"
+#include "engine/files.h"
 #include "engine/input.h"
 #include "engine/log.h"
 #include "engine/object.h"
@@ -96,45 +97,6 @@ bool parseWhole(const std::string& text, long long& out) {
   auto [end, ec] = std::from_chars(b, e, v, 10);
   if (text.empty() || ec != std::errc() || end != e) return false;
   out = v;
-  return true;
-}
-
-bool readRegularFile(const std::string& path, size_t maxBytes, std::string& out, std::string& error) {
-  // O_NONBLOCK: a FIFO must not block the open; it is refused just after.
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) {
-    error = std::strerror(errno);
-    return false;
-  }
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    error = S_ISDIR(st.st_mode) ? "it is a folder" : "not a regular file";
-    ::close(fd);
-    return false;
-  }
-  if (static_cast<unsigned long long>(st.st_size) > maxBytes) {
-    error = "larger than " + std::to_string(maxBytes >> 20) + " MiB";
-    ::close(fd);
-    return false;
-  }
-  out.clear();
-  for (char chunk[65536];;) {
-    ssize_t n = ::read(fd, chunk, sizeof chunk);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      error = std::strerror(errno);
-      ::close(fd);
-      return false;
-    }
-    if (n == 0) break;
-    if (out.size() + static_cast<size_t>(n) > maxBytes) {
-      error = "larger than " + std::to_string(maxBytes >> 20) + " MiB";
-      ::close(fd);
-      return false;
-    }
-    out.append(chunk, static_cast<size_t>(n));
-  }
-  ::close(fd);
   return true;
 }
 
