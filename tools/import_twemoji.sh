@@ -130,6 +130,7 @@ unicorn         1f984
 dragon          1f409
 dinosaur        1f995
 t_rex           1f996
+paw_prints      1f43e
 '
 
 # word number (column of the word list)  code points  what it shows
