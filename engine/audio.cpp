@@ -96,6 +96,8 @@ void Audio::halt(int channel) {
   if (opened_ && channel >= 0) Mix_HaltChannel(channel);
 }
 
+void Audio::noteStop() { stopped_.push_back({gameTime().time, played_.size()}); }
+
 bool Audio::channelPlaying(int channel, const AudioClip* clip) const {
   return opened_ && channel >= 0 && Mix_Playing(channel) && Mix_GetChunk(channel) == clip->chunk();
 }
@@ -115,6 +117,7 @@ void AudioPlayer::PlayOneShot(AudioClip* clip, float volumeScale) {
 }
 
 void AudioPlayer::Stop() {
+  audio().noteStop();
   // A finished channel may already play another player's sound: leave it be.
   for (auto& p : channels_)
     if (audio().channelPlaying(p.channel, p.clip)) audio().halt(p.channel);

@@ -31,6 +31,13 @@ struct PlayedSound {
   float volume;
 };
 
+// A player's Stop, with how many sounds had been played before it: what was
+// cut off shows even on the silent headless device.
+struct StoppedPlayer {
+  double time;
+  size_t playedBefore;
+};
+
 class Audio {
  public:
   // Opens the device; headless always uses SDL's dummy driver.
@@ -41,11 +48,13 @@ class Audio {
   AudioClip* load(const std::string& resourcePath);
   void unloadAll();
   std::vector<PlayedSound>& played() { return played_; }
+  std::vector<StoppedPlayer>& stopped() { return stopped_; }
   void setMasterVolume(float v) { master_ = v; }
 
   // Channel-level calls for AudioPlayer.
   int play(AudioClip* clip, float volume);
   void halt(int channel);
+  void noteStop();
   bool channelPlaying(int channel, const AudioClip* clip) const;
 
  private:
@@ -54,6 +63,7 @@ class Audio {
   float master_ = 1;
   std::map<std::string, std::unique_ptr<AudioClip>> clips_;
   std::vector<PlayedSound> played_;
+  std::vector<StoppedPlayer> stopped_;
 };
 
 Audio& audio();

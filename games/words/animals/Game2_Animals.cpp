@@ -22,7 +22,7 @@ Game2_Animals::Game2_Animals() {
 }
 
 void Game2_Animals::Start() {
-  audioSrc = &gameObject().audioPlayer();
+  audioSrc = self();
   for (int i = 0; i < _TOTAL_ELEMENTS; ++i) array_random[static_cast<size_t>(i)] = i;
   GameHelper::RandomizeArray(array_random);
   loadElement();

@@ -5,14 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/handle.h"
 #include "engine/script.h"
 
 namespace pw {
-class SceneObject;
 class AudioClip;
-class AudioPlayer;
-struct Image;
-struct Text;
 }  // namespace pw
 
 class Game2_Animals : public pw::Script {
@@ -23,11 +20,11 @@ class Game2_Animals : public pw::Script {
   std::vector<pw::AudioClip*> _animals_sound_pt;
   std::vector<pw::AudioClip*> _animals_sound;  // null where the animal has none
   bool STOP_GAME = false;
-  pw::Image* element_image = nullptr;
-  pw::Text* element_text = nullptr;
-  pw::SceneObject* element_sound = nullptr;
+  pw::ImageRef element_image;
+  pw::TextRef element_text;
+  pw::ObjectRef element_sound;
   pw::AudioClip* soundTouchCarta = nullptr;
-  pw::AudioPlayer* audioSrc = nullptr;
+  pw::PlayerRef audioSrc;
   int _TOTAL_ELEMENTS = 72;
   int _CURRENT_ELEMENT = 0;
   std::vector<int> array_random;
