@@ -1,13 +1,12 @@
 #include "games/words/animals/Game2_Animals.h"
 
-#include <utf8proc.h>
-
 #include <memory>
 
 #include "animal_table.inc"
 #include "engine/audio.h"
 #include "engine/object.h"
 #include "engine/ui.h"
+#include "games/words/wordlist/WordList.h"
 #include "shell/GameHelper.h"
 
 Game2_Animals::Game2_Animals() {
@@ -26,28 +25,6 @@ void Game2_Animals::Start() {
   for (int i = 0; i < _TOTAL_ELEMENTS; ++i) array_random[static_cast<size_t>(i)] = i;
   GameHelper::RandomizeArray(array_random);
   loadElement();
-}
-
-std::string Game2_Animals::upperCase(const std::string& text) {
-  std::string out;
-  auto* p = reinterpret_cast<const utf8proc_uint8_t*>(text.data());
-  utf8proc_ssize_t left = static_cast<utf8proc_ssize_t>(text.size());
-  while (left > 0) {
-    utf8proc_int32_t c = 0;
-    utf8proc_ssize_t n = utf8proc_iterate(p, left, &c);
-    if (n <= 0) {  // not UTF-8: keep the byte as it is
-      out.push_back(static_cast<char>(*p));
-      ++p;
-      --left;
-      continue;
-    }
-    utf8proc_uint8_t buf[4];
-    utf8proc_ssize_t m = utf8proc_encode_char(utf8proc_toupper(c), buf);
-    out.append(reinterpret_cast<const char*>(buf), static_cast<size_t>(m));
-    p += n;
-    left -= n;
-  }
-  return out;
 }
 
 int Game2_Animals::mod(int k, int n) {
@@ -81,7 +58,7 @@ void Game2_Animals::loadElement() {
   if (element_image && idx < _animals_texture.size()) element_image->picture = _animals_texture[idx];
   if (element_text) {
     element_text->text = _animals_names[languageRow()][idx];
-    element_text->text = upperCase(element_text->text);
+    element_text->text = upperCaseWord(element_text->text);
   }
   if (element_sound) element_sound->setActive(_animals_with_sound[idx]);
 }

@@ -40,9 +40,6 @@ class Game2_Animals : public pw::Script {
   void onClickPlayName();
   void onClickPlaySound();
 
-  // "pingüino" -> "PINGÜINO": every letter, accented ones included.
-  static std::string upperCase(const std::string& text);
-
  private:
   int currentAnimal() const;
   void play(pw::AudioClip* clip);

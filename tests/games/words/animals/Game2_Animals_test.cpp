@@ -16,6 +16,7 @@
 #include "engine/paths.h"
 #include "engine/ui.h"
 #include "games/words/animals/Game2_Animals.h"
+#include "games/words/wordlist/WordList.h"
 #include "shell/GameHelper.h"
 #include "tests/harness.h"
 
@@ -225,15 +226,6 @@ TEST_F(Animals, HouseButtonGoesBackToTheMenu) {
   EXPECT_EQ(h.dump()["scene"], "MainMenu");
 }
 
-TEST(AnimalsUpperCase, KeepsAccentsAndBytesItCannotRead) {
-  EXPECT_EQ(Game2_Animals::upperCase("pingüino"), "PINGÜINO");
-  EXPECT_EQ(Game2_Animals::upperCase("cão"), "CÃO");
-  EXPECT_EQ(Game2_Animals::upperCase("água-viva"), "ÁGUA-VIVA");
-  EXPECT_EQ(Game2_Animals::upperCase("murciélago"), "MURCIÉLAGO");
-  EXPECT_EQ(Game2_Animals::upperCase(""), "");
-  EXPECT_EQ(Game2_Animals::upperCase("ab\xff" "c"), "AB\xff" "C");
-}
-
 // The data file is what the speech generator and the cards both read.
 TEST(AnimalTable, FileHoldsTheSeventyTwoAnimalsAndTheTellingRows) {
   std::string path = pw::findResource("words/animals", {".json"});
@@ -265,7 +257,7 @@ TEST(AnimalTable, FileHoldsTheSeventyTwoAnimalsAndTheTellingRows) {
     for (const char* l : {"es", "pt"}) {
       std::string name = animals[i].at(l);
       EXPECT_FALSE(name.empty());
-      EXPECT_EQ(Game2_Animals::upperCase(name) == name, false) << "names are lower case: " << name;
+      EXPECT_NE(upperCaseWord(name), name) << "names are lower case";
     }
   }
   EXPECT_EQ(withSound, 49);
