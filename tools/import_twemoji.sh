@@ -247,11 +247,11 @@ words_table='
 136  1f475                   old woman
 '
 
-# animal index  code point  (stand-ins: vulture eagle, canary baby chick,
+# animal index  code point  (stand-ins: canary baby chick,
 # bull ox, squirrel chipmunk, prawn shrimp). The animals the set lacks, or
 # whose stand-in would repeat another animal or mislead, are drawn by us (some
 # adapted from the set's drawings, see CREDITS.md) and left alone here:
-# 05 lemur, 13 seagull, 29 coyote, 38 puma, 40 toad, 56 pigeon, 61 hyena,
+# 05 lemur, 13 seagull, 21 vulture, 29 coyote, 38 puma, 40 toad, 56 pigeon, 61 hyena,
 # 63 panther, 66 sea star, 67 seahorse.
 animals='
 00  1f993     # zebra
@@ -273,7 +273,6 @@ animals='
 18  1f99a     # peacock
 19  1f41d     # bee
 20  1f989     # owl
-21  1f985     # vulture
 22  1f424     # canary
 23  1f99f     # mosquito
 24  1f98f     # rhino

@@ -7,6 +7,5 @@ void G2_pop::pop() {
   if (gameObject().animator) gameObject().animator->Play(state);
 }
 
-static const bool registered = pw::ScriptClass<G2_pop>("G2_pop")
-                                   .field("state", &G2_pop::state)
-                                   .method("pop", &G2_pop::pop);
+static const bool registered =
+    pw::ScriptClass<G2_pop>("G2_pop").field("state", &G2_pop::state).method("pop", &G2_pop::pop);

@@ -40,9 +40,7 @@ int Game2_Animals::currentAnimal() const {
 
 // Any language code other than English or Spanish reads Portuguese, as the
 // spoken name does, so label and voice always agree.
-static size_t languageRow() {
-  return GameHelper::IDIOMA == 1 ? 0 : GameHelper::IDIOMA == 2 ? 1 : 2;
-}
+static size_t languageRow() { return GameHelper::IDIOMA == 1 ? 0 : GameHelper::IDIOMA == 2 ? 1 : 2; }
 
 pw::AudioClip* Game2_Animals::at(const std::vector<pw::AudioClip*>& clips, int i) {
   return i >= 0 && i < static_cast<int>(clips.size()) ? clips[static_cast<size_t>(i)] : nullptr;

@@ -117,9 +117,15 @@ TEST_F(Animals, LabelIsTheNameInCapitalsInTheChosenLanguage) {
     const char* animal;
     const char* label;
   } cases[] = {
-      {2, "seahorse", "CABALLITO DE MAR"}, {3, "seal", "SELO"},          {3, "dog", "CÃO"},
-      {2, "penguin", "PINGÜINO"},          {1, "panda bear", "PANDA BEAR"}, {2, "bat", "MURCIÉLAGO"},
-      {3, "seahorse", "CAVALO-MARINHO"},   {3, "jellyfish", "ÁGUA-VIVA"}, {3, "sea star", "ESTRELA DO MAR"},
+      {2, "seahorse", "CABALLITO DE MAR"},
+      {3, "seal", "SELO"},
+      {3, "dog", "CÃO"},
+      {2, "penguin", "PINGÜINO"},
+      {1, "panda bear", "PANDA BEAR"},
+      {2, "bat", "MURCIÉLAGO"},
+      {3, "seahorse", "CAVALO-MARINHO"},
+      {3, "jellyfish", "ÁGUA-VIVA"},
+      {3, "sea star", "ESTRELA DO MAR"},
       {1, "zebra", "ZEBRA"},
   };
   for (auto c : cases) {
@@ -236,18 +242,18 @@ TEST(AnimalTable, FileHoldsTheSeventyTwoAnimalsAndTheTellingRows) {
   ASSERT_EQ(animals.size(), 72u);
 
   const char* english[72] = {
-      "zebra",   "turtle",  "gorilla",   "hedgehog", "monkey",   "lemur",    "elephant", "duck",     "panda bear",
-      "horse",   "cat",     "lion",      "fish",     "seagull",  "tiger",    "rabbit",   "butterfly", "pig",
-      "peacock", "bee",     "owl",       "vulture",  "canary",   "mosquito", "rhino",    "snake",    "whale",
-      "donkey",  "goat",    "coyote",    "seal",     "rooster",  "leopard",  "wolf",     "bat",      "bear",
-      "sheep",   "dog",     "puma",      "frog",     "toad",     "cow",      "bull",     "squirrel", "giraffe",
-      "dolphin", "camel",   "crocodile", "penguin",  "crab",     "octopus",  "rat",      "kangaroo", "ant",
-      "snail",   "spider",  "pigeon",    "shark",    "worm",     "ladybug",  "hippo",    "hyena",    "lizard",
-      "panther", "prawn",   "fly",       "sea star", "seahorse", "jellyfish", "scorpion", "deer",    "koala"};
-  const std::set<std::string> without = {"hedgehog", "lemur",  "fish",  "butterfly", "giraffe",  "crab",
-                                         "octopus",  "rat",    "kangaroo", "ant",    "snail",    "spider",
-                                         "pigeon",   "shark",  "worm",  "ladybug",   "lizard",   "prawn",
-                                         "sea star", "seahorse", "jellyfish", "scorpion", "deer"};
+      "zebra",   "turtle", "gorilla",   "hedgehog", "monkey",   "lemur",     "elephant", "duck",      "panda bear",
+      "horse",   "cat",    "lion",      "fish",     "seagull",  "tiger",     "rabbit",   "butterfly", "pig",
+      "peacock", "bee",    "owl",       "vulture",  "canary",   "mosquito",  "rhino",    "snake",     "whale",
+      "donkey",  "goat",   "coyote",    "seal",     "rooster",  "leopard",   "wolf",     "bat",       "bear",
+      "sheep",   "dog",    "puma",      "frog",     "toad",     "cow",       "bull",     "squirrel",  "giraffe",
+      "dolphin", "camel",  "crocodile", "penguin",  "crab",     "octopus",   "rat",      "kangaroo",  "ant",
+      "snail",   "spider", "pigeon",    "shark",    "worm",     "ladybug",   "hippo",    "hyena",     "lizard",
+      "panther", "prawn",  "fly",       "sea star", "seahorse", "jellyfish", "scorpion", "deer",      "koala"};
+  const std::set<std::string> without = {"hedgehog", "lemur",    "fish",      "butterfly", "giraffe", "crab",
+                                         "octopus",  "rat",      "kangaroo",  "ant",       "snail",   "spider",
+                                         "pigeon",   "shark",    "worm",      "ladybug",   "lizard",  "prawn",
+                                         "sea star", "seahorse", "jellyfish", "scorpion",  "deer"};
   int withSound = 0;
   for (size_t i = 0; i < 72; ++i) {
     SCOPED_TRACE(english[i]);
@@ -265,10 +271,14 @@ TEST(AnimalTable, FileHoldsTheSeventyTwoAnimalsAndTheTellingRows) {
   struct Row {
     size_t index;
     const char *en, *es, *pt;
-  } rows[] = {{8, "panda bear", "oso panda", "urso panda"},  {18, "peacock", "pavo real", "pavão"},
-              {23, "mosquito", "mosquito", "mosquito"},      {30, "seal", "foca", "selo"},
-              {34, "bat", "murciélago", "morcego"},          {37, "dog", "perro", "cão"},
-              {38, "puma", "puma", "puma"},                  {48, "penguin", "pingüino", "pinguim"},
+  } rows[] = {{8, "panda bear", "oso panda", "urso panda"},
+              {18, "peacock", "pavo real", "pavão"},
+              {23, "mosquito", "mosquito", "mosquito"},
+              {30, "seal", "foca", "selo"},
+              {34, "bat", "murciélago", "morcego"},
+              {37, "dog", "perro", "cão"},
+              {38, "puma", "puma", "puma"},
+              {48, "penguin", "pingüino", "pinguim"},
               {66, "sea star", "estrella de mar", "estrela do mar"},
               {67, "seahorse", "caballito de mar", "cavalo-marinho"},
               {71, "koala", "koala", "coala"}};
