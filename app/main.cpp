@@ -19,6 +19,7 @@
 #include "engine/headless.h"
 #include "engine/input.h"
 #include "engine/log.h"
+#include "engine/object.h"
 #include "engine/platform.h"
 #include "engine/process_state.h"
 #include "engine/render.h"
@@ -218,6 +219,9 @@ int runWindow(pw::Engine& e, const std::string& scene, long maxFrames, double un
     j["frame_ms"] = frameMs;
     j["frame_at_s"] = frameAt;
     j["peak_rss_kb"] = peakRssKb();
+    long objects = 0;  // the scene as the last frame left it
+    pw::forEachObject(e.root(), [&](pw::SceneObject&) { ++objects; });
+    j["objects"] = objects;
     std::ofstream(statsFile) << j.dump() << "\n";
   }
   return 0;
