@@ -139,6 +139,10 @@ TEST(Eggs, AStunnedCharacterIgnoresTiltAndKeysForTwoSecondsAtAnyFrameRate) {
     float at = p.kidX();
     p.h.advanceAt(0.5, fps);
     EXPECT_NEAR(p.kidX() - at, 0.5 * 20 * std::lround(0.5 * fps), 1e-2) << "tilt moves it again";
+    at = p.kidX();
+    pw::input().keyDown(pw::Key::Left);
+    p.h.advanceAt(1 / fps, fps);
+    EXPECT_NEAR(p.kidX() - at, 10 - 50, 1e-2) << "and so do the keys";
   }
 }
 
