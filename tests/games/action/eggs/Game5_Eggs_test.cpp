@@ -1,8 +1,8 @@
 // Egg catching: what each kind does to the bar, the stun, steering by tilt,
 // keys and a held finger at several frame rates, drops by difficulty with
 // every fifth an egg, real catches and misses through the physics, a bounded
-// number of objects over a long game, a whole game to the win layer, and a
-// template that lacks a look.
+// number of objects over a long game, and a whole game to the win layer. A
+// template that lacks a look is a row of the scene loader's table.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -80,21 +80,18 @@ TEST(Eggs, EachKindMovesTheBarWithinZeroAndOne) {
     float fill;
     bool wins;
   } cases[] = {
-      {1, "EEEEEE", 0.9f, false},   // six are not enough...
-      {1, "EEEEEEE", 1.f, true},    // ...the seventh fills it
-      {1, "S", 0.08f, false},       // each change is held: 0 - 0.1 -> 0, then + 0.08
-      {1, "N", 0.05f, false},
-      {2, "S", 0.f, false},
-      {2, "N", 0.f, false},
-      {1, "EES", 0.28f, false},     // a stone costs 0.02 on easy
-      {1, "EEwN", 0.25f, false},    // a snake 0.05
-      {2, "EES", 0.2f, false},      // both 0.1 on hard
-      {2, "EEN", 0.2f, false},
-      {1, "EENN", 0.25f, false},    // a snake while stunned changes nothing
-      {1, "EENwN", 0.2f, false},    // after the stun it costs again
-      {1, "EEEEEESE", 1.f, true},   // 0.9 - 0.02 + 0.15 is past 1: held at 1
-      {1, "EEEEEEES", 0.98f, true}, // caught after the win still counts
-      {1, "EEEEEEEN", 1.f, true},   // ...but a snake finds STOP_GAME set and is ignored
+      {1, "EEEEEE", 0.9f, false},  // six are not enough...
+      {1, "EEEEEEE", 1.f, true},   // ...the seventh fills it
+      {1, "S", 0.08f, false},      // each change is held: 0 - 0.1 -> 0, then + 0.08
+      {1, "N", 0.05f, false},       {2, "S", 0.f, false},
+      {2, "N", 0.f, false},         {1, "EES", 0.28f, false},   // a stone costs 0.02 on easy
+      {1, "EEwN", 0.25f, false},                                // a snake 0.05
+      {2, "EES", 0.2f, false},                                  // both 0.1 on hard
+      {2, "EEN", 0.2f, false},      {1, "EENN", 0.25f, false},  // a snake while stunned changes nothing
+      {1, "EENwN", 0.2f, false},                                // after the stun it costs again
+      {1, "EEEEEESE", 1.f, true},                               // 0.9 - 0.02 + 0.15 is past 1: held at 1
+      {1, "EEEEEEES", 0.98f, true},                             // caught after the win still counts
+      {1, "EEEEEEEN", 1.f, true},                               // ...but a snake finds STOP_GAME set and is ignored
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.dificultad) + " " + c.events);
@@ -168,8 +165,8 @@ TEST(Eggs, SteeringByTiltAndKeysAtSeveralFrameRates) {
     int presses;  // right-arrow presses during the second
     float moved;
   } cases[] = {
-      {30, 0.25f, 0, 150},  {64, 0.25f, 0, 320},  {120, 0.25f, 0, 600},
-      {30, 0, 3, 150},      {120, 0, 3, 150},     {120, -0.1f, 2, 100 - 240},
+      {30, 0.25f, 0, 150}, {64, 0.25f, 0, 320}, {120, 0.25f, 0, 600},
+      {30, 0, 3, 150},     {120, 0, 3, 150},    {120, -0.1f, 2, 100 - 240},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.fps) + " fps, tilt " + std::to_string(c.tilt));
@@ -373,15 +370,6 @@ TEST(Eggs, PlayedWithTheKeysToTheWinLayer) {
     EXPECT_EQ(p.game->COUNT, count) << "nothing drops after the win";
     EXPECT_EQ(p.inTheAir(), 0u);
   }
-}
-
-TEST(Eggs, ATemplateWithoutTheSnakeFailsToLoadNamingIt) {
-  Harness h;
-  std::string error;
-  ASSERT_FALSE(h.engine().loadScene("FixtureBrokenGame5_Eggs", &error));
-  EXPECT_NE(error.find("\"Game\""), std::string::npos) << error;
-  EXPECT_NE(error.find("prefabObject"), std::string::npos) << error;
-  EXPECT_NE(error.find("has no child \"3\""), std::string::npos) << error;
 }
 
 }  // namespace
