@@ -27,6 +27,27 @@ struct Geometry {
   }
 };
 
+// Opaque pictures are drawn unblended, which is faster; one drawn see-through
+// (fading, or as a shadow) blends for that draw.
+class SeeThrough {
+ public:
+  SeeThrough(SDL_Texture* t, Uint8 alpha) {
+    SDL_BlendMode m;
+    if (alpha < 255 && SDL_GetTextureBlendMode(t, &m) == 0 && m == SDL_BLENDMODE_NONE) {
+      t_ = t;
+      SDL_SetTextureBlendMode(t_, SDL_BLENDMODE_BLEND);
+    }
+  }
+  ~SeeThrough() {
+    if (t_) SDL_SetTextureBlendMode(t_, SDL_BLENDMODE_NONE);
+  }
+  SeeThrough(const SeeThrough&) = delete;
+  SeeThrough& operator=(const SeeThrough&) = delete;
+
+ private:
+  SDL_Texture* t_ = nullptr;
+};
+
 // A texture over a screen rectangle given by its four corners (rotated and
 // scaled, never skewed), showing [u0, u1] x [v0, v1] of it.
 void texturedQuad(SDL_Renderer* r, SDL_Texture* t, const Vec2 s[4], float u0, float v0, float u1, float v1,

@@ -90,6 +90,7 @@ void render::texturedQuad(SDL_Renderer* r, SDL_Texture* t, const Vec2 s[4], floa
   SDL_FRect dst{c.x - w / 2, c.y - h / 2, w, h};
   SDL_SetTextureColorMod(t, col.r, col.g, col.b);
   SDL_SetTextureAlphaMod(t, col.a);
+  render::SeeThrough blend(t, col.a);
   SDL_RenderCopyExF(r, t, &src, &dst, angle, nullptr, mirrored ? SDL_FLIP_VERTICAL : SDL_FLIP_NONE);
 }
 
@@ -232,6 +233,7 @@ void Renderer::drawImage(const SceneObject& obj, const Image& img) {
         add(c + d * t);
         if (i > 0) g.tri(0, i, i + 1);
       }
+      render::SeeThrough blend(tex, col.a);
       g.draw(r_, tex);
       return;
     }
