@@ -19,9 +19,9 @@
 #include "engine/input.h"
 #include "engine/log.h"
 #include "engine/platform.h"
+#include "engine/process_state.h"
 #include "engine/render.h"
 #include "engine/settings.h"
-#include "shell/GameHelper.h"
 
 namespace {
 
@@ -285,7 +285,7 @@ int main(int argc, char** argv) {
   ro.scene = scene;
 
   pw::Engine engine(eo);
-  GameHelper::ResetStatics();
+  pw::resetProcessState();
   if (!engine.init()) return 1;
   if (headless) return pw::runHeadless(engine, ro);
   return runWindow(engine, scene, frames, until, stats, processStart);

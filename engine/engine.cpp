@@ -20,11 +20,12 @@
 #include "engine/platform.h"
 #include "engine/random.h"
 #include "engine/render.h"
-#include "engine/routine.h"
+#include "engine/scheduler.h"
 #include "engine/script.h"
 #include "engine/settings.h"
 #include "engine/tween.h"
 #include "engine/ui.h"
+#include "engine/world.h"
 
 namespace pw {
 
@@ -39,15 +40,13 @@ Time& gameTime() {
 Engine& engine() { return *gEngine; }
 bool hasEngine() { return gEngine != nullptr; }
 
-Engine::Engine(EngineOptions opts) : opts_(std::move(opts)), root_(std::make_unique<SceneObject>("")) {
+Engine::Engine(EngineOptions opts)
+    : opts_(std::move(opts)), root_(std::make_unique<SceneObject>("")), world_(std::make_unique<World>()) {
   gEngine = this;
+  setCurrentWorld(world_.get());
   // Process-wide services start clean for every engine, so tests can make many.
   gameTime() = Time{};
-  scheduler().clear();
-  tweens().clear();
   input().reset();
-  physics().clear();
-  physics().setGravity({0, -981});
   log().clear();
   log().setVerbose(opts_.verbose);
   platform().reset();
@@ -56,6 +55,7 @@ Engine::Engine(EngineOptions opts) : opts_(std::move(opts)), root_(std::make_uni
 
 Engine::~Engine() {
   unloadScene();
+  setCurrentWorld(nullptr);
   settings().flush();
   audio().close();
   renderer_.reset();
@@ -160,13 +160,16 @@ void Engine::unloadScene() {
       s->enabledCalled_ = false;
       s->OnDisable();
     }
-  scheduler().clear();
-  tweens().clear();
-  physics().clear();
   presses_.clear();
   pendingDestroy_.clear();
+  // Bodies leave the physics world while their objects still exist; then the
+  // objects go, then the rest of the scene's world.
+  world_->physics.clear();
   root_ = std::make_unique<SceneObject>("");
   data_ = SceneData{};
+  world_ = std::make_unique<World>();
+  setCurrentWorld(world_.get());
+  gameTime().timeScale = 1;
   laidOutW_ = laidOutH_ = -1;
 }
 
@@ -229,9 +232,11 @@ void Engine::destroyNow(SceneObject* obj) {
         s->OnDisable();
       }
     }
+    // Everything registered on the object or by its scripts goes with it.
     tweens().stopAll(o);
+    tweens().stopOwnedBy(o->id());
     physics().forget(*o);
-    std::erase_if(presses_, [&](const Press& p) { return p.obj == o; });
+    std::erase_if(presses_, [&](const Press& p) { return p.objectId == o->id(); });
   }
   if (SceneObject* p = obj->parent()) p->detach(obj);
 }
@@ -316,25 +321,42 @@ void Engine::uiEvents() {
       SceneObject* b = buttonOf(raycast(t.position));
       if (!b || !b->button->interactable) continue;
       Vec3 s = b->localScale();
-      presses_.push_back({t.fingerId, b->id(), b, s});
+      const uint64_t id = b->id();
+      presses_.push_back({t.fingerId, id, s});
       b->setLocalScale({s.x * b->button->pressScale, s.y * b->button->pressScale, s.z});
       b->button->pressed = true;
-      for (auto& bind : std::vector<Binding>(b->button->onPointerDown)) bind.fire();
+      // A binding may destroy the button or its scene: look it up again after each.
+      for (auto& bind : std::vector<Binding>(b->button->onPointerDown)) {
+        if (!resolveObject(id)) break;
+        bind.fire();
+      }
     } else if (t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled) {
       auto it = std::find_if(presses_.begin(), presses_.end(), [&](const Press& p) { return p.finger == t.fingerId; });
       if (it == presses_.end()) continue;
       Press pr = *it;
       presses_.erase(it);
-      SceneObject* b = pr.obj;
-      if (b->destroyed()) continue;
+      SceneObject* b = resolveObject(pr.objectId);
+      if (!b || !b->button) continue;
       Vec3 squashed{pr.scale.x * b->button->pressScale, pr.scale.y * b->button->pressScale, pr.scale.z};
       if (b->localScale() == squashed) b->setLocalScale(pr.scale);
       b->button->pressed = false;
-      for (auto& bind : std::vector<Binding>(b->button->onPointerUp)) bind.fire();
-      if (t.phase == TouchPhase::Ended && b->button->interactable && b->activeInHierarchy() &&
+      for (auto& bind : std::vector<Binding>(b->button->onPointerUp)) {
+        if (!resolveObject(pr.objectId)) break;
+        bind.fire();
+      }
+      b = resolveObject(pr.objectId);
+      if (b && t.phase == TouchPhase::Ended && b->button->interactable && b->activeInHierarchy() &&
           within(raycast(t.position), b)) {
-        for (auto& bind : std::vector<Binding>(b->button->onClick)) bind.fire();
-        for (auto& l : std::vector<std::function<void()>>(b->button->clickListeners)) l();
+        std::vector<Binding> clicks = b->button->onClick;
+        std::vector<ClickListener> listeners = b->button->clickListeners;
+        for (auto& bind : clicks) {
+          if (!resolveObject(pr.objectId)) break;
+          bind.fire();
+        }
+        for (auto& l : listeners) {
+          if (!resolveObject(pr.objectId)) break;
+          l.fire();
+        }
       }
     }
   }

@@ -19,6 +19,7 @@ namespace pw {
 class SceneObject;
 class Renderer;
 struct Prefab;
+struct World;
 
 struct EngineOptions {
   bool headless = true;
@@ -45,7 +46,7 @@ class Engine {
 
   // Loads now; on failure the current scene stays and error says why.
   bool loadScene(const std::string& name, std::string* error = nullptr);
-  // What scripts call: the change happens at the end of the frame.
+  // Scripts ask through engine/api.h: the change happens at the end of the frame.
   void requestScene(const std::string& name) { pendingScene_ = name; }
   const std::string& sceneName() const { return data_.name; }
   const SceneData& sceneData() const { return data_; }
@@ -91,16 +92,17 @@ class Engine {
   double fixedAccumulator_ = 0;
   std::string pendingScene_;
   std::vector<SceneObject*> pendingDestroy_;
+  std::unique_ptr<World> world_;
   struct Press {
     int finger;
     uint64_t objectId;
-    SceneObject* obj;
     Vec3 scale;
   };
   std::vector<Press> presses_;
 };
 
-// The running engine, for scripts.
+// The running engine, for the app, the headless runner and the script
+// interface (engine/api.h); scripts never include this header.
 Engine& engine();
 bool hasEngine();
 

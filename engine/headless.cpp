@@ -204,16 +204,18 @@ json dumpState(Engine& e) {
       auto it = owners.find(p);
       return it == owners.end() ? json(nullptr) : json(it->second);
     };
+    // Handles name objects; a handle to a gone object dumps as null.
+    auto handle = [&](uint64_t id) -> json { return ref(resolveObject(id)); };
     switch (f.kind) {
       case FieldKind::Int: return *static_cast<int*>(addr);
       case FieldKind::Float: return *static_cast<float*>(addr);
       case FieldKind::Bool: return *static_cast<bool*>(addr);
       case FieldKind::U8: return *static_cast<unsigned char*>(addr);
       case FieldKind::String: return *static_cast<std::string*>(addr);
-      case FieldKind::Object: return ref(*static_cast<SceneObject**>(addr));
-      case FieldKind::Image: return ref(*static_cast<Image**>(addr));
-      case FieldKind::Text: return ref(*static_cast<Text**>(addr));
-      case FieldKind::Player: return ref(*static_cast<AudioPlayer**>(addr));
+      case FieldKind::Object: return handle(static_cast<ObjectRef*>(addr)->id());
+      case FieldKind::Image: return handle(static_cast<ImageRef*>(addr)->id());
+      case FieldKind::Text: return handle(static_cast<TextRef*>(addr)->id());
+      case FieldKind::Player: return handle(static_cast<PlayerRef*>(addr)->id());
       case FieldKind::Clip: {
         auto* c = *static_cast<AudioClip**>(addr);
         return c ? json(c->name()) : json(nullptr);
@@ -225,7 +227,7 @@ json dumpState(Engine& e) {
       }
       case FieldKind::ObjectArray: {
         json a = json::array();
-        for (auto* o : *static_cast<std::vector<SceneObject*>*>(addr)) a.push_back(ref(o));
+        for (auto& o : *static_cast<std::vector<ObjectRef>*>(addr)) a.push_back(handle(o.id()));
         return a;
       }
       case FieldKind::StringArray: return *static_cast<std::vector<std::string>*>(addr);

@@ -2,13 +2,15 @@
 
 #include <algorithm>
 #include <atomic>
+#include <unordered_map>
 
 #include "engine/animator.h"
+#include "engine/handle.h"
 #include "engine/audio.h"
 #include "engine/line.h"
 #include "engine/particles.h"
 #include "engine/physics.h"
-#include "engine/routine.h"
+#include "engine/scheduler.h"
 #include "engine/script.h"
 #include "engine/ui.h"
 
@@ -16,8 +18,39 @@ namespace pw {
 
 static std::atomic<uint64_t> gNextId{1};
 
-SceneObject::SceneObject(std::string name) : id_(gNextId++), name_(std::move(name)) {}
-SceneObject::~SceneObject() = default;
+// Every object alive, by id: what handles resolve through. Objects are made
+// and freed on the main thread only.
+static std::unordered_map<uint64_t, SceneObject*>& liveObjects() {
+  static std::unordered_map<uint64_t, SceneObject*> m;
+  return m;
+}
+
+SceneObject* resolveObject(uint64_t id) {
+  if (!id) return nullptr;
+  auto& m = liveObjects();
+  auto it = m.find(id);
+  return it == m.end() || it->second->destroyed() ? nullptr : it->second;
+}
+
+uint64_t objectId(const SceneObject* o) { return o ? o->id() : 0; }
+
+template <> Image* componentOf<Image>(SceneObject& o) { return o.image.get(); }
+template <> Text* componentOf<Text>(SceneObject& o) { return o.text.get(); }
+template <> Button* componentOf<Button>(SceneObject& o) { return o.button.get(); }
+template <> Collider* componentOf<Collider>(SceneObject& o) { return o.collider.get(); }
+template <> Rigidbody* componentOf<Rigidbody>(SceneObject& o) { return o.body.get(); }
+template <> AudioPlayer* componentOf<AudioPlayer>(SceneObject& o) { return &o.audioPlayer(); }
+template <> Animator* componentOf<Animator>(SceneObject& o) { return o.animator.get(); }
+template <> LineDrawer* componentOf<LineDrawer>(SceneObject& o) { return o.line.get(); }
+template <> ParticleOverlay* componentOf<ParticleOverlay>(SceneObject& o) { return o.particles.get(); }
+
+SceneObject::SceneObject(std::string name) : id_(gNextId++), name_(std::move(name)) { liveObjects()[id_] = this; }
+SceneObject::~SceneObject() {
+  // Children first, while this object still resolves for their scripts.
+  children_.clear();
+  scripts_.clear();
+  liveObjects().erase(id_);
+}
 
 std::string SceneObject::path() const {
   // The engine's invisible root is not part of any path.

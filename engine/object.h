@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/handle.h"
 #include "engine/math.h"
 
 namespace pw {

@@ -294,9 +294,4 @@ bool Physics::hit(const SceneObject& obj, Vec2 point) {
   return bounds(obj).contains(point);
 }
 
-Physics& physics() {
-  static Physics p;
-  return p;
-}
-
 }  // namespace pw

@@ -1,54 +1,19 @@
 // 2D physics over Box2D: gravity, bodies with mass, box/circle/capsule
 // colliders with world bounds and an enabled flag, trigger enter, touching
-// tests and a fixed step. Units are screen pixels; Box2D sees metres.
+// tests and a fixed step. Units are screen pixels; Box2D sees metres. Each
+// scene has its own world, so gravity set by one never reaches the next.
 #pragma once
 #include <memory>
 #include <vector>
 
+#include "engine/body.h"
 #include "engine/math.h"
 
 class b2World;
-class b2Body;
-class b2Fixture;
 
 namespace pw {
 
 class SceneObject;
-
-enum class ColliderShape { Box, Circle, Capsule };
-
-struct Bounds {
-  Vec2 min, max;
-  bool contains(Vec2 p) const { return p.x >= min.x && p.x <= max.x && p.y >= min.y && p.y <= max.y; }
-  Vec2 center() const { return (min + max) * 0.5f; }
-  Vec2 size() const { return max - min; }
-};
-
-struct Collider {
-  ColliderShape shape = ColliderShape::Box;
-  Vec2 size{100, 100};  // local units: box and capsule extent; circle uses radius
-  float radius = 50;
-  Vec2 offset;
-  bool isTrigger = false;
-  bool enabled = true;
-  // Box2D side, owned by Physics.
-  b2Body* body = nullptr;
-  b2Fixture* fixture = nullptr;
-};
-
-struct Rigidbody {
-  float mass = 1;
-  float gravityScale = 1;
-  bool kinematic = false;
-  bool freezeRotation = true;
-  Vec2 velocity;  // pixels per second; read back after each step
-  float angularVelocity = 0;
-  bool velocityDirty = false;
-  void setVelocity(Vec2 v) {
-    velocity = v;
-    velocityDirty = true;
-  }
-};
 
 class Physics {
  public:
@@ -82,6 +47,7 @@ class Physics {
   std::vector<std::unique_ptr<BodyData>> data_;
 };
 
+// The current scene's physics world.
 Physics& physics();
 
 }  // namespace pw

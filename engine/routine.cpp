@@ -1,8 +1,10 @@
-#include "engine/routine.h"
+#include "engine/scheduler.h"
 
 #include <algorithm>
 
 #include "engine/clock.h"
+#include "engine/handle.h"
+#include "engine/object.h"
 #include "engine/log.h"
 #include "engine/script.h"
 
@@ -29,7 +31,7 @@ void WaitNextFrame::await_suspend(Routine::Handle h) const noexcept {
 }
 
 void Scheduler::start(Script* owner, const std::string& name, Routine r) {
-  running_.push_back({owner, name, std::move(r)});
+  running_.push_back({owner, owner ? objectId(&owner->gameObject()) : 0, name, std::move(r)});
   // Like a call: runs at once up to its first wait. Resume through an index,
   // since the routine may start others and grow the list.
   size_t i = running_.size() - 1;
@@ -47,7 +49,8 @@ void Scheduler::cancelAll(Script* owner) {
 }
 
 void Scheduler::invoke(Script* owner, const std::string& method, float delay, float rate) {
-  invokes_.push_back({owner, method, gameTime().time + std::max(0.f, delay), rate});
+  invokes_.push_back({owner, owner ? objectId(&owner->gameObject()) : 0, method, gameTime().time + std::max(0.f, delay),
+                      rate});
 }
 
 void Scheduler::cancelInvoke(Script* owner, const std::string& method) {
@@ -69,6 +72,7 @@ void Scheduler::tick() {
   const double now = gameTime().time;
   const long frame = gameTime().frameCount;
   for (size_t i = 0; i < running_.size(); ++i) {
+    if (running_[i].owner && running_[i].objectId && !resolveObject(running_[i].objectId)) running_[i].owner = nullptr;
     if (running_[i].owner && running_[i].routine.ready(now, frame)) running_[i].routine.resume();
   }
   std::erase_if(running_, [](const Running& r) { return !r.owner || r.routine.done(); });
@@ -77,7 +81,12 @@ void Scheduler::tick() {
   // wait for the next frame.
   size_t count = invokes_.size();
   for (size_t i = 0; i < count; ++i) {
-    if (invokes_[i].cancelled || invokes_[i].at > now + kTimeEpsilon) continue;
+    if (invokes_[i].cancelled) continue;
+    if (invokes_[i].objectId && !resolveObject(invokes_[i].objectId)) {
+      invokes_[i].cancelled = true;
+      continue;
+    }
+    if (invokes_[i].at > now + kTimeEpsilon) continue;
     Delayed d = invokes_[i];
     if (d.rate > 0) {
       invokes_[i].at += d.rate;
@@ -99,11 +108,6 @@ void Scheduler::clear() {
 size_t Scheduler::routineCount() const {
   return static_cast<size_t>(
       std::count_if(running_.begin(), running_.end(), [](const Running& r) { return r.owner && !r.routine.done(); }));
-}
-
-Scheduler& scheduler() {
-  static Scheduler s;
-  return s;
 }
 
 }  // namespace pw

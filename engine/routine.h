@@ -1,14 +1,10 @@
 // Timed routines as C++20 coroutines (co_await seconds(t), co_await
-// next_frame()) and delayed calls by method name, both on game time.
+// next_frame()) on game time. The scheduler that runs them is the engine's.
 #pragma once
 #include <coroutine>
 #include <exception>
-#include <string>
-#include <vector>
 
 namespace pw {
-
-class Script;
 
 class Routine {
  public:
@@ -65,41 +61,5 @@ struct WaitNextFrame {
   void await_resume() const noexcept {}
 };
 inline WaitNextFrame next_frame() { return {}; }
-
-class Scheduler {
- public:
-  void start(Script* owner, const std::string& name, Routine r);
-  void stopAll(Script* owner);
-  void cancelAll(Script* owner);  // routines and delayed calls
-
-  void invoke(Script* owner, const std::string& method, float delay, float rate);
-  void cancelInvoke(Script* owner, const std::string& method);
-  void cancelInvokes(Script* owner);
-  bool isInvoking(const Script* owner, const std::string& method) const;
-
-  // Resumes routines whose wait is over, then fires due delayed calls.
-  void tick();
-  void clear();
-  size_t routineCount() const;
-  size_t invokeCount() const { return invokes_.size(); }
-
- private:
-  struct Running {
-    Script* owner;
-    std::string name;
-    Routine routine;
-  };
-  struct Delayed {
-    Script* owner;
-    std::string method;
-    double at;
-    float rate;  // <= 0: once
-    bool cancelled = false;
-  };
-  std::vector<Running> running_;
-  std::vector<Delayed> invokes_;
-};
-
-Scheduler& scheduler();
 
 }  // namespace pw

@@ -457,25 +457,26 @@ struct Builder {
       case FieldKind::Object: {
         SceneObject* o = object(v);
         if (o) checkChildren(pf, o, nullptr);
-        *static_cast<SceneObject**>(addr) = o;
+        *static_cast<ObjectRef*>(addr) = ObjectRef(o);
         break;
       }
       case FieldKind::Image: {
         SceneObject* o = object(v);
         if (o && !o->image) fail(src, pf.objName, key, "\"" + o->path() + "\" has no image");
-        *static_cast<Image**>(addr) = o ? o->image.get() : nullptr;
+        *static_cast<ImageRef*>(addr) = ImageRef(o);
         break;
       }
       case FieldKind::Text: {
         SceneObject* o = object(v);
         if (o && !o->text) fail(src, pf.objName, key, "\"" + o->path() + "\" has no text");
-        *static_cast<Text**>(addr) = o ? o->text.get() : nullptr;
+        *static_cast<TextRef*>(addr) = TextRef(o);
         break;
       }
       case FieldKind::Clip: need(v.is_string(), "a sound path"); *static_cast<AudioClip**>(addr) = audio().load(v.get<std::string>()); break;
       case FieldKind::Player: {
         SceneObject* o = object(v);
-        *static_cast<AudioPlayer**>(addr) = o ? &o->audioPlayer() : nullptr;
+        if (o) o->audioPlayer();
+        *static_cast<PlayerRef*>(addr) = PlayerRef(o);
         break;
       }
       case FieldKind::ClipArray: {
@@ -490,12 +491,12 @@ struct Builder {
       }
       case FieldKind::ObjectArray: {
         need(v.is_array(), "a list of object paths");
-        auto& out = *static_cast<std::vector<SceneObject*>*>(addr);
+        auto& out = *static_cast<std::vector<ObjectRef>*>(addr);
         out.clear();
         for (auto& e : v) {
           SceneObject* o = object(e);
           if (o) checkChildren(pf, o, nullptr);
-          out.push_back(o);
+          out.push_back(ObjectRef(o));
         }
         break;
       }
@@ -531,12 +532,13 @@ struct Builder {
     Binding b;
     std::string target = d.value("target", "");
     // "." is the template's root inside a template, else the button itself.
-    b.target = target.empty() ? pb.owner
-               : target == "." ? (pb.context ? pb.context : pb.owner)
-                               : resolve(target, pb.context, pb.objName, "target");
+    SceneObject* t = target.empty() ? pb.owner
+                     : target == "." ? (pb.context ? pb.context : pb.owner)
+                                     : resolve(target, pb.context, pb.objName, "target");
+    b.target = ObjectRef(t);
     std::string method = d["method"].get<std::string>();
     std::string type = d.value("script", "");
-    for (auto& s : b.target->scripts()) {
+    for (auto& s : t->scripts()) {
       if (!type.empty() && s->type().name != type) continue;
       auto it = s->type().methods.find(method);
       if (it == s->type().methods.end()) continue;
@@ -545,7 +547,7 @@ struct Builder {
       break;
     }
     if (!b.method)
-      fail(src, pb.objName, "method", "no script on \"" + b.target->path() + "\" has a method \"" + method + "\"");
+      fail(src, pb.objName, "method", "no script on \"" + t->path() + "\" has a method \"" + method + "\"");
     if (d.contains("arg")) {
       const json& a = d["arg"];
       std::string text = a.is_string() ? a.get<std::string>() : a.dump();

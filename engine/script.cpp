@@ -2,7 +2,9 @@
 
 #include "engine/log.h"
 #include "engine/object.h"
-#include "engine/routine.h"
+#include "engine/scheduler.h"
+#include "engine/tween.h"
+#include "engine/ui.h"
 
 namespace pw {
 
@@ -38,6 +40,45 @@ bool Script::callMethod(const std::string& method, const std::string& arg) {
   }
   it->second.call(*this, a);
   return true;
+}
+
+uint64_t Script::tweenValue(ObjectRef target, const std::string& key, float from, float to, float duration, Ease e,
+                            std::function<void(float)> onUpdate, std::function<void()> onComplete) {
+  SceneObject* t = target.get();
+  if (!t) return 0;
+  return tweens().value(t, key, from, to, duration, e, std::move(onUpdate), std::move(onComplete), object_->id());
+}
+
+uint64_t Script::tweenVector(ObjectRef target, const std::string& key, Vec3 from, Vec3 to, float duration, Ease e,
+                             std::function<void(Vec3)> onUpdate, std::function<void()> onComplete) {
+  SceneObject* t = target.get();
+  if (!t) return 0;
+  return tweens().vector(t, key, from, to, duration, e, std::move(onUpdate), std::move(onComplete), object_->id());
+}
+
+uint64_t Script::tweenColor(ObjectRef target, const std::string& key, Color from, Color to, float duration, Ease e,
+                            std::function<void(Color)> onUpdate, std::function<void()> onComplete) {
+  SceneObject* t = target.get();
+  if (!t) return 0;
+  return tweens().color(t, key, from, to, duration, e, std::move(onUpdate), std::move(onComplete), object_->id());
+}
+
+void Script::stopTween(ObjectRef target, const std::string& key) {
+  if (SceneObject* t = target.get()) tweens().stop(t, key);
+}
+
+bool Script::tweenRunning(ObjectRef target, const std::string& key) const {
+  SceneObject* t = target.get();
+  return t && tweens().running(t, key);
+}
+
+void Script::addClickListener(ObjectRef button, std::function<void()> listener) {
+  Button* b = Ref<Button>(button).get();
+  if (!b) {
+    log().warn("script " + type_->name + ": no button to listen to");
+    return;
+  }
+  b->clickListeners.push_back({object_->id(), std::move(listener)});
 }
 
 ScriptRegistry& ScriptRegistry::instance() {

@@ -9,6 +9,8 @@
 #include <variant>
 #include <vector>
 
+#include "engine/ease.h"
+#include "engine/handle.h"
 #include "engine/math.h"
 #include "engine/routine.h"
 
@@ -35,6 +37,7 @@ class Script {
   virtual void OnTriggerEnter2D(SceneObject& /*other*/) {}
 
   SceneObject& gameObject() const { return *object_; }
+  ObjectRef self() const { return ObjectRef(object_); }
   const ScriptType& type() const { return *type_; }
 
   // Timed routines and delayed calls by method name; they belong to this script.
@@ -48,6 +51,22 @@ class Script {
 
   // Calls a registered method by name, as a button would; false when unknown.
   bool callMethod(const std::string& method, const std::string& arg = {});
+
+  // Tweens on a target object under a key, owned by this script: they stop,
+  // callbacks and all, when the target or this script's object goes. A new
+  // tween under a key in use stops the old one where it is.
+  uint64_t tweenValue(ObjectRef target, const std::string& key, float from, float to, float duration, Ease e,
+                      std::function<void(float)> onUpdate, std::function<void()> onComplete = {});
+  uint64_t tweenVector(ObjectRef target, const std::string& key, Vec3 from, Vec3 to, float duration, Ease e,
+                       std::function<void(Vec3)> onUpdate, std::function<void()> onComplete = {});
+  uint64_t tweenColor(ObjectRef target, const std::string& key, Color from, Color to, float duration, Ease e,
+                      std::function<void(Color)> onUpdate, std::function<void()> onComplete = {});
+  void stopTween(ObjectRef target, const std::string& key);
+  bool tweenRunning(ObjectRef target, const std::string& key) const;
+
+  // A click listener on a button, owned by this script: never called once
+  // this script's object has gone.
+  void addClickListener(ObjectRef button, std::function<void()> listener);
 
  private:
   friend class ScriptRegistry;
@@ -71,13 +90,15 @@ template <> constexpr FieldKind fieldKindOf<float>() { return FieldKind::Float; 
 template <> constexpr FieldKind fieldKindOf<bool>() { return FieldKind::Bool; }
 template <> constexpr FieldKind fieldKindOf<unsigned char>() { return FieldKind::U8; }
 template <> constexpr FieldKind fieldKindOf<std::string>() { return FieldKind::String; }
-template <> constexpr FieldKind fieldKindOf<SceneObject*>() { return FieldKind::Object; }
-template <> constexpr FieldKind fieldKindOf<Image*>() { return FieldKind::Image; }
-template <> constexpr FieldKind fieldKindOf<Text*>() { return FieldKind::Text; }
+// Objects and their components are held as handles, never as pointers: a
+// pointer field would outlive its object. Clips live for the whole run.
+template <> constexpr FieldKind fieldKindOf<ObjectRef>() { return FieldKind::Object; }
+template <> constexpr FieldKind fieldKindOf<ImageRef>() { return FieldKind::Image; }
+template <> constexpr FieldKind fieldKindOf<TextRef>() { return FieldKind::Text; }
 template <> constexpr FieldKind fieldKindOf<AudioClip*>() { return FieldKind::Clip; }
-template <> constexpr FieldKind fieldKindOf<AudioPlayer*>() { return FieldKind::Player; }
+template <> constexpr FieldKind fieldKindOf<PlayerRef>() { return FieldKind::Player; }
 template <> constexpr FieldKind fieldKindOf<std::vector<AudioClip*>>() { return FieldKind::ClipArray; }
-template <> constexpr FieldKind fieldKindOf<std::vector<SceneObject*>>() { return FieldKind::ObjectArray; }
+template <> constexpr FieldKind fieldKindOf<std::vector<ObjectRef>>() { return FieldKind::ObjectArray; }
 template <> constexpr FieldKind fieldKindOf<std::vector<std::string>>() { return FieldKind::StringArray; }
 template <> constexpr FieldKind fieldKindOf<std::vector<int>>() { return FieldKind::IntArray; }
 template <> constexpr FieldKind fieldKindOf<std::vector<float>>() { return FieldKind::FloatArray; }

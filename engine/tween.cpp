@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/handle.h"
 #include "engine/object.h"
 
 namespace pw {
@@ -14,6 +15,12 @@ float ease(Ease e, float t) {
     case Ease::Linear: break;
   }
   return t;
+}
+
+// A tween whose object or owner has gone must not call back into them.
+bool Tweens::alive(const Tween& t) {
+  if (t.objectId && !resolveObject(t.objectId)) return false;
+  return !t.owner || resolveObject(t.owner);
 }
 
 uint64_t Tweens::add(Tween t) {
@@ -33,22 +40,22 @@ uint64_t Tweens::add(Tween t) {
 }
 
 uint64_t Tweens::value(SceneObject* obj, const std::string& key, float from, float to, float duration, Ease e,
-                       FloatFn onUpdate, DoneFn onComplete) {
-  Tween t{0, obj ? obj->id() : 0, key, {from, 0, 0, 0}, {to, 0, 0, 0}, 0, duration, 0, e, std::move(onUpdate), {}, {},
+                       FloatFn onUpdate, DoneFn onComplete, uint64_t owner) {
+  Tween t{0, obj ? obj->id() : 0, owner, key, {from, 0, 0, 0}, {to, 0, 0, 0}, 0, duration, 0, e, std::move(onUpdate), {}, {},
           std::move(onComplete)};
   return add(std::move(t));
 }
 
 uint64_t Tweens::vector(SceneObject* obj, const std::string& key, Vec3 from, Vec3 to, float duration, Ease e,
-                        Vec3Fn onUpdate, DoneFn onComplete) {
-  Tween t{0, obj ? obj->id() : 0, key, {from.x, from.y, from.z, 0}, {to.x, to.y, to.z, 0}, 1, duration, 0, e, {},
+                        Vec3Fn onUpdate, DoneFn onComplete, uint64_t owner) {
+  Tween t{0, obj ? obj->id() : 0, owner, key, {from.x, from.y, from.z, 0}, {to.x, to.y, to.z, 0}, 1, duration, 0, e, {},
           std::move(onUpdate), {}, std::move(onComplete)};
   return add(std::move(t));
 }
 
 uint64_t Tweens::color(SceneObject* obj, const std::string& key, Color from, Color to, float duration, Ease e,
-                       ColorFn onUpdate, DoneFn onComplete) {
-  Tween t{0, obj ? obj->id() : 0, key, from, to, 2, duration, 0, e, {}, {}, std::move(onUpdate), std::move(onComplete)};
+                       ColorFn onUpdate, DoneFn onComplete, uint64_t owner) {
+  Tween t{0, obj ? obj->id() : 0, owner, key, from, to, 2, duration, 0, e, {}, {}, std::move(onUpdate), std::move(onComplete)};
   return add(std::move(t));
 }
 
@@ -70,6 +77,13 @@ void Tweens::stopAll(SceneObject* obj) {
   for (auto* list : {&tweens_, &pending_})
     for (auto& t : *list)
       if (t.objectId == id) t.dead = true;
+}
+
+void Tweens::stopOwnedBy(uint64_t ownerId) {
+  if (!ownerId) return;
+  for (auto* list : {&tweens_, &pending_})
+    for (auto& t : *list)
+      if (t.owner == ownerId) t.dead = true;
 }
 
 bool Tweens::running(SceneObject* obj, const std::string& key) const {
@@ -107,10 +121,18 @@ void Tweens::update(float dt) {
   // entries are addressed by index since nothing is erased mid-loop.
   for (size_t i = 0; i < tweens_.size(); ++i) {
     if (tweens_[i].dead) continue;
+    if (!alive(tweens_[i])) {
+      tweens_[i].dead = true;
+      continue;
+    }
     tweens_[i].elapsed += dt;
     float t = tweens_[i].duration <= 0 ? 1.f : clamp01(tweens_[i].elapsed / tweens_[i].duration);
     apply(tweens_[i], ease(tweens_[i].ease, t));
     if (tweens_[i].dead) continue;  // stopped by its own callback
+    if (!alive(tweens_[i])) {       // or its object went in it
+      tweens_[i].dead = true;
+      continue;
+    }
     if (t >= 1.f) {
       tweens_[i].dead = true;
       if (tweens_[i].onComplete) {
@@ -129,11 +151,6 @@ void Tweens::update(float dt) {
 void Tweens::clear() {
   tweens_.clear();
   pending_.clear();
-}
-
-Tweens& tweens() {
-  static Tweens t;
-  return t;
 }
 
 }  // namespace pw

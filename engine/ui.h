@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/handle.h"
 #include "engine/math.h"
 #include "engine/render_hash.h"
 #include "engine/script.h"
@@ -66,13 +67,23 @@ struct Text {
 };
 
 // A button binding written in the scene: method on a script of an object.
+// The target is held by id: a binding to an object that has gone does nothing.
 struct Binding {
-  SceneObject* target = nullptr;
+  ObjectRef target;
   Script* script = nullptr;
   const MethodDesc* method = nullptr;
   MethodArg arg;
   void fire() const {
-    if (script && method) method->call(*script, arg);
+    if (script && method && target) method->call(*script, arg);
+  }
+};
+
+// A listener added at run time by a script, which owns it.
+struct ClickListener {
+  uint64_t owner = 0;
+  std::function<void()> call;
+  void fire() const {
+    if (call && (!owner || resolveObject(owner))) call();
   }
 };
 
@@ -80,7 +91,7 @@ struct Button {
   std::vector<Binding> onClick;
   std::vector<Binding> onPointerDown;
   std::vector<Binding> onPointerUp;
-  std::vector<std::function<void()>> clickListeners;  // added at run time
+  std::vector<ClickListener> clickListeners;  // added at run time
   bool interactable = true;
   float pressScale = 0.94f;  // instant visual answer to a touch
   bool pressed = false;

@@ -1,6 +1,6 @@
 #include "shell/Exit.h"
 
-#include "engine/engine.h"
+#include "engine/api.h"
 #include "engine/platform.h"
 #include "shell/GameHelper.h"
 
@@ -11,11 +11,11 @@ void Exit::Start() {
 void Exit::onTouchExit() {
   if (showIntestitial) GameHelper::ShowIntestitial();
   if (toMainMenu)
-    pw::engine().requestScene("MainMenu");
+    pw::requestScene("MainMenu");
   else if (toExitApp)
     pw::platform().quit();
   else
-    pw::engine().requestScene(sceneName);
+    pw::requestScene(sceneName);
 }
 
 static const bool registered = pw::ScriptClass<Exit>("Exit")

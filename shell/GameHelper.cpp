@@ -8,6 +8,7 @@
 #include "engine/log.h"
 #include "engine/object.h"
 #include "engine/paths.h"
+#include "engine/process_state.h"
 #include "engine/settings.h"
 #include "engine/ui.h"
 #include "shell/Links.h"
@@ -134,6 +135,7 @@ void GameHelper::shareGame() {
                         : "Link copied! Paste it to share.");
 }
 
+static const bool registeredState = pw::registerProcessState("GameHelper", &GameHelper::ResetStatics);
 static const bool registered = pw::ScriptClass<GameHelper>("GameHelper")
                                    .field("GDPRLayer", &GameHelper::GDPRLayer)
                                    .field("txtRate", &GameHelper::txtRate)

@@ -19,10 +19,10 @@ struct Text;
 class GameHelper : public pw::Script {
  public:
   // Instance side: the scene's consent dialog and button labels.
-  pw::SceneObject* GDPRLayer = nullptr;
-  pw::Text* txtRate = nullptr;
-  pw::Text* txtMoreGames = nullptr;
-  pw::Text* txtShare = nullptr;
+  pw::ObjectRef GDPRLayer;
+  pw::TextRef txtRate;
+  pw::TextRef txtMoreGames;
+  pw::TextRef txtShare;
 
   void Start() override;
   static void openLinkRate();

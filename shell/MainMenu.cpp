@@ -4,10 +4,11 @@
 
 #include "engine/audio.h"
 #include "engine/clock.h"
-#include "engine/engine.h"
+#include "engine/api.h"
 #include "engine/log.h"
 #include "engine/object.h"
 #include "engine/platform.h"
+#include "engine/process_state.h"
 #include "engine/settings.h"
 #include "engine/ui.h"
 #include "shell/GameHelper.h"
@@ -28,7 +29,7 @@ void MainMenu::Awake() {
 }
 
 void MainMenu::Start() {
-  audioSrc = &gameObject().audioPlayer();
+  audioSrc = self();
   pw::platform().keepScreenOn(true);
 
   pw::Settings& store = pw::settings();
@@ -69,7 +70,7 @@ void MainMenu::loadGame(int numberGame) {
   play(soundTouch);
   const char* scene = sceneOfGame(numberGame);
   if (!scene) return;
-  pw::engine().requestScene(scene);
+  pw::requestScene(scene);
 }
 
 void MainMenu::selectLanguageWithSound(int lan) {
@@ -80,13 +81,13 @@ void MainMenu::selectLanguageWithSound(int lan) {
 void MainMenu::selectLanguage(int lan) {
   GameHelper::IDIOMA = lan;
   pw::settings().SetInt("LANGUAGE", lan);
-  pw::Image* chosen = lan == 1 ? btnUsa : lan == 2 ? btnEs : btnPt;
+  pw::Image* chosen = (lan == 1 ? btnUsa : lan == 2 ? btnEs : btnPt).get();
   float dim = static_cast<float>(opacityIdioma) / 255.f;
-  for (pw::Image* flag : {btnUsa, btnEs, btnPt})
+  for (pw::Image* flag : {btnUsa.get(), btnEs.get(), btnPt.get()})
     if (flag) flag->color = {1, 1, 1, flag == chosen ? 1.f : dim};
 }
 
-static void showChild(pw::SceneObject* parent, const char* name, bool show) {
+static void showChild(pw::ObjectRef parent, const char* name, bool show) {
   if (!parent) return;
   if (pw::SceneObject* c = parent->findChild(name)) c->setActive(show);
 }
@@ -120,7 +121,7 @@ void MainMenu::OnPointerUpParental() {
   parentalTouch = false;
   if (timeParentalTouch > parentalTimeToOpen) {
     play(soundTouch);
-    pw::engine().requestScene("ParentalScreen");
+    pw::requestScene("ParentalScreen");
   }
   timeParentalTouch = 0;
 }
@@ -140,6 +141,7 @@ void MainMenu::openLinkRateAndClose() {
   closeRateDialog();
 }
 
+static const bool registeredState = pw::registerProcessState("MainMenu", [] { MainMenu::parentalTouch = false; });
 static const bool registered = pw::ScriptClass<MainMenu>("MainMenu")
                                    .field("btnEs", &MainMenu::btnEs)
                                    .field("btnUsa", &MainMenu::btnUsa)

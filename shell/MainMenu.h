@@ -17,26 +17,26 @@ class AudioPlayer;
 
 class MainMenu : public pw::Script {
  public:
-  pw::Image* btnEs = nullptr;
-  pw::Image* btnUsa = nullptr;
-  pw::Image* btnPt = nullptr;
+  pw::ImageRef btnEs;
+  pw::ImageRef btnUsa;
+  pw::ImageRef btnPt;
   unsigned char opacityIdioma = 80;
   pw::AudioClip* soundTouch = nullptr;
-  pw::SceneObject* rateDialog = nullptr;
-  pw::Text* txtRateDialog = nullptr;
-  pw::Text* txtRateYes = nullptr;
-  pw::Text* txtRateNo = nullptr;
+  pw::ObjectRef rateDialog;
+  pw::TextRef txtRateDialog;
+  pw::TextRef txtRateYes;
+  pw::TextRef txtRateNo;
   static bool parentalTouch;
   float timeParentalTouch = 0;
-  pw::Image* parentalImage = nullptr;
+  pw::ImageRef parentalImage;
   float parentalTimeToOpen = 2.5f;
-  pw::SceneObject* diffultyScreen = nullptr;
-  pw::SceneObject* btnFacil = nullptr;
-  pw::SceneObject* btnDificil = nullptr;
-  pw::SceneObject* btnDificultad = nullptr;
-  pw::SceneObject* btnExitGame = nullptr;
+  pw::ObjectRef diffultyScreen;
+  pw::ObjectRef btnFacil;
+  pw::ObjectRef btnDificil;
+  pw::ObjectRef btnDificultad;
+  pw::ObjectRef btnExitGame;
   std::vector<pw::AudioClip*> arraySoundIdiomes = std::vector<pw::AudioClip*>(3, nullptr);
-  pw::AudioPlayer* audioSrc = nullptr;
+  pw::PlayerRef audioSrc;
 
   void Awake() override;
   void Start() override;

@@ -1,13 +1,17 @@
 #include "shell/TouchScript.h"
 
 #include "engine/input.h"
+#include "engine/process_state.h"
 
 TouchEvent TouchScript::OnTouchBegin;
 TouchEvent TouchScript::OnTouchMove;
 TouchEvent TouchScript::OnTouchEnd;
 
 void TouchEvent::operator+=(const OnClickEvent& h) {
-  auto next = list_ ? std::make_shared<std::vector<OnClickEvent>>(*list_) : std::make_shared<std::vector<OnClickEvent>>();
+  auto next = std::make_shared<std::vector<OnClickEvent>>();
+  if (list_)
+    for (const OnClickEvent& e : *list_)
+      if (e.alive()) next->push_back(e);
   next->push_back(h);
   list_ = std::move(next);
 }
@@ -49,3 +53,9 @@ void TouchScript::Update() {
 }
 
 static const bool registered = pw::ScriptClass<TouchScript>("TouchScript");
+// The handler lists outlive scenes, as the games expect; a new run starts empty.
+static const bool registeredState = pw::registerProcessState("TouchScript", [] {
+  TouchScript::OnTouchBegin.clear();
+  TouchScript::OnTouchMove.clear();
+  TouchScript::OnTouchEnd.clear();
+});

@@ -15,26 +15,33 @@ struct TouchEventData {
   int fingerId = 0;
 };
 
-// A handler: a method bound to its object. Equal when both are the same.
+// A handler: a method bound to its script. Equal when both are the same.
+// The script is reached through its object's handle, so a handler whose
+// object has gone is skipped instead of called.
 class OnClickEvent {
  public:
   template <auto Method, class C>
-  static OnClickEvent of(C* obj) {
-    return OnClickEvent(obj, [](void* o, TouchEventData& d) { (static_cast<C*>(o)->*Method)(d); });
+  static OnClickEvent of(C* script) {
+    return OnClickEvent(script, script->self(),
+                        [](pw::Script* s, TouchEventData& d) { (static_cast<C*>(s)->*Method)(d); });
   }
-  void operator()(TouchEventData& d) const { fn_(target_, d); }
+  void operator()(TouchEventData& d) const {
+    if (alive()) fn_(target_, d);
+  }
+  bool alive() const { return static_cast<bool>(object_); }
   bool operator==(const OnClickEvent& o) const { return target_ == o.target_ && fn_ == o.fn_; }
 
  private:
-  using Fn = void (*)(void*, TouchEventData&);
-  OnClickEvent(void* t, Fn f) : target_(t), fn_(f) {}
-  void* target_;
+  using Fn = void (*)(pw::Script*, TouchEventData&);
+  OnClickEvent(pw::Script* t, pw::ObjectRef o, Fn f) : target_(t), object_(o), fn_(f) {}
+  pw::Script* target_;
+  pw::ObjectRef object_;
   Fn fn_;
 };
 
 class TouchEvent {
  public:
-  void operator+=(const OnClickEvent& h);  // appends; twice means called twice
+  void operator+=(const OnClickEvent& h);  // appends; twice means called twice; drops the dead
   void operator-=(const OnClickEvent& h);  // removes the last equal entry
   void raise(TouchEventData& d) const;
   size_t size() const { return list_ ? list_->size() : 0; }

@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "engine/audio.h"
-#include "engine/engine.h"
+#include "engine/api.h"
 #include "engine/object.h"
 #include "engine/particles.h"
 #include "engine/ui.h"
@@ -11,7 +11,7 @@
 
 void WinScript::OnEnable() {
   GameHelper::RequestInterstitial();
-  audioSource = &gameObject().audioPlayer();
+  audioSource = self();
   audioSource->PlayOneShot(WIN_TEXT ? soundWin : soundLose);
   StartCoroutine("showResultMenu", static_cast<float>(_TIME));
   if (WIN_TEXT) StartCoroutine("startParticles", 1.8f);
@@ -44,12 +44,12 @@ pw::Routine WinScript::startParticles(float wait) {
 
 void WinScript::clickContinue() {
   GameHelper::ShowIntestitial();
-  pw::engine().requestScene(pw::engine().sceneName());
+  pw::requestScene(pw::currentScene());
 }
 
 void WinScript::returnToMainMenu() {
   GameHelper::ShowIntestitial();
-  pw::engine().requestScene("MainMenu");
+  pw::requestScene("MainMenu");
 }
 
 static const bool registered = pw::ScriptClass<WinScript>("WinScript")

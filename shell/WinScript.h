@@ -15,12 +15,12 @@ class WinScript : public pw::Script {
  public:
   pw::AudioClip* soundWin = nullptr;
   pw::AudioClip* soundLose = nullptr;
-  pw::AudioPlayer* audioSource = nullptr;
-  pw::SceneObject* textWin = nullptr;
-  pw::SceneObject* menuExit = nullptr;
+  pw::PlayerRef audioSource;
+  pw::ObjectRef textWin;
+  pw::ObjectRef menuExit;
   bool WIN_TEXT = true;
-  pw::Text* txtContinue = nullptr;
-  pw::Text* txtExit = nullptr;
+  pw::TextRef txtContinue;
+  pw::TextRef txtExit;
   int _TIME = 5;
 
   void OnEnable() override;

@@ -8,9 +8,7 @@
 #include "engine/headless.h"
 #include "engine/log.h"
 #include "engine/object.h"
-#include "shell/GameHelper.h"
-#include "shell/MainMenu.h"
-#include "shell/TouchScript.h"
+#include "engine/process_state.h"
 
 namespace fs = std::filesystem;
 
@@ -32,11 +30,7 @@ Harness::Harness(const std::string& scene, HarnessOptions o) : temp_(makeTempDir
   eo.systemLanguage = o.systemLanguage;
   engine_ = std::make_unique<pw::Engine>(eo);
   // Statics live for the process; each test starts as a fresh app would.
-  GameHelper::ResetStatics();
-  TouchScript::OnTouchBegin.clear();
-  TouchScript::OnTouchMove.clear();
-  TouchScript::OnTouchEnd.clear();
-  MainMenu::parentalTouch = false;
+  pw::resetProcessState();
   EXPECT_TRUE(engine_->init());
   if (!scene.empty()) {
     EXPECT_TRUE(load(scene)) << scene;

@@ -3,8 +3,12 @@
 
 #include <SDL_image.h>
 
+#include "engine/clock.h"
+#include "engine/object.h"
 #include "engine/paths.h"
+#include "engine/physics.h"
 #include "engine/scene.h"
+#include "engine/settings.h"
 #include "tests/harness.h"
 
 namespace {
@@ -31,6 +35,31 @@ TEST(Scenes, EveryShippedSceneLoadsRunsAndRenders) {
       EXPECT_EQ(s->h, h);
       SDL_FreeSurface(s);
       EXPECT_EQ(run.dump()["problems"].size(), 0u) << run.dump()["problems"].dump(1);
+    }
+  }
+}
+
+// A scene owns its world: whatever gravity or speed a scene set (the balloons
+// rise on upward gravity), the next one starts with the defaults.
+TEST(Scenes, EverySceneLeavesTheNextWithDefaultGravityAndSpeed) {
+  for (const std::string& name : pw::SceneLoader::sceneNames()) {
+    if (pw::findResource("scenes/" + name, {".json"}).rfind(POLLYWICK_TEST_FIXTURES, 0) == 0) continue;
+    SCOPED_TRACE(name);
+    for (int difficulty : {1, 2}) {
+      Harness run;
+      pw::settings().SetInt("DIFICULTAD", difficulty);
+      ASSERT_TRUE(run.load("MainMenu"));
+      run.frame();
+      ASSERT_TRUE(run.load(name));
+      run.advance(2.0);
+      pw::gameTime().timeScale = 0.25f;  // as a game slowed down would leave it
+      ASSERT_TRUE(run.load("TestWorldProbe"));
+      EXPECT_EQ(pw::physics().gravity().x, 0.f);
+      EXPECT_NEAR(pw::physics().gravity().y, -981.f, 0.01f);
+      EXPECT_EQ(pw::gameTime().timeScale, 1.f);
+      float y0 = run.object("Stone")->position().y;
+      run.advance(0.5);
+      EXPECT_LT(run.object("Stone")->position().y, y0 - 50) << "a free body falls";
     }
   }
 }

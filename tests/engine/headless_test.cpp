@@ -26,7 +26,7 @@
 namespace {
 
 struct HeadlessProbe : pw::Script {
-  pw::Text* label = nullptr;
+  pw::TextRef label;
   int total = 0;
   static int runs;
   static std::vector<std::string> seen;

@@ -8,7 +8,7 @@
 
 #include "engine/clock.h"
 #include "engine/object.h"
-#include "engine/routine.h"
+#include "engine/scheduler.h"
 #include "engine/script.h"
 #include "tests/engine/util.h"
 #include "tests/harness.h"

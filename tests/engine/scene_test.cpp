@@ -19,10 +19,10 @@ namespace {
 
 struct SceneProbe : pw::Script {
   int number = 0;
-  pw::Text* label = nullptr;
-  pw::SceneObject* target = nullptr;
+  pw::TextRef label;
+  pw::ObjectRef target;
   pw::Prefab* prefab = nullptr;
-  pw::SceneObject* card = nullptr;
+  pw::ObjectRef card;
   pw::Prefab* cardTemplate = nullptr;
   static std::vector<std::string> events;
   void OnEnable() override { events.push_back("enable " + gameObject().path()); }
@@ -115,14 +115,14 @@ TEST(SceneLoader, TemplatesWithOverridesAndImportsBuildIndependentCopies) {
   EXPECT_EQ(probe(h, "Canvas/CardA")->number, 7);
   EXPECT_EQ(probe(h, "Canvas/CardB")->number, 1);
   // Paths in a template are read from the copy's own root.
-  EXPECT_EQ(probe(h, "Canvas/CardA")->label, h.object("Canvas/CardA/Label")->text.get());
-  EXPECT_EQ(probe(h, "Canvas/CardB")->label, h.object("Canvas/CardB/Label")->text.get());
+  EXPECT_EQ(probe(h, "Canvas/CardA")->label.get(), h.object("Canvas/CardA/Label")->text.get());
+  EXPECT_EQ(probe(h, "Canvas/CardB")->label.get(), h.object("Canvas/CardB/Label")->text.get());
   EXPECT_EQ(probe(h, "Canvas/CardA")->target, a);
 
   // A template built on a template.
   EXPECT_FLOAT_EQ(c->localScale().x, 2.f);
   EXPECT_EQ(h.object("Canvas/CardC/Label")->text->text, "big");
-  EXPECT_EQ(probe(h, "Canvas/CardC")->label, h.object("Canvas/CardC/Label")->text.get());
+  EXPECT_EQ(probe(h, "Canvas/CardC")->label.get(), h.object("Canvas/CardC/Label")->text.get());
   EXPECT_EQ(h.engine().sceneData().prefab("Card")->name, "Card");
   // Fields that need a child accept objects and templates that have it.
   EXPECT_EQ(probe(h, "Spawner")->card, a);

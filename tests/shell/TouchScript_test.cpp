@@ -10,7 +10,8 @@
 
 namespace {
 
-struct Recorder {
+// Handlers belong to scripts on objects, as the games' do.
+struct Recorder : pw::Script {
   std::vector<std::string> seen;
   void begin(TouchEventData& d) { seen.push_back("begin " + text(d)); }
   void move(TouchEventData& d) { seen.push_back("move " + text(d)); }
@@ -25,20 +26,24 @@ struct Recorder {
     TouchScript::OnTouchEnd += OnClickEvent::of<&Recorder::end>(this);
   }
 };
+const bool registered = pw::ScriptClass<Recorder>("TouchRecorder");
 
-// A scene holding dispatchers only, built in code.
+// A scene holding dispatchers and recorders only, built in code.
 struct Dispatch : ::testing::Test {
   Harness h;
-  Recorder rec;
-  void addDispatcher() {
-    auto* o = h.engine().root().addChild(std::make_unique<pw::SceneObject>("Touch"));
-    const pw::ScriptType* t = pw::ScriptRegistry::instance().find("TouchScript");
+  Recorder& rec = add<Recorder>("Recorder", "TouchRecorder");
+  template <class T>
+  T& add(const char* name, const char* type) {
+    auto* o = h.engine().root().addChild(std::make_unique<pw::SceneObject>(name));
+    const pw::ScriptType* t = pw::ScriptRegistry::instance().find(type);
     auto s = t->create();
     pw::ScriptRegistry::attach(*s, *o, *t);
-    o->addScript(std::move(s));
+    T& made = *static_cast<T*>(o->addScript(std::move(s)));
     o->setActive(false);
     o->setActive(true);
+    return made;
   }
+  void addDispatcher() { add<TouchScript>("Touch", "TouchScript"); }
 };
 
 TEST_F(Dispatch, PhasesMapToTheThreeEventsInTouchListOrder) {
@@ -75,15 +80,18 @@ TEST_F(Dispatch, SubscribedTwiceIsCalledTwiceAndUnsubscribeRemovesOne) {
 }
 
 TEST_F(Dispatch, AHandlerThatUnsubscribesDuringDispatchDoesNotStopTheOthers) {
-  struct SelfRemoving {
-    Recorder* rec;
-    void begin(TouchEventData&) {
-      TouchScript::OnTouchBegin -= OnClickEvent::of<&SelfRemoving::begin>(this);
+  struct SelfRemoving : Recorder {
+    Recorder* rec = nullptr;
+    void quit(TouchEventData&) {
+      TouchScript::OnTouchBegin -= OnClickEvent::of<&SelfRemoving::quit>(this);
       TouchScript::OnTouchBegin -= OnClickEvent::of<&Recorder::begin>(rec);
     }
-  } quitter{&rec};
+  };
+  [[maybe_unused]] static const bool reg = pw::ScriptClass<SelfRemoving>("TouchQuitter");
+  auto& quitter = add<SelfRemoving>("Quitter", "TouchQuitter");
+  quitter.rec = &rec;
   addDispatcher();
-  TouchScript::OnTouchBegin += OnClickEvent::of<&SelfRemoving::begin>(&quitter);
+  TouchScript::OnTouchBegin += OnClickEvent::of<&SelfRemoving::quit>(&quitter);
   rec.subscribe();
   pw::input().pointerDown(0, {5, 5});
   h.frame();
@@ -91,13 +99,41 @@ TEST_F(Dispatch, AHandlerThatUnsubscribesDuringDispatchDoesNotStopTheOthers) {
   EXPECT_EQ(TouchScript::OnTouchBegin.size(), 0u);
 }
 
-TEST_F(Dispatch, NoHandlersOrNoTouchesRaiseNothing) {
+TEST_F(Dispatch, WithoutHandlersTouchesAreDroppedAndReachNoLaterHandler) {
   addDispatcher();
   pw::input().pointerDown(0, {5, 5});
-  h.frame();  // read and dropped
-  rec.subscribe();
   h.frame();
+  pw::input().pointerMove(0, {6, 6});
+  h.frame();
+  EXPECT_EQ(TouchScript::OnTouchBegin.size(), 0u);
+  rec.subscribe();
+  h.frame();  // the finger is held still: its old begin and move are not replayed
   EXPECT_TRUE(rec.seen.empty());
+  pw::input().pointerUp(0, {6, 6});
+  h.frame();
+  EXPECT_EQ(rec.seen, (std::vector<std::string>{"end 0@6,6"}));
+}
+
+TEST_F(Dispatch, FramesWithoutTouchesRaiseNothing) {
+  addDispatcher();
+  rec.subscribe();
+  h.advance(0.5);
+  EXPECT_TRUE(rec.seen.empty());
+}
+
+TEST_F(Dispatch, AHandlerWhoseObjectIsDestroyedIsNeverCalled) {
+  auto& doomed = add<Recorder>("Doomed", "TouchRecorder");
+  addDispatcher();
+  doomed.subscribe();  // and never unsubscribes
+  rec.subscribe();
+  h.engine().destroy(h.object("Doomed"));
+  pw::input().pointerDown(0, {5, 5});
+  h.frame();  // the destroyed recorder is freed at the end of this frame; ASan would catch a call after it
+  pw::input().pointerUp(0, {5, 5});
+  h.frame();
+  EXPECT_EQ(rec.seen, (std::vector<std::string>{"begin 0@5,5", "end 0@5,5"}));
+  rec.subscribe();  // a new subscription drops the dead entries
+  EXPECT_EQ(TouchScript::OnTouchBegin.size(), 2u);
 }
 
 TEST_F(Dispatch, TwoDispatchersRaiseEveryEventTwice) {

@@ -20,8 +20,8 @@
 // A tiny game for these tests: it ends itself after a while.
 class ExampleGame : public pw::Script {
  public:
-  pw::SceneObject* winLayer = nullptr;
-  pw::SceneObject* loseLayer = nullptr;
+  pw::ObjectRef winLayer;
+  pw::ObjectRef loseLayer;
   bool endsInWin = true;
   float endAfter = 1;
   void Start() override { StartCoroutine(endsInWin ? "openWinLayer" : "openLoseLayer", endAfter); }
@@ -150,15 +150,18 @@ TEST(ResultLayer, LeavingShowsTheAdvertOnlyIfItLoadedAndRequestsTheNext) {
     auto ads = installRecordingAdverts(loads);
     h.advance(6.2);
     ads->calls.clear();
-    pw::gameTime().timeScale = 0.5f;  // a game running slowed down
     ASSERT_TRUE(h.tap(kWin + "/Menu/Exit"));
     std::vector<std::string> expected = {"IsLoaded", "Create " + GameHelper::ADVERT_UNIT_ID, "LoadAd"};
     if (loads) expected.insert(expected.begin() + 1, "Show");
     EXPECT_EQ(advertCalls(*ads), expected) << "loads=" << loads;
-    EXPECT_EQ(pw::gameTime().timeScale, loads ? 1.f : 0.5f) << "only a shown advert resets the speed";
-    pw::gameTime().timeScale = 1;
     h.frame();
     EXPECT_EQ(h.engine().sceneName(), "MainMenu");
+
+    // Within a scene, a game running slowed down gets its speed back only
+    // when an advert was shown; the next scene starts at normal speed anyway.
+    pw::gameTime().timeScale = 0.5f;
+    GameHelper::ShowIntestitial();
+    EXPECT_EQ(pw::gameTime().timeScale, loads ? 1.f : 0.5f) << "only a shown advert resets the speed";
   }
 }
 

@@ -3,14 +3,18 @@
 #include <charconv>
 #include <string>
 
-#include "engine/engine.h"
+#include "engine/api.h"
 #include "engine/log.h"
 #include "engine/object.h"
 #include "games/action/balloons/Game6_Globos.h"
 
+Game6_Globos* G6_contact_objects::game() const {
+  pw::SceneObject* o = scripGame6.get();
+  return o ? o->script<Game6_Globos>() : nullptr;
+}
+
 void G6_contact_objects::Start() {
-  game_ = scripGame6 ? scripGame6->script<Game6_Globos>() : nullptr;
-  if (!game_) pw::log().error(gameObject().path() + ": field \"scripGame6\" names no object with Game6_Globos");
+  if (!game()) pw::log().error(gameObject().path() + ": field \"scripGame6\" names no object with Game6_Globos");
 }
 
 void G6_contact_objects::OnTriggerEnter2D(pw::SceneObject& other) {
@@ -21,13 +25,13 @@ void G6_contact_objects::OnTriggerEnter2D(pw::SceneObject& other) {
   if (n.empty() || ec != std::errc() || end != n.data() + n.size()) return;
 
   if (prefabParticle) {
-    pw::SceneObject* burst = pw::engine().instantiate(prefabParticle, board, other.position());
+    pw::ObjectRef burst = pw::instantiate(prefabParticle, board, other.position());
     if (burst) {
       burst->setLocalRotation(0);
       burst->setLocalScale({1, 1, 1});
     }
   }
-  if (game_) game_->eliminarObjeto(number, false);
+  if (Game6_Globos* g = game()) g->eliminarObjeto(number, false);
 }
 
 static const bool registered = pw::ScriptClass<G6_contact_objects>("G6_contact_objects")

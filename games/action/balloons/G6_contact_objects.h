@@ -11,16 +11,14 @@ class Game6_Globos;
 
 class G6_contact_objects : public pw::Script {
  public:
-  pw::SceneObject* board = nullptr;
+  pw::ObjectRef board;
   pw::Prefab* prefabParticle = nullptr;
   // Scene fields name objects, so the scene names the object that carries
   // the game script; the script itself is taken from it at start-up.
-  pw::SceneObject* scripGame6 = nullptr;
+  pw::ObjectRef scripGame6;
 
   void Start() override;
   void OnTriggerEnter2D(pw::SceneObject& other) override;
-  Game6_Globos* game() const { return game_; }
-
- private:
-  Game6_Globos* game_ = nullptr;
+  // Looked up through the handle each time: the game's object may go first.
+  Game6_Globos* game() const;
 };

@@ -1,6 +1,6 @@
 #include "games/action/balloons/G6_particle_explosion.h"
 
-#include "engine/engine.h"
+#include "engine/api.h"
 #include "engine/object.h"
 #include "engine/particles.h"
 
@@ -17,7 +17,7 @@ void G6_particle_explosion::stopEmitting() {
   if (gameObject().particles) gameObject().particles->stop();
 }
 
-void G6_particle_explosion::destroyObject() { pw::engine().destroy(&gameObject()); }
+void G6_particle_explosion::destroyObject() { pw::destroy(self()); }
 
 static const bool registered = pw::ScriptClass<G6_particle_explosion>("G6_particle_explosion")
                                    .method("destroyObject", &G6_particle_explosion::destroyObject)

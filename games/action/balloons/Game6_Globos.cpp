@@ -3,14 +3,11 @@
 #include <algorithm>
 #include <string>
 
+#include "engine/api.h"
 #include "engine/audio.h"
 #include "engine/clock.h"
-#include "engine/engine.h"
 #include "engine/object.h"
-#include "engine/physics.h"
 #include "engine/random.h"
-#include "engine/scene.h"
-#include "engine/tween.h"
 #include "engine/ui.h"
 #include "shell/GameHelper.h"
 #include "shell/TouchScript.h"
@@ -24,9 +21,9 @@ void Game6_Globos::OnDisable() {
 }
 
 void Game6_Globos::Start() {
-  audioSrc = &gameObject().audioPlayer();
+  audioSrc = self();
   limit_esquerra = 0;
-  limit_dreta = pw::engine().screenSize().x;
+  limit_dreta = pw::screenSize().x;
 
   struct Level {
     float gravityUp;
@@ -35,7 +32,7 @@ void Game6_Globos::Start() {
   static const Level easy{30, 1.f}, hard{40, 0.5f};
   const Level* level = GameHelper::DIFICULTAD == 1 ? &easy : GameHelper::DIFICULTAD == 2 ? &hard : nullptr;
   if (!level) return;
-  pw::physics().setGravity({0, level->gravityUp});
+  pw::setGravity({0, level->gravityUp});
   InvokeRepeating("createObject", 0, level->interval);
 }
 
@@ -46,7 +43,7 @@ void Game6_Globos::createObject() {
   float y = zona_crear_objetos->position().y;
   pw::Vec3 at{x, y, 0};
 
-  pw::SceneObject* b = pw::engine().instantiate(prefabObject, zona_crear_objetos, at);
+  pw::ObjectRef b = pw::instantiate(prefabObject, zona_crear_objetos, at);
   if (!b) return;
   b->setLocalRotation(0);
   float sx = pw::rng().range(0.5f, 1.5f);
@@ -62,8 +59,8 @@ void Game6_Globos::createObject() {
 
 void Game6_Globos::OnTouchBegin(TouchEventData& eventData) {
   if (STOP_GAME) return;
-  for (pw::SceneObject* b : listaObjetos) {
-    if (!pw::Physics::hit(*b, eventData.position)) continue;
+  for (pw::ObjectRef b : listaObjetos) {
+    if (!pw::hitTest(b, eventData.position)) continue;
     if (audioSrc) audioSrc->PlayOneShot(soundAcierto);
     tocadoObjeto(std::stoi(b->name()));
     return;
@@ -85,7 +82,7 @@ void Game6_Globos::tocadoObjeto(int name) {
   if (!b) return;
   pw::Vec3 from = b->position();
   float targetX = from.x > limit_dreta * 0.5f ? limit_dreta + 100 : -100;
-  pw::tweens().vector(
+  tweenVector(
       b, "MoveNenufars", from, {targetX, from.y, 0}, 0.1f, pw::Ease::InCubic,
       [this, name](pw::Vec3 v) {
         if (pw::SceneObject* o = balloon(name)) o->setPosition(v);
@@ -111,7 +108,7 @@ void Game6_Globos::eliminarObjeto(int pos, bool touched) {
     if (audioSrc) audioSrc->PlayOneShot(soundExplosion);
     if (!STOP_GAME) addProgress(-kEscapeCost);
   }
-  pw::engine().destroy(b);
+  pw::destroy(b);
 }
 
 void Game6_Globos::addProgress(float delta) {

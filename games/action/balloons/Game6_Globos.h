@@ -17,18 +17,18 @@ struct TouchEventData;
 
 class Game6_Globos : public pw::Script {
  public:
-  pw::SceneObject* WinLayer = nullptr;
+  pw::ObjectRef WinLayer;
   bool STOP_GAME = false;
   float limit_esquerra = 0;
   float limit_dreta = 0;
-  pw::Image* progress = nullptr;
+  pw::ImageRef progress;
   int COUNT = 0;
-  pw::SceneObject* zona_crear_objetos = nullptr;
+  pw::ObjectRef zona_crear_objetos;
   pw::Prefab* prefabObject = nullptr;
-  std::vector<pw::SceneObject*> listaObjetos;
+  std::vector<pw::ObjectRef> listaObjetos;
   pw::AudioClip* soundExplosion = nullptr;
   pw::AudioClip* soundAcierto = nullptr;
-  pw::AudioPlayer* audioSrc = nullptr;
+  pw::PlayerRef audioSrc;
 
   // What a catch adds to the bar and an escape takes off it.
   static constexpr float kCatchGain = 0.09f;

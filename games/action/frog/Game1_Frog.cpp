@@ -5,14 +5,12 @@
 #include <string>
 
 #include "engine/animator.h"
+#include "engine/api.h"
 #include "engine/audio.h"
 #include "engine/clock.h"
-#include "engine/engine.h"
 #include "engine/log.h"
 #include "engine/object.h"
-#include "engine/physics.h"
 #include "engine/random.h"
-#include "engine/tween.h"
 #include "engine/ui.h"
 #include "shell/GameHelper.h"
 #include "shell/TouchScript.h"
@@ -42,7 +40,7 @@ void Game1_Frog::OnDisable() {
 pw::SceneObject* Game1_Frog::circleObject() const { return granota ? granota->child(0) : nullptr; }
 
 void Game1_Frog::Start() {
-  audioSrc = &gameObject().audioPlayer();
+  audioSrc = self();
 
   if (GameHelper::DIFICULTAD == 1) {
     TOTAL_NENUFARS = 10;
@@ -55,13 +53,13 @@ void Game1_Frog::Start() {
   if (background) savedOffset = background->textureOffset;
 
   if (pw::SceneObject* c = circleObject()) {
-    granotaCollider = c->collider.get();
-    granotaCircle = c->image.get();
+    granotaCollider = c;
+    granotaCircle = c;
   }
 
   arraySonidoNumeros.assign(static_cast<size_t>(std::max(0, TOTAL_NENUFARS)), nullptr);
   for (int i = 0; i < TOTAL_NENUFARS; ++i)
-    arraySonidoNumeros[static_cast<size_t>(i)] = pw::audio().load(
+    arraySonidoNumeros[static_cast<size_t>(i)] = pw::loadClip(
         "numeros/" + std::to_string(GameHelper::IDIOMA) + "/translate_tts." + std::to_string(i + 1));
 
   addNenufar();
@@ -84,7 +82,7 @@ void Game1_Frog::addNenufar() {
       }
       if (draw == kMaxDraws - 1) pw::log().warn("Game1_Frog: no lily place fits; going straight ahead");
     }
-    pw::SceneObject* lily = pw::engine().instantiate(prefabNenufar, zonaNenufar, {x, y, 0});
+    pw::ObjectRef lily = pw::instantiate(prefabNenufar, zonaNenufar, {x, y, 0});
     if (!lily) return;
     lily->setLocalScale({1, 1, 1});
     lily->setLocalPosition({x, y, 0});
@@ -101,7 +99,7 @@ void Game1_Frog::RotateGranota(float angle, bool firstTime) {
   if (!granota) return;
   float a = std::fmod(granota->rotation(), 360.f);
   if (a < 0) a += 360.f;
-  pw::tweens().value(
+  tweenValue(
       granota, "RotateCircle", a, a + angle, firstTime ? TIME_ROTATE * 0.5f : TIME_ROTATE, pw::Ease::Linear,
       [this](float v) {
         if (_YOU_LOSE) return;
@@ -131,11 +129,10 @@ void Game1_Frog::Update() {
     return;
   }
 
-  pw::SceneObject* circle = circleObject();
-  pw::SceneObject* next =
+  pw::ObjectRef next =
       NEXT_POS >= 0 && NEXT_POS < static_cast<int>(listaNenufar.size()) ? listaNenufar[static_cast<size_t>(NEXT_POS)]
-                                                                        : nullptr;
-  JUMP_OK = circle && next && pw::Physics::isTouching(*circle, *next);
+                                                                        : pw::ObjectRef();
+  JUMP_OK = pw::isTouching(circleObject(), next);
   if (granotaCircle) granotaCircle->color = JUMP_OK ? kGreen : kRed;
 }
 
@@ -163,7 +160,7 @@ void Game1_Frog::MoveGranota() {
     playState("jumplose");
     play(soundTouch);
   }
-  pw::tweens().vector(
+  tweenVector(
       granota, "MoveCircle", from, target, kJumpSeconds, pw::Ease::InCubic,
       [this](pw::Vec3 v) { granota->setPosition(v); }, [this] { onLanding(); });
 }
@@ -189,7 +186,7 @@ void Game1_Frog::MoveNenufars() {
   if (!zonaNenufar || !limitDreta) return;
   pw::Vec3 p = zonaNenufar->position();
   pw::Vec3 to{p.x - kSlideShare * limitDreta->position().x, p.y, 0};
-  pw::tweens().vector(
+  tweenVector(
       zonaNenufar, "MoveNenufars", p, to, kSlideSeconds, pw::Ease::InCubic,
       [this](pw::Vec3 v) { zonaNenufar->setPosition(v); },
       [this] {

@@ -5,14 +5,14 @@
 
 #include "engine/animator.h"
 #include "engine/audio.h"
-#include "engine/engine.h"
+#include "engine/api.h"
 #include "engine/log.h"
 #include "engine/object.h"
 #include "engine/ui.h"
 #include "shell/GameHelper.h"
 
 void Game3_Memory::Start() {
-  audioSrc = &gameObject().audioPlayer();
+  audioSrc = self();
   if (InitLayer) InitLayer->setActive(true);
 }
 
@@ -63,7 +63,7 @@ void Game3_Memory::createBoard() {
   const float y0 = (h - cell * static_cast<float>(ROWS)) / 2;
   for (int r = 0; r < ROWS; ++r) {
     for (int c = 0; c < COLS; ++c) {
-      pw::SceneObject* card = pw::engine().instantiate(prefabCarta, board);
+      pw::ObjectRef card = pw::instantiate(prefabCarta, board);
       if (!card) return;
       const int n = r * COLS + c;
       card->setName(std::to_string(n));
@@ -72,7 +72,7 @@ void Game3_Memory::createBoard() {
       card->setSize({cell, cell});
       card->applyLayout();  // the cover and face stretch over the new size
       pw::SceneObject* tapa = card->findChild("Tapa");
-      if (tapa && tapa->button) tapa->button->clickListeners.push_back([this, n] { onClickCarta(n); });
+      if (tapa && tapa->button) addClickListener(tapa, [this, n] { onClickCarta(n); });
       listaCartas.push_back(card);
     }
   }
@@ -80,7 +80,7 @@ void Game3_Memory::createBoard() {
 
 pw::SceneObject* Game3_Memory::carta(int numCarta) const {
   if (numCarta < 0 || numCarta >= static_cast<int>(listaCartas.size())) return nullptr;
-  return listaCartas[static_cast<size_t>(numCarta)];
+  return listaCartas[static_cast<size_t>(numCarta)].get();
 }
 
 void Game3_Memory::play(pw::AudioClip* clip, float volume) {

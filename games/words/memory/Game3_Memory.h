@@ -19,21 +19,21 @@ class Game3_Memory : public pw::Script {
   int COLS = 4;
   int ROWS = 3;
   pw::Prefab* prefabCarta = nullptr;
-  pw::SceneObject* board = nullptr;
+  pw::ObjectRef board;
   std::vector<std::string> texturasCartas;  // picture paths; the name is the last part
-  pw::SceneObject* WinLayer = nullptr;
-  pw::SceneObject* InitLayer = nullptr;
+  pw::ObjectRef WinLayer;
+  pw::ObjectRef InitLayer;
   bool STOP_GAME = false;
   int ACIERTOS = 0;
   int ACIERTO_TO_WIN = 0;
   int numTouch = 0;
   std::vector<std::string> nameTouch = std::vector<std::string>(2);
   std::vector<int> posTapa = std::vector<int>{-1, -1};
-  std::vector<pw::SceneObject*> listaCartas;
+  std::vector<pw::ObjectRef> listaCartas;
   pw::AudioClip* soundTouchCarta = nullptr;
   pw::AudioClip* soundAcierto = nullptr;
   pw::AudioClip* soundFallo = nullptr;
-  pw::AudioPlayer* audioSrc = nullptr;
+  pw::PlayerRef audioSrc;
 
   void Start() override;
   void init(int SIZE);

@@ -193,7 +193,7 @@ TEST(Balloons, SpawnedBalloonsHaveOneLookAScaleAMassAndANewNumber) {
   std::set<std::string> names;
   for (int i = 0; i < 40; ++i) {
     p.game->createObject();
-    pw::SceneObject* b = p.game->listaObjetos.back();
+    pw::SceneObject* b = p.game->listaObjetos.back().get();
     names.insert(b->name());
     int looks = 0;
     for (int v = 1; v <= 6; ++v) looks += b->findChild(std::to_string(v))->activeSelf();
@@ -219,7 +219,7 @@ TEST(Balloons, PlayedToTheWinLayer) {
   double wonAt = -1;  // the frame of the winning touch
   while (p.h.time() < 60 && wonAt < 0) {
     p.h.frame();
-    for (pw::SceneObject* b : p.game->listaObjetos) {
+    for (const pw::ObjectRef& b : p.game->listaObjetos) {
       pw::Bounds r = pw::Physics::bounds(*b);
       if (r.min.y < 150) continue;  // not yet in sight
       const double down = p.h.time() + kFrame;

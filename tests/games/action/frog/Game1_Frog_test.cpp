@@ -41,7 +41,7 @@ struct FrogRun {
     return o;
   }
   Game1_Frog& g() { return game(h); }
-  pw::SceneObject* frog() { return g().granota; }
+  pw::SceneObject* frog() { return g().granota.get(); }
   pw::SceneObject* circle() { return g().granota->child(0); }
   bool aiming() { return !g()._STOP_GAME && !g()._YOU_LOSE; }
 
@@ -139,7 +139,7 @@ TEST(FrogLilies, EachLilyIsRadioAheadRightwardAndInsideTheWindow) {
     FrogRun r(c.difficulty, 1, c.seed);
     const float radio = static_cast<float>(r.g()._radio);
     pw::Vec3 prev{0, 0, 0};
-    for (pw::SceneObject* lily : r.g().listaNenufar) {
+    for (const pw::ObjectRef& lily : r.g().listaNenufar) {
       pw::Vec3 p = lily->localPosition();
       EXPECT_GT(p.x, prev.x + 30);
       EXPECT_GT(p.y, -220);
@@ -175,7 +175,7 @@ TEST(FrogPlay, CountingEveryLilyWinsTwoSecondsAfterTheLastLanding) {
   for (int n = 1; n <= g.TOTAL_NENUFARS; ++n) {
     SCOPED_TRACE("lily " + std::to_string(n));
     ASSERT_TRUE(r.waitUntil([&] {
-      slid = slid || pw::tweens().running(g.zonaNenufar, "MoveNenufars");
+      slid = slid || pw::tweens().running(g.zonaNenufar.get(), "MoveNenufars");
       return r.aimedWell();
     }));
     r.touch();
@@ -214,9 +214,9 @@ TEST(FrogSlide, PondFrogAndLiliesMoveLeftByMostOfTheRightLimit) {
     auto snapshot = [&] {
       before.clear();
       before.push_back(r.frog()->position());
-      for (auto* l : g.listaNenufar) before.push_back(l->position());
+      for (auto& l : g.listaNenufar) before.push_back(l->position());
     };
-    auto sliding = [&] { return pw::tweens().running(g.zonaNenufar, "MoveNenufars"); };
+    auto sliding = [&] { return pw::tweens().running(g.zonaNenufar.get(), "MoveNenufars"); };
     if (trigger == Reajustar) {
       ASSERT_TRUE(r.waitForAim(false));
       snapshot();
@@ -242,7 +242,7 @@ TEST(FrogSlide, PondFrogAndLiliesMoveLeftByMostOfTheRightLimit) {
     EXPECT_TRUE(r.circle()->activeSelf());
     const float shift = 0.85f * g.limitDreta->position().x;
     std::vector<pw::Vec3> after{r.frog()->position()};
-    for (auto* l : g.listaNenufar) after.push_back(l->position());
+    for (auto& l : g.listaNenufar) after.push_back(l->position());
     for (size_t i = 0; i < after.size(); ++i) {
       EXPECT_NEAR(after[i].x, before[i].x - shift, 0.05f) << i;
       EXPECT_NEAR(after[i].y, before[i].y, 0.05f) << i;
@@ -302,7 +302,7 @@ TEST(FrogBackground, OffsetFollowsRunningTimeWrapsAndStopsWhenNotAiming) {
   FrogRun r;
   Game1_Frog& g = r.g();
   g.scrollSpeed = 1.5f;
-  pw::Image* bg = g.background;
+  pw::Image* bg = g.background.get();
   bool wrapped = false;
   float last = bg->textureOffset.x;
   for (int i = 0; i < 64; ++i) {
@@ -332,6 +332,25 @@ TEST(FrogScene, ATemplateWithoutItsNumberLabelFailsToLoadNamingIt) {
   EXPECT_NE(error.find("object \"Game\""), std::string::npos) << error;
   EXPECT_NE(error.find("prefabNenufar"), std::string::npos) << error;
   EXPECT_NE(error.find("template \"Lily\" has no child \"Number\""), std::string::npos) << error;
+}
+
+}  // namespace
+
+namespace {
+
+// The frog's jump and swing are tweens on the frog whose callbacks reach into
+// the game script: destroying the game's object in mid-air must end them.
+TEST(FrogLifetime, DestroyingTheGameMidJumpRunsNothingAgainstIt) {
+  FrogRun r;
+  ASSERT_TRUE(r.waitForAim(true));
+  r.touch();
+  pw::SceneObject* frog = r.frog();
+  ASSERT_TRUE(pw::tweens().running(frog, "MoveCircle"));
+  r.h.engine().destroy(r.h.object("Game"));
+  r.h.advance(3);  // past the landing; AddressSanitizer fails on any call into the freed script
+  EXPECT_EQ(r.h.object("Game"), nullptr);
+  EXPECT_EQ(r.h.object("Canvas/PondArea/Pond/Frog"), frog) << "the frog itself stays";
+  EXPECT_EQ(pw::tweens().count(), 0u) << "the jump and the swing ended with the game";
 }
 
 }  // namespace

@@ -101,7 +101,7 @@ TEST_F(Memory, GridIsCentredInTheBoardWithoutGaps) {
   } cases[] = {{0, 0, 80}, {1, 160, 80}, {4, 640, 80}, {5, 0, 240}, {19, 640, 560}};
   for (auto c : cases) {
     SCOPED_TRACE(c.k);
-    pw::SceneObject* o = game->listaCartas[static_cast<size_t>(c.k)];
+    pw::SceneObject* o = game->listaCartas[static_cast<size_t>(c.k)].get();
     EXPECT_FLOAT_EQ(o->localPosition().x, c.x);
     EXPECT_FLOAT_EQ(o->localPosition().y, c.y);
     EXPECT_FLOAT_EQ(o->size().x, 160);
@@ -276,7 +276,7 @@ TEST(MemoryPictures, TooFewPicturesRepeatInsteadOfReadingPastTheList) {
   g->texturasCartas = {"emoji/cat", "emoji/dog", "emoji/cow"};
   h.call("Game", "init", "1");
   ASSERT_EQ(g->listaCartas.size(), 8u);
-  for (auto* o : g->listaCartas) {
+  for (auto& o : g->listaCartas) {
     std::string p = o->find("Interior/Imatge")->image->picture;
     EXPECT_TRUE(p == "emoji/cat" || p == "emoji/dog" || p == "emoji/cow") << p;
   }
