@@ -196,7 +196,7 @@ row() { printf '%-44s %12s %10s %8s  %s\n' "$@"; }
 ms() { awk -v v="$1" 'BEGIN {printf (v == "nan" ? "nan" : "%.1f ms"), v}'; }
 ratio() { awk -v v="$1" -v a="$2" 'BEGIN {printf "%.2f", v / a}'; }
 kb_mb() { awk -v v="$1" 'BEGIN {printf "%.0f MiB", v / 1024}'; }
-mu() { set -- $(micro "$1"); printf '%s %s' "$1" "$2"; }
+mu() { set -- $(micro "$1") n/a ""; printf '%s %s' "$1" "$2"; }  # n/a: a build without that benchmark
 
 H=$(median <"$TMP/headless.txt")
 F=$(median <"$TMP/first.txt")
