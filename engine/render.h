@@ -23,7 +23,6 @@ struct _TTF_Font;
 namespace pw {
 
 class SceneObject;
-class FrameHash;
 struct Image;
 struct Particle;
 struct Text;
@@ -89,9 +88,9 @@ class Renderer {
   };
   // Where a picture goes in its object's rectangle and at what raster size.
   struct Placement {
-    Vec2 mn, mx;                      // local units
+    Vec2 mn, mx;                           // local units
     float u0 = 0, v0 = 0, u1 = 1, v1 = 1;  // part of the picture shown
-    int w = 0, h = 0;                 // pixels to rasterise at
+    int w = 0, h = 0;                      // pixels to rasterise at
   };
 
   // Pictures (render_pictures.cpp).
