@@ -8,6 +8,7 @@
 
 #include "engine/handle.h"
 #include "engine/math.h"
+#include "engine/render_hash.h"
 #include "engine/script.h"
 
 namespace pw {
@@ -35,6 +36,15 @@ struct Image {
   bool tiled = false;
   Vec2 textureOffset;
   Vec2 tiling{1, 1};
+
+  // Feeds the frame cache everything above that shows on screen. Adding a
+  // field? Name it in the binding (it stops compiling until you do) and hash it.
+  void hashDrawable(FrameHash& h) const {
+    // raycast says where touches land, not what is drawn.
+    [[maybe_unused]] const auto& [pic, col, shp, corner, ft, method, amount, clockwise, raycast, shadow, shadowCol,
+                                  tile, offset, tiles] = *this;
+    h.all(pic, col, shp, corner, ft, method, amount, clockwise, shadow, shadowCol, tile, offset, tiles);
+  }
 };
 
 enum class TextAlign { Left, Center, Right };
@@ -48,6 +58,13 @@ struct Text {
   float outline = 0;  // reference units
   Color outlineColor{1, 1, 1, 1};
   bool wrap = true;
+
+  // Feeds the frame cache everything above. Adding a field? Name it in the
+  // binding (it stops compiling until you do) and hash it.
+  void hashDrawable(FrameHash& h) const {
+    const auto& [str, size, col, al, heavy, out, outCol, wrapped] = *this;
+    h.all(str, size, col, al, heavy, out, outCol, wrapped);
+  }
 };
 
 // A button binding written in the scene: method on a script of an object.
