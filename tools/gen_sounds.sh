@@ -132,8 +132,20 @@ make_jump() { # "boing": rising glide with a wobble
     gen "$1" synth 0.3 sine 180/720 gain -3 tremolo 22 35 fade h 0.01 0.3 0.12 lowpass 2500
 }
 
+make_complete() { # a board done: three quick notes up, G C E, ringing out
+    local parts=() i=0 t hz t_hz
+    for t_hz in 0:783.99 0.1:1046.5 0.2:1318.5; do
+        t="${t_hz%%:*}" hz="${t_hz##*:}"
+        note "$work/c$i.wav" "$([[ $i -eq 2 ]] && echo 0.7 || echo 0.35)" "$hz"
+        at "$work/cc$i.wav" "$t" "$work/c$i.wav"
+        parts+=("$work/cc$i.wav")
+        i=$((i + 1))
+    done
+    mix "$1" "${parts[@]}"
+}
+
 # name:peak dBFS (the very frequent touch and flip sit lower)
-sounds="touch:-12 success:-6 fail:-6 pop:-6 splash:-6 honk:-6 win:-6 lose:-6 flip:-12 jump:-6"
+sounds="touch:-12 success:-6 fail:-6 pop:-6 splash:-6 honk:-6 win:-6 lose:-6 flip:-12 jump:-6 complete:-8"
 
 mkdir -p "$dest"
 made=0 total=0
