@@ -2,14 +2,19 @@
 // one 1920x1080 software frame. bench/run.sh runs them and prints the medians.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/engine.h"
 #include "engine/headless.h"
+#include "engine/input.h"
 #include "engine/render.h"
 #include "shell/GameHelper.h"
 
@@ -85,6 +90,48 @@ void MenuRender1080EmptyCache(benchmark::State& state) {
   }
 }
 
+// Word-picture matching: loading the scene (its 137 picture names, three
+// boards' worth of slots and lines) and the menu again afterwards.
+void RelacionarLoad(benchmark::State& state) {
+  pw::Engine& e = *bench().engine;
+  for (auto _ : state) benchmark::DoNotOptimize(e.loadScene("Game10_Relacionar"));
+  e.loadScene("MainMenu");
+  e.render();
+}
+
+// One frame, step and draw, while a finger holds a line from the first word
+// and circles over the sky without reaching a picture: the free end follows
+// it every frame. Counters give the median and p99 of those frames.
+void RelacionarFrameDrawing(benchmark::State& state) {
+  pw::Engine& e = *bench().engine;
+  e.loadScene("Game10_Relacionar");
+  const float dt = static_cast<float>(pw::kHeadlessStep);
+  for (int i = 0; i < 64; ++i) e.step(dt);
+  e.render();
+  pw::input().pointerDown(0, {380, 240});  // the first word slot at 1920x1080
+  e.step(dt);
+  e.render();
+  std::vector<double> ms;
+  int k = 0;
+  for (auto _ : state) {
+    const float a = static_cast<float>(k++) * 0.09f;
+    pw::input().pointerMove(0, {700 + 250 * std::cos(a), 450 + 100 * std::sin(a)});
+    auto t0 = std::chrono::steady_clock::now();
+    e.step(dt);
+    e.render();
+    ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+  }
+  pw::input().pointerUp(0, {700, 450});
+  e.step(dt);
+  std::sort(ms.begin(), ms.end());
+  if (!ms.empty()) {
+    state.counters["median_ms"] = ms[ms.size() / 2];
+    state.counters["p99_ms"] = ms[std::min(ms.size() - 1, static_cast<size_t>(std::ceil(ms.size() * 0.99)) - 1)];
+  }
+  e.loadScene("MainMenu");
+  e.render();
+}
+
 }  // namespace
 
 BENCHMARK(MainMenuLoad)->Unit(benchmark::kMillisecond)->MinTime(0.2)->Repetitions(5)->ReportAggregatesOnly(true);
@@ -92,4 +139,6 @@ BENCHMARK(MenuStep)->Unit(benchmark::kMicrosecond)->MinTime(0.2)->Repetitions(5)
 BENCHMARK(MenuRender1080)->Unit(benchmark::kMillisecond)->MinTime(0.2)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(MenuRender1080EmptyCache)->Unit(benchmark::kMillisecond)->Iterations(2)->Repetitions(3)->ReportAggregatesOnly(true);
 
+BENCHMARK(RelacionarLoad)->Unit(benchmark::kMillisecond)->MinTime(0.2)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(RelacionarFrameDrawing)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(3)->ReportAggregatesOnly(true);
 BENCHMARK_MAIN();

@@ -48,7 +48,6 @@ confetti_ball   1f38a
 trophy          1f3c6
 thumbs_up       1f44d
 home            1f3e0
-point_up        1f446
 repeat          1f501
 play            25b6
 speaker         1f50a

@@ -196,8 +196,9 @@ void Game10_Relacionar::checkTouch(TouchEventData& eventData) {
       if (l) l->SetPosition(0, {posWorld.x, posWorld.y, 0});
       if (entry() == -1) {
         if (l) l->SetPosition(1, posWorld);
-      } else
+      } else {
         comprobarAcierto();
+      }
       puntsLineRenderer[static_cast<size_t>(ACIERTOS)] = 1;
       hit = true;
     }
@@ -211,8 +212,9 @@ void Game10_Relacionar::checkTouch(TouchEventData& eventData) {
       if (l) l->SetPosition(1, {posWorld.x, posWorld.y, 0});
       if (entry() == -1) {
         if (l) l->SetPosition(0, posWorld);
-      } else
+      } else {
         comprobarAcierto();
+      }
       puntsLineRenderer[static_cast<size_t>(ACIERTOS)] = 0;
       hit = true;
     }

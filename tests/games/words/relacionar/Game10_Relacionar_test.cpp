@@ -142,7 +142,8 @@ TEST(Relacionar, ABoardShowsThreeDifferentPicturesAndTheirWordsInAnotherOrder) {
       words.insert(p.word(i)->name());
       ASSERT_NE(p.pictureOf(i), nullptr) << "every word has its picture on the board";
       const int col = std::stoi(p.word(i)->name()) - 1;
-      EXPECT_EQ(p.word(i)->child(0)->text->text, upperCaseWord(WordList::shared()->display()[0][static_cast<size_t>(col)]));
+      EXPECT_EQ(p.word(i)->child(0)->text->text,
+                upperCaseWord(WordList::shared()->display()[0][static_cast<size_t>(col)]));
     }
     EXPECT_EQ(names.size(), 3u) << "never one picture twice on a board";
     EXPECT_EQ(words, names);
@@ -154,7 +155,8 @@ TEST(Relacionar, ABoardShowsThreeDifferentPicturesAndTheirWordsInAnotherOrder) {
 TEST(Relacionar, TheSceneGivesTheSharedPictureOfEveryWord) {
   Play p;
   ASSERT_EQ(p.game->_imatge_paraules.size(), static_cast<size_t>(WordList::kWords));
-  for (int i = 0; i < WordList::kWords; ++i) EXPECT_EQ(p.game->_imatge_paraules[static_cast<size_t>(i)], wordPicture(i));
+  for (int i = 0; i < WordList::kWords; ++i)
+    EXPECT_EQ(p.game->_imatge_paraules[static_cast<size_t>(i)], wordPicture(i));
   ASSERT_EQ(p.game->_array_words, WordList::shared()->display()) << "the word table is the shared list";
   EXPECT_FLOAT_EQ(p.game->scaleCanvas, 1.f);
 }
@@ -163,9 +165,10 @@ TEST(Relacionar, WordsAreShownInCapitalsWithTheirAccents) {
   struct Case {
     int idioma, column;
     const char* shown;
-  } cases[] = {{1, 3, "PLANE"},   {2, 3, "AVIÓN"},     {3, 3, "AVIÃO"},   {2, 101, "CEREBRO"}, {3, 101, "CÉREBRO"},
-               {3, 14, "MAÇÃ"},   {2, 12, "PIÑA"},     {3, 33, "ÔNIBUS"}, {1, 50, "SWIMMINGPOOL"},
-               {9, 14, "MAÇÃ"}};  // an unknown code reads as Portuguese, as the result layer does
+  } cases[] = {
+      {1, 3, "PLANE"},         {2, 3, "AVIÓN"}, {3, 3, "AVIÃO"}, {2, 101, "CEREBRO"},
+      {3, 101, "CÉREBRO"},     {3, 14, "MAÇÃ"}, {2, 12, "PIÑA"}, {3, 33, "ÔNIBUS"},
+      {1, 50, "SWIMMINGPOOL"}, {9, 14, "MAÇÃ"}};  // an unknown code reads as Portuguese, as the result layer does
   for (const Case& c : cases) {
     SCOPED_TRACE(c.shown);
     Play p(3, c.idioma);
@@ -196,18 +199,47 @@ TEST(Relacionar, WhatEachGestureDoesToTheLine) {
     bool lineShown;     // line 0, right after the last step
     bool shownAfter1s;  // and 1.1 s later
   } cases[] = {
-      {"a correct pair from the word", {{'d', 0, At::Word}, {'m', 0, At::ItsPicture}, {'u', 0, At::ItsPicture}}, 1, 0, 2,
-       true, true},
-      {"a correct pair from the picture", {{'d', 0, At::ItsPicture}, {'m', 0, At::Word}, {'u', 0, At::Word}}, 1, 0, 2,
-       true, true},
-      {"a wrong pair stays one second", {{'d', 0, At::Word}, {'m', 0, At::OtherPicture}, {'u', 0, At::OtherPicture}}, 0,
-       1, 2, true, false},
-      {"released on nothing", {{'d', 0, At::Word}, {'m', 0, At::Nothing}, {'u', 0, At::Nothing}}, 0, 0, 1, false,
+      {"a correct pair from the word",
+       {{'d', 0, At::Word}, {'m', 0, At::ItsPicture}, {'u', 0, At::ItsPicture}},
+       1,
+       0,
+       2,
+       true,
+       true},
+      {"a correct pair from the picture",
+       {{'d', 0, At::ItsPicture}, {'m', 0, At::Word}, {'u', 0, At::Word}},
+       1,
+       0,
+       2,
+       true,
+       true},
+      {"a wrong pair stays one second",
+       {{'d', 0, At::Word}, {'m', 0, At::OtherPicture}, {'u', 0, At::OtherPicture}},
+       0,
+       1,
+       2,
+       true,
        false},
-      {"begun on nothing, then onto a word", {{'d', 0, At::Nothing}, {'m', 0, At::Word}, {'m', 0, At::ItsPicture}},
-       1, 0, 2, true, true},
+      {"released on nothing",
+       {{'d', 0, At::Word}, {'m', 0, At::Nothing}, {'u', 0, At::Nothing}},
+       0,
+       0,
+       1,
+       false,
+       false},
+      {"begun on nothing, then onto a word",
+       {{'d', 0, At::Nothing}, {'m', 0, At::Word}, {'m', 0, At::ItsPicture}},
+       1,
+       0,
+       2,
+       true,
+       true},
       {"over a second word the anchor stays",
-       {{'d', 0, At::Word}, {'m', 0, At::OtherWord}, {'m', 0, At::ItsPicture}, {'u', 0, At::ItsPicture}}, 1, 0, 2, true,
+       {{'d', 0, At::Word}, {'m', 0, At::OtherWord}, {'m', 0, At::ItsPicture}, {'u', 0, At::ItsPicture}},
+       1,
+       0,
+       2,
+       true,
        true},
       {"a second finger cannot move or drop the line",
        {{'d', 0, At::Word},
@@ -216,9 +248,17 @@ TEST(Relacionar, WhatEachGestureDoesToTheLine) {
         {'u', 1, At::OtherPicture},
         {'m', 0, At::ItsPicture},
         {'u', 0, At::ItsPicture}},
-       1, 0, 2, true, true},
+       1,
+       0,
+       2,
+       true,
+       true},
       {"a second finger lifted alone leaves the line drawn",
-       {{'d', 0, At::Word}, {'m', 0, At::Nothing}, {'d', 1, At::OtherWord}, {'u', 1, At::OtherWord}}, 0, 0, 1, true,
+       {{'d', 0, At::Word}, {'m', 0, At::Nothing}, {'d', 1, At::OtherWord}, {'u', 1, At::OtherWord}},
+       0,
+       0,
+       1,
+       true,
        true},
   };
   for (const Case& c : cases) {
@@ -411,7 +451,8 @@ TEST(Relacionar, ABrokenWordListStopsTheStartWithTheFileNamed) {
     fs::path dir = makeTempDir();
     fs::create_directories(dir / "words");
     fs::copy_file(std::string(POLLYWICK_TEST_FIXTURES) + "/wordlist/" + c.fixture + ".json", dir / "words/words.json");
-    std::ofstream(dir / "input.txt") << "0.5 touch-begin 0 500 300\n0.6 touch-move 0 900 700\n0.7 touch-end 0 900 700\n";
+    std::ofstream(dir / "input.txt")
+        << "0.5 touch-begin 0 500 300\n0.6 touch-move 0 900 700\n0.7 touch-end 0 900 700\n";
     const std::string cmd = "POLLYWICK_RESOURCES=" + quoted(dir.string() + ":" + POLLYWICK_TEST_FIXTURES) + " " +
                             quoted(POLLYWICK_BINARY) + " --headless --scene Game10_Relacionar --seconds 1 --input " +
                             quoted((dir / "input.txt").string()) + " --dump " + quoted((dir / "d.json").string()) +
