@@ -3,7 +3,6 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -101,35 +100,34 @@ void RelacionarLoad(benchmark::State& state) {
 
 // One frame, step and draw, while a finger holds a line from the first word
 // and circles over the sky without reaching a picture: the free end follows
-// it every frame. Counters give the median and p99 of those frames.
+// it every frame. Each repetition is one frame, so the aggregates give the
+// median and the p99 of the frames. The last benchmark: the scene stays.
 void RelacionarFrameDrawing(benchmark::State& state) {
   pw::Engine& e = *bench().engine;
-  e.loadScene("Game10_Relacionar");
   const float dt = static_cast<float>(pw::kHeadlessStep);
-  for (int i = 0; i < 64; ++i) e.step(dt);
-  e.render();
-  pw::input().pointerDown(0, {380, 240});  // the first word slot at 1920x1080
-  e.step(dt);
-  e.render();
-  std::vector<double> ms;
-  int k = 0;
+  static int k = -1;
+  if (k < 0) {
+    e.loadScene("Game10_Relacionar");
+    for (int i = 0; i < 64; ++i) e.step(dt);
+    e.render();
+    pw::input().pointerDown(0, {380, 240});  // the first word slot at 1920x1080
+    e.step(dt);
+    e.render();
+    k = 0;
+  }
   for (auto _ : state) {
     const float a = static_cast<float>(k++) * 0.09f;
     pw::input().pointerMove(0, {700 + 250 * std::cos(a), 450 + 100 * std::sin(a)});
-    auto t0 = std::chrono::steady_clock::now();
     e.step(dt);
     e.render();
-    ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
   }
-  pw::input().pointerUp(0, {700, 450});
-  e.step(dt);
-  std::sort(ms.begin(), ms.end());
-  if (!ms.empty()) {
-    state.counters["median_ms"] = ms[ms.size() / 2];
-    state.counters["p99_ms"] = ms[std::min(ms.size() - 1, static_cast<size_t>(std::ceil(ms.size() * 0.99)) - 1)];
-  }
-  e.loadScene("MainMenu");
-  e.render();
+}
+
+double p99(const std::vector<double>& v) {
+  std::vector<double> s = v;
+  std::sort(s.begin(), s.end());
+  if (s.empty()) return 0;
+  return s[std::min(s.size() - 1, static_cast<size_t>(std::ceil(static_cast<double>(s.size()) * 0.99)) - 1)];
 }
 
 }  // namespace
@@ -140,5 +138,10 @@ BENCHMARK(MenuRender1080)->Unit(benchmark::kMillisecond)->MinTime(0.2)->Repetiti
 BENCHMARK(MenuRender1080EmptyCache)->Unit(benchmark::kMillisecond)->Iterations(2)->Repetitions(3)->ReportAggregatesOnly(true);
 
 BENCHMARK(RelacionarLoad)->Unit(benchmark::kMillisecond)->MinTime(0.2)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(RelacionarFrameDrawing)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(RelacionarFrameDrawing)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(300)
+    ->ComputeStatistics("p99", p99)
+    ->ReportAggregatesOnly(true);
 BENCHMARK_MAIN();

@@ -184,16 +184,12 @@ BALLOON_COUNT=$(wc -l <"$TMP/balloons.txt")
 # Word-picture matching while a line is drawn: the mouse goes down on the
 # first word and circles over the sky, so the line's free end follows it every
 # frame; the frames from 3.5 to 6.5 s of game time are kept.
-drag_line() {
+drag_line() {  # one xdotool process for the whole drag, so it costs the app little
   sleep 2.5
-  xdotool mousemove 380 840 mousedown 1
-  local k
-  for k in $(seq 250); do
-    # shellcheck disable=SC2046 # x and y are two words
-    xdotool mousemove $(awk -v k="$k" 'BEGIN {printf "%d %d", 700 + 250 * cos(k * 0.09), 630 - 100 * sin(k * 0.09)}')
-    sleep 0.02
-  done
-  xdotool mouseup 1
+  # shellcheck disable=SC2046 # the words of one command chain
+  xdotool mousemove 380 840 mousedown 1 $(awk 'BEGIN {
+    for (k = 1; k <= 250; ++k) printf "mousemove %d %d sleep 0.02 ", 700 + 250 * cos(k * 0.09), 630 - 100 * sin(k * 0.09)
+  }') mouseup 1
 }
 : >"$TMP/relacionar.txt"
 : >"$TMP/relacionar.rss"
@@ -225,6 +221,9 @@ ms() { awk -v v="$1" 'BEGIN {printf (v == "nan" ? "nan" : "%.1f ms"), v}'; }
 ratio() { awk -v v="$1" -v a="$2" 'BEGIN {printf "%.2f", v / a}'; }
 kb_mb() { awk -v v="$1" 'BEGIN {printf "%.0f MiB", v / 1024}'; }
 mu() { set -- $(micro "$1"); printf '%s %s' "$1" "$2"; }
+mu99() {  # the p99 aggregate of a benchmark that reports one
+  awk -F, -v n="$1" 'index($1, "\"" n "/") == 1 && $1 ~ /_p99"$/ {printf "%.3f %s\n", $3, $5}' "$TMP/micro.csv"
+}
 
 H=$(median <"$TMP/headless.txt")
 F=$(median <"$TMP/first.txt")
@@ -277,4 +276,5 @@ row "headless: one engine step in the menu" "$(mu MenuStep)" "" "" "pollywick_be
 row "headless: one 1920x1080 frame" "$(mu MenuRender1080)" "$AIM_FRAME_MS ms" "$(set -- $(micro MenuRender1080); ratio "$1" $AIM_FRAME_MS)" "pollywick_bench, Engine::render, pictures cached"
 row "headless: 1920x1080 frame, empty cache" "$(mu MenuRender1080EmptyCache)" "" "" "pollywick_bench, every picture rasterised again"
 row "headless: Game10_Relacionar load" "$(mu RelacionarLoad)" "" "" "pollywick_bench, Engine::loadScene"
-row "headless: matching frame, drawing a line" "$(mu RelacionarFrameDrawing)" "" "" "pollywick_bench, step and 1920x1080 draw, the line's end following a finger"
+row "headless: matching frame median, drawing a line" "$(mu RelacionarFrameDrawing)" "" "" "pollywick_bench, step and 1920x1080 draw, the line's end following a finger"
+row "headless: matching frame p99, drawing a line" "$(mu99 RelacionarFrameDrawing)" "" "" "pollywick_bench, 300 frames"
