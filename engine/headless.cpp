@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -18,6 +19,7 @@
 #include "engine/audio.h"
 #include "engine/clock.h"
 #include "engine/engine.h"
+#include "engine/files.h"
 #include "engine/input.h"
 #include "engine/log.h"
 #include "engine/object.h"
@@ -99,52 +101,19 @@ bool parseWhole(const std::string& text, long long& out) {
   return true;
 }
 
-bool readRegularFile(const std::string& path, size_t maxBytes, std::string& out, std::string& error) {
-  // O_NONBLOCK: a FIFO must not block the open; it is refused just after.
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) {
-    error = std::strerror(errno);
-    return false;
-  }
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    error = S_ISDIR(st.st_mode) ? "it is a folder" : "not a regular file";
-    ::close(fd);
-    return false;
-  }
-  if (static_cast<unsigned long long>(st.st_size) > maxBytes) {
-    error = "larger than " + std::to_string(maxBytes >> 20) + " MiB";
-    ::close(fd);
-    return false;
-  }
-  out.clear();
-  for (char chunk[65536];;) {
-    ssize_t n = ::read(fd, chunk, sizeof chunk);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      error = std::strerror(errno);
-      ::close(fd);
-      return false;
-    }
-    if (n == 0) break;
-    if (out.size() + static_cast<size_t>(n) > maxBytes) {
-      error = "larger than " + std::to_string(maxBytes >> 20) + " MiB";
-      ::close(fd);
-      return false;
-    }
-    out.append(chunk, static_cast<size_t>(n));
-  }
-  ::close(fd);
-  return true;
-}
-
 bool parseInputScript(const std::string& text, std::vector<ScriptedAction>& out, std::string& error) {
   std::istringstream in(text);
   std::string line;
   int n = 0;
   while (std::getline(in, line)) {
     ++n;
-    if (auto hash = line.find('#'); hash != std::string::npos) line.erase(hash);
+    // A comment starts with a word that starts with '#'; inside a word it is a
+    // path's sibling number, as in Pond/Lily#2.
+    for (size_t hash = line.find('#'); hash != std::string::npos; hash = line.find('#', hash + 1))
+      if (hash == 0 || std::isspace(static_cast<unsigned char>(line[hash - 1]))) {
+        line.erase(hash);
+        break;
+      }
     std::istringstream words(line);
     std::vector<std::string> w;
     for (std::string s; words >> s;) w.push_back(s);

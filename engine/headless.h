@@ -43,8 +43,7 @@ bool parseInputScript(const std::string& text, std::vector<ScriptedAction>& out,
 bool parseFinite(const std::string& text, double& out);
 bool parseFloat(const std::string& text, float& out);
 bool parseWhole(const std::string& text, long long& out);
-// Reads a regular file of at most maxBytes; false with the reason in error.
-bool readRegularFile(const std::string& path, size_t maxBytes, std::string& out, std::string& error);
+
 // Applies one action now; false with a message when it cannot.
 bool applyAction(Engine& e, const ScriptedAction& a, std::string& error);
 // The state document of the dump.
