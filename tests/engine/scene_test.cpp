@@ -103,6 +103,8 @@ TEST(SceneLoader, BrokenScenesSayWhereAndLeaveTheCurrentSceneRunning) {
        {"TestSceneBalloonNoSixthLook.json:14:", "object \"Game\"", "prefabObject", "template \"Globo\" has no child \"6\""}},
       {"TestSceneMemoryCardNoPicture",
        {"TestSceneMemoryCardNoPicture.json:15:", "object \"Game\"", "prefabCarta", "has no child \"Interior/Imatge\""}},
+      {"TestSceneMatchingWordNoLabel",
+       {"TestSceneMatchingWordNoLabel.json:7:", "object \"Game\"", "zona_inferior", "has no child \"2/Texto\""}},
   };
   for (auto& c : cases) {
     std::string err;

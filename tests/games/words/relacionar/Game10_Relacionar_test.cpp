@@ -1,6 +1,6 @@
 // Word-picture matching through the headless engine: what a board deals, the
 // lines a finger draws and what each gesture does to them, a whole game to
-// the win layer, and a broken scene or word list.
+// the win layer, and a broken word list.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -422,15 +422,6 @@ TEST(Relacionar, LinesMeetThePiecesOnASmallerScreen) {
   EXPECT_EQ(p.game->ACIERTOS, 1);
   EXPECT_LT(distance(p.line(0).points[1], p.where(At::ItsPicture, 0) - pw::Vec2{0, 110 * s}), 1.f);
   EXPECT_LT(distance(p.line(0).points[0], p.where(At::Word, 0) + pw::Vec2{0, 80 * s}), 1.f);
-}
-
-TEST(Relacionar, AZoneWhoseSlotLacksItsLabelFailsToLoad) {
-  Harness h;
-  std::string error;
-  ASSERT_FALSE(h.engine().loadScene("FixtureBrokenGame10_Relacionar", &error));
-  EXPECT_NE(error.find("\"Game\""), std::string::npos) << error;
-  EXPECT_NE(error.find("zona_inferior"), std::string::npos) << error;
-  EXPECT_NE(error.find("has no child \"2/Texto\""), std::string::npos) << error;
 }
 
 std::string quoted(const std::string& s) {
