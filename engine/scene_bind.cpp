@@ -108,8 +108,9 @@ void Builder::bindField(PendingField& pf) {
       auto& out = *static_cast<std::vector<AudioClip*>*>(addr);
       out.clear();
       for (auto& e : v) {
-        need(e.is_string(), "a list of sound paths");
-        out.push_back(audio().load(e.get<std::string>()));
+        // null keeps a place in a list indexed by number that has no sound there
+        need(e.is_string() || e.is_null(), "a list of sound paths (or null)");
+        out.push_back(e.is_null() ? nullptr : audio().load(e.get<std::string>()));
       }
       break;
     }

@@ -96,6 +96,8 @@ TEST(SceneLoader, BrokenScenesSayWhereAndLeaveTheCurrentSceneRunning) {
       {"TestSceneOverrideNoChild", {"TestSceneOverrideNoChild.json:9:", "template \"Card\" has no child \"Nose\""}},
       // Inside a template of an imported file, used or not.
       {"TestSceneBrokenImport", {"shared/TestBrokenParts.json:8:", "\"Glow\"", "\"shape\" is one of", "\"star\""}},
+      // Damage that would overflow the stack in any recursive walk is refused first.
+      {"TestSceneDeep", {"TestSceneDeep.json:1:", "objects nest too deep"}},
       // The games' templates must have the children their scripts reach.
       {"TestSceneFrogLilyNoNumber",
        {"TestSceneFrogLilyNoNumber.json:13:", "object \"Game\"", "prefabNenufar", "template \"Lily\" has no child \"Number\""}},
