@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <unordered_map>
 
 #include "engine/animator.h"
@@ -220,7 +221,49 @@ void SceneObject::applyLayout() {
     localPos_.x = p.x;
     localPos_.y = p.y;
   }
+  if (grid) applyGrid();
   for (auto& c : children_) c->applyLayout();
+}
+
+void SceneObject::applyGrid() {
+  GridLayout& g = *grid;
+  std::vector<SceneObject*> cells;
+  for (auto& c : children_)
+    if (c->active_ && c->layout_) cells.push_back(c.get());
+  if (cells.empty()) return;
+  const int n = static_cast<int>(cells.size());
+  // One cell's nominal size on screen, in this object's units.
+  float worldScale = std::fabs(worldMatrix().scale().x);
+  float cap = worldScale > 1e-6f ? 1.f / worldScale : 1.f;
+  int bestCols = 0;
+  float best = -1;
+  for (int cols : g.columns) {
+    if (cols < 1) continue;
+    cols = std::min(cols, n);
+    int rows = (n + cols - 1) / cols;
+    float needW = cols * g.cell.x + (cols - 1) * g.spacing.x;
+    float needH = rows * g.cell.y + (rows - 1) * g.spacing.y;
+    float s = std::min({needW > 0 ? size_.x / needW : cap, needH > 0 ? size_.y / needH : cap, cap});
+    // Ties keep the earlier choice: the order written is the preference.
+    if (s > best + 1e-4f) {
+      best = s;
+      bestCols = cols;
+    }
+  }
+  if (bestCols == 0 || best <= 0) return;
+  g.chosenColumns = bestCols;
+  g.chosenScale = best;
+  const int rows = (n + bestCols - 1) / bestCols;
+  const Vec2 step = (g.cell + g.spacing) * best;
+  for (int i = 0; i < n; ++i) {
+    int row = i / bestCols, col = i % bestCols;
+    // A short last row is centred too.
+    int inRow = row == rows - 1 ? n - row * bestCols : bestCols;
+    SceneObject* c = cells[static_cast<size_t>(i)];
+    c->layout_->anchorMin = c->layout_->anchorMax = {0.5f, 0.5f};
+    c->layout_->anchoredPosition = {(col - (inRow - 1) * 0.5f) * step.x, ((rows - 1) * 0.5f - row) * step.y};
+    c->localScale_ = {best, best, c->localScale_.z};
+  }
 }
 
 void SceneObject::worldCorners(Vec2 out[4]) const {

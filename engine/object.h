@@ -33,6 +33,19 @@ struct RectLayout {
   Vec2 sizeDelta;
 };
 
+// Lays out the active children in a centred grid of equal cells, with the
+// column count (one of `columns`) that gives the largest cells inside the
+// object's rectangle. A cell is never drawn larger than its nominal size in
+// pixels, so a roomy screen gets more columns of full-size cells instead.
+struct GridLayout {
+  Vec2 cell{250, 250};
+  Vec2 spacing;
+  std::vector<int> columns{1};
+  // Chosen at the last layout: columns and the children's scale.
+  int chosenColumns = 0;
+  float chosenScale = 1;
+};
+
 class SceneObject {
  public:
   explicit SceneObject(std::string name);
@@ -91,6 +104,7 @@ class SceneObject {
   void setLayout(const RectLayout& l);
   // Re-applies anchors against the parent's rectangle, for this subtree.
   void applyLayout();
+  void applyGrid();
   // The four world corners of the rectangle, counter-clockwise from bottom-left.
   void worldCorners(Vec2 out[4]) const;
   Vec2 worldCenter() const;
@@ -107,6 +121,7 @@ class SceneObject {
   std::unique_ptr<Animator> animator;
   std::unique_ptr<LineDrawer> line;
   std::unique_ptr<ParticleOverlay> particles;
+  std::unique_ptr<GridLayout> grid;
   bool isCanvas = false;
 
   const std::vector<std::unique_ptr<Script>>& scripts() const { return scripts_; }

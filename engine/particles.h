@@ -37,6 +37,9 @@ class ParticleOverlay {
   std::vector<std::string> pictures;  // drawn instead of strips when set
   bool emitFromTop = true;            // else from the whole rectangle
   int maxParticles = 400;
+  // A child drawn over the overlay, with the children after it (buttons stay
+  // clear of confetti); empty, the overlay is drawn over the whole subtree.
+  std::string drawBefore;
 
   void play() { playing_ = true; }
   void stop() { playing_ = false; }
@@ -50,9 +53,9 @@ class ParticleOverlay {
   // only shape particles still to come. Adding a field? Name it in the binding
   // (it stops compiling until you do) and hash it if it shows.
   void hashDrawable(FrameHash& h) const {
-    [[maybe_unused]] const auto& [rt, life, smin, smax, grav, zmin, zmax, cols, pics, top, most, on, carry, live] =
-        *this;
-    h.all(pics, live);
+    [[maybe_unused]] const auto& [rt, life, smin, smax, grav, zmin, zmax, cols, pics, top, most, before, on, carry,
+                                  live] = *this;
+    h.all(pics, before, live);
     if (!live.empty()) h.markAnimated();
   }
 

@@ -109,9 +109,17 @@ void Renderer::drawObject(const SceneObject& obj) {
   if (obj.image) drawImage(obj, *obj.image);
   if (obj.text) drawText(obj, *obj.text);
   if (obj.line) drawLine(obj);
-  for (size_t i = 0; i < obj.childCount(); ++i) drawObject(*obj.child(i));
-  // The overlay is drawn over the object's subtree.
-  if (obj.particles) drawParticles(obj);
+  // The overlay is drawn over the object's subtree, or under a named child.
+  bool overlayDone = !obj.particles;
+  for (size_t i = 0; i < obj.childCount(); ++i) {
+    const SceneObject& c = *obj.child(i);
+    if (!overlayDone && !obj.particles->drawBefore.empty() && c.name() == obj.particles->drawBefore) {
+      drawParticles(obj);
+      overlayDone = true;
+    }
+    drawObject(c);
+  }
+  if (!overlayDone) drawParticles(obj);
 }
 
 // Drawn over the kept frame every time, never into it: it fades by itself.

@@ -94,6 +94,15 @@ void render::texturedQuad(SDL_Renderer* r, SDL_Texture* t, const Vec2 s[4], floa
   SDL_RenderCopyExF(r, t, &src, &dst, angle, nullptr, mirrored ? SDL_FLIP_VERTICAL : SDL_FLIP_NONE);
 }
 
+// A tile of a tiled picture: the rectangle split by the tiling when
+// stretched; otherwise tiling.x across, each tile in the picture's own
+// proportions, so a tall screen gets more rows instead of tall tiles.
+static Vec2 tileOf(const Image& img, Vec2 box, float aspect) {
+  float across = box.x / std::max(0.01f, img.tiling.x);
+  if (img.fit == Fit::Stretch || aspect <= 0) return {across, box.y / std::max(0.01f, img.tiling.y)};
+  return {across, std::max(1.f, across / aspect)};
+}
+
 // Shared by drawing and by the prefetch walk, so both ask for the same size.
 Renderer::Placement Renderer::place(const SceneObject& obj, const Image& img, const Affine& world) {
   Placement pl;
@@ -104,7 +113,9 @@ Renderer::Placement Renderer::place(const SceneObject& obj, const Image& img, co
   Vec2& mx = pl.mx;
   float aspect = pictureAspect(img.picture);
   Vec2 w = mx - mn;
-  if (img.fit == Fit::Contain && w.y > 0 && w.x > 0) {
+  if (img.tiled) {
+    // Tiles fill the rectangle whatever the fit; see tileOf.
+  } else if (img.fit == Fit::Contain && w.y > 0 && w.x > 0) {
     float boxAspect = w.x / w.y;
     Vec2 c = (mn + mx) * 0.5f;
     Vec2 h = boxAspect > aspect ? Vec2{w.y * aspect / 2, w.y / 2} : Vec2{w.x / 2, w.x / aspect / 2};
@@ -123,8 +134,10 @@ Renderer::Placement Renderer::place(const SceneObject& obj, const Image& img, co
     }
   }
   Vec2 px = (mx - mn) * world.scale();
-  if (img.tiled) px = Vec2{px.x / std::max(0.01f, img.tiling.x), px.y / std::max(0.01f, img.tiling.y)};
-  if (img.fit == Fit::Cover)
+  if (img.tiled) {
+    Vec2 t = tileOf(img, w, aspect);
+    px = Vec2{px.x * t.x / std::max(0.01f, w.x), px.y * t.y / std::max(0.01f, w.y)};
+  } else if (img.fit == Fit::Cover)
     px = Vec2{px.x / std::max(0.01f, pl.u1 - pl.u0), px.y / std::max(0.01f, pl.v1 - pl.v0)};
   pl.w = static_cast<int>(std::fabs(px.x));
   pl.h = static_cast<int>(std::fabs(px.y));
@@ -181,7 +194,7 @@ void Renderer::drawImage(const SceneObject& obj, const Image& img) {
 
   if (img.tiled) {
     // Tiles of the rectangle's size / tiling, shifted by the texture offset.
-    Vec2 tile{(mx.x - mn.x) / std::max(0.01f, img.tiling.x), (mx.y - mn.y) / std::max(0.01f, img.tiling.y)};
+    Vec2 tile = tileOf(img, mx - mn, pictureAspect(img.picture));
     float ox = img.textureOffset.x - std::floor(img.textureOffset.x);
     float oy = img.textureOffset.y - std::floor(img.textureOffset.y);
     for (float ty = mn.y - oy * tile.y; ty < mx.y; ty += tile.y)

@@ -1,6 +1,7 @@
 // Building objects from definitions: templates expanded into layers, the
 // overrides that patch their children, and an object's own keys.
 #include "engine/object.h"
+#include "engine/particles.h"
 #include "engine/scene_builder.h"
 
 namespace pw {
@@ -210,6 +211,8 @@ std::unique_ptr<SceneObject> Builder::build(Expansion ex, SceneObject* context, 
   object(r, *obj, context, false);
   r.finish();
   for (auto& c : children(ex)) obj->addChild(build(std::move(c), context, depth + 1));
+  if (obj->particles && !obj->particles->drawBefore.empty() && !obj->findChild(obj->particles->drawBefore))
+    site.fail(KeyPath{} / "particles" / "before", "no child \"" + obj->particles->drawBefore + "\" to draw before");
   obj->setActive(active);
   return obj;
 }
@@ -286,6 +289,7 @@ void Builder::object(Reader& r, SceneObject& o, SceneObject* context, bool check
   if (const json* c = r.take("animator")) animator(r, *c, o, check);
   if (const json* c = r.take("line")) line(r, *c, o);
   if (const json* c = r.take("particles")) particles(r, *c, o);
+  if (const json* c = r.take("grid")) grid(r, *c, o);
   if (const json* c = r.take("scripts")) scripts(r, *c, o, context, check);
 }
 

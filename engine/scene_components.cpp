@@ -351,6 +351,7 @@ void Builder::particles(const Reader& parent, const json& v, SceneObject& o) {
   r.number("sizeMin", po.sizeMin);
   r.number("sizeMax", po.sizeMax);
   r.flag("fromTop", po.emitFromTop);
+  r.string("before", po.drawBefore);
   r.vec2("speedMin", po.speedMin);
   r.vec2("speedMax", po.speedMax);
   if (const json* pics = r.take("pictures")) {
@@ -368,6 +369,27 @@ void Builder::particles(const Reader& parent, const json& v, SceneObject& o) {
       Color k;
       if (!parseColor((*colors)[i], k)) r.site.fail(r.at / "colors" / static_cast<int>(i), "bad colour");
       po.colors.push_back(k);
+    }
+  }
+  r.finish();
+}
+
+void Builder::grid(const Reader& parent, const json& v, SceneObject& o) {
+  Reader r = parent.object("grid", v);
+  o.grid = std::make_unique<GridLayout>();
+  GridLayout& g = *o.grid;
+  r.vec2("cell", g.cell, true);
+  r.vec2("spacing", g.spacing, true);
+  if (g.cell.x <= 0 || g.cell.y <= 0) r.fail("cell", "\"cell\" needs a size above zero");
+  if (const json* cols = r.take("columns")) {
+    auto count = [](const json& c) { return c.is_number_integer() && c.get<int>() >= 1 && c.get<int>() <= 64; };
+    if (cols->is_array() && !cols->empty() && std::all_of(cols->begin(), cols->end(), count)) {
+      g.columns.clear();
+      for (const json& c : *cols) g.columns.push_back(c.get<int>());
+    } else if (count(*cols)) {
+      g.columns = {cols->get<int>()};
+    } else {
+      r.fail("columns", "\"columns\" needs a column count from 1 to 64, or a list of them in order of preference");
     }
   }
   r.finish();
