@@ -69,6 +69,8 @@ class Engine {
   float canvasScale() const { return canvasScale_; }
   void resize(int w, int h);  // headless; the window reports its own size
   void relayout();
+  // The topmost touch target at a screen point, as a touch there would meet it.
+  SceneObject* raycast(Vec2 screenPoint);
 
  private:
   void drawFrame();
@@ -78,7 +80,6 @@ class Engine {
   void destroyNow(SceneObject* obj);
   void unloadScene();
   void awakeAndEnable(SceneObject& subtree);
-  SceneObject* raycast(Vec2 screenPoint);
 
   EngineOptions opts_;
   std::unique_ptr<SceneObject> root_;
