@@ -58,15 +58,16 @@ make_touch() { # soft "bloop": short upward sine glide
     gen "$1" synth 0.08 sine 420/760 gain -3 fade h 0.006 0.08 0.05 lowpass 2000
 }
 
-make_success() { # two bright chime notes going up a fourth
-    note "$work/a.wav" 0.45 784
-    note "$work/b0.wav" 0.6 1046.5
-    at "$work/b.wav" 0.13 "$work/b0.wav"
+make_success() { # two bright chime notes going up a fourth; over in 0.4 s, so
+    # the last pair's chime has rung out before the win fanfare comes in
+    note "$work/a.wav" 0.28 784
+    note "$work/b0.wav" 0.3 1046.5
+    at "$work/b.wav" 0.1 "$work/b0.wav"
     mix "$1" "$work/a.wav" "$work/b.wav"
 }
 
-make_fail() { # soft low "boop" sliding down
-    gen "$1" synth 0.34 sine 330/200 gain -3 fade h 0.03 0.34 0.18 lowpass 900
+make_fail() { # soft low "boop" sliding down, short
+    gen "$1" synth 0.22 sine 330/220 gain -3 fade h 0.03 0.22 0.12 lowpass 900
 }
 
 make_pop() { # balloon pop: tiny noise burst plus a low thump, fast decay
@@ -97,28 +98,33 @@ make_honk() { # friendly toy horn: two soft "honk"s on a third
 }
 
 make_win() { # happy arpeggio C E G C E, then a little sparkle
+    # The first note waits a moment: the layer opens as the last chime ends.
+    local lead=0.22
     local parts=() i=0 t hz t_hz
     for t_hz in 0:523.25 0.12:659.25 0.24:783.99 0.36:1046.5 0.48:1318.5; do
         t="${t_hz%%:*}" hz="${t_hz##*:}"
         note "$work/w$i.wav" "$([[ $i -eq 4 ]] && echo 1.0 || echo 0.5)" "$hz"
-        at "$work/ww$i.wav" "$t" "$work/w$i.wav"
+        at "$work/ww$i.wav" "$(awk -v t="$t" -v l="$lead" 'BEGIN{print t+l}')" "$work/w$i.wav"
         parts+=("$work/ww$i.wav")
         i=$((i + 1))
     done
     for t_hz in 0.62:3136 0.74:3951 0.86:3520 0.98:4699 1.1:4186; do
         t="${t_hz%%:*}" hz="${t_hz##*:}"
         gen "$work/s$i.wav" synth 0.25 sine "$hz" fade h 0.004 fade l 0 0.25 0.24 vol 0.18
-        at "$work/ss$i.wav" "$t" "$work/s$i.wav"
+        at "$work/ss$i.wav" "$(awk -v t="$t" -v l="$lead" 'BEGIN{print t+l}')" "$work/s$i.wav"
         parts+=("$work/ss$i.wav")
         i=$((i + 1))
     done
-    mix "$1" "${parts[@]}"
+    mix "$work/arp.wav" "${parts[@]}"
+    # The ringing notes pile up into peaks; a soft limiter lets the tune be
+    # heard fuller without clipping.
+    sox "$work/arp.wav" "$1" norm -3 compand 0.001,0.1 -70,-70,-30,-30,0,-20 0 -90 0.001
 }
 
-make_lose() { # gentle "aww": three soft notes going down, the last sagging
-    gen "$work/l0.wav" synth 0.3 sine 392 fade h 0.03 0.3 0.12
-    gen "$work/l1.wav" synth 0.3 sine 329.6 fade h 0.03 0.3 0.12
-    gen "$work/l2.wav" synth 0.45 sine 261.6/235 fade h 0.03 0.45 0.3
+make_lose() { # gentle "aww": three soft notes going down, the last sagging; short
+    gen "$work/l0.wav" synth 0.2 sine 392 fade h 0.03 0.2 0.08
+    gen "$work/l1.wav" synth 0.2 sine 329.6 fade h 0.03 0.2 0.08
+    gen "$work/l2.wav" synth 0.34 sine 261.6/235 fade h 0.03 0.34 0.24
     sox "$work/l0.wav" "$work/l1.wav" "$work/l2.wav" "$1" gain -3 lowpass 1200
 }
 
@@ -166,21 +172,37 @@ make_complete() { # a board done: three quick notes up, G C E, ringing out
     mix "$1" "${parts[@]}"
 }
 
-# name:peak dBFS (the very frequent touch and flip sit lower)
-sounds="touch:-12 success:-6 fail:-6 pop:-6 splash:-6 honk:-6 win:-6 lose:-6 flip:-12 jump:-6 egg:-6 stone:-9 snake:-8 complete:-8"
+# loudness FILE.wav: an approximate momentary loudness in dB: the loudest
+# 400 ms window of the signal weighted roughly as the ear hears it (a
+# high-pass and a treble shelf standing in for K-weighting). A clip shorter
+# than the window counts with the silence after it, as a listener hears it.
+loudness() {
+    sox -V1 "$1" -t wav - pad 0 0.4 | sox -t wav - -n highpass 60 treble 4 1500 stats -w 0.4 2>&1 |
+        awk '/RMS Pk dB/ {print $4}'
+}
+peak() { sox "$1" -n stats 2>&1 | awk '/Pk lev dB/ {print $4}'; }
+
+# name:target loudness. Neutral sounds sit at -21; success and win a little
+# above; fail, lose and the bad catches soft; the very frequent touch and
+# flip lower. No sound peaks above -1 dBFS: a short click that cannot reach
+# its target that way stays a little under it.
+sounds="touch:-25 success:-19 fail:-27 pop:-21 splash:-21 honk:-21 win:-19 lose:-27 flip:-25 jump:-21 egg:-21 stone:-25 snake:-23 complete:-21"
 
 mkdir -p "$dest"
 made=0 total=0
 for entry in $sounds; do
-    name="${entry%%:*}" peak="${entry##*:}"
+    name="${entry%%:*}" target="${entry##*:}"
     out="$dest/$name.ogg"
     total=$((total + 1))
     [[ -f "$out" && "$out" -nt "$self" ]] && continue
     rm -f "$work"/*.wav
     "make_$name" "$work/raw.wav"
-    tmp="$dest/.$name.$$.tmp.ogg"
     # A 5 ms fade-in on top keeps any sound from starting with a click.
-    sox "$work/raw.wav" -C 5 "$tmp" fade 0.005 norm "$peak" || { rm -f "$tmp"; exit 1; }
+    sox "$work/raw.wav" "$work/faded.wav" fade 0.005
+    gain="$(awk -v t="$target" -v l="$(loudness "$work/faded.wav")" -v p="$(peak "$work/faded.wav")" \
+        'BEGIN { g = t - l; if (p + g > -1) g = -1 - p; printf "%.2f", g }')"
+    tmp="$dest/.$name.$$.tmp.ogg"
+    sox "$work/faded.wav" -C 5 "$tmp" gain "$gain" || { rm -f "$tmp"; exit 1; }
     mv -f "$tmp" "$out"
     made=$((made + 1))
 done
