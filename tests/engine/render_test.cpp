@@ -370,3 +370,51 @@ TEST(Render, MovingThingsAreDrawnEveryFrameAndTheToastOverTheKeptFrame) {
 }
 
 }  // namespace
+
+namespace {
+
+// Confetti flies over the result layer's picture, never over its buttons.
+TEST(Render, AnOverlayDrawnBeforeAChildLeavesThatChildOnTop) {
+  for (bool before : {true, false}) {
+    SCOPED_TRACE(before ? "before Buttons" : "over everything");
+    Harness h("", sized(320, 200));
+    auto* layer = testutil::addObject(h.engine().root(), "Layer");
+    layer->setLocalPosition({160, 100, 0});
+    layer->setSize({320, 200});
+    auto square = [&](const char* name, float x) {
+      auto* o = testutil::addObject(*layer, name);
+      o->setLocalPosition({x, 0, 0});
+      o->setSize({120, 160});
+      o->image = std::make_unique<pw::Image>();
+      o->image->shape = pw::Shape::RoundRect;
+      o->image->color = {0, 0, 1, 1};
+    };
+    square("Picture", -80);
+    square("Buttons", 80);
+    layer->particles = std::make_unique<pw::ParticleOverlay>();
+    pw::ParticleOverlay& fx = *layer->particles;
+    fx.emitFromTop = false;
+    fx.rate = 4000;
+    fx.sizeMin = fx.sizeMax = 30;
+    fx.colors = {{1, 0, 0, 1}};
+    if (before) fx.drawBefore = "Buttons";
+    fx.play();
+    h.advance(0.1);
+    ASSERT_GT(fx.particles().size(), 100u);
+    testutil::Picture p = shoot(h);
+    // File rows run top down; both squares span rows 20..180.
+    auto redIn = [&](int x0, int x1) {
+      int n = 0;
+      for (int y = 30; y < 170; ++y)
+        for (int x = x0; x < x1; ++x) n += testutil::reddish(p.at(x, y));
+      return n;
+    };
+    EXPECT_GT(redIn(30, 130), 200) << "confetti over the picture";
+    if (before)
+      EXPECT_EQ(redIn(190, 290), 0) << "the buttons stay clear";
+    else
+      EXPECT_GT(redIn(190, 290), 200);
+  }
+}
+
+}  // namespace

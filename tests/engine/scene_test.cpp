@@ -90,6 +90,8 @@ TEST(SceneLoader, BrokenScenesSayWhereAndLeaveTheCurrentSceneRunning) {
       {"TestSceneBadComponentKey", {"TestSceneBadComponentKey.json:12:", "\"Bar\"", "\"fillamount\"", "\"fillAmount\"?"}},
       {"TestSceneBadEnum", {"TestSceneBadEnum.json:7:", "\"Back\"", "\"fit\" is one of contain, cover, stretch", "cvoer"}},
       {"TestSceneBadValue", {"TestSceneBadValue.json:6:", "\"rot\" needs a number"}},
+      {"TestSceneBadGrid", {"TestSceneBadGrid.json:6:", "\"Tiles\"", "\"columns\" needs a column count"}},
+      {"TestSceneConfettiNoChild", {"TestSceneConfettiNoChild.json", "\"Layer\"", "no child \"Menus\""}},
       // What an instance sets over its template, and what it overrides.
       {"TestSceneBadInstanceKey", {"TestSceneBadInstanceKey.json:8:", "\"CardB\"", "\"colider\"", "\"collider\"?"}},
       {"TestSceneBadOverride", {"TestSceneBadOverride.json:9:", "\"allign\"", "\"align\"?"}},
