@@ -150,7 +150,7 @@ frames_of "$TMP/vsync.json" >"$TMP/vsync.txt"
 # ---- the games ------------------------------------------------------------------------
 # Scene loads, from a start straight into each game; one run of each first,
 # not counted, as for the menu.
-GAMES="Game3_Memory Game6_Globos Game1_Frog"
+GAMES="Game3_Memory Game6_Globos Game1_Frog Game8_Unir"
 for g in $GAMES; do
   window "$TMP/warm_$g.json" --frames 1 --scene "$g"
   : >"$TMP/load_$g.txt"
@@ -242,3 +242,5 @@ row "headless: MainMenu load" "$(mu MainMenuLoad)" "" "" "pollywick_bench, Engin
 row "headless: one engine step in the menu" "$(mu MenuStep)" "" "" "pollywick_bench, Engine::step(1/64 s)"
 row "headless: one 1920x1080 frame" "$(mu MenuRender1080)" "$AIM_FRAME_MS ms" "$(set -- $(micro MenuRender1080); ratio "$1" $AIM_FRAME_MS)" "pollywick_bench, Engine::render, pictures cached"
 row "headless: 1920x1080 frame, empty cache" "$(mu MenuRender1080EmptyCache)" "" "" "pollywick_bench, every picture rasterised again"
+row "headless: Game8_Unir load" "$(mu DotsLoad)" "" "" "pollywick_bench, Engine::loadScene"
+row "headless: dots frame, line following" "$(mu DotsLineFollowsFinger)" "$AIM_FRAME_MS ms" "$(set -- $(micro DotsLineFollowsFinger); ratio "$1" $AIM_FRAME_MS)" "pollywick_bench, a touch move, a step and a 1920x1080 frame"

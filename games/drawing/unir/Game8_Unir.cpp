@@ -139,6 +139,13 @@ void Game8_Unir::placeLevel() {
     o->setPosition((lo + hi) * 0.5f);
     o->setSize({(hi.x - lo.x) / std::max(s.x, 1e-6f), (hi.y - lo.y) / std::max(s.y, 1e-6f)});
   };
+  // The dots, their glow and the line grow with the square, not with the
+  // interface: on a 4:3 screen the square is relatively taller.
+  const float k = squareScale();
+  if (pw::SceneObject* holder = zona_crear_puntos ? zona_crear_puntos->parent() : nullptr; holder && !holder->isCanvas) {
+    const pw::Vec2 above = holder->parent() ? holder->parent()->lossyScale() : pw::Vec2{1, 1};
+    holder->setLocalScale({k / std::max(above.x, 1e-6f), k / std::max(above.y, 1e-6f), 1});
+  }
   fit(hoja.object(), toScreen(0.01f, 0.01f, screen), toScreen(0.99f, 0.99f, screen));
   const DotLevel* lv = DotLevels::shared().level(LEVEL);
   if (!lv) return;
@@ -173,7 +180,7 @@ void Game8_Unir::Update() {
     }
     markNext();
   }
-  const float k = pw::canvasScale();
+  const float k = squareScale();
   if (pw::LineDrawer* l = line()) l->width = lineWidth_ * k;
   if (lineaFondo && lineaFondo->line) lineaFondo->line->width = backWidth_ * k;
   if (lineaFondo && lineaFondo->line && line()) {
@@ -181,6 +188,8 @@ void Game8_Unir::Update() {
     lineaFondo->line->loop = line()->loop;
   }
 }
+
+float Game8_Unir::squareScale() { return pw::screenSize().y / 1080.f; }
 
 void Game8_Unir::OnTouchBegin(TouchEventData& eventData) {
   if (!STOP_GAME) checkTouch(eventData);

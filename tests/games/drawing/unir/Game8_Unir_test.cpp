@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "engine/animator.h"
-#include "engine/api.h"
 #include "engine/body.h"
 #include "engine/input.h"
 #include "engine/line.h"
@@ -293,10 +292,14 @@ TEST(ConnectTheDots, PointsAndPictureShareTheSquareAtAnySize) {
     d.game->imatge.object()->worldCorners(corners);
     EXPECT_TRUE(near(corners[0], {left + lv.pictureBox[0] * H, lv.pictureBox[1] * H}, 1));
     EXPECT_TRUE(near(corners[2], {left + lv.pictureBox[2] * H, lv.pictureBox[3] * H}, 1));
-    // Touch targets stay big for small fingers (100 px at 1080p, scaled with the screen).
+    // Touch targets stay big for small fingers: 100 px at 1080p, growing with the square.
     pw::Bounds b = pw::Physics::bounds(*d.point(0));
-    EXPECT_GE(b.size().x, 100.f * pw::canvasScale());
-    EXPECT_GE(b.size().y, 100.f * pw::canvasScale());
+    EXPECT_GE(b.size().x, 100.f * H / 1080);
+    EXPECT_GE(b.size().y, 100.f * H / 1080);
+    // Dots are round on screen, whatever the points zone's stretch.
+    pw::Vec2 dot[4];
+    d.point(0)->worldCorners(dot);
+    EXPECT_NEAR(dot[2].x - dot[0].x, dot[2].y - dot[0].y, 1);
   }
 }
 
