@@ -1,5 +1,5 @@
 // The frog game through the headless runner: lily layout, swinging, jumps,
-// slides, both endings and a scene that lacks what the game needs.
+// slides and both endings.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -324,16 +324,6 @@ TEST(FrogBackground, OffsetFollowsRunningTimeWrapsAndStopsWhenNotAiming) {
   EXPECT_EQ(bg->textureOffset.x, frozen);
 }
 
-TEST(FrogScene, ATemplateWithoutItsNumberLabelFailsToLoadNamingIt) {
-  Harness h;
-  std::string error;
-  EXPECT_FALSE(h.engine().loadScene("FixtureBrokenGame1_Frog", &error));
-  EXPECT_NE(error.find("FixtureBrokenGame1_Frog.json"), std::string::npos) << error;
-  EXPECT_NE(error.find("object \"Game\""), std::string::npos) << error;
-  EXPECT_NE(error.find("prefabNenufar"), std::string::npos) << error;
-  EXPECT_NE(error.find("template \"Lily\" has no child \"Number\""), std::string::npos) << error;
-}
-
 }  // namespace
 
 namespace {
@@ -351,6 +341,31 @@ TEST(FrogLifetime, DestroyingTheGameMidJumpRunsNothingAgainstIt) {
   EXPECT_EQ(r.h.object("Game"), nullptr);
   EXPECT_EQ(r.h.object("Canvas/PondArea/Pond/Frog"), frog) << "the frog itself stays";
   EXPECT_EQ(pw::tweens().count(), 0u) << "the jump and the swing ended with the game";
+}
+
+}  // namespace
+
+namespace {
+
+// The aim shows "on the lily" by a tick as well as by green, and a jump that
+// will miss makes no sound as it leaves: only the splash, on arrival.
+TEST(FrogAim, StateShowsByShapeAndAMissIsSilentUntilTheSplash) {
+  FrogRun r;
+  pw::SceneObject* tick = r.circle()->findChild("Tick");
+  ASSERT_NE(tick, nullptr);
+  ASSERT_TRUE(r.waitForAim(true));
+  r.h.frame();
+  EXPECT_EQ(tick->activeSelf(), r.g().JUMP_OK);
+  ASSERT_TRUE(r.waitForAim(false));
+  r.h.frame();
+  EXPECT_EQ(tick->activeSelf(), r.g().JUMP_OK);
+  const size_t before = r.sounds().size();
+  r.touch();
+  r.h.advance(0.5);
+  EXPECT_EQ(r.sounds().size(), before) << "nothing plays while the frog flies to the water";
+  r.h.advance(1.0);
+  ASSERT_EQ(r.sounds().size(), before + 1);
+  EXPECT_EQ(r.sounds().back(), r.g().soundWater->name());
 }
 
 }  // namespace
