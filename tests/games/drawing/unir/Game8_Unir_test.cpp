@@ -1,7 +1,8 @@
 // Connect the dots through the headless runner: a play of three levels to the
 // win layer across the wrap from the last level to the first, touches out of
 // order, the help button, the stored level out of range, where points and
-// pictures are drawn, and a scene whose point template lacks its label.
+// pictures are drawn, and a resized window. (A point template without its
+// label is a row of the scene loader's table of broken scenes.)
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -319,15 +320,6 @@ TEST(ConnectTheDots, AResizedWindowKeepsTheLevelAsFarAsItGot) {
   EXPECT_TRUE(near(d.line().points[2].xy(), {128 + (900.f - 420) / 1080 * 768, 300.f / 1080 * 768}, 1));
   for (int i = 2; i < d.game->POINTS_TO_WIN; ++i) d.tap(d.at(i));
   EXPECT_TRUE(d.game->STOP_GAME) << "still playable";
-}
-
-TEST(ConnectTheDots, APointTemplateWithoutItsLabelFailsToLoad) {
-  Harness h;
-  std::string error;
-  ASSERT_FALSE(h.engine().loadScene("FixtureBrokenGame8_Unir", &error));
-  EXPECT_NE(error.find("\"Game\""), std::string::npos) << error;
-  EXPECT_NE(error.find("zona_crear_puntos"), std::string::npos) << error;
-  EXPECT_NE(error.find("has no child \"1/Number\""), std::string::npos) << error;
 }
 
 }  // namespace
