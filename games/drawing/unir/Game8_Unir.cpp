@@ -84,7 +84,8 @@ pw::Vec3 Game8_Unir::toScreen(float x, float y, pw::Vec2 screen) {
 void Game8_Unir::loadLevel() {
   const int L = LEVEL;
   const DotLevel* lv = DotLevels::shared().level(L);
-  const int picture = L >= 1 && L <= static_cast<int>(_ARRAY_FITXES.size()) ? _ARRAY_FITXES[static_cast<size_t>(L - 1)] : 0;
+  const int picture =
+      L >= 1 && L <= static_cast<int>(_ARRAY_FITXES.size()) ? _ARRAY_FITXES[static_cast<size_t>(L - 1)] : 0;
   if (imatge) {
     if (picture >= 1 && picture <= static_cast<int>(_imatges.size())) {
       imatge->picture = _imatges[static_cast<size_t>(picture - 1)];
@@ -142,7 +143,8 @@ void Game8_Unir::placeLevel() {
   // The dots, their glow and the line grow with the square, not with the
   // interface: on a 4:3 screen the square is relatively taller.
   const float k = squareScale();
-  if (pw::SceneObject* holder = zona_crear_puntos ? zona_crear_puntos->parent() : nullptr; holder && !holder->isCanvas) {
+  if (pw::SceneObject* holder = zona_crear_puntos ? zona_crear_puntos->parent() : nullptr;
+      holder && !holder->isCanvas) {
     const pw::Vec2 above = holder->parent() ? holder->parent()->lossyScale() : pw::Vec2{1, 1};
     holder->setLocalScale({k / std::max(above.x, 1e-6f), k / std::max(above.y, 1e-6f), 1});
   }
@@ -150,7 +152,8 @@ void Game8_Unir::placeLevel() {
   const DotLevel* lv = DotLevels::shared().level(LEVEL);
   if (!lv) return;
   for (size_t i = 0; i < lv->points.size(); ++i)
-    if (pw::SceneObject* p = point(static_cast<int>(i))) p->setPosition(toScreen(lv->points[i][0], lv->points[i][1], screen));
+    if (pw::SceneObject* p = point(static_cast<int>(i)))
+      p->setPosition(toScreen(lv->points[i][0], lv->points[i][1], screen));
 
   const auto& box = lv->pictureBox;
   const pw::Vec3 lo = toScreen(box[0], box[1], screen), hi = toScreen(box[2], box[3], screen);
@@ -242,15 +245,17 @@ void Game8_Unir::checkWin() {
   play(soundComplete);
 
   if (imatge) {
-    tweenColor(imatge, "ColorChange", imatge->color, kWhite, kFadeIn, pw::Ease::OutQuad,
-               [this](pw::Color c) { imatge->color = c; },
-               [this] {
-                 tweenColor(imatge, "ColorChange2", imatge->color, kClear, kFadeOut, pw::Ease::OutQuad,
-                            [this](pw::Color c) { imatge->color = c; });
-               });
+    tweenColor(
+        imatge, "ColorChange", imatge->color, kWhite, kFadeIn, pw::Ease::OutQuad,
+        [this](pw::Color c) { imatge->color = c; },
+        [this] {
+          tweenColor(imatge, "ColorChange2", imatge->color, kClear, kFadeOut, pw::Ease::OutQuad,
+                     [this](pw::Color c) { imatge->color = c; });
+        });
     // The picture grows into place as it appears: the moment the child worked for.
-    tweenValue(imatge, "Pop", 0.8f, 1.f, 0.7f, pw::Ease::OutQuad,
-               [this](float s) { imatge.object()->setLocalScale({s, s, 1}); });
+    tweenValue(imatge, "Pop", 0.8f, 1.f, 0.7f, pw::Ease::OutQuad, [this](float s) {
+      imatge.object()->setLocalScale({s, s, 1});
+    });
   }
   if (celebracion && celebracion->particles) {
     celebracion->particles->play();

@@ -94,7 +94,9 @@ std::string pictureOf(int level) {
   return name;
 }
 
-bool near(pw::Vec2 a, pw::Vec2 b, float eps = 0.5f) { return std::fabs(a.x - b.x) <= eps && std::fabs(a.y - b.y) <= eps; }
+bool near(pw::Vec2 a, pw::Vec2 b, float eps = 0.5f) {
+  return std::fabs(a.x - b.x) <= eps && std::fabs(a.y - b.y) <= eps;
+}
 
 // A child who drags from dot to dot, lifting the finger now and then.
 void drawLevel(Dots& d) {
@@ -206,7 +208,7 @@ TEST(ConnectTheDots, TouchesOutOfOrderAreIgnored) {
     EXPECT_TRUE(near(d.line().points[1].xy(), p1));
   };
 
-  d.tap(d.at(2));  // point 3 first
+  d.tap(d.at(2));      // point 3 first
   d.tap({1000, 150});  // blank paper
   d.down(d.at(4));
   d.move(d.at(5));
@@ -257,8 +259,9 @@ TEST(ConnectTheDots, AStoredLevelOutsideTheTableStartsAtLevelOne) {
     std::optional<int> stored;
     int level;
     bool warns;
-  } cases[] = {{0, 1, true},          {132, 1, true}, {-5, 1, true},  {INT_MAX, 1, true}, {INT_MIN, 1, true},
-               {std::nullopt, 1, false}, {1, 1, false},  {57, 57, false}, {131, 131, false}};
+  } cases[] = {{0, 1, true},       {132, 1, true},     {-5, 1, true},
+               {INT_MAX, 1, true}, {INT_MIN, 1, true}, {std::nullopt, 1, false},
+               {1, 1, false},      {57, 57, false},    {131, 131, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.stored ? std::to_string(*c.stored) : "absent");
     Dots d(c.stored);
