@@ -126,6 +126,7 @@ void Game8_Unir::loadLevel() {
     l->SetPosition(0, start);
     l->SetPosition(1, start);
   }
+  syncFondo();
   markNext();
 }
 
@@ -186,10 +187,7 @@ void Game8_Unir::Update() {
   const float k = squareScale();
   if (pw::LineDrawer* l = line()) l->width = lineWidth_ * k;
   if (lineaFondo && lineaFondo->line) lineaFondo->line->width = backWidth_ * k;
-  if (lineaFondo && lineaFondo->line && line()) {
-    lineaFondo->line->points = line()->points;
-    lineaFondo->line->loop = line()->loop;
-  }
+  syncFondo();
 }
 
 float Game8_Unir::squareScale() { return pw::screenSize().y / 1080.f; }
@@ -230,11 +228,13 @@ void Game8_Unir::checkTouch(TouchEventData& eventData) {
     } else {
       markNext();
     }
+    syncFondo();
     return;
   }
   if (NEXT_POINT == 0) return;
   posWorld = {P.x, P.y, 0};
   if (l) l->SetPosition(NEXT_POINT, posWorld);
+  syncFondo();
 }
 
 void Game8_Unir::checkWin() {
@@ -312,6 +312,14 @@ void Game8_Unir::markNext() {
   const bool show = !STOP_GAME && p && NEXT_POINT < POINTS_TO_WIN;
   marcaSiguiente->setActive(show);
   if (show) marcaSiguiente->setPosition(p->position());
+}
+
+// The pale line under the drawn one follows it in the same frame.
+void Game8_Unir::syncFondo() {
+  pw::LineDrawer* l = line();
+  if (!l || !lineaFondo || !lineaFondo->line) return;
+  lineaFondo->line->points = l->points;
+  lineaFondo->line->loop = l->loop;
 }
 
 void Game8_Unir::play(pw::AudioClip* clip) {

@@ -137,6 +137,8 @@ TEST(ConnectTheDots, ThreeLevelsAcrossTheLastLevelToTheWinLayer) {
     EXPECT_EQ(d.game->NEXT_POINT, c);
     EXPECT_TRUE(d.game->STOP_GAME);
     EXPECT_TRUE(d.line().loop) << "the outline closes";
+    EXPECT_EQ(d.game->lineaFondo->line->points, d.line().points) << "the pale line under it, in the same frame";
+    EXPECT_TRUE(d.game->lineaFondo->line->loop);
     ASSERT_EQ(d.line().positionCount(), c + 1);
     for (int i = 0; i < c; ++i) EXPECT_TRUE(near(d.line().points[static_cast<size_t>(i)].xy(), d.at(i))) << i;
     const std::vector<std::string> all = d.sounds();
