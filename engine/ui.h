@@ -13,6 +13,7 @@
 namespace pw {
 
 class SceneObject;
+class AudioClip;
 
 enum class FillMethod { None, Horizontal, Vertical, Radial360 };
 enum class Shape { Picture, RoundRect, Circle };
@@ -77,6 +78,7 @@ struct Button {
   std::vector<ClickListener> clickListeners;  // added at run time
   bool interactable = true;
   float pressScale = 0.94f;  // instant visual answer to a touch
+  AudioClip* sound = nullptr;  // and an instant sound, on the button's own player
   bool pressed = false;
 };
 
