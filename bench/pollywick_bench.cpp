@@ -143,6 +143,8 @@ double p99(const std::vector<double>& v) {
   std::sort(s.begin(), s.end());
   if (s.empty()) return 0;
   return s[std::min(s.size() - 1, static_cast<size_t>(std::ceil(static_cast<double>(s.size()) * 0.99)) - 1)];
+}
+
 // Connect the dots: the scene load, and a frame while the line follows a
 // finger that circles over the paper (a move, an engine step, a 1920x1080
 // frame), with the median and p99 of single frames as counters.
@@ -189,11 +191,6 @@ BENCHMARK(MenuStep)->Unit(benchmark::kMicrosecond)->MinTime(0.2)->Repetitions(5)
 BENCHMARK(MenuRender1080)->Unit(benchmark::kMillisecond)->MinTime(0.2)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(MenuRender1080Unchanged)->Unit(benchmark::kMillisecond)->MinTime(0.2)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(MenuRender1080EmptyCache)->Unit(benchmark::kMillisecond)->Iterations(2)->Repetitions(3)->ReportAggregatesOnly(true);
-BENCHMARK(MenuRender1080EmptyCache)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(2)
-    ->Repetitions(3)
-    ->ReportAggregatesOnly(true);
 
 BENCHMARK(DotsLoad)->Unit(benchmark::kMillisecond)->MinTime(0.2)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(DotsLineFollowsFinger)
