@@ -138,6 +138,21 @@ make_jump() { # "boing": rising glide with a wobble
     gen "$1" synth 0.3 sine 180/720 gain -3 tremolo 22 35 fade h 0.01 0.3 0.12 lowpass 2500
 }
 
+make_outline() { # the outline closes: a quick rising run of bells and a soft shimmer
+    local parts=() i=0 t hz t_hz
+    for t_hz in 0:659.25 0.07:783.99 0.14:987.77 0.21:1174.66 0.28:1567.98; do
+        t="${t_hz%%:*}" hz="${t_hz##*:}"
+        note "$work/c$i.wav" "$([[ $i -eq 4 ]] && echo 1.1 || echo 0.4)" "$hz"
+        at "$work/cc$i.wav" "$t" "$work/c$i.wav"
+        parts+=("$work/cc$i.wav")
+        i=$((i + 1))
+    done
+    gen "$work/sh.wav" synth 0.9 sine 2637 sine 3136 remix 1,2 tremolo 14 60 fade h 0.2 0.9 0.6 vol 0.12
+    at "$work/shd.wav" 0.3 "$work/sh.wav"
+    parts+=("$work/shd.wav")
+    mix "$1" "${parts[@]}"
+}
+
 make_egg() { # an egg lands in the basket: a soft pop and a bright little "ding-ding"
     gen "$work/p.wav" synth 0.05 sine 300/600 fade h 0.004 0.05 0.04 vol 0.5
     note "$work/e0.wav" 0.3 1174.7
@@ -186,7 +201,7 @@ peak() { sox "$1" -n stats 2>&1 | awk '/Pk lev dB/ {print $4}'; }
 # above; fail, lose and the bad catches soft; the very frequent touch and
 # flip lower. No sound peaks above -1 dBFS: a short click that cannot reach
 # its target that way stays a little under it.
-sounds="touch:-25 success:-19 fail:-27 pop:-21 splash:-21 honk:-21 win:-19 lose:-27 flip:-25 jump:-21 egg:-21 stone:-25 snake:-23 complete:-21"
+sounds="touch:-25 success:-19 fail:-27 pop:-21 splash:-21 honk:-21 win:-19 lose:-27 flip:-25 jump:-21 egg:-21 stone:-25 snake:-23 complete:-21 outline:-21"
 
 mkdir -p "$dest"
 made=0 total=0
