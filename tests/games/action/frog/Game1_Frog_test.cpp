@@ -29,17 +29,21 @@ Game1_Frog& game(Harness& h) { return *h.object("Game")->script<Game1_Frog>(); }
 // A fresh app at a chosen difficulty and language, in the frog scene.
 struct FrogRun {
   Harness h;
-  explicit FrogRun(int difficulty = 1, int language = 1, uint32_t seed = 1) : h("", options(seed)) {
+  explicit FrogRun(int difficulty = 1, int language = 1, uint32_t seed = 1, pw::Vec2 screen = {1920, 1080})
+      : h("", options(seed, screen)), centre(screen * 0.5f) {
     GameHelper::DIFICULTAD = difficulty;
     GameHelper::IDIOMA = language;
     EXPECT_TRUE(h.load("Game1_Frog"));
     h.frame();  // start-up
   }
-  static HarnessOptions options(uint32_t seed) {
+  static HarnessOptions options(uint32_t seed, pw::Vec2 screen) {
     HarnessOptions o;
     o.seed = seed;
+    o.width = static_cast<int>(screen.x);
+    o.height = static_cast<int>(screen.y);
     return o;
   }
+  pw::Vec2 centre;
   Game1_Frog& g() { return game(h); }
   pw::SceneObject* frog() { return g().granota.get(); }
   pw::SceneObject* circle() { return g().granota->child(0); }
@@ -47,9 +51,9 @@ struct FrogRun {
 
   // Fingers down in one frame, up in the next.
   void touch(std::vector<int> fingers = {0}) {
-    for (int f : fingers) pw::input().pointerDown(f, {960, 540});
+    for (int f : fingers) pw::input().pointerDown(f, centre);
     h.frame();
-    for (int f : fingers) pw::input().pointerUp(f, {960, 540});
+    for (int f : fingers) pw::input().pointerUp(f, centre);
     h.frame();
   }
   // Frames until the aim is (or is not) on the next lily; false if it never is.
@@ -64,7 +68,8 @@ struct FrogRun {
   bool aimedWell() {
     if (!aiming() || !g().JUMP_OK) return false;
     pw::Vec3 d = circle()->position() - g().listaNenufar[static_cast<size_t>(g().NEXT_POS)]->position();
-    return std::hypot(d.x, d.y) < 40;
+    // In screen pixels: the pond is smaller on a smaller or upright screen.
+    return std::hypot(d.x, d.y) < 40 * h.engine().canvasScale();
   }
   bool waitUntil(const std::function<bool()>& done) {
     for (int i = 0; i < 64 * 20; ++i) {
@@ -166,6 +171,25 @@ TEST(FrogJump, TwoTouchesInOneFrameStartOneJump) {
   EXPECT_EQ(r.g().NEXT_POS, 1);
   EXPECT_EQ(r.frog()->position(), r.g().listaNenufar[0]->position()) << "lands on the lily's centre";
   EXPECT_EQ(r.frog()->animator->current(), "INIT");
+}
+
+// An upright screen shows the whole pond, smaller: every lily can still be
+// reached, and the game is won.
+TEST(FrogPlay, AnUprightScreenCanBePlayedToTheWin) {
+  FrogRun r(1, 1, 1, {1080, 1920});
+  Game1_Frog& g = r.g();
+  for (int n = 1; n <= g.TOTAL_NENUFARS; ++n) {
+    SCOPED_TRACE("lily " + std::to_string(n));
+    ASSERT_TRUE(r.waitUntil([&] { return r.aimedWell(); }));
+    pw::SceneObject* lily = g.listaNenufar[static_cast<size_t>(g.NEXT_POS)].get();
+    pw::Vec2 corners[4];
+    lily->worldCorners(corners);
+    for (pw::Vec2 c : corners) EXPECT_TRUE(c.x >= 0 && c.x <= 1080 && c.y >= 0 && c.y <= 1920) << "the lily aimed at is on screen";
+    r.touch();
+    ASSERT_TRUE(r.waitUntil([&] { return !pw::tweens().running(r.frog(), "MoveCircle"); }));
+  }
+  r.h.advance(2.5);
+  EXPECT_TRUE(r.h.object(kWin)->activeSelf());
 }
 
 TEST(FrogPlay, CountingEveryLilyWinsTwoSecondsAfterTheLastLanding) {
