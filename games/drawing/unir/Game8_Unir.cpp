@@ -75,10 +75,18 @@ void Game8_Unir::Start() {
   markNext();
 }
 
-pw::Vec3 Game8_Unir::toScreen(float x, float y, pw::Vec2 screen) {
+Game8_Unir::Square Game8_Unir::squareOn(pw::Vec2 screen) {
   const int W = static_cast<int>(screen.x), H = static_cast<int>(screen.y);
-  const float left = static_cast<float>(W / 2 - H / 2);
-  return {left + x * static_cast<float>(H), y * static_cast<float>(H), 0};
+  // The screen's height, centred; an upright screen would push that past its
+  // sides, so there the square takes most of the width, clear of the bar and
+  // the buttons at the edges, and is centred up and down.
+  const int side = std::min(H, static_cast<int>(static_cast<float>(W) * 0.8f));
+  return {static_cast<float>(W / 2 - side / 2), static_cast<float>(H / 2 - side / 2), static_cast<float>(side)};
+}
+
+pw::Vec3 Game8_Unir::toScreen(float x, float y, pw::Vec2 screen) {
+  const Square q = squareOn(screen);
+  return {q.left + x * q.side, q.bottom + y * q.side, 0};
 }
 
 void Game8_Unir::loadLevel() {
@@ -170,13 +178,13 @@ void Game8_Unir::Update() {
     const pw::Vec2 old = laidOutFor_;
     placeLevel();
     if (pw::LineDrawer* l = line()) {
-      const float oldLeft = static_cast<float>(static_cast<int>(old.x) / 2 - static_cast<int>(old.y) / 2);
+      const Square was = squareOn(old);
       for (int i = 0; i < l->positionCount(); ++i) {
         if (pw::SceneObject* p = point(i); p && i < NEXT_POINT) {
           l->SetPosition(i, p->position());
         } else {
           pw::Vec3 q = l->points[static_cast<size_t>(i)];
-          l->SetPosition(i, toScreen((q.x - oldLeft) / old.y, q.y / old.y, screen));
+          l->SetPosition(i, toScreen((q.x - was.left) / was.side, (q.y - was.bottom) / was.side, screen));
         }
       }
       if (NEXT_POINT == 0 && point(0))
@@ -190,7 +198,7 @@ void Game8_Unir::Update() {
   syncFondo();
 }
 
-float Game8_Unir::squareScale() { return pw::screenSize().y / 1080.f; }
+float Game8_Unir::squareScale() { return squareOn(pw::screenSize()).side / 1080.f; }
 
 void Game8_Unir::OnTouchBegin(TouchEventData& eventData) {
   if (!STOP_GAME) checkTouch(eventData);

@@ -72,7 +72,12 @@ class Game8_Unir : public pw::Script {
 
   // Screen pixels of a point of the level table, (x, y) in the unit square.
   static pw::Vec3 toScreen(float x, float y, pw::Vec2 screen);
-  // Pixels per reference unit of the square: its height against 1080.
+  // The square's side and its bottom-left corner on that screen, in pixels.
+  struct Square {
+    float left, bottom, side;
+  };
+  static Square squareOn(pw::Vec2 screen);
+  // Pixels per reference unit of the square: its side against 1080.
   static float squareScale();
 
  private:

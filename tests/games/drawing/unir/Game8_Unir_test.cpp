@@ -309,6 +309,25 @@ TEST(ConnectTheDots, PointsAndPictureShareTheSquareAtAnySize) {
   }
 }
 
+// An upright screen cannot hold a square of its height: the square takes most
+// of the width, centred, and every dot with its touch target stays on screen.
+TEST(ConnectTheDots, AnUprightScreenKeepsEveryDotOnIt) {
+  for (int level : {1, 44, 125}) {
+    SCOPED_TRACE("level " + std::to_string(level));
+    Dots d(level, 1, 1080, 1920);
+    const DotLevel& lv = d.level();
+    const float side = 864, left = 108, bottom = 528;
+    for (size_t i = 0; i < lv.points.size(); ++i) {
+      EXPECT_TRUE(near(d.at(static_cast<int>(i)), {left + lv.points[i][0] * side, bottom + lv.points[i][1] * side}))
+          << i;
+      pw::Bounds b = pw::Physics::bounds(*d.point(static_cast<int>(i)));
+      EXPECT_TRUE(b.min.x >= 0 && b.min.y >= 0 && b.max.x <= 1080 && b.max.y <= 1920) << i;
+    }
+    for (int i = 0; i < d.game->POINTS_TO_WIN; ++i) d.tap(d.at(i));
+    EXPECT_TRUE(d.game->STOP_GAME) << "played to the end";
+  }
+}
+
 TEST(ConnectTheDots, AResizedWindowKeepsTheLevelAsFarAsItGot) {
   Dots d(1);
   d.tap(d.at(0));
