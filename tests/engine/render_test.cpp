@@ -428,3 +428,36 @@ TEST(Render, AnOverlayDrawnBeforeAChildLeavesThatChildOnTop) {
 }
 
 }  // namespace
+
+namespace {
+
+// Tiles keep the picture's proportions unless asked to stretch: a tall
+// rectangle gets more rows of the same tile, not one tall tile.
+TEST(Render, TiledPicturesKeepTheirProportionsUnlessStretched) {
+  struct Case {
+    pw::Fit fit;
+    int rows;
+  } cases[] = {{pw::Fit::Cover, 4}, {pw::Fit::Contain, 4}, {pw::Fit::Stretch, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.fit));
+    Harness h("", sized(200, 400));
+    // test/wide is 2:1, its big white circle a third of the way across, cut
+    // in two by a black bar.
+    pw::SceneObject* o = addPicture(h, "Water", {100, 200}, {200, 400}, "test/wide");
+    o->image->tiled = true;
+    o->image->tiling = {1, 1};
+    o->image->fit = c.fit;
+    h.frame();
+    testutil::Picture p = shoot(h);
+    int runs = 0;
+    bool white = false;
+    for (int y = 0; y < p.h; ++y) {
+      bool now = p.at(58, y)[0] > 200;
+      runs += now && !white;
+      white = now;
+    }
+    EXPECT_EQ(runs, 2 * c.rows) << "the circle, cut by the picture's black bar, once a tile";
+  }
+}
+
+}  // namespace
