@@ -170,6 +170,7 @@ void Engine::unloadScene() {
   world_ = std::make_unique<World>();
   setCurrentWorld(world_.get());
   gameTime().timeScale = 1;
+  input().setTiltSources({});
   laidOutW_ = laidOutH_ = -1;
 }
 
@@ -385,13 +386,14 @@ void Engine::step(float dt) {
   tm.unscaledTime += dt;
   ++tm.frameCount;
 
-  input().beginFrame(dt);
-  platform().tick(dt);
   if (window_) {
     renderer_->updateOutputSize();
     screenW_ = renderer_->width();
     screenH_ = renderer_->height();
   }
+  input().setScreenWidth(static_cast<float>(screenW_));
+  input().beginFrame(dt);
+  platform().tick(dt);
   if (screenW_ != laidOutW_ || screenH_ != laidOutH_) relayout();
 
   uiEvents();
