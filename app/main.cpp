@@ -100,12 +100,6 @@ bool readInputScript(const std::string& file, std::vector<pw::ScriptedAction>& o
   return true;
 }
 
-int countObjects(const pw::SceneObject& o) {
-  int n = 1;
-  for (auto& c : o.children()) n += countObjects(*c);
-  return n;
-}
-
 int runWindow(pw::Engine& e, const std::string& scene, long maxFrames, double untilSeconds,
               const std::string& statsFile, Clock::time_point processStart,
               const std::vector<pw::ScriptedAction>& actions) {
@@ -252,7 +246,9 @@ int runWindow(pw::Engine& e, const std::string& scene, long maxFrames, double un
     j["frame_ms"] = frameMs;
     j["frame_at_s"] = frameAt;
     j["peak_rss_kb"] = peakRssKb();
-    j["objects"] = countObjects(e.root());  // in the scene when the run stopped
+    long objects = 0;  // the scene as the last frame left it
+    pw::forEachObject(e.root(), [&](pw::SceneObject&) { ++objects; });
+    j["objects"] = objects;
     std::ofstream(statsFile) << j.dump() << "\n";
   }
   return 0;
