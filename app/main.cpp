@@ -9,7 +9,6 @@
 #include <cstring>
 #include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -17,6 +16,7 @@
 
 #include "engine/clock.h"
 #include "engine/engine.h"
+#include "engine/files.h"
 #include "engine/headless.h"
 #include "engine/input.h"
 #include "engine/log.h"
@@ -54,14 +54,9 @@ bool parseSize(const std::string& s, int& w, int& h) {
   return true;
 }
 
-bool parseNumber(const std::string& s, double& out) {
-  try {
-    size_t n = 0;
-    out = std::stod(s, &n);
-    return n == s.size() && out >= 0;
-  } catch (...) {
-    return false;
-  }
+// A run length: finite, not negative, and at most a day of game time.
+bool parseSeconds(const std::string& s, double& out) {
+  return pw::parseFinite(s, out) && out >= 0 && out <= pw::kMaxRunSeconds;
 }
 
 long peakRssKb() {
@@ -85,15 +80,12 @@ pw::Vec2 toEngine(SDL_Window* w, pw::Renderer& r, float x, float y) {
 // An input script for a window run (a benchmark that must play), read
 // before the window opens so a bad file fails at once.
 bool readInputScript(const std::string& file, std::vector<pw::ScriptedAction>& out) {
-  std::ifstream in(file);
-  if (!in) {
-    pw::log().error("cannot read input script " + file);
+  std::string text, err;
+  if (!pw::readRegularFile(file, pw::kMaxInputScriptBytes, text, err)) {
+    pw::log().error("cannot read input script " + file + ": " + err);
     return false;
   }
-  std::stringstream ss;
-  ss << in.rdbuf();
-  std::string err;
-  if (!pw::parseInputScript(ss.str(), out, err)) {
+  if (!pw::parseInputScript(text, out, err)) {
     pw::log().error(file + ": " + err);
     return false;
   }
@@ -230,7 +222,7 @@ int runWindow(pw::Engine& e, const std::string& scene, long maxFrames, double un
     if (frame == 0) firstFrameMs = std::chrono::duration<double, std::milli>(Clock::now() - processStart).count();
     if (keepStats) frameMs.push_back(ms);
     ++frame;
-    if (pw::platform().quitRequested() || (maxFrames > 0 && frame >= maxFrames) ||
+    if (pw::stopSignal() || pw::platform().quitRequested() || (maxFrames > 0 && frame >= maxFrames) ||
         (untilSeconds > 0 && pw::gameTime().unscaledTime >= untilSeconds))
       running = false;
   }
@@ -270,13 +262,14 @@ int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
+    // An option's value never looks like another option: "--scene --settings F"
+    // lacks a scene name rather than naming the scene "--settings".
     auto value = [&](std::string& out) {
-      if (i + 1 >= args.size()) return false;
+      if (i + 1 >= args.size() || args[i + 1].rfind("--", 0) == 0) return false;
       out = args[++i];
       return true;
     };
     std::string v;
-    double d = 0;
     if (a == "--help" || a == "-h") {
       std::fputs(kUsage, stdout);
       return 0;
@@ -293,14 +286,16 @@ int main(int argc, char** argv) {
     } else if (a == "--scene") {
       if (!value(scene) || scene.empty()) return usage("--scene needs a name");
     } else if (a == "--seed") {
-      if (!value(v) || !parseNumber(v, d) || d > 4294967295.0 || d != static_cast<double>(static_cast<long long>(d)))
-        return usage("--seed needs a whole number");
-      eo.seed = static_cast<uint32_t>(d);
+      long long seed = 0;
+      if (!value(v) || !pw::parseWhole(v, seed) || seed < 0 || seed > 4294967295LL)
+        return usage("--seed needs a whole number from 0 to 4294967295");
+      eo.seed = static_cast<uint32_t>(seed);
       eo.seeded = true;
     } else if (a == "--seconds") {
-      if (!value(v) || !parseNumber(v, ro.seconds)) return usage("--seconds needs a number of seconds");
+      if (!value(v) || !parseSeconds(v, ro.seconds)) return usage("--seconds needs a number of seconds from 0 to 86400");
     } else if (a == "--every") {
-      if (!value(v) || !parseNumber(v, ro.every) || ro.every <= 0) return usage("--every needs a number of seconds");
+      if (!value(v) || !parseSeconds(v, ro.every) || ro.every <= 0)
+        return usage("--every needs a number of seconds above 0, at most 86400");
     } else if (a == "--size") {
       if (!value(v) || !parseSize(v, eo.width, eo.height)) return usage("--size needs WIDTHxHEIGHT");
       sizeGiven = true;
@@ -316,10 +311,13 @@ int main(int argc, char** argv) {
       if (!value(eo.systemLanguage) || eo.systemLanguage.size() < 2) return usage("--system-language needs a code");
       eo.systemLanguage = eo.systemLanguage.substr(0, 2);
     } else if (a == "--frames") {
-      if (!value(v) || !parseNumber(v, d)) return usage("--frames needs a count");
-      frames = static_cast<long>(d);
+      long long n = 0;
+      if (!value(v) || !pw::parseWhole(v, n) || n < 1 || n > 100000000LL)
+        return usage("--frames needs a whole number of frames from 1 to 100000000");
+      frames = static_cast<long>(n);
     } else if (a == "--until") {
-      if (!value(v) || !parseNumber(v, until) || until <= 0) return usage("--until needs a number of seconds");
+      if (!value(v) || !parseSeconds(v, until) || until <= 0)
+        return usage("--until needs a number of seconds above 0, at most 86400");
     } else if (a == "--stats") {
       if (!value(stats)) return usage("--stats needs a file");
     } else {
@@ -335,11 +333,13 @@ int main(int argc, char** argv) {
   eo.headless = headless;
   ro.scene = scene;
 
+  pw::installStopSignals();
   pw::Engine engine(eo);
   pw::resetProcessState();
   if (!engine.init()) return 1;
   if (headless) return pw::runHeadless(engine, ro);
   std::vector<pw::ScriptedAction> actions;
   if (!ro.inputFile.empty() && !readInputScript(ro.inputFile, actions)) return 1;
-  return runWindow(engine, scene, frames, until, stats, processStart, actions);
+  int code = runWindow(engine, scene, frames, until, stats, processStart, actions);
+  return pw::stopSignal() ? 128 + pw::stopSignal() : code;
 }

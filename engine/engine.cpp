@@ -74,6 +74,8 @@ bool Engine::init() {
     SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);
   }
   Uint32 flags = opts_.headless ? 0 : (SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_SENSOR);
+  // The app handles its stop signals itself, the same way in both modes.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (SDL_Init(flags) != 0) {
     log().error(std::string("cannot start SDL: ") + SDL_GetError());
     return false;

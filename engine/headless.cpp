@@ -1,7 +1,15 @@
 #include "engine/headless.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <charconv>
 #include <cmath>
+#include <cstring>
+#include <limits>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -10,6 +18,7 @@
 #include "engine/audio.h"
 #include "engine/clock.h"
 #include "engine/engine.h"
+#include "engine/files.h"
 #include "engine/input.h"
 #include "engine/log.h"
 #include "engine/object.h"
@@ -32,14 +41,24 @@ const std::map<std::string, size_t> kArity = {
     {"press", 1},       {"release", 1},    {"key", 1},       {"tilt", 1},         {"scene", 1},
     {"call", 2},        {"shot", 1}};
 
-bool number(const std::string& s, double& out) {
-  try {
-    size_t n = 0;
-    out = std::stod(s, &n);
-    return n == s.size() && std::isfinite(out);
-  } catch (...) {
-    return false;
+bool number(const std::string& s, double& out) { return parseFinite(s, out); }
+
+// The numeric arguments of an action, checked once; "" when they are fine.
+std::string checkNumbers(const std::string& verb, const std::vector<std::string>& args) {
+  if (verb.rfind("touch-", 0) == 0) {
+    long long finger = 0;
+    if (!parseWhole(args[0], finger) || finger < 0 || finger > INT32_MAX)
+      return "finger \"" + args[0] + "\" is not a whole number from 0 to " + std::to_string(INT32_MAX);
+    for (size_t i = 1; i < 3; ++i) {
+      float v = 0;
+      if (!parseFloat(args[i], v)) return "\"" + args[i] + "\" is not a number within range";
+    }
   }
+  if (verb == "tilt") {
+    float v = 0;
+    if (!parseFloat(args[0], v)) return "tilt takes a number within range, not \"" + args[0] + "\"";
+  }
+  return "";
 }
 
 Vec2 centreOf(const SceneObject& o) { return o.size().x > 0 && o.size().y > 0 ? o.worldCenter() : o.position().xy(); }
@@ -49,6 +68,37 @@ json vec(Vec3 v) { return json::array({v.x, v.y, v.z}); }
 json col(Color c) { return json::array({c.r, c.g, c.b, c.a}); }
 
 }  // namespace
+
+bool parseFinite(const std::string& text, double& out) {
+  const char* b = text.data();
+  const char* e = b + text.size();
+  if (b != e && *b == '+') ++b;  // from_chars takes no plus sign
+  double v = 0;
+  auto [end, ec] = std::from_chars(b, e, v, std::chars_format::general);
+  if (text.empty() || ec != std::errc() || end != e || !std::isfinite(v)) return false;
+  out = v;
+  return true;
+}
+
+bool parseFloat(const std::string& text, float& out) {
+  double v = 0;
+  if (!parseFinite(text, v) || std::fabs(v) > std::numeric_limits<float>::max()) return false;
+  // A value too small for a float's normal range is out of range too.
+  if (v != 0 && std::fabs(v) < std::numeric_limits<float>::min()) return false;
+  out = static_cast<float>(v);
+  return true;
+}
+
+bool parseWhole(const std::string& text, long long& out) {
+  const char* b = text.data();
+  const char* e = b + text.size();
+  if (b != e && *b == '+') ++b;
+  long long v = 0;
+  auto [end, ec] = std::from_chars(b, e, v, 10);
+  if (text.empty() || ec != std::errc() || end != e) return false;
+  out = v;
+  return true;
+}
 
 bool parseInputScript(const std::string& text, std::vector<ScriptedAction>& out, std::string& error) {
   std::istringstream in(text);
@@ -63,8 +113,9 @@ bool parseInputScript(const std::string& text, std::vector<ScriptedAction>& out,
     if (w.empty()) continue;
     ScriptedAction a;
     a.line = n;
-    if (!number(w[0], a.at) || a.at < 0) {
-      error = "line " + std::to_string(n) + ": expected a time in seconds, got \"" + w[0] + "\"";
+    if (!number(w[0], a.at) || a.at < 0 || a.at > kMaxRunSeconds) {
+      error = "line " + std::to_string(n) + ": expected a time in seconds from 0 to " +
+              std::to_string(static_cast<long>(kMaxRunSeconds)) + ", got \"" + w[0] + "\"";
       return false;
     }
     if (w.size() < 2) {
@@ -84,21 +135,12 @@ bool parseInputScript(const std::string& text, std::vector<ScriptedAction>& out,
               (a.verb == "call" ? " or 3" : "") + " arguments";
       return false;
     }
-    if (a.verb.rfind("touch-", 0) == 0) {
-      double v;
-      for (auto& s : a.args)
-        if (!number(s, v)) {
-          error = "line " + std::to_string(n) + ": \"" + s + "\" is not a number";
-          return false;
-        }
+    if (std::string why = checkNumbers(a.verb, a.args); !why.empty()) {
+      error = "line " + std::to_string(n) + ": " + why;
+      return false;
     }
     if (a.verb == "key" && a.args[0] != "left" && a.args[0] != "right") {
       error = "line " + std::to_string(n) + ": key is left or right";
-      return false;
-    }
-    double v;
-    if (a.verb == "tilt" && !number(a.args[0], v)) {
-      error = "line " + std::to_string(n) + ": tilt takes a number";
       return false;
     }
     out.push_back(std::move(a));
@@ -114,9 +156,18 @@ bool applyAction(Engine& e, const ScriptedAction& a, std::string& error) {
     return o;
   };
   const auto& g = a.args;
+  // Actions built in code (tests) come here without the script's checks.
+  if (std::string why = checkNumbers(a.verb, g); !why.empty()) {
+    error = "line " + std::to_string(a.line) + ": " + why;
+    return false;
+  }
   if (a.verb.rfind("touch-", 0) == 0) {
-    int f = std::stoi(g[0]);
-    Vec2 p{std::stof(g[1]), std::stof(g[2])};
+    long long finger = 0;
+    parseWhole(g[0], finger);
+    int f = static_cast<int>(finger);
+    Vec2 p;
+    parseFloat(g[1], p.x);
+    parseFloat(g[2], p.y);
     if (a.verb == "touch-begin") input().pointerDown(f, p);
     if (a.verb == "touch-move") input().pointerMove(f, p);
     if (a.verb == "touch-end") input().pointerUp(f, p);
@@ -136,7 +187,9 @@ bool applyAction(Engine& e, const ScriptedAction& a, std::string& error) {
   } else if (a.verb == "key") {
     input().keyDown(g[0] == "left" ? Key::Left : Key::Right);
   } else if (a.verb == "tilt") {
-    input().setTiltOverride(std::stof(g[0]));
+    float tilt = 0;
+    parseFloat(g[0], tilt);
+    input().setTiltOverride(tilt);
   } else if (a.verb == "scene") {
     if (!e.loadScene(g[0], &error)) return false;
   } else if (a.verb == "call") {
@@ -273,15 +326,12 @@ json dumpState(Engine& e) {
 int runHeadless(Engine& e, const RunOptions& o) {
   std::vector<ScriptedAction> actions;
   if (!o.inputFile.empty()) {
-    std::ifstream in(o.inputFile);
-    if (!in) {
-      log().error("cannot read input script " + o.inputFile);
+    std::string text, err;
+    if (!readRegularFile(o.inputFile, kMaxInputScriptBytes, text, err)) {
+      log().error("cannot read input script " + o.inputFile + ": " + err);
       return 1;
     }
-    std::stringstream ss;
-    ss << in.rdbuf();
-    std::string err;
-    if (!parseInputScript(ss.str(), actions, err)) {
+    if (!parseInputScript(text, actions, err)) {
       log().error(o.inputFile + ": " + err);
       return 1;
     }
@@ -301,7 +351,7 @@ int runHeadless(Engine& e, const RunOptions& o) {
   size_t next = 0;
   double nextEvery = o.every;
   int code = 0;
-  for (long f = 1; f <= frames; ++f) {
+  for (long f = 1; f <= frames && !stopSignal(); ++f) {
     double t = f * kHeadlessStep;
     while (next < actions.size() && actions[next].at <= t + 1e-9) {
       if (!applyAction(e, actions[next], err)) {
@@ -317,6 +367,15 @@ int runHeadless(Engine& e, const RunOptions& o) {
       nextEvery += o.every;
     }
   }
+  if (int sig = stopSignal()) {
+    // Stopped from outside: end at once, cleanly; settings are saved on the way out.
+    log().warn("stopped by signal " + std::to_string(sig));
+    if (every.is_open()) {
+      every.close();
+      std::remove((o.dump + ".tmp").c_str());
+    }
+    return 128 + sig;
+  }
   // Actions at or after the end still run (a final shot or call).
   for (; next < actions.size(); ++next)
     if (!applyAction(e, actions[next], err)) {
@@ -325,17 +384,21 @@ int runHeadless(Engine& e, const RunOptions& o) {
     }
   if (!o.shot.empty() && !e.screenshot(o.shot)) code = 1;
   if (!o.dump.empty()) {
+    const std::string tmp = o.dump + ".tmp";
+    bool written = false;
     if (every.is_open()) {
       every.close();
-      std::rename((o.dump + ".tmp").c_str(), o.dump.c_str());
+      written = !every.fail();
     } else {
-      std::ofstream out(o.dump + ".tmp", std::ios::trunc);
+      std::ofstream out(tmp, std::ios::trunc);
       out << dumpState(e).dump(1) << "\n";
       out.close();
-      if (!out || std::rename((o.dump + ".tmp").c_str(), o.dump.c_str()) != 0) {
-        log().error("cannot write dump " + o.dump);
-        code = 1;
-      }
+      written = !out.fail();
+    }
+    if (!written || std::rename(tmp.c_str(), o.dump.c_str()) != 0) {
+      log().error("cannot write dump " + o.dump);
+      std::remove(tmp.c_str());  // no half-written file left behind
+      code = 1;
     }
   }
   return code;

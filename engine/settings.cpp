@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/files.h"
 #include "engine/log.h"
 #include "engine/paths.h"
 
@@ -35,21 +36,21 @@ void Settings::open(const std::string& path) {
   reset();
   path_ = path;
   std::error_code ec;
-  if (!fs::exists(path, ec)) return;  // first run
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
+  // exists() follows links: a dangling link is a first run, saved through it.
+  if (!fs::exists(path, ec) && !ec) return;  // first run
+  std::string text, why;
+  if (ec || !readRegularFile(path, kMaxSettingsBytes, text, why)) {
     // Unreadable but present: writing now would destroy what we could not read.
-    log().warn("cannot read settings file " + path + " (" + std::strerror(errno) +
+    log().warn("cannot read settings file " + path + " (" + (ec ? ec.message() : why) +
                "); using defaults and leaving the file untouched");
     memoryOnly_ = true;
     return;
   }
-  std::stringstream buf;
-  buf << in.rdbuf();
-  std::string text = buf.str();
+  // A byte-order mark from an editor is not part of the first key.
+  if (text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3);
   std::istringstream lines(text);
   std::string line;
-  int lineNo = 0, bad = 0;
+  int lineNo = 0, bad = 0, firstBad = 0;
   while (std::getline(lines, line)) {
     ++lineNo;
     std::string t = trim(line);
@@ -60,14 +61,18 @@ void Settings::open(const std::string& path) {
     int32_t v = 0;
     auto [ptr, err] = std::from_chars(val.data(), val.data() + val.size(), v);
     if (key.empty() || val.empty() || err != std::errc() || ptr != val.data() + val.size()) {
-      log().warn("settings file " + path + " line " + std::to_string(lineNo) +
-                 ": not KEY=integer, ignored (that key takes its default)");
-      ++bad;
+      if (!bad++) firstBad = lineNo;
       continue;
     }
     values_[key] = v;
   }
-  if (bad) keepCorruptCopy_ = true;
+  if (bad) {
+    // One line for them all: a damaged file must not flood the log.
+    log().warn("settings file " + path + ": " + std::to_string(bad) + (bad == 1 ? " line" : " lines") +
+               " not KEY=integer, ignored (first at line " + std::to_string(firstBad) +
+               "; those keys take their defaults)");
+    keepCorruptCopy_ = true;
+  }
 }
 
 int32_t Settings::GetInt(const std::string& key, int32_t defaultValue) const {
@@ -112,36 +117,8 @@ bool Settings::writeFile() {
   }
   std::string text;
   for (auto& [k, v] : values_) text += k + "=" + std::to_string(v) + "\n";
-  std::string tmp = path_ + ".tmp";
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return fail(std::strerror(errno));
-  size_t off = 0;
-  while (off < text.size()) {
-    ssize_t n = ::write(fd, text.data() + off, text.size() - off);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      int e = errno;
-      ::close(fd);
-      ::unlink(tmp.c_str());
-      return fail(std::strerror(e));
-    }
-    off += static_cast<size_t>(n);
-  }
-  if (::fsync(fd) != 0 || ::close(fd) != 0) {
-    ::unlink(tmp.c_str());
-    return fail(std::strerror(errno));
-  }
-  if (::rename(tmp.c_str(), path_.c_str()) != 0) {
-    int e = errno;
-    ::unlink(tmp.c_str());
-    return fail(std::strerror(e));
-  }
-  // The rename itself is durable only once the folder is synced.
-  int dfd = ::open(p.has_parent_path() ? p.parent_path().c_str() : ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dfd >= 0) {
-    ::fsync(dfd);
-    ::close(dfd);
-  }
+  std::string why;
+  if (!writeFileAtomically(path_, text, why)) return fail(why);
   return true;
 }
 

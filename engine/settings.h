@@ -9,6 +9,9 @@
 
 namespace pw {
 
+// A settings file larger than this is not read (and so never overwritten).
+constexpr size_t kMaxSettingsBytes = 1u << 20;
+
 class Settings {
  public:
   // Points the store at a file and reads it. Problems are reported with the

@@ -11,6 +11,7 @@
 #include "engine/process_state.h"
 #include "engine/settings.h"
 #include "engine/ui.h"
+#include "shell/Language.h"
 #include "shell/Links.h"
 
 int GameHelper::IDIOMA = 1;
@@ -85,16 +86,10 @@ void GameHelper::ShowIntestitial() {
 }
 
 void GameHelper::Start() {
-  struct Labels {
-    const char *rate, *more, *share;
-  };
-  static const Labels spanish{"Puntuar", "Más juegos", "Compartir"};
-  static const Labels portuguese{"Avalie", "Mais jogos", "Compartilhar"};
-  const Labels* l = IDIOMA == 2 ? &spanish : IDIOMA == 3 ? &portuguese : nullptr;
-  if (!l) return;  // English: the scene's own labels
-  if (txtRate) txtRate->text = l->rate;
-  if (txtMoreGames) txtMoreGames->text = l->more;
-  if (txtShare) txtShare->text = l->share;
+  // English, and any other code: the scene's own labels.
+  if (const char* t = Language::pick(Texts::kRate); t && txtRate) txtRate->text = t;
+  if (const char* t = Language::pick(Texts::kMoreGames); t && txtMoreGames) txtMoreGames->text = t;
+  if (const char* t = Language::pick(Texts::kShare); t && txtShare) txtShare->text = t;
 }
 
 void GameHelper::openLinkRate() { openStoreLink(URL_ANDROID_MARKET_GAME); }
@@ -130,9 +125,7 @@ void GameHelper::shareGame() {
   // A desktop has no share sheet: the link goes to the clipboard, and a
   // short note says so in the child's language.
   p.copyToClipboard(URL_ANDROID_PLAYSTORE_GAME);
-  p.toast(IDIOMA == 2   ? "¡Enlace copiado! Pégalo para compartirlo."
-          : IDIOMA == 3 ? "Link copiado! Cole para compartilhar."
-                        : "Link copied! Paste it to share.");
+  p.toast(Language::pick(Texts::kLinkCopied));
 }
 
 static const bool registeredState = pw::registerProcessState("GameHelper", &GameHelper::ResetStatics);

@@ -7,12 +7,13 @@
 #include "engine/object.h"
 #include "engine/paths.h"
 #include "engine/ui.h"
-#include "shell/GameHelper.h"
+#include "shell/Language.h"
 
 void LocalizedText::Start() {
   if (!gameObject().text) return;
-  const std::string& t = GameHelper::IDIOMA == 2 ? es : GameHelper::IDIOMA == 3 ? pt : en;
-  if (!t.empty()) gameObject().text->text = t;
+  const Phrase p{en.c_str(), es.c_str(), pt.c_str()};
+  const char* t = Language::pick(p);
+  if (t && *t) gameObject().text->text = t;
 }
 
 std::string CreditsText::summarise(const std::string& markdown) {

@@ -8,6 +8,7 @@
 #include "engine/particles.h"
 #include "engine/ui.h"
 #include "shell/GameHelper.h"
+#include "shell/Language.h"
 
 void WinScript::OnEnable() {
   GameHelper::RequestInterstitial();
@@ -16,16 +17,11 @@ void WinScript::OnEnable() {
   StartCoroutine("showResultMenu", static_cast<float>(_TIME));
   if (WIN_TEXT) StartCoroutine("startParticles", 1.8f);
 
-  struct Labels {
-    const char *result, *cont, *exit;
-  };
-  static const Labels english{"GOOD JOB!", "Continue", "Exit"};
-  static const Labels spanish{"¡BIEN HECHO!", "Continuar", "Salir"};
-  static const Labels portuguese{"BEM FEITO!", "Continuar", "Sair"};
-  const Labels& l = GameHelper::IDIOMA == 1 ? english : GameHelper::IDIOMA == 2 ? spanish : portuguese;
-  if (textWin && textWin->text) textWin->text->text = l.result;
-  if (txtContinue) txtContinue->text = l.cont;
-  if (txtExit) txtExit->text = l.exit;
+  // A language code outside 1..3 reads Portuguese here.
+  using Language::Fallback;
+  if (textWin && textWin->text) textWin->text->text = Language::pick(Texts::kResult, Fallback::Portuguese);
+  if (txtContinue) txtContinue->text = Language::pick(Texts::kContinue, Fallback::Portuguese);
+  if (txtExit) txtExit->text = Language::pick(Texts::kExit, Fallback::Portuguese);
 
   if (!WIN_TEXT && textWin) textWin->setActive(false);
 }

@@ -6,14 +6,17 @@
 #   mkdir tmp && cd tmp && npm pack @twemoji/svg@15.0.0 && tar xzf twemoji-svg-15.0.0.tgz
 #   tools/import_twemoji.sh tmp/package
 #
-# Usage: import_twemoji.sh PACKAGE_DIR [DEST_DIR]
-# DEST_DIR defaults to resources/images/emoji next to this script's repo.
-# Graphics are CC-BY 4.0: keep resources/CREDITS.md in step with the table.
+# Usage: import_twemoji.sh PACKAGE_DIR [DEST_DIR [WORDS_DIR]]
+# DEST_DIR defaults to resources/images/emoji next to this script's repo;
+# WORDS_DIR, the word games' pictures by word number, to resources/images/words.
+# Word numbers missing from words_table are our own drawings (tools/word_pictures.py).
+# Graphics are CC-BY 4.0: keep resources/CREDITS.md in step with the tables.
 set -euo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 src="${1:?usage: import_twemoji.sh PACKAGE_DIR [DEST_DIR]}"
 dest="${2:-$here/../resources/images/emoji}"
+words_dest="${3:-$here/../resources/images/words}"
 
 if [[ ! -f "$src/1f438.svg" ]]; then
     echo "import_twemoji.sh: $src does not look like the unpacked @twemoji/svg package" >&2
@@ -134,19 +137,136 @@ dinosaur        1f995
 t_rex           1f996
 '
 
-mkdir -p "$dest"
-missing=0
-count=0
-while read -r name code; do
-    [[ -z "$name" ]] && continue
-    if [[ -f "$src/$code.svg" ]]; then
-        cp "$src/$code.svg" "$dest/$name.svg"
-        count=$((count + 1))
-    else
-        echo "import_twemoji.sh: missing $code.svg (for $name)" >&2
-        missing=$((missing + 1))
-    fi
-done <<< "$table"
+# word number (column of the word list)  code points  what it shows
+words_table='
+000  1f697                   car
+001  1f3e0                   house
+002  2600                    sun
+003  2708                    airplane
+004  1f319                   crescent moon
+005  1f354                   hamburger
+006  1f355                   pizza
+007  1f955                   carrot
+008  1f352                   cherries
+009  1f34b                   lemon
+010  1f95a                   egg
+011  1f350                   pear
+012  1f34d                   pineapple
+013  1f34c                   banana
+014  1f34e                   red apple
+016  1f347                   grapes
+017  1f337                   tulip
+018  2601                    cloud
+019  1f511                   key
+020  1f392                   backpack
+022  1f4da                   books
+023  270f                    pencil
+024  1f4d3                   notebook
+027  1f4cf                   straight ruler
+029  1fa91                   chair
+031  1f682                   locomotive
+033  1f68c                   bus
+034  1f388                   balloon
+035  1f681                   helicopter
+036  1f3cd                   motorcycle
+037  1f69c                   tractor
+038  26f5                    sailboat
+039  1f6b2                   bicycle
+040  1f6fc                   roller skate
+041  1f691                   ambulance
+042  1f69a                   delivery truck
+043  1f695                   taxi
+044  1f944                   spoon
+046  1f52a                   kitchen knife
+047  1f37d                   fork and knife with plate
+048  1f95b                   glass of milk
+049  1f37c                   baby bottle
+051  1fa71                   one-piece swimsuit
+052  1fa74                   thong sandal
+054  26f1                    umbrella on ground
+055  1faa3                   bucket
+058  1f366                   soft ice cream
+059  1f965                   coconut
+060  1f334                   palm tree
+061  1f9e2                   billed cap
+062  1f6df                   ring buoy
+063  26bd                    soccer ball
+064  1f46e                   police officer
+065  1f9d1-200d-1f692        firefighter
+066  1f9d1-200d-1f3eb        teacher
+067  1f9d1-200d-2695-fe0f    health worker
+068  1f921                   clown face
+069  1f9d1-200d-1f373        cook
+070  1f9d9                   mage
+072  1f9d1-200d-1f3a4        singer
+074  1f9d1-200d-2696-fe0f    judge
+075  1f9d1-200d-1f33e        farmer
+077  1f9d1-200d-1f527        mechanic
+078  1f9b6                   foot
+079  1f590                   hand with fingers splayed
+080  261d                    index pointing up
+081  1f441                   eye
+082  1f487                   person getting haircut
+083  1f9b5                   leg
+085  1f444                   mouth
+086  1f48b                   kiss mark
+087  1f9b7                   tooth
+088  1f442                   ear
+089  1f4aa                   flexed biceps
+094  1f9d1                   person
+095  1f443                   nose
+096  1f445                   tongue
+097  1f485                   nail polish
+098  1fac0                   anatomical heart
+099  1fac1                   lungs
+101  1f9e0                   brain
+102  1f415                   dog
+103  1f408                   cat
+104  1f986                   duck
+105  1f418                   elephant
+106  1f992                   giraffe
+107  1f40a                   crocodile
+108  1f428                   koala
+109  1f42c                   dolphin
+110  2602                    umbrella
+111  1f9e3                   scarf
+112  1f452                   woman’s hat
+114  1f9e6                   socks
+115  1f45e                   man’s shoe
+116  1f457                   dress
+118  1f45a                   woman’s clothes
+122  1f3bd                   running shirt
+123  1f456                   jeans
+124  1f9e5                   coat
+125  1f45f                   running shoe
+126  1f455                   t-shirt
+127  1f9ba                   safety vest
+128  1f9e4                   gloves
+129  1f453                   glasses
+131  1f7e2                   green circle
+132  1f7e6                   blue square
+133  2b50                    star
+134  1f476                   baby
+135  1f474                   old man
+136  1f475                   old woman
+'
 
-echo "import_twemoji.sh: copied $count pictures to $dest, $missing missing"
+missing=0
+copy_table() {  # TABLE DEST
+    local count=0 name code rest
+    mkdir -p "$2"
+    while read -r name code rest; do
+        [[ -z "$name" ]] && continue
+        if [[ -f "$src/$code.svg" ]]; then
+            cp "$src/$code.svg" "$2/$name.svg"
+            count=$((count + 1))
+        else
+            echo "import_twemoji.sh: missing $code.svg (for $name)" >&2
+            missing=$((missing + 1))
+        fi
+    done <<< "$1"
+    echo "import_twemoji.sh: copied $count pictures to $2"
+}
+copy_table "$table" "$dest"
+copy_table "$words_table" "$words_dest"
 [[ $missing -eq 0 ]]

@@ -2,7 +2,11 @@
 // headless runner's dump files.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
 
 #include <cstdlib>
 #include <filesystem>
@@ -58,6 +62,17 @@ TEST_F(Cli, ABadCommandLinePrintsTheUsageAndExitsTwo) {
       {{"--headless", "--scene"}, "--scene"},
       {{"--headless", "--size", "12x"}, "--size"},
       {{"--headless", "--every", "0"}, "--every"},
+      // Run lengths that would never end or never start.
+      {{"--headless", "--seconds", "inf"}, "--seconds"},
+      {{"--headless", "--seconds", "1e18"}, "--seconds"},
+      {{"--headless", "--seconds", "1e300"}, "--seconds"},
+      {{"--headless", "--seconds", "1e12"}, "--seconds"},
+      {{"--frames", "1e300"}, "--frames"},
+      {{"--frames", "0.5"}, "--frames"},
+      {{"--until", "inf"}, "--until"},
+      // An option is never taken as another's value; seeds are decimal.
+      {{"--headless", "--scene", "--settings", "s.ini"}, "--scene"},
+      {{"--headless", "--seed", "0x10"}, "--seed"},
   };
   for (auto& c : cases) {
     Result r = run(c.args);
@@ -93,6 +108,79 @@ TEST_F(Cli, AWindowRunPlaysAnInputScriptAndCountsItsObjects) {
            "--settings", file("s.ini")});
   EXPECT_EQ(r.code, 1);
   EXPECT_NE(r.err.find("bad.txt: line 1:"), std::string::npos) << r.err;
+}
+
+TEST_F(Cli, BadInputScriptsAndSourcesExitOneWithTheReason) {
+  struct Case {
+    const char* what;
+    std::string input;  // a script's text, or the path to read
+    bool isPath;
+    const char* mentions;
+  } cases[] = {
+      {"a position past float range", "0 touch-begin 1 1e39 5\n", false, "line 1: \"1e39\""},
+      {"a position below float range", "0 touch-begin 1 1e-45 5\n", false, "line 1: \"1e-45\""},
+      {"a finger past int range", "0 touch-begin 3000000000 5 5\n", false, "line 1: finger"},
+      {"a finger that is not whole", "0 touch-begin 1.5 5 5\n", false, "line 1: finger"},
+      {"a tilt past float range", "0 tilt 1e39\n", false, "line 1: tilt"},
+      {"a time past a day", "1e12 tap Canvas\n", false, "line 1: expected a time"},
+      {"a folder", "", true, "folder"},
+      {"a device", "/dev/zero", true, "not a regular file"},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string input = c.input;
+    if (!c.isPath) std::ofstream(file("input.txt")) << c.input;
+    if (c.isPath && input.empty()) input = dir.string();
+    Result r = run({"--headless", "--scene", "MainMenu", "--seconds", "0.1", "--input",
+                    c.isPath ? input : file("input.txt"), "--settings", file("s.ini")});
+    EXPECT_EQ(r.code, 1) << r.err;
+    EXPECT_NE(r.err.find(c.mentions), std::string::npos) << r.err;
+  }
+}
+
+TEST_F(Cli, ADumpThatCannotBeWrittenLeavesNoTemporaryBehind) {
+  fs::create_directory(file("dump.json"));  // the rename onto it fails
+  Result r = run({"--headless", "--scene", "MainMenu", "--seconds", "0.1", "--dump", file("dump.json"), "--settings",
+                  file("s.ini")});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.err.find("cannot write dump"), std::string::npos) << r.err;
+  EXPECT_FALSE(fs::exists(file("dump.json.tmp")));
+}
+
+// timeout(1) and a desktop's logout stop the app with a signal: it ends at
+// the next frame, saving its settings, in both modes.
+TEST_F(Cli, StopSignalsEndARunPromptlyAndCleanly) {
+  for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
+    SCOPED_TRACE(sig);
+    fs::remove(file("s.ini"));
+    std::vector<std::string> args{POLLYWICK_BINARY, "--headless", "--scene", "MainMenu", "--seconds", "3600",
+                                  "--settings", file("s.ini")};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      int null = open("/dev/null", O_WRONLY);
+      dup2(null, 2);
+      execv(argv[0], argv.data());
+      _exit(127);
+    }
+    // Once the menu has started (it counts itself in the settings), stop it.
+    for (int waited = 0; waited < 400 && !fs::exists(file("s.ini")); ++waited) usleep(50 * 1000);
+    usleep(100 * 1000);
+    kill(pid, sig);
+    int status = 0;
+    for (int waited = 0; waited < 100 && waitpid(pid, &status, WNOHANG) == 0; ++waited) usleep(50 * 1000);
+    if (waitpid(pid, &status, WNOHANG) == 0) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      FAIL() << "still running 5 s after the signal";
+    }
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by the signal instead of on its own";
+    EXPECT_EQ(WEXITSTATUS(status), 128 + sig);
+    EXPECT_NE(testutil::readFile(file("s.ini")).find("RATE_COUNT=1"), std::string::npos);
+  }
 }
 
 TEST_F(Cli, AHeadlessRunWritesAValidDumpAndItsOwnSettings) {

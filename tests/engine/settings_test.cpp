@@ -1,6 +1,9 @@
 // The settings store: what survives a restart, what a damaged file costs,
 // and that a file or folder we cannot use never loses the user's values.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <functional>
 
 #include <unistd.h>
 
@@ -106,10 +109,11 @@ TEST_F(Store, ADamagedFileCostsOnlyItsBadLinesAndIsKeptAside) {
   }
 }
 
+// A file that opens but whose read fails (an I/O error) is unreadable for
+// every user, root included, whom file permissions do not stop. The store
+// then reads nothing, so it must write nothing for the rest of the run.
 TEST_F(Store, AFileThatCannotBeReadIsNeverOverwritten) {
-  if (geteuid() == 0) GTEST_SKIP() << "root reads any file, so it cannot be made unreadable";
-  write("LANGUAGE=2\n");
-  fs::permissions(path, fs::perms::none);
+  fs::create_symlink("/proc/self/mem", path);  // reading at offset 0 gives EIO
   pw::Settings s;
   s.open(path);
   EXPECT_EQ(warningsNamingThePath(), 1);
@@ -117,8 +121,7 @@ TEST_F(Store, AFileThatCannotBeReadIsNeverOverwritten) {
   s.SetInt("LANGUAGE", 3);
   s.flush();
   EXPECT_EQ(s.GetInt("LANGUAGE"), 3) << "kept for this run";
-  fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write);
-  EXPECT_EQ(testutil::readFile(path), "LANGUAGE=2\n");
+  EXPECT_TRUE(fs::is_symlink(path)) << "the file it could not read is still there, untouched";
 }
 
 TEST_F(Store, AFolderThatCannotBeWrittenKeepsValuesInMemoryWithOneWarning) {
@@ -140,14 +143,87 @@ TEST_F(Store, AFolderThatCannotBeWrittenKeepsValuesInMemoryWithOneWarning) {
   EXPECT_EQ(files(), std::vector<std::string>{"plain-file"});
 }
 
-TEST_F(Store, ALeftoverTemporaryFromACrashIsReplacedNotLeft) {
-  std::ofstream(path + ".tmp") << "HALF=";
+// Each save writes a temporary of its own: another writer's leftover (here
+// one that cannot even be opened) neither blocks it nor gets mixed into it.
+TEST_F(Store, ALeftoverTemporaryNeitherBlocksNorJoinsTheSave) {
+  fs::create_directory(path + ".tmp");
+  pw::Settings a, b;
+  a.open(path);
+  b.open(path);
+  a.SetInt("A", 1);
+  b.SetInt("B", 2);
+  EXPECT_TRUE(a.flush());
+  EXPECT_TRUE(b.flush()) << "two instances on one file both keep saving; the last rename wins";
+  a.SetInt("A", 3);
+  EXPECT_TRUE(a.flush());
+  EXPECT_FALSE(a.memoryOnly() || b.memoryOnly());
+  EXPECT_EQ(files(), (std::vector<std::string>{"settings.ini", "settings.ini.tmp"}));
+  EXPECT_EQ(testutil::readFile(path), "A=3\n");
+}
+
+// What is not a plain, small file is reported with its path, read as empty,
+// and never written over; nothing blocks or reads without end.
+TEST_F(Store, OnlyARegularFileOfSaneSizeIsRead) {
+  struct Case {
+    const char* what;
+    std::function<void(const std::string&)> make;
+    const char* reason;
+  } cases[] = {
+      {"a FIFO", [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); }, "not a regular file"},
+      {"a link to /dev/zero", [](const std::string& p) { fs::create_symlink("/dev/zero", p); }, "not a regular file"},
+      {"a folder", [](const std::string& p) { fs::create_directory(p); }, "folder"},
+      {"2 MiB of junk", [](const std::string& p) { std::ofstream(p) << std::string(2u << 20, 'x'); }, "MiB"},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(path);
+    pw::log().clear();
+    c.make(path);
+    auto kind = fs::symlink_status(path).type();
+    pw::Settings s;
+    s.open(path);
+    EXPECT_EQ(warningsNamingThePath(), 1);
+    EXPECT_NE(pw::log().problems().at(0).find(c.reason), std::string::npos) << pw::log().problems().at(0);
+    EXPECT_TRUE(s.all().empty());
+    s.SetInt("LANGUAGE", 2);
+    s.flush();
+    EXPECT_EQ(fs::symlink_status(path).type(), kind) << "left as it was";
+  }
+}
+
+TEST_F(Store, ManyBadLinesGiveOneWarningWithTheirCount) {
+  std::string text = "LANGUAGE=2\n";
+  for (int i = 0; i < 5000; ++i) text += "junk line\n";
+  write(text);
   pw::Settings s;
   s.open(path);
-  s.SetInt("A", 1);
+  EXPECT_EQ(s.GetInt("LANGUAGE"), 2);
+  ASSERT_EQ(pw::log().problems().size(), 1u);
+  EXPECT_NE(pw::log().problems()[0].find("5000 lines"), std::string::npos) << pw::log().problems()[0];
+  EXPECT_NE(pw::log().problems()[0].find("line 2"), std::string::npos);
+}
+
+TEST_F(Store, AByteOrderMarkDoesNotHideTheFirstKey) {
+  write("\xEF\xBB\xBFLANGUAGE=3\nDIFICULTAD=2\n");
+  pw::Settings s;
+  s.open(path);
+  EXPECT_EQ(s.GetInt("LANGUAGE"), 3);
+  EXPECT_EQ(s.GetInt("DIFICULTAD"), 2);
+  EXPECT_TRUE(pw::log().problems().empty());
+}
+
+TEST_F(Store, ALinkedSettingsFileIsWrittenThroughAndStaysALink) {
+  fs::create_directory(dir / "real");
+  std::string target = (dir / "real" / "kept.ini").string();
+  std::ofstream(target) << "LANGUAGE=2\n";
+  fs::create_symlink(target, path);
+  pw::Settings s;
+  s.open(path);
+  EXPECT_EQ(s.GetInt("LANGUAGE"), 2);
+  s.SetInt("LANGUAGE", 3);
   EXPECT_TRUE(s.flush());
-  EXPECT_EQ(files(), std::vector<std::string>{"settings.ini"});
-  EXPECT_EQ(testutil::readFile(path), "A=1\n");
+  EXPECT_TRUE(fs::is_symlink(path));
+  EXPECT_EQ(testutil::readFile(target), "LANGUAGE=3\n");
 }
 
 }  // namespace

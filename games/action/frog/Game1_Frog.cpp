@@ -13,6 +13,7 @@
 #include "engine/random.h"
 #include "engine/ui.h"
 #include "shell/GameHelper.h"
+#include "shell/Language.h"
 #include "shell/TouchScript.h"
 
 namespace {
@@ -59,8 +60,7 @@ void Game1_Frog::Start() {
 
   arraySonidoNumeros.assign(static_cast<size_t>(std::max(0, TOTAL_NENUFARS)), nullptr);
   for (int i = 0; i < TOTAL_NENUFARS; ++i)
-    arraySonidoNumeros[static_cast<size_t>(i)] = pw::loadClip(
-        "numeros/" + std::to_string(GameHelper::IDIOMA) + "/translate_tts." + std::to_string(i + 1));
+    arraySonidoNumeros[static_cast<size_t>(i)] = pw::loadClip(Language::spokenNumber(i + 1));
 
   addNenufar();
   RotateGranota(-70, true);

@@ -1,0 +1,50 @@
+// The app's own words in its three languages, and the one place that picks
+// among them: by the chosen language (`GameHelper::IDIOMA`) or by the
+// system's, with each text's own fallback, plus the paths of spoken clips.
+#pragma once
+#include <string>
+
+// One text in English, Spanish and Portuguese. A null entry means "the text
+// the scene holds stays".
+struct Phrase {
+  const char* en;
+  const char* es;
+  const char* pt;
+};
+
+namespace Language {
+
+// What a language code outside 1..3 shows: the texts differ on this.
+enum class Fallback { English, Portuguese };
+
+const char* pick(int idioma, const Phrase& p, Fallback f = Fallback::English);
+// By the chosen language.
+const char* pick(const Phrase& p, Fallback f = Fallback::English);
+
+// 1 English, 2 Spanish, 3 Portuguese for a system language code such as
+// "es", "PT_br" or "pt-BR" (compared without case); 0 for any other.
+int ofSystemCode(const std::string& code);
+
+// "numeros/" + IDIOMA + "/translate_tts." + n, and "formes/" + IDIOMA + "/" + n.
+std::string spokenNumber(int n);
+std::string spokenWord(int n);
+
+}  // namespace Language
+
+// The app's own strings.
+namespace Texts {
+inline constexpr Phrase kResult{"GOOD JOB!", "¡BIEN HECHO!", "BEM FEITO!"};
+inline constexpr Phrase kContinue{"Continue", "Continuar", "Continuar"};
+inline constexpr Phrase kExit{"Exit", "Salir", "Sair"};
+// Parents' page buttons: English is the scene's own label.
+inline constexpr Phrase kRate{nullptr, "Puntuar", "Avalie"};
+inline constexpr Phrase kMoreGames{nullptr, "Más juegos", "Mais jogos"};
+inline constexpr Phrase kShare{nullptr, "Compartir", "Compartilhar"};
+// The rate dialog follows the system language; other languages keep the scene's text.
+inline constexpr Phrase kRateQuestion{nullptr, "Su opinión es importante, ¿le gustaría calificar esta aplicación?",
+                                      "A sua opinião é importante, que gostaria de votar neste aplicativo?"};
+inline constexpr Phrase kRateYes{nullptr, "Si", "Sim"};
+inline constexpr Phrase kRateNo{nullptr, "No", "Não"};
+inline constexpr Phrase kLinkCopied{"Link copied! Paste it to share.", "¡Enlace copiado! Pégalo para compartirlo.",
+                                    "Link copiado! Cole para compartilhar."};
+}  // namespace Texts
