@@ -323,8 +323,8 @@ TEST(Car, SteeringFollowsTheTiltAndTheArrowsWithinTheBand) {
     const char* state;
   } cases[] = {
       {0.5f, nullptr, 10, 100, "Right"}, {-0.25f, nullptr, 8, -40, "Left"}, {0.05f, nullptr, 10, 10, "INIT"},
-      {0, "left", 1, -50, "INIT"},        {0, "right", 1, 50, "INIT"},       {0, "right", 5, 50, "INIT"},
-      {-0.5f, "right", 1, 40, "Left"},    {3, nullptr, 30, 1e4f, "Right"},   {-3, nullptr, 30, -1e4f, "Left"},
+      {0, "left", 1, -50, "INIT"},       {0, "right", 1, 50, "INIT"},       {0, "right", 5, 50, "INIT"},
+      {-0.5f, "right", 1, 40, "Left"},   {3, nullptr, 30, 1e4f, "Right"},   {-3, nullptr, 30, -1e4f, "Left"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.tilt) + (c.key ? std::string(" ") + c.key : ""));
