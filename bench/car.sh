@@ -60,16 +60,19 @@ done
 export DISPLAY=:$(head -n1 "$TMP/display")
 export SDL_VIDEODRIVER=x11
 
-window() {  # window OUT.json [FLAGS...]
+window() {  # window OUT.json [FLAGS...]: the game's scene unless FLAGS name another
   local out=$1
   shift
   "$APP" --windowed --size 1920x1080 --settings "$HARD" --stats "$out" --scene "$SCENE" "$@" >>"$TMP/app.log" 2>&1 ||
     { echo "bench: the app failed ($*):" >&2; tail -n 20 "$TMP/app.log" >&2; exit 1; }
 }
 
-# A child who keeps finding fuel and weaves from side to side.
+# Only the menu copies the stored difficulty into the game's settings, so a
+# played run starts there and goes to the game at once; then a child who
+# keeps finding fuel and weaves from side to side.
 NEED_MS=$((SKIP_MS + KEEP_MS))
 awk -v end="$NEED_MS" 'BEGIN {
+  print 0.1, "scene", "'"$SCENE"'"
   for (t = 3; t * 1000 < end; t += 4) print t, "call Game tocadoObjeto 6"
   for (t = 1; t * 1000 < end; t += 1.5) print t, "tilt", (int(t / 1.5) % 2 ? 0.4 : -0.4)
 }' | sort -g >"$TMP/play.txt"
@@ -86,12 +89,13 @@ done
 : >"$TMP/rss.txt"
 : >"$TMP/objects.txt"
 for i in $(seq "$FRAME_RUNS"); do
-  SDL_RENDER_VSYNC=0 window "$TMP/play$i.json" --input "$TMP/play.txt" \
+  SDL_RENDER_VSYNC=0 window "$TMP/play$i.json" --scene MainMenu --input "$TMP/play.txt" \
     --until "$(awk -v ms="$NEED_MS" 'BEGIN {print ms / 1000}')"
   frames_after "$TMP/play$i.json" "$SKIP_MS" >>"$TMP/frames.txt"
   field "$TMP/play$i.json" peak_rss_kb >>"$TMP/rss.txt"
   field "$TMP/play$i.json" objects >>"$TMP/objects.txt"
 done
+grep -q '^DIFICULTAD=2' "$HARD" || { echo "bench: the settings lost DIFICULTAD=2" >&2; exit 1; }
 if grep -q 'error' "$TMP/app.log"; then
   echo "bench: the scripted play reported errors:" >&2
   grep error "$TMP/app.log" >&2
