@@ -18,6 +18,30 @@ AudioClip::~AudioClip() {
   if (chunk_) Mix_FreeChunk(chunk_);
 }
 
+void AudioClip::decode() const {
+  if (decoded_ || file_.empty() || !audio().isOpen()) return;
+  decoded_ = true;
+  chunk_ = Mix_LoadWAV(file_.c_str());
+  if (!chunk_) {
+    log().warn("cannot read sound " + file_ + ": " + Mix_GetError());
+    return;
+  }
+  int freq = 0, channels = 0;
+  Uint16 fmt = 0;
+  if (Mix_QuerySpec(&freq, &fmt, &channels) && freq > 0 && channels > 0)
+    length_ = static_cast<float>(chunk_->alen) / (freq * channels * (SDL_AUDIO_BITSIZE(fmt) / 8));
+}
+
+Mix_Chunk* AudioClip::chunk() const {
+  decode();
+  return chunk_;
+}
+
+float AudioClip::length() const {
+  decode();
+  return length_;
+}
+
 bool Audio::open(bool headless) {
   if (opened_) return !silent_;
   if (headless) SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);
@@ -56,23 +80,9 @@ void Audio::close() {
 AudioClip* Audio::load(const std::string& resourcePath) {
   auto it = clips_.find(resourcePath);
   if (it != clips_.end()) return it->second.get();
-  Mix_Chunk* chunk = nullptr;
-  float length = 0;
   std::string file = findResource(resourcePath, {".ogg", ".wav", ""});
-  if (file.empty()) {
-    log().warn("missing sound " + resourcePath + " (looked in " + resourceRoots() + ")");
-  } else if (opened_) {
-    chunk = Mix_LoadWAV(file.c_str());
-    if (!chunk) {
-      log().warn("cannot read sound " + file + ": " + Mix_GetError());
-    } else {
-      int freq = 0, channels = 0;
-      Uint16 fmt = 0;
-      if (Mix_QuerySpec(&freq, &fmt, &channels) && freq > 0 && channels > 0)
-        length = static_cast<float>(chunk->alen) / (freq * channels * (SDL_AUDIO_BITSIZE(fmt) / 8));
-    }
-  }
-  auto clip = std::make_unique<AudioClip>(resourcePath, chunk, length);
+  if (file.empty()) log().warn("missing sound " + resourcePath + " (looked in " + resourceRoots() + ")");
+  auto clip = std::make_unique<AudioClip>(resourcePath, std::move(file));
   AudioClip* raw = clip.get();
   clips_[resourcePath] = std::move(clip);
   return raw;
@@ -96,6 +106,8 @@ void Audio::halt(int channel) {
   if (opened_ && channel >= 0) Mix_HaltChannel(channel);
 }
 
+void Audio::noteStop() { stopped_.push_back({gameTime().time, played_.size()}); }
+
 bool Audio::channelPlaying(int channel, const AudioClip* clip) const {
   return opened_ && channel >= 0 && Mix_Playing(channel) && Mix_GetChunk(channel) == clip->chunk();
 }
@@ -115,6 +127,7 @@ void AudioPlayer::PlayOneShot(AudioClip* clip, float volumeScale) {
 }
 
 void AudioPlayer::Stop() {
+  audio().noteStop();
   // A finished channel may already play another player's sound: leave it be.
   for (auto& p : channels_)
     if (audio().channelPlaying(p.channel, p.clip)) audio().halt(p.channel);

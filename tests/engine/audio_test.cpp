@@ -52,6 +52,26 @@ TEST(Audio, AMissingClipWarnsOnceWithItsPathAndPlaysNothing) {
   EXPECT_EQ(testutil::problemsMentioning("sounds/no_such_sound"), 1);
 }
 
+// A scene may list hundreds of clips: loading only finds the file, and a clip
+// is decoded when it is first played or its length is asked for.
+TEST(Audio, AClipIsDecodedOnFirstUseAndAnUnreadableOneWarnsThen) {
+  Harness h;
+  pw::AudioClip* bad = pw::audio().load("sounds/not_a_sound");
+  ASSERT_NE(bad, nullptr);
+  EXPECT_EQ(testutil::problemsMentioning("not_a_sound"), 0) << "nothing decoded yet";
+  EXPECT_EQ(bad->length(), 0.f);
+  EXPECT_EQ(bad->chunk(), nullptr);
+  EXPECT_EQ(testutil::problemsMentioning("not_a_sound"), 1) << "reported once, when first used";
+
+  pw::audio().close();
+  ASSERT_TRUE(pw::audio().open(false));
+  pw::AudioPlayer player;
+  player.PlayOneShot(pw::audio().load("sounds/not_a_sound"));
+  EXPECT_FALSE(player.isPlaying());
+  player.PlayOneShot(pw::audio().load("sounds/test_tone"));
+  EXPECT_TRUE(player.isPlaying()) << "decoded when played";
+}
+
 TEST(Audio, OneShotsAreRecordedWithGameTimeClipAndVolume) {
   Harness h;
   pw::AudioPlayer player;

@@ -527,8 +527,8 @@ TEST(Car, ASceneWhoseTemplatesLackAChildTheGameNeedsFailsToLoad) {
     const char* scene;
     const char* field;
     const char* child;
-  } cases[] = {{"FixtureBrokenGame9_Car", "prefabObject", "has no child \"4\""},
-               {"FixtureBrokenGame9_CarLanes", "zona_crear_superior", "has no child \"Carril5\""}};
+  } cases[] = {{"TestSceneCarNoFourthLook", "prefabObject", "has no child \"4\""},
+               {"TestSceneCarNoSixthLane", "zona_crear_superior", "has no child \"Carril5\""}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.scene);
     Harness h;
