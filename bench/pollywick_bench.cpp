@@ -1,5 +1,6 @@
 // Headless micro-benchmarks of the main menu: scene load, one engine step and
-// one 1920x1080 software frame. bench/run.sh runs them and prints the medians.
+// one 1920x1080 software frame, drawn or shown again unchanged. bench/run.sh
+// runs them and prints the medians.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -67,8 +68,19 @@ void MenuStep(benchmark::State& state) {
   for (auto _ : state) e.step(static_cast<float>(pw::kHeadlessStep));
 }
 
-// Steady state: every picture is already rasterised at its drawn size.
+// Steady state: every picture is already rasterised at its drawn size, and
+// the frame is drawn afresh each time, as when something on screen moves.
 void MenuRender1080(benchmark::State& state) {
+  pw::Engine& e = *bench().engine;
+  e.render();
+  for (auto _ : state) {
+    e.renderer()->forgetFrame();
+    e.render();
+  }
+}
+
+// Nothing changed since the last frame: it is shown again, not drawn.
+void MenuRender1080Unchanged(benchmark::State& state) {
   pw::Engine& e = *bench().engine;
   e.render();
   for (auto _ : state) e.render();
@@ -79,7 +91,7 @@ void MenuRender1080EmptyCache(benchmark::State& state) {
   pw::Engine& e = *bench().engine;
   for (auto _ : state) {
     state.PauseTiming();
-    e.renderer()->dropCaches();
+    e.renderer()->invalidate();
     state.ResumeTiming();
     e.render();
   }
@@ -90,6 +102,7 @@ void MenuRender1080EmptyCache(benchmark::State& state) {
 BENCHMARK(MainMenuLoad)->Unit(benchmark::kMillisecond)->MinTime(0.2)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(MenuStep)->Unit(benchmark::kMicrosecond)->MinTime(0.2)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(MenuRender1080)->Unit(benchmark::kMillisecond)->MinTime(0.2)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(MenuRender1080Unchanged)->Unit(benchmark::kMillisecond)->MinTime(0.2)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(MenuRender1080EmptyCache)->Unit(benchmark::kMillisecond)->Iterations(2)->Repetitions(3)->ReportAggregatesOnly(true);
 
 BENCHMARK_MAIN();

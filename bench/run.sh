@@ -196,7 +196,7 @@ row() { printf '%-44s %12s %10s %8s  %s\n' "$@"; }
 ms() { awk -v v="$1" 'BEGIN {printf (v == "nan" ? "nan" : "%.1f ms"), v}'; }
 ratio() { awk -v v="$1" -v a="$2" 'BEGIN {printf "%.2f", v / a}'; }
 kb_mb() { awk -v v="$1" 'BEGIN {printf "%.0f MiB", v / 1024}'; }
-mu() { set -- $(micro "$1"); printf '%s %s' "$1" "$2"; }
+mu() { set -- $(micro "$1") n/a ""; printf '%s %s' "$1" "$2"; }  # n/a: a build without that benchmark
 
 H=$(median <"$TMP/headless.txt")
 F=$(median <"$TMP/first.txt")
@@ -240,5 +240,6 @@ row "peak RSS, accelerated" "$(kb_mb "$AR")" "" "" "peak_rss_kb (VmHWM)"
 row "peak RSS, software" "$(kb_mb "$SR")" "" "" "peak_rss_kb (VmHWM)"
 row "headless: MainMenu load" "$(mu MainMenuLoad)" "" "" "pollywick_bench, Engine::loadScene"
 row "headless: one engine step in the menu" "$(mu MenuStep)" "" "" "pollywick_bench, Engine::step(1/64 s)"
-row "headless: one 1920x1080 frame" "$(mu MenuRender1080)" "$AIM_FRAME_MS ms" "$(set -- $(micro MenuRender1080); ratio "$1" $AIM_FRAME_MS)" "pollywick_bench, Engine::render, pictures cached"
+row "headless: one 1920x1080 frame" "$(mu MenuRender1080)" "$AIM_FRAME_MS ms" "$(set -- $(micro MenuRender1080); ratio "$1" $AIM_FRAME_MS)" "pollywick_bench, Engine::render drawn afresh, pictures cached"
+row "headless: 1920x1080 frame, unchanged" "$(mu MenuRender1080Unchanged)" "" "" "pollywick_bench, Engine::render, the kept frame shown again"
 row "headless: 1920x1080 frame, empty cache" "$(mu MenuRender1080EmptyCache)" "" "" "pollywick_bench, every picture rasterised again"

@@ -329,6 +329,7 @@ void Engine::uiEvents() {
       presses_.push_back({t.fingerId, id, s});
       b->setLocalScale({s.x * b->button->pressScale, s.y * b->button->pressScale, s.z});
       b->button->pressed = true;
+      if (b->button->sound) b->audioPlayer().PlayOneShot(b->button->sound);
       // A binding may destroy the button or its scene: look it up again after each.
       for (auto& bind : std::vector<Binding>(b->button->onPointerDown)) {
         if (!resolveObject(id)) break;

@@ -34,10 +34,10 @@ class Input {
   void pointerUp(int finger, Vec2 pos, bool cancelled = false);
   void keyDown(Key k);
   void keyHeld(Key k, bool held);
-  void setAccelerometer(Vec3 a);  // a device that has one
+  void setAccelerometer(Vec3 a);          // a device that has one
   void setStick(float x) { stick_ = x; }  // a controller's left stick, -1 .. 1
   void padHeld(Key k, bool held);         // a controller's d-pad
-  void setTiltOverride(float x);  // scripted tilt in the headless runner
+  void setTiltOverride(float x);          // scripted tilt in the headless runner
   void setTiltSources(TiltSources s) { sources_ = s; }
   TiltSources tiltSources() const { return sources_; }
   void setScreenWidth(float w) { screenWidth_ = w; }
