@@ -33,8 +33,12 @@ void Renderer::drawLine(const SceneObject& obj) {
       if (i > 0) g.tri(base, base + i, base + i + 1);
     }
   };
+  // A point with z below 0 lies behind the screen, as the games hide a line
+  // by moving its points to (0, 0, -10): neither it nor its segments show.
+  auto shown = [&](size_t i) { return l.points[i].z >= 0; };
   size_t segs = l.loop ? n : n - 1;
   for (size_t i = 0; i < segs; ++i) {
+    if (!shown(i) || !shown((i + 1) % n)) continue;
     Vec2 a = toScreen(l.points[i].xy()), b = toScreen(l.points[(i + 1) % n].xy());
     Vec2 d = b - a;
     float len = d.length();
@@ -48,7 +52,8 @@ void Renderer::drawLine(const SceneObject& obj) {
     g.tri(base, base + 1, base + 2);
     g.tri(base, base + 2, base + 3);
   }
-  for (size_t i = 0; i < n; ++i) disc(toScreen(l.points[i].xy()));
+  for (size_t i = 0; i < n; ++i)
+    if (shown(i)) disc(toScreen(l.points[i].xy()));
   g.draw(r_, nullptr);
 }
 

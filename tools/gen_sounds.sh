@@ -179,8 +179,20 @@ make_snake() { # a snake: a quiet hiss, then a dizzy little wobble going down
     mix "$1" "$work/h.wav" "$work/w.wav"
 }
 
+make_complete() { # a board done: three quick notes up, G C E, ringing out
+    local parts=() i=0 t hz t_hz
+    for t_hz in 0:783.99 0.1:1046.5 0.2:1318.5; do
+        t="${t_hz%%:*}" hz="${t_hz##*:}"
+        note "$work/c$i.wav" "$([[ $i -eq 2 ]] && echo 0.7 || echo 0.35)" "$hz"
+        at "$work/cc$i.wav" "$t" "$work/c$i.wav"
+        parts+=("$work/cc$i.wav")
+        i=$((i + 1))
+    done
+    mix "$1" "${parts[@]}"
+}
+
 # name:peak dBFS (the very frequent touch and flip sit lower)
-sounds="touch:-12 success:-6 fail:-6 pop:-6 splash:-6 honk:-6 win:-6 lose:-6 flip:-12 jump:-6 egg:-6 stone:-9 snake:-8"
+sounds="touch:-12 success:-6 fail:-6 pop:-6 splash:-6 honk:-6 win:-6 lose:-6 flip:-12 jump:-6 egg:-6 stone:-9 snake:-8 complete:-8"
 
 # The driving game's engine, bump, swirl and finish line.
 sounds="$sounds car_start:-9 car_bump:-8 car_spin:-8 car_finish:-6"
