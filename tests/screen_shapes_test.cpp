@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -66,8 +64,6 @@ void checkButtons(Harness& run, int w, int h, const std::string& when) {
   std::vector<pw::SceneObject*> buttons = reachableButtons(run);
   // Every screen has a way on (a tile, the house, a result button).
   EXPECT_FALSE(buttons.empty());
-  if (getenv("SHAPES_VERBOSE"))
-    for (pw::SceneObject* b : buttons) printf("%s %dx%d %s\n", when.c_str(), w, h, describe(*b).c_str());
   for (pw::SceneObject* b : buttons) {
     Box r = boxOf(*b);
     EXPECT_TRUE(r.x0 >= -kSlack && r.y0 >= -kSlack && r.x1 <= w + kSlack && r.y1 <= h + kSlack)
