@@ -238,6 +238,8 @@ int runWindow(pw::Engine& e, const std::string& scene, long maxFrames, double un
     j["frame_ms"] = frameMs;
     j["frame_at_s"] = frameAt;
     j["peak_rss_kb"] = peakRssKb();
+    pw::PixelStats px = r.pixelStats();  // as multiples of the screen's area
+    j["pixels_per_frame"] = {{"mean", px.mean}, {"max", px.most}, {"last", px.last}};
     long objects = 0;  // the scene as the last frame left it
     pw::forEachObject(e.root(), [&](pw::SceneObject&) { ++objects; });
     j["objects"] = objects;

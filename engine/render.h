@@ -22,10 +22,29 @@ struct _TTF_Font;
 
 namespace pw {
 
+namespace render {
+struct ShapeLook;
+}
 class SceneObject;
 struct Image;
 struct Particle;
 struct Text;
+
+// Pixels a frame draws, each draw's destination clipped to the output, as a
+// multiple of the output's area: what drawing costs, on any machine.
+struct PixelStats {
+  long frames = 0;
+  double last = 0, mean = 0, most = 0;
+};
+
+// The running count of one frame's pixels.
+struct DrawnPixels {
+  float w = 0, h = 0;
+  double px = 0;
+  // A destination of the given area whose bounds are x0..x1, y0..y1: the part
+  // of the bounds on the output scales the area.
+  void add(float x0, float y0, float x1, float y1, double area);
+};
 
 class Renderer {
  public:
@@ -63,9 +82,11 @@ class Renderer {
   }
   // The next draw draws the scene even if nothing changed.
   void forgetFrame() { kept_ = false; }
-  size_t cachedTextures() const { return pics_.size() + texts_.size(); }
+  size_t cachedTextures() const { return pics_.size() + texts_.size() + shapes_.size(); }
   // Frames drawn afresh so far; the others showed the kept frame again.
   long framesDrawn() const { return frame_; }
+  // Frames drawn or shown again so far (the frame being drawn included).
+  PixelStats pixelStats() const;
 
  private:
   struct Pic {
@@ -109,6 +130,10 @@ class Renderer {
   // Shapes and pictures (render_shapes.cpp).
   Placement place(const SceneObject& obj, const Image& img, const Affine& world);
   void drawImage(const SceneObject& obj, const Image& img);
+  void drawShape(const SceneObject& obj, const Image& img, Vec2 mn, Vec2 mx, Color fill, Vec2 shadowOff, Color shadow);
+  SDL_Texture* shapeTexture(const render::ShapeLook& k);
+  // A texture of a surface (freed), in the format the output draws fastest.
+  SDL_Texture* upload(SDL_Surface* s, bool opaque);
   // Lines and particles (render_lines.cpp).
   static int particlePixels(const Particle& p, Vec2 scale);
   void drawLine(const SceneObject& obj);
@@ -130,10 +155,16 @@ class Renderer {
   std::string driver_;
   bool accelerated_ = false;
   long frame_ = 0;
+  DrawnPixels drawn_;  // the frame being drawn
+  bool counting_ = false;
+  PixelStats pixels_;  // the frames before it
   std::vector<Pending> pending_;
   std::unordered_map<std::string, PicInfo> infos_;
   std::unordered_map<std::string, Pic> pics_;
   std::unordered_map<std::string, Pic> texts_;
+  std::unordered_map<std::string, Pic> shapes_;
+  size_t shapeBytes_ = 0;
+  uint32_t alphaFormat_ = 0, opaqueFormat_ = 0;  // what textures are stored as
   std::map<int, _TTF_Font*> fonts_;
   std::string fontFile_;
   bool fontMissing_ = false;

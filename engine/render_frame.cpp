@@ -4,6 +4,8 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -14,6 +16,7 @@
 #include "engine/particles.h"
 #include "engine/render.h"
 #include "engine/render_hash.h"
+#include "engine/render_internal.h"
 #include "engine/ui.h"
 
 namespace pw {
@@ -35,6 +38,43 @@ void hashObject(const SceneObject& o, FrameHash& h) {
 
 }  // namespace
 
+void DrawnPixels::add(float x0, float y0, float x1, float y1, double area) {
+  double bw = x1 - x0, bh = y1 - y0;
+  if (bw <= 0 || bh <= 0 || area <= 0) return;
+  double cw = std::min(x1, w) - std::max(x0, 0.f), ch = std::min(y1, h) - std::max(y0, 0.f);
+  if (cw <= 0 || ch <= 0) return;
+  px += area * (cw * ch) / (bw * bh);
+}
+
+// Each triangle counts its own area: a batch spread over the screen covers
+// far less than its bounds.
+void render::Geometry::draw(SDL_Renderer* r, DrawnPixels& d, SDL_Texture* t) {
+  if (!idx.empty()) {
+    SDL_RenderGeometry(r, t, v.data(), static_cast<int>(v.size()), idx.data(), static_cast<int>(idx.size()));
+    for (size_t i = 0; i + 2 < idx.size(); i += 3) {
+      const SDL_FPoint &a = v[static_cast<size_t>(idx[i])].position, &b = v[static_cast<size_t>(idx[i + 1])].position,
+                       &c = v[static_cast<size_t>(idx[i + 2])].position;
+      double area = std::fabs((b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y)) / 2;
+      d.add(std::min({a.x, b.x, c.x}), std::min({a.y, b.y, c.y}), std::max({a.x, b.x, c.x}), std::max({a.y, b.y, c.y}),
+            area);
+    }
+  }
+  v.clear();
+  idx.clear();
+}
+
+PixelStats Renderer::pixelStats() const {
+  PixelStats s = pixels_;
+  if (counting_ && w_ > 0 && h_ > 0) {
+    double f = drawn_.px / (static_cast<double>(w_) * h_);
+    s.mean = (s.mean * static_cast<double>(s.frames) + f) / static_cast<double>(s.frames + 1);
+    ++s.frames;
+    s.last = f;
+    s.most = std::max(s.most, f);
+  }
+  return s;
+}
+
 // The kept frame: a target texture of the output's size, made when needed.
 bool Renderer::frameTarget() {
   int tw = 0, th = 0;
@@ -42,7 +82,8 @@ bool Renderer::frameTarget() {
   if (target_ && tw == w_ && th == h_) return true;
   if (target_) SDL_DestroyTexture(target_);
   kept_ = false;
-  target_ = SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w_, h_);
+  target_ = SDL_CreateTexture(r_, opaqueFormat_ ? opaqueFormat_ : Uint32{SDL_PIXELFORMAT_ARGB8888},
+                              SDL_TEXTUREACCESS_TARGET, w_, h_);
   if (target_) SDL_SetTextureBlendMode(target_, SDL_BLENDMODE_NONE);
   return target_ != nullptr;
 }
@@ -52,6 +93,9 @@ bool Renderer::frameTarget() {
 // runs take the same path, so tests see a stale frame if a change is missed.
 void Renderer::draw(SceneObject& root) {
   if (!r_) return;
+  pixels_ = pixelStats();
+  drawn_ = {static_cast<float>(w_), static_cast<float>(h_), 0};
+  counting_ = true;
   FrameHash hash;
   hashObject(root, hash);
   if (!frameTarget()) {
@@ -66,6 +110,7 @@ void Renderer::draw(SceneObject& root) {
     kept_ = !hash.animated();
   }
   SDL_RenderCopy(r_, target_, nullptr, nullptr);
+  drawn_.px += static_cast<double>(w_) * h_;
 }
 
 void Renderer::drawScene(const SceneObject& root) {
@@ -73,6 +118,7 @@ void Renderer::drawScene(const SceneObject& root) {
   prefetch(root);
   SDL_SetRenderDrawColor(r_, 250, 246, 236, 255);
   SDL_RenderClear(r_);
+  drawn_.px += static_cast<double>(w_) * h_;
   drawObject(root);
   if (frame_ % 60 == 0) evict();
 }

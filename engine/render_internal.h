@@ -3,9 +3,11 @@
 #pragma once
 #include <SDL.h>
 
+#include <string>
 #include <vector>
 
 #include "engine/math.h"
+#include "engine/render.h"
 
 namespace pw::render {
 
@@ -20,11 +22,7 @@ struct Geometry {
   std::vector<int> idx;
   void vertex(Vec2 p, SDL_Color c, float u = 0, float w = 0) { v.push_back({{p.x, p.y}, c, {u, w}}); }
   void tri(int a, int b, int c) { idx.insert(idx.end(), {a, b, c}); }
-  void draw(SDL_Renderer* r, SDL_Texture* t) {
-    if (!idx.empty()) SDL_RenderGeometry(r, t, v.data(), static_cast<int>(v.size()), idx.data(), static_cast<int>(idx.size()));
-    v.clear();
-    idx.clear();
-  }
+  void draw(SDL_Renderer* r, DrawnPixels& d, SDL_Texture* t);
 };
 
 // Opaque pictures are drawn unblended, which is faster; one drawn see-through
@@ -48,9 +46,28 @@ class SeeThrough {
   SDL_Texture* t_ = nullptr;
 };
 
+// What a rounded rectangle or ellipse looks like on screen, in pixels: its
+// cached texture is made from this alone. The shadow (clear when none) sits at
+// sx, sy (rows downward) under the fill; the fill is opaque, and a see-through
+// shape is drawn with its alpha.
+struct ShapeLook {
+  bool ellipse = false;
+  float w = 0, h = 0, r = 0;
+  SDL_Color fill{255, 255, 255, 255};
+  float sx = 0, sy = 0;
+  SDL_Color shadow{0, 0, 0, 0};
+  struct Frame {
+    float left = 0, top = 0;  // where the shape starts in the texture
+    int tw = 0, th = 0;       // the texture's size
+  };
+  Frame frame() const;
+  std::string key() const;
+};
+SDL_Surface* rasteriseShape(const ShapeLook& k);
+
 // A texture over a screen rectangle given by its four corners (rotated and
 // scaled, never skewed), showing [u0, u1] x [v0, v1] of it.
-void texturedQuad(SDL_Renderer* r, SDL_Texture* t, const Vec2 s[4], float u0, float v0, float u1, float v1,
-                  SDL_Color col);
+void texturedQuad(SDL_Renderer* r, DrawnPixels& d, SDL_Texture* t, const Vec2 s[4], float u0, float v0, float u1,
+                  float v1, SDL_Color col);
 
 }  // namespace pw::render

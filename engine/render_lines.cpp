@@ -54,7 +54,7 @@ void Renderer::drawLine(const SceneObject& obj) {
   }
   for (size_t i = 0; i < n; ++i)
     if (shown(i)) disc(toScreen(l.points[i].xy()));
-  g.draw(r_, nullptr);
+  g.draw(r_, drawn_, nullptr);
 }
 
 // A particle picture's raster size: the prefetch walk asks for the same.
@@ -87,10 +87,10 @@ void Renderer::drawParticles(const SceneObject& obj) {
       int px = particlePixels(p, scale);
       SDL_Texture* t = picture(po.pictures[static_cast<size_t>(p.picture)], px, px);
       Color white{1, 1, 1, c.a};
-      if (t) texturedQuad(r_, t, corners, 0, 0, 1, 1, toSdl(white));
+      if (t) texturedQuad(r_, drawn_, t, corners, 0, 0, 1, 1, toSdl(white));
     }
   }
-  strips.draw(r_, nullptr);
+  strips.draw(r_, drawn_, nullptr);
 }
 
 }  // namespace pw

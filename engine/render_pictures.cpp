@@ -316,15 +316,29 @@ SDL_Texture* Renderer::store(Pending& p) {
     log().warnOnce("pic:" + p.file, "picture " + p.file + " draws nothing (no shapes: damaged or cut short?)");
   // Opaque pictures (full-screen backgrounds) skip blending: on a software
   // GL that halves what a large quad costs.
-  bool opaque = isOpaque(s);
-  SDL_Texture* t = SDL_CreateTextureFromSurface(r_, s);
-  SDL_FreeSurface(s);
+  SDL_Texture* t = upload(s, isOpaque(s));
   if (!t) return nullptr;
-  SDL_SetTextureBlendMode(t, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
   pics_[p.key] = {t, p.w, p.h, frame_};
   return t;
 }
 
+// Stored as the output is, a texture is copied as it stands each frame
+// instead of converted pixel by pixel (the software renderer blits without
+// conversion only between matching formats). Opaque ones skip blending.
+SDL_Texture* Renderer::upload(SDL_Surface* s, bool opaque) {
+  Uint32 want = opaque ? opaqueFormat_ : alphaFormat_;
+  if (want && s->format->format != want) {
+    SDL_Surface* c = SDL_ConvertSurfaceFormat(s, want, 0);
+    if (c) {
+      SDL_FreeSurface(s);
+      s = c;
+    }
+  }
+  SDL_Texture* t = SDL_CreateTextureFromSurface(r_, s);
+  SDL_FreeSurface(s);
+  if (t) SDL_SetTextureBlendMode(t, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+  return t;
+}
 
 void Renderer::evict() {
   auto drop = [&](auto& cache) {
@@ -339,6 +353,12 @@ void Renderer::evict() {
   };
   drop(pics_);
   drop(texts_);
+  size_t before = shapes_.size();
+  drop(shapes_);
+  if (shapes_.size() != before) {
+    shapeBytes_ = 0;
+    for (auto& [k, p] : shapes_) shapeBytes_ += static_cast<size_t>(p.w) * static_cast<size_t>(p.h) * 4;
+  }
 }
 
 }  // namespace pw

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <string>
 #include <vector>
 
 #include "engine/object.h"
@@ -19,63 +21,85 @@ using render::toSdl;
 
 namespace {
 
-// Rounded rectangle or ellipse outline in local units, counter-clockwise.
-std::vector<Vec2> roundedOutline(Vec2 mn, Vec2 mx, float radius, bool ellipse) {
-  std::vector<Vec2> pts;
-  Vec2 c = (mn + mx) * 0.5f, h = (mx - mn) * 0.5f;
-  if (ellipse) {
-    for (int i = 0; i < 48; ++i) {
-      float a = static_cast<float>(i) / 48.f * 6.2831853f;
-      pts.push_back({c.x + std::cos(a) * h.x, c.y + std::sin(a) * h.y});
-    }
-    return pts;
-  }
-  float r = std::min({radius, h.x, h.y});
-  if (r <= 0.5f) return {mn, {mx.x, mn.y}, mx, {mn.x, mx.y}};
-  Vec2 centers[4] = {{mx.x - r, mn.y + r}, {mx.x - r, mx.y - r}, {mn.x + r, mx.y - r}, {mn.x + r, mn.y + r}};
-  for (int q = 0; q < 4; ++q)
-    for (int i = 0; i <= 8; ++i) {
-      float a = (-90.f + 90.f * q + 90.f * i / 8.f) * kDegToRad;
-      pts.push_back({centers[q].x + std::cos(a) * r, centers[q].y + std::sin(a) * r});
-    }
-  return pts;
-}
+using render::ShapeLook;
 
-// Solid convex polygon with a one-pixel feathered edge for smooth borders.
-void fillPolygon(SDL_Renderer* r, const std::vector<Vec2>& screenPts, SDL_Color col) {
-  if (screenPts.size() < 3 || col.a == 0) return;
-  Geometry g;
-  Vec2 c{0, 0};
-  for (Vec2 p : screenPts) c = c + p;
-  c = c * (1.f / static_cast<float>(screenPts.size()));
-  SDL_Color clear = col;
-  clear.a = 0;
-  int n = static_cast<int>(screenPts.size());
-  g.vertex(c, col);
-  for (Vec2 p : screenPts) {
-    Vec2 d = p - c;
-    float len = std::max(0.001f, d.length());
-    Vec2 inner = p - d * (0.5f / len), outer = p + d * (0.5f / len);
-    g.vertex(inner, col);
-    g.vertex(outer, clear);
+// Coverage of a pixel whose centre is (x, y) from the shape's centre: a
+// signed distance in pixels, feathered over one pixel for a smooth border.
+float coverage(const ShapeLook& k, float x, float y) {
+  float hx = k.w / 2, hy = k.h / 2, sd;
+  if (k.ellipse) {
+    float nx = x / std::max(0.01f, hx), ny = y / std::max(0.01f, hy);
+    float len = std::sqrt(nx * nx + ny * ny);
+    if (len < 1e-4f) return 1;
+    float grad = std::sqrt(nx * nx / (hx * hx) + ny * ny / (hy * hy)) / len;
+    sd = (len - 1) / std::max(1e-6f, grad);
+  } else {
+    float r = std::clamp(k.r, 0.f, std::min(hx, hy));
+    if (r <= 0.5f) r = 0;
+    float dx = std::fabs(x) - (hx - r), dy = std::fabs(y) - (hy - r);
+    float ox = std::max(dx, 0.f), oy = std::max(dy, 0.f);
+    sd = std::sqrt(ox * ox + oy * oy) + std::min(std::max(dx, dy), 0.f) - r;
   }
-  for (int i = 0; i < n; ++i) {
-    int a = 1 + 2 * i, b = 1 + 2 * ((i + 1) % n);
-    g.tri(0, a, b);
-    g.tri(a, a + 1, b + 1);
-    g.tri(a, b + 1, b);
-  }
-  g.draw(r, nullptr);
+  return std::clamp(0.5f - sd, 0.f, 1.f);
 }
 
 }  // namespace
+
+// One pixel of margin round the shape and its shadow holds the feather.
+constexpr float kShapeMargin = 1;
+
+render::ShapeLook::Frame render::ShapeLook::frame() const {
+  Frame f;
+  f.left = kShapeMargin + std::max(0.f, -sx);
+  f.top = kShapeMargin + std::max(0.f, -sy);
+  f.tw = static_cast<int>(std::ceil(f.left + w + std::max(0.f, sx) + kShapeMargin));
+  f.th = static_cast<int>(std::ceil(f.top + h + std::max(0.f, sy) + kShapeMargin));
+  return f;
+}
+
+std::string render::ShapeLook::key() const {
+  char b[160];
+  std::snprintf(b, sizeof b, "%c%g,%g,%g|%02x%02x%02x%02x|%g,%g|%02x%02x%02x%02x", ellipse ? 'o' : 'r', w, h, r, fill.r,
+                fill.g, fill.b, fill.a, sx, sy, shadow.r, shadow.g, shadow.b, shadow.a);
+  return b;
+}
+
+// The shape over its shadow, composited as two blended draws would be.
+SDL_Surface* render::rasteriseShape(const ShapeLook& k) {
+  ShapeLook::Frame f = k.frame();
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, f.tw, f.th, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (!s) return nullptr;
+  bool shadow = k.shadow.a > 0;
+  float cx = f.left + k.w / 2 + (-0.5), cy = f.top + k.h / 2 + (-0.5);
+  float fa = k.fill.a / 255.f, sa = k.shadow.a / 255.f;
+  for (int y = 0; y < f.th; ++y) {
+    auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch);
+    float py = static_cast<float>(y) + 0.5f;
+    for (int x = 0; x < f.tw; ++x) {
+      float px = static_cast<float>(x) + 0.5f;
+      float af = coverage(k, px - cx, py - cy) * fa;
+      float as = shadow ? coverage(k, px - cx - k.sx, py - cy - k.sy) * sa : 0;
+      float a = af + as * (1 - af);
+      if (a <= 0) {
+        row[x] = 0;
+        continue;
+      }
+      auto ch = [&](Uint8 fc, Uint8 sc) {
+        return static_cast<Uint32>(std::lround((fc * af + sc * as * (1 - af)) / a));
+      };
+      row[x] = static_cast<Uint32>(std::lround(a * 255)) << 24 | ch(k.fill.r, k.shadow.r) << 16 |
+               ch(k.fill.g, k.shadow.g) << 8 | ch(k.fill.b, k.shadow.b);
+    }
+  }
+  return s;
+}
 
 // Every textured quad here is a rectangle on screen (rotation and scale, no
 // skew), so it goes through RenderCopyEx: faster than geometry, and SDL 2.26's
 // software renderer draws one triangle of a textured quad with the wrong
 // mapping.
-void render::texturedQuad(SDL_Renderer* r, SDL_Texture* t, const Vec2 s[4], float u0, float v0, float u1, float v1,
-                          SDL_Color col) {
+void render::texturedQuad(SDL_Renderer* r, DrawnPixels& d, SDL_Texture* t, const Vec2 s[4], float u0, float v0,
+                          float u1, float v1, SDL_Color col) {
   int tw = 0, th = 0;
   if (SDL_QueryTexture(t, nullptr, nullptr, &tw, &th) != 0) return;
   Vec2 e1 = s[1] - s[0], e2 = s[3] - s[0];
@@ -92,6 +116,9 @@ void render::texturedQuad(SDL_Renderer* r, SDL_Texture* t, const Vec2 s[4], floa
   SDL_SetTextureAlphaMod(t, col.a);
   render::SeeThrough blend(t, col.a);
   SDL_RenderCopyExF(r, t, &src, &dst, angle, nullptr, mirrored ? SDL_FLIP_VERTICAL : SDL_FLIP_NONE);
+  float x0 = std::min({s[0].x, s[1].x, s[2].x, s[3].x}), x1 = std::max({s[0].x, s[1].x, s[2].x, s[3].x});
+  float y0 = std::min({s[0].y, s[1].y, s[2].y, s[3].y}), y1 = std::max({s[0].y, s[1].y, s[2].y, s[3].y});
+  d.add(x0, y0, x1, y1, static_cast<double>(w) * h);
 }
 
 // A tile of a tiled picture: the rectangle split by the tiling when
@@ -144,6 +171,88 @@ Renderer::Placement Renderer::place(const SceneObject& obj, const Image& img, co
   return pl;
 }
 
+// Shapes that change size (a squash, a bar that fills) make a texture each
+// frame: the cache keeps the recent ones and stays within its budget.
+constexpr size_t kShapeBudgetBytes = 48u << 20;
+
+SDL_Texture* Renderer::shapeTexture(const ShapeLook& k) {
+  std::string key = k.key();
+  auto it = shapes_.find(key);
+  if (it != shapes_.end()) {
+    it->second.lastUsed = frame_;
+    return it->second.tex;
+  }
+  SDL_Surface* s = render::rasteriseShape(k);
+  if (!s) return nullptr;
+  int w = s->w, h = s->h;
+  SDL_Texture* t = upload(s, false);
+  if (!t) return nullptr;
+  size_t bytes = static_cast<size_t>(w) * static_cast<size_t>(h) * 4;
+  while (shapeBytes_ + bytes > kShapeBudgetBytes) {
+    // The least recently drawn goes first; none drawn in this frame.
+    auto old = shapes_.end();
+    for (auto i = shapes_.begin(); i != shapes_.end(); ++i)
+      if (i->second.lastUsed < frame_ && (old == shapes_.end() || i->second.lastUsed < old->second.lastUsed)) old = i;
+    if (old == shapes_.end()) break;
+    shapeBytes_ -= static_cast<size_t>(old->second.w) * static_cast<size_t>(old->second.h) * 4;
+    SDL_DestroyTexture(old->second.tex);
+    shapes_.erase(old);
+  }
+  shapes_[key] = {t, w, h, frame_};
+  shapeBytes_ += bytes;
+  return t;
+}
+
+// A rounded rectangle or ellipse filling mn..mx of the object, with a shadow
+// of the given colour at the offset (none when clear), from a texture made
+// once for its look. A see-through colour is drawn with its alpha as the
+// texture's, so a fade reuses one texture.
+void Renderer::drawShape(const SceneObject& obj, const Image& img, Vec2 mn, Vec2 mx, Color fill, Vec2 shadowOff,
+                         Color shadow) {
+  Affine m = obj.worldMatrix();
+  Vec2 sc = m.scale();
+  if (sc.x < 1e-4f || sc.y < 1e-4f) return;
+  auto quarter = [](float v) { return std::round(v * 4) / 4; };
+  render::ShapeLook k;
+  k.ellipse = img.shape == Shape::Circle;
+  k.w = quarter((mx.x - mn.x) * sc.x);
+  k.h = quarter((mx.y - mn.y) * sc.y);
+  if (k.w < 0.25f || k.h < 0.25f) return;
+  k.r = k.ellipse ? 0 : quarter(img.cornerRadius * std::min(sc.x, sc.y));
+  SDL_Color col = toSdl(fill);
+  Uint8 alpha = col.a;
+  col.a = 255;
+  k.fill = col;
+  if (shadow.a > 0.001f && shadowOff != Vec2{}) {
+    k.sx = quarter(shadowOff.x * sc.x);
+    k.sy = quarter(-shadowOff.y * sc.y);
+    k.shadow = toSdl(shadow);
+  }
+  if (alpha == 0 && k.shadow.a == 0) return;
+  // A plain rectangle on whole pixels, unturned, is a fill: no texture at all.
+  Vec2 p0 = toScreen(m.apply(mn)), p1 = toScreen(m.apply(mx));
+  auto whole = [](float v) { return std::fabs(v - std::round(v)) < 0.01f; };
+  if (!k.ellipse && k.r <= 0.5f && k.shadow.a == 0 && std::fabs(m.b) < 1e-6f && std::fabs(m.c) < 1e-6f && whole(p0.x) &&
+      whole(p0.y) && whole(p1.x) && whole(p1.y)) {
+    SDL_FRect rc{std::min(p0.x, p1.x), std::min(p0.y, p1.y), std::fabs(p1.x - p0.x), std::fabs(p1.y - p0.y)};
+    SDL_SetRenderDrawBlendMode(r_, alpha == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(r_, col.r, col.g, col.b, alpha);
+    SDL_RenderFillRectF(r_, &rc);
+    SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
+    drawn_.add(rc.x, rc.y, rc.x + rc.w, rc.y + rc.h, static_cast<double>(rc.w) * rc.h);
+    return;
+  }
+  SDL_Texture* t = shapeTexture(k);
+  if (!t) return;
+  // The texture's corners in the object's units: its rows run downward.
+  render::ShapeLook::Frame f = k.frame();
+  float x0 = mn.x - f.left / sc.x, x1 = x0 + static_cast<float>(f.tw) / sc.x;
+  float y1 = mx.y + f.top / sc.y, y0 = y1 - static_cast<float>(f.th) / sc.y;
+  Vec2 s[4] = {toScreen(m.apply({x0, y0})), toScreen(m.apply({x1, y0})), toScreen(m.apply({x1, y1})),
+               toScreen(m.apply({x0, y1}))};
+  texturedQuad(r_, drawn_, t, s, 0, 0, 1, 1, SDL_Color{255, 255, 255, alpha});
+}
+
 void Renderer::drawImage(const SceneObject& obj, const Image& img) {
   if (img.color.a <= 0.001f) return;
   Affine m = obj.worldMatrix();
@@ -152,25 +261,26 @@ void Renderer::drawImage(const SceneObject& obj, const Image& img) {
   if (img.shape != Shape::Picture) {
     Vec2 size = obj.size();
     Vec2 mn = size * obj.pivot() * -1.f, mx = mn + size;
-    float rad = img.cornerRadius;
-    auto outline = [&](Vec2 off) {
-      std::vector<Vec2> pts = roundedOutline(mn + off, mx + off, rad, img.shape == Shape::Circle);
-      for (auto& p : pts) p = screen(p);
-      return pts;
-    };
-    if (img.shadowOffset != Vec2{}) {
-      Color sc = img.shadowColor;
-      sc.a *= img.color.a;
-      fillPolygon(r_, outline(img.shadowOffset), toSdl(sc));
-    }
     if (img.fillMethod == FillMethod::Horizontal && img.fillAmount < 1) {
+      // The shadow stays whole under a bar that fills.
+      if (img.shadowOffset != Vec2{}) {
+        Color sc = img.shadowColor;
+        sc.a *= img.color.a;
+        drawShape(obj, img, mn + img.shadowOffset, mx + img.shadowOffset, sc, {}, {});
+      }
       float w = (mx.x - mn.x) * clamp01(img.fillAmount);
-      std::vector<Vec2> pts = roundedOutline(mn, {mn.x + w, mx.y}, rad, img.shape == Shape::Circle);
-      for (auto& p : pts) p = screen(p);
-      if (w > 0.5f) fillPolygon(r_, pts, toSdl(img.color));
+      if (w > 0.5f) drawShape(obj, img, mn, {mn.x + w, mx.y}, img.color, {}, {});
       return;
     }
-    fillPolygon(r_, outline({}), toSdl(img.color));
+    Color sc = img.shadowColor;
+    if (img.shadowOffset == Vec2{}) sc.a = 0;
+    if (img.color.a < 0.999f && sc.a > 0) {
+      // See-through over its shadow: the shadow shows through, as two draws.
+      sc.a *= img.color.a;
+      drawShape(obj, img, mn + img.shadowOffset, mx + img.shadowOffset, sc, {}, {});
+      sc.a = 0;
+    }
+    drawShape(obj, img, mn, mx, img.color, img.shadowOffset, sc);
     return;
   }
 
@@ -189,7 +299,7 @@ void Renderer::drawImage(const SceneObject& obj, const Image& img) {
     scol.r = scol.g = scol.b = 0;
     Vec2 s[4] = {screen(mn + img.shadowOffset), screen(Vec2{mx.x, mn.y} + img.shadowOffset),
                  screen(mx + img.shadowOffset), screen(Vec2{mn.x, mx.y} + img.shadowOffset)};
-    texturedQuad(r_, tex, s, u0, v0, u1, v1, scol);
+    texturedQuad(r_, drawn_, tex, s, u0, v0, u1, v1, scol);
   }
 
   if (img.tiled) {
@@ -206,7 +316,7 @@ void Renderer::drawImage(const SceneObject& obj, const Image& img) {
         float tu0 = (x0 - tx) / tile.x, tu1 = (x1 - tx) / tile.x;
         float tv1 = 1 - (y0 - ty) / tile.y, tv0 = 1 - (y1 - ty) / tile.y;
         Vec2 s[4] = {screen({x0, y0}), screen({x1, y0}), screen({x1, y1}), screen({x0, y1})};
-        texturedQuad(r_, tex, s, tu0, tv0, tu1, tv1, col);
+        texturedQuad(r_, drawn_, tex, s, tu0, tv0, tu1, tv1, col);
       }
     return;
   }
@@ -247,12 +357,12 @@ void Renderer::drawImage(const SceneObject& obj, const Image& img) {
         if (i > 0) g.tri(0, i, i + 1);
       }
       render::SeeThrough blend(tex, col.a);
-      g.draw(r_, tex);
+      g.draw(r_, drawn_, tex);
       return;
     }
   }
   Vec2 s[4] = {screen(mn), screen({mx.x, mn.y}), screen(mx), screen({mn.x, mx.y})};
-  texturedQuad(r_, tex, s, u0, v0, u1, v1, col);
+  texturedQuad(r_, drawn_, tex, s, u0, v0, u1, v1, col);
 }
 
 }  // namespace pw

@@ -89,11 +89,9 @@ Renderer::Pic* Renderer::textTexture(const Text& txt, int px, int wrapPx, int ou
       s = o;
     }
   }
-  SDL_Texture* t = SDL_CreateTextureFromSurface(r_, s);
   int w = s->w, h = s->h;
-  SDL_FreeSurface(s);
+  SDL_Texture* t = upload(s, false);
   if (!t) return nullptr;
-  SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
   return &(texts_[key] = {t, w, h, frame_});
 }
 
@@ -129,7 +127,7 @@ void Renderer::drawText(const SceneObject& obj, const Text& txt) {
   float y0 = mn.y + (size.y - lh) / 2;
   Vec2 s[4] = {toScreen(m.apply({x0, y0})), toScreen(m.apply({x0 + lw, y0})), toScreen(m.apply({x0 + lw, y0 + lh})),
                toScreen(m.apply({x0, y0 + lh}))};
-  render::texturedQuad(r_, pic->tex, s, 0, 0, 1, 1, SDL_Color{255, 255, 255, toSdl(txt.color).a});
+  render::texturedQuad(r_, drawn_, pic->tex, s, 0, 0, 1, 1, SDL_Color{255, 255, 255, toSdl(txt.color).a});
 }
 
 }  // namespace pw

@@ -461,3 +461,102 @@ TEST(Render, TiledPicturesKeepTheirProportionsUnlessStretched) {
 }
 
 }  // namespace
+
+namespace {
+
+// Rounded shapes come from textures made once for their look: what they show
+// (corners, shadow, see-through over the shadow) and how many are kept.
+pw::SceneObject* addShape(Harness& h, const std::string& name, pw::Vec2 at, pw::Vec2 size, pw::Shape s) {
+  auto* o = testutil::addObject(h.engine().root(), name);
+  o->setLocalPosition({at.x, at.y, 0});
+  o->setSize(size);
+  shape(*o, s).color = {0, 0, 1, 1};
+  return o;
+}
+
+void render(Harness& h) {
+  h.frame();
+  h.engine().render();
+}
+
+bool bluish(const uint8_t* p) { return p[2] > 200 && p[0] < 80 && p[1] < 80; }
+bool background(const uint8_t* p) { return p[0] > 240 && p[1] > 235 && p[2] > 225; }
+
+TEST(Render, ShapesShowTheirCornersAndShadows) {
+  Harness h("", sized(320, 200));
+  // File rows run top down: the rectangle spans x 60..260, rows 50..150.
+  pw::SceneObject* o = addShape(h, "Card", {160, 100}, {200, 100}, pw::Shape::RoundRect);
+  o->image->cornerRadius = 40;
+  o->image->shadowOffset = {0, -20};
+  o->image->shadowColor = {1, 0, 0, 1};
+  render(h);
+  testutil::Picture p = shoot(h);
+  EXPECT_TRUE(bluish(p.at(160, 100)));
+  EXPECT_TRUE(bluish(p.at(62, 100))) << "the straight edge reaches the box";
+  EXPECT_TRUE(background(p.at(63, 53))) << "the corner is rounded off";
+  EXPECT_TRUE(bluish(p.at(75, 65))) << "inside the corner's arc";
+  EXPECT_TRUE(testutil::reddish(p.at(160, 160))) << "the shadow below";
+  EXPECT_TRUE(background(p.at(160, 40))) << "no shadow above";
+
+  // See-through, the shadow shows through the shape where they overlap.
+  o->image->color.a = 0.5f;
+  render(h);
+  p = shoot(h);
+  const uint8_t* both = p.at(160, 140);
+  EXPECT_GT(both[0], 100);
+  EXPECT_GT(both[2], 100);
+
+  pw::SceneObject* c = addShape(h, "Dot", {40, 40}, {40, 40}, pw::Shape::Circle);
+  render(h);
+  p = shoot(h);
+  EXPECT_TRUE(bluish(p.at(40, 160)));
+  EXPECT_TRUE(background(p.at(22, 142))) << "a circle leaves its box's corners";
+  (void)c;
+}
+
+TEST(Render, AShapeTextureIsMadeOncePerLookAndTheCacheStaysBounded) {
+  Harness h("", sized(640, 480));
+  pw::Renderer& r = *h.engine().renderer();
+  pw::SceneObject* o = addShape(h, "Card", {320, 240}, {200, 120}, pw::Shape::RoundRect);
+  o->image->cornerRadius = 30;
+  render(h);
+  size_t base = r.cachedTextures();
+  // Moving it, or fading it, reuses its texture.
+  for (int i = 0; i < 10; ++i) {
+    o->setLocalPosition({300.f + 3 * i, 240, 0});
+    o->image->color.a = 1 - 0.05f * i;
+    render(h);
+  }
+  EXPECT_EQ(r.cachedTextures(), base);
+  o->image->color = {1, 0, 0, 1};
+  render(h);
+  EXPECT_EQ(r.cachedTextures(), base + 1) << "another colour is another look";
+  // A shape that grows every frame makes a texture each, within a budget.
+  o->image->shadowOffset = {0, -8};
+  for (int i = 0; i < 80; ++i) {
+    o->setSize({400.f + 2 * i, 400.f + 2 * i});
+    render(h);
+  }
+  // Each is over 0.6 MB: 80 of them would be far past the budget.
+  EXPECT_LT(r.cachedTextures(), base + 60);
+  EXPECT_GT(r.cachedTextures(), base + 10);
+}
+
+// Pixels drawn count each draw's destination clipped to the screen, in
+// screens; a frame shown again costs its one copy.
+TEST(Render, PixelsDrawnAreCountedInScreens) {
+  Harness h("", sized(320, 200));
+  addPicture(h, "Half", {80, 100}, {160, 200}, "test/solid");
+  addPicture(h, "Beyond", {320, 100}, {160, 200}, "test/solid");  // half of it off screen
+  render(h);
+  pw::PixelStats s = h.engine().renderer()->pixelStats();
+  // The clear, the two pictures' visible halves, the kept frame's copy.
+  EXPECT_NEAR(s.last, 1 + 0.5 + 0.25 + 1, 0.02);
+  render(h);
+  s = h.engine().renderer()->pixelStats();
+  EXPECT_NEAR(s.last, 1, 0.01);
+  EXPECT_NEAR(s.most, 2.75, 0.02);
+  EXPECT_GE(s.frames, 2);
+}
+
+}  // namespace
