@@ -143,6 +143,7 @@ class Renderer {
   void prefetch(const SceneObject& root);
   void gatherPictures(const SceneObject& obj);
   void drawScene(const SceneObject& root);
+  int coversOutput(const SceneObject& obj);
   void drawObject(const SceneObject& obj);
   Vec2 toScreen(Vec2 world) const { return {world.x, static_cast<float>(h_) - world.y}; }
 
@@ -151,6 +152,7 @@ class Renderer {
   SDL_Texture* target_ = nullptr;  // the last frame, kept while nothing changes
   uint64_t lastHash_ = 0;
   bool kept_ = false;  // target_ holds the scene whose hash is lastHash_
+  int changing_ = 0;   // frames in a row whose hash changed
   int w_ = 0, h_ = 0;
   std::string driver_;
   bool accelerated_ = false;

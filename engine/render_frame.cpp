@@ -84,13 +84,19 @@ bool Renderer::frameTarget() {
   kept_ = false;
   target_ = SDL_CreateTexture(r_, opaqueFormat_ ? opaqueFormat_ : Uint32{SDL_PIXELFORMAT_ARGB8888},
                               SDL_TEXTUREACCESS_TARGET, w_, h_);
-  if (target_) SDL_SetTextureBlendMode(target_, SDL_BLENDMODE_NONE);
+  if (target_) {
+    SDL_SetTextureBlendMode(target_, SDL_BLENDMODE_NONE);
+    // Copied pixel for pixel: filtering would only cost.
+    SDL_SetTextureScaleMode(target_, SDL_ScaleModeNearest);
+  }
   return target_ != nullptr;
 }
 
 // A still screen need not be drawn again: the last frame is kept in a texture
 // and drawn afresh only when something visible changed. Window and headless
 // runs take the same path, so tests see a stale frame if a change is missed.
+// A scene in motion (changed for a few frames running) is drawn straight to
+// the output instead: keeping it would cost a copy of the screen each frame.
 void Renderer::draw(SceneObject& root) {
   if (!r_) return;
   pixels_ = pixelStats();
@@ -98,27 +104,58 @@ void Renderer::draw(SceneObject& root) {
   counting_ = true;
   FrameHash hash;
   hashObject(root, hash);
-  if (!frameTarget()) {
+  bool same = !hash.animated() && hash.value() == lastHash_;
+  lastHash_ = hash.value();
+  changing_ = same ? 0 : changing_ + 1;
+  if (!(same && kept_) && (changing_ >= 3 || !frameTarget())) {
+    kept_ = false;
     drawScene(root);
     return;
   }
-  if (!kept_ || hash.animated() || hash.value() != lastHash_) {
+  if (!same || !kept_) {
     SDL_SetRenderTarget(r_, target_);
     drawScene(root);
     SDL_SetRenderTarget(r_, nullptr);
-    lastHash_ = hash.value();
     kept_ = !hash.animated();
   }
   SDL_RenderCopy(r_, target_, nullptr, nullptr);
   drawn_.px += static_cast<double>(w_) * h_;
 }
 
+// Whether the first thing drawn is an opaque picture over the whole output,
+// so that a clear would only be painted over: 1 it is, 0 it is not, -1
+// nothing in this subtree draws.
+int Renderer::coversOutput(const SceneObject& obj) {
+  if (!obj.activeSelf() || obj.destroyed()) return -1;
+  const Image* img = obj.image.get();
+  if (img && img->color.a > 0.001f && (img->shape != Shape::Picture || !img->picture.empty())) {
+    if (img->shape != Shape::Picture || img->color.a < 0.999f ||
+        (img->fillMethod != FillMethod::None && img->fillAmount < 1))
+      return 0;
+    Affine m = obj.worldMatrix();
+    if (std::fabs(m.b) > 1e-6f || std::fabs(m.c) > 1e-6f) return 0;
+    Placement pl = place(obj, *img, m);
+    SDL_Texture* t = picture(img->picture, pl.w, pl.h);
+    SDL_BlendMode mode;
+    if (!t || SDL_GetTextureBlendMode(t, &mode) != 0 || mode != SDL_BLENDMODE_NONE) return 0;
+    Vec2 a = toScreen(m.apply(pl.mn)), b = toScreen(m.apply(pl.mx));
+    return std::min(a.x, b.x) <= 0.01f && std::min(a.y, b.y) <= 0.01f && std::max(a.x, b.x) >= w_ - 0.01f &&
+           std::max(a.y, b.y) >= h_ - 0.01f;
+  }
+  if ((obj.text && !obj.text->text.empty()) || (obj.line && !obj.line->points.empty())) return 0;
+  for (size_t i = 0; i < obj.childCount(); ++i)
+    if (int c = coversOutput(*obj.child(i)); c >= 0) return c;
+  return obj.particles && !obj.particles->particles().empty() ? 0 : -1;
+}
+
 void Renderer::drawScene(const SceneObject& root) {
   ++frame_;
   prefetch(root);
-  SDL_SetRenderDrawColor(r_, 250, 246, 236, 255);
-  SDL_RenderClear(r_);
-  drawn_.px += static_cast<double>(w_) * h_;
+  if (coversOutput(root) != 1) {
+    SDL_SetRenderDrawColor(r_, 250, 246, 236, 255);
+    SDL_RenderClear(r_);
+    drawn_.px += static_cast<double>(w_) * h_;
+  }
   drawObject(root);
   if (frame_ % 60 == 0) evict();
 }

@@ -368,6 +368,9 @@ TEST(Render, MovingThingsAreDrawnEveryFrameAndTheToastOverTheKeptFrame) {
   o->particles->clear();
   testutil::Picture clear = shots.shot();
   EXPECT_EQ(clear.count(testutil::reddish), 0);
+  // Drawn straight to the output while it moved, the still scene is drawn
+  // once more to be kept.
+  EXPECT_EQ(shots.shot().rgba, clear.rgba);
 
   // The toast comes and goes over an unchanged scene.
   drawn = shots.drawn();
