@@ -18,6 +18,7 @@
 #include "engine/headless.h"
 #include "engine/input.h"
 #include "engine/object.h"
+#include "engine/particles.h"
 #include "engine/render.h"
 #include "shell/GameHelper.h"
 
@@ -27,6 +28,8 @@ namespace fs = std::filesystem;
 
 // One engine for the whole process (scripts reach it as a singleton), with
 // a settings file of its own so no user's settings are read or written.
+// POLLYWICK_BENCH_WINDOW=accelerated or =software draws into a 1920x1080
+// window with that renderer instead (run it with a display, vsync off).
 struct Bench {
   fs::path dir;
   std::unique_ptr<pw::Engine> engine;
@@ -35,7 +38,9 @@ struct Bench {
     std::string tmpl = (fs::temp_directory_path() / "pollywick-bench-XXXXXX").string();
     if (char* made = mkdtemp(tmpl.data())) dir = made;
     pw::EngineOptions eo;
-    eo.headless = true;
+    const char* window = std::getenv("POLLYWICK_BENCH_WINDOW");
+    eo.headless = !window || !*window;
+    eo.software = window && std::string(window) == "software";
     eo.width = 1920;
     eo.height = 1080;
     eo.seed = 1;
@@ -184,8 +189,40 @@ void DotsLineFollowsFinger(benchmark::State& state) {
   e.loadScene("MainMenu");
 }
 
+// 8,000 particles in the air over the menu, half of them pictures (the win
+// layer's stars), half plain confetti strips: one 1920x1080 frame drawn.
+void Particles8000(benchmark::State& state) {
+  pw::Engine& e = *bench().engine;
+  const float dt = static_cast<float>(pw::kHeadlessStep);
+  e.loadScene("MainMenu");
+  auto* o = e.root().addChild(std::make_unique<pw::SceneObject>("Confetti"));
+  o->setLocalPosition({960, 540, 0});
+  o->setSize({1920, 1080});
+  o->particles = std::make_unique<pw::ParticleOverlay>();
+  pw::ParticleOverlay& fx = *o->particles;
+  fx.pictures = {"emoji/star", "emoji/glowing_star", "emoji/sparkles"};
+  fx.sizeMin = 26;
+  fx.sizeMax = 58;
+  fx.emitFromTop = false;
+  fx.lifetime = 1000;
+  fx.maxParticles = 8000;
+  fx.rate = 8000 / dt;
+  fx.play();
+  e.step(dt);
+  fx.stop();
+  e.render();
+  for (auto _ : state) {
+    e.step(dt);
+    e.render();
+  }
+  state.counters["particles"] = static_cast<double>(fx.particles().size());
+  state.counters["screens_drawn"] = e.renderer()->pixelStats().last;
+  e.loadScene("MainMenu");
+}
+
 }  // namespace
 
+BENCHMARK(Particles8000)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(MainMenuLoad)->Unit(benchmark::kMillisecond)->MinTime(0.2)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(MenuStep)->Unit(benchmark::kMicrosecond)->MinTime(0.2)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(MenuRender1080)->Unit(benchmark::kMillisecond)->MinTime(0.2)->Repetitions(5)->ReportAggregatesOnly(true);

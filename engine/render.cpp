@@ -101,6 +101,8 @@ void Renderer::dropCaches() {
   for (auto& [k, p] : pics_) SDL_DestroyTexture(p.tex);
   for (auto& [k, p] : texts_) SDL_DestroyTexture(p.tex);
   for (auto& [k, p] : shapes_) SDL_DestroyTexture(p.tex);
+  for (auto& [k, a] : atlases_) SDL_DestroyTexture(a.tex);
+  atlases_.clear();
   pics_.clear();
   texts_.clear();
   shapes_.clear();

@@ -82,7 +82,7 @@ class Renderer {
   }
   // The next draw draws the scene even if nothing changed.
   void forgetFrame() { kept_ = false; }
-  size_t cachedTextures() const { return pics_.size() + texts_.size() + shapes_.size(); }
+  size_t cachedTextures() const { return pics_.size() + texts_.size() + shapes_.size() + atlases_.size(); }
   // Frames drawn afresh so far; the others showed the kept frame again.
   long framesDrawn() const { return frame_; }
   // Frames drawn or shown again so far (the frame being drawn included).
@@ -120,6 +120,7 @@ class Renderer {
   bool pictureKey(const std::string& name, int w, int h, Pending& out);
   void want(const std::string& name, int w, int h);  // queue for the next rasterisePending
   void rasterisePending();
+  void rasteriseAll(std::vector<Pending>& ps);  // side by side, on every core
   void rasterise(Pending& p);
   SDL_Texture* store(Pending& p);
   void evict();
@@ -135,7 +136,19 @@ class Renderer {
   // A texture of a surface (freed), in the format the output draws fastest.
   SDL_Texture* upload(SDL_Surface* s, bool opaque);
   // Lines and particles (render_lines.cpp).
+  struct Atlas {  // an overlay's pictures at each size it draws them, and a white cell for strips
+    SDL_Texture* tex = nullptr;
+    int w = 0, h = 0;
+    std::vector<int> sizes;  // raster sizes, ascending
+    struct Cell {
+      float u0 = 0, v0 = 0, u1 = 0, v1 = 0;
+    };
+    std::vector<Cell> cells;  // size index * pictures + picture
+    Cell white;
+    long lastUsed = 0;
+  };
   static int particlePixels(const Particle& p, Vec2 scale);
+  Atlas* particleAtlas(const std::vector<std::string>& pictures, int smallest, int largest);
   void drawLine(const SceneObject& obj);
   void drawParticles(const SceneObject& obj);
   // The frame (render_frame.cpp).
@@ -165,6 +178,7 @@ class Renderer {
   std::unordered_map<std::string, Pic> pics_;
   std::unordered_map<std::string, Pic> texts_;
   std::unordered_map<std::string, Pic> shapes_;
+  std::unordered_map<std::string, Atlas> atlases_;
   size_t shapeBytes_ = 0;
   uint32_t alphaFormat_ = 0, opaqueFormat_ = 0;  // what textures are stored as
   std::map<int, _TTF_Font*> fonts_;

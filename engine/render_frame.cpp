@@ -176,7 +176,8 @@ void Renderer::gatherPictures(const SceneObject& obj) {
     want(img->picture, pl.w, pl.h);
   }
   for (size_t i = 0; i < obj.childCount(); ++i) gatherPictures(*obj.child(i));
-  if (obj.particles && !obj.particles->particles().empty()) {
+  // Particle pictures come from an atlas where they are batched.
+  if (obj.particles && !accelerated_) {
     const ParticleOverlay& po = *obj.particles;
     Vec2 scale = obj.worldMatrix().scale();
     for (const Particle& p : po.particles())

@@ -266,11 +266,17 @@ void Renderer::want(const std::string& name, int w, int h) {
 // one they would take most of the start-up.
 void Renderer::rasterisePending() {
   if (pending_.empty()) return;
+  rasteriseAll(pending_);
+  for (Pending& p : pending_) store(p);
+  pending_.clear();
+}
+
+void Renderer::rasteriseAll(std::vector<Pending>& ps) {
   std::atomic<size_t> next{0};
   auto work = [&] {
-    for (size_t i; (i = next++) < pending_.size();) rasterise(pending_[i]);
+    for (size_t i; (i = next++) < ps.size();) rasterise(ps[i]);
   };
-  size_t helpers = std::min<size_t>(pending_.size(), std::max(1u, std::thread::hardware_concurrency())) - 1;
+  size_t helpers = std::min<size_t>(ps.size(), std::max(1u, std::thread::hardware_concurrency())) - 1;
   std::vector<std::thread> threads;
   try {
     for (size_t i = 0; i < helpers; ++i) threads.emplace_back(work);
@@ -279,8 +285,6 @@ void Renderer::rasterisePending() {
   }
   work();
   for (auto& t : threads) t.join();
-  for (Pending& p : pending_) store(p);
-  pending_.clear();
 }
 
 // Works on files and surfaces only, so several can run at once.
@@ -353,6 +357,14 @@ void Renderer::evict() {
   };
   drop(pics_);
   drop(texts_);
+  for (auto it = atlases_.begin(); it != atlases_.end();) {
+    if (frame_ - it->second.lastUsed > 120) {
+      SDL_DestroyTexture(it->second.tex);
+      it = atlases_.erase(it);
+    } else {
+      ++it;
+    }
+  }
   size_t before = shapes_.size();
   drop(shapes_);
   if (shapes_.size() != before) {

@@ -307,6 +307,9 @@ void Renderer::drawImage(const SceneObject& obj, const Image& img) {
     Vec2 tile = tileOf(img, mx - mn, pictureAspect(img.picture));
     float ox = img.textureOffset.x - std::floor(img.textureOffset.x);
     float oy = img.textureOffset.y - std::floor(img.textureOffset.y);
+    // Unturned tiles meet on whole pixels: no seam between them shows
+    // what was drawn underneath.
+    bool snap = std::fabs(m.b) < 1e-6f && std::fabs(m.c) < 1e-6f;
     for (float ty = mn.y - oy * tile.y; ty < mx.y; ty += tile.y)
       for (float tx = mn.x - ox * tile.x; tx < mx.x; tx += tile.x) {
         // Clip each tile to the rectangle through its texture coordinates.
@@ -316,6 +319,8 @@ void Renderer::drawImage(const SceneObject& obj, const Image& img) {
         float tu0 = (x0 - tx) / tile.x, tu1 = (x1 - tx) / tile.x;
         float tv1 = 1 - (y0 - ty) / tile.y, tv0 = 1 - (y1 - ty) / tile.y;
         Vec2 s[4] = {screen({x0, y0}), screen({x1, y0}), screen({x1, y1}), screen({x0, y1})};
+        if (snap)
+          for (Vec2& p : s) p = {std::round(p.x), std::round(p.y)};
         texturedQuad(r_, drawn_, tex, s, tu0, tv0, tu1, tv1, col);
       }
     return;
