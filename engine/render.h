@@ -156,7 +156,11 @@ class Renderer {
   void prefetch(const SceneObject& root);
   void gatherPictures(const SceneObject& obj);
   void drawScene(const SceneObject& root);
-  int coversOutput(const SceneObject& obj);
+  struct PixelRect {
+    int x0, y0, x1, y1;
+  };
+  void opaqueRects(const SceneObject& obj, std::vector<PixelRect>& out);
+  bool coversOutput(const SceneObject& root);
   void drawObject(const SceneObject& obj);
   Vec2 toScreen(Vec2 world) const { return {world.x, static_cast<float>(h_) - world.y}; }
 

@@ -122,36 +122,60 @@ void Renderer::draw(SceneObject& root) {
   drawn_.px += static_cast<double>(w_) * h_;
 }
 
-// Whether the first thing drawn is an opaque picture over the whole output,
-// so that a clear would only be painted over: 1 it is, 0 it is not, -1
-// nothing in this subtree draws.
-int Renderer::coversOutput(const SceneObject& obj) {
-  if (!obj.activeSelf() || obj.destroyed()) return -1;
+// Opaque pictures, unturned and unfaded, overwrite every pixel they cover
+// (they are drawn unblended, on whole pixels): where together they cover the
+// output, a clear would only be painted over.
+void Renderer::opaqueRects(const SceneObject& obj, std::vector<PixelRect>& out) {
+  if (!obj.activeSelf() || obj.destroyed()) return;
   const Image* img = obj.image.get();
-  if (img && img->color.a > 0.001f && (img->shape != Shape::Picture || !img->picture.empty())) {
-    if (img->shape != Shape::Picture || img->color.a < 0.999f ||
-        (img->fillMethod != FillMethod::None && img->fillAmount < 1))
-      return 0;
+  if (img && img->shape == Shape::Picture && !img->picture.empty() && img->color.a >= 0.999f &&
+      (img->fillMethod == FillMethod::None || img->fillAmount >= 1)) {
     Affine m = obj.worldMatrix();
-    if (std::fabs(m.b) > 1e-6f || std::fabs(m.c) > 1e-6f) return 0;
-    Placement pl = place(obj, *img, m);
-    SDL_Texture* t = picture(img->picture, pl.w, pl.h);
-    SDL_BlendMode mode;
-    if (!t || SDL_GetTextureBlendMode(t, &mode) != 0 || mode != SDL_BLENDMODE_NONE) return 0;
-    Vec2 a = toScreen(m.apply(pl.mn)), b = toScreen(m.apply(pl.mx));
-    return std::min(a.x, b.x) <= 0.01f && std::min(a.y, b.y) <= 0.01f && std::max(a.x, b.x) >= w_ - 0.01f &&
-           std::max(a.y, b.y) >= h_ - 0.01f;
+    if (std::fabs(m.b) < 1e-6f && std::fabs(m.c) < 1e-6f) {
+      Placement pl = place(obj, *img, m);
+      SDL_Texture* t = picture(img->picture, pl.w, pl.h);
+      SDL_BlendMode mode;
+      if (t && SDL_GetTextureBlendMode(t, &mode) == 0 && mode == SDL_BLENDMODE_NONE) {
+        Vec2 a = toScreen(m.apply(pl.mn)), b = toScreen(m.apply(pl.mx));
+        out.push_back(
+            {static_cast<int>(std::lround(std::min(a.x, b.x))), static_cast<int>(std::lround(std::min(a.y, b.y))),
+             static_cast<int>(std::lround(std::max(a.x, b.x))), static_cast<int>(std::lround(std::max(a.y, b.y)))});
+      }
+    }
   }
-  if ((obj.text && !obj.text->text.empty()) || (obj.line && !obj.line->points.empty())) return 0;
-  for (size_t i = 0; i < obj.childCount(); ++i)
-    if (int c = coversOutput(*obj.child(i)); c >= 0) return c;
-  return obj.particles && !obj.particles->particles().empty() ? 0 : -1;
+  for (size_t i = 0; i < obj.childCount(); ++i) opaqueRects(*obj.child(i), out);
+}
+
+bool Renderer::coversOutput(const SceneObject& root) {
+  std::vector<PixelRect> rects;
+  opaqueRects(root, rects);
+  if (rects.empty()) return false;
+  // Band by band between the rectangles' top and bottom edges, their spans
+  // across must meet from the left edge to the right.
+  std::vector<int> ys{0, h_};
+  for (const PixelRect& r : rects)
+    for (int y : {r.y0, r.y1})
+      if (y > 0 && y < h_) ys.push_back(y);
+  std::sort(ys.begin(), ys.end());
+  ys.erase(std::unique(ys.begin(), ys.end()), ys.end());
+  std::vector<std::pair<int, int>> spans;
+  for (size_t i = 0; i + 1 < ys.size(); ++i) {
+    spans.clear();
+    for (const PixelRect& r : rects)
+      if (r.y0 <= ys[i] && r.y1 >= ys[i + 1]) spans.push_back({r.x0, r.x1});
+    std::sort(spans.begin(), spans.end());
+    int reach = 0;
+    for (auto [x0, x1] : spans)
+      if (x0 <= reach) reach = std::max(reach, x1);
+    if (reach < w_) return false;
+  }
+  return true;
 }
 
 void Renderer::drawScene(const SceneObject& root) {
   ++frame_;
   prefetch(root);
-  if (coversOutput(root) != 1) {
+  if (!coversOutput(root)) {
     SDL_SetRenderDrawColor(r_, 250, 246, 236, 255);
     SDL_RenderClear(r_);
     drawn_.px += static_cast<double>(w_) * h_;
