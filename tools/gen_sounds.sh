@@ -132,8 +132,39 @@ make_jump() { # "boing": rising glide with a wobble
     gen "$1" synth 0.3 sine 180/720 gain -3 tremolo 22 35 fade h 0.01 0.3 0.12 lowpass 2500
 }
 
-# name:peak dBFS (the very frequent touch and flip sit lower)
-sounds="touch:-12 success:-6 fail:-6 pop:-6 splash:-6 honk:-6 win:-6 lose:-6 flip:-12 jump:-6"
+make_snap() { # a piece clicks into its place: a soft wooden "tock", then a little bell
+    gen "$work/k.wav" synth 0.05 pinknoise gain -8 sinc 600-3000 fade h 0.002 0.05 0.045
+    gen "$work/t.wav" synth 0.07 sine 520/300 fade l 0 0.07 0.065 vol 0.8
+    note "$work/d0.wav" 0.5 1318.5
+    at "$work/d.wav" 0.05 "$work/d0.wav"
+    mix "$1" "$work/k.wav" "$work/t.wav" "$work/d.wav"
+}
+
+make_tada() { # a board done: "ta-da!" up to a ringing chord, with a sprinkle on top
+    local parts=() i=0 t hz t_hz
+    note "$work/n0.wav" 0.25 783.99
+    note "$work/n1.wav" 0.25 1046.5
+    at "$work/nn1.wav" 0.11 "$work/n1.wav"
+    parts+=("$work/n0.wav" "$work/nn1.wav")
+    for hz in 1318.5 1568 2093; do
+        note "$work/c$i.wav" 0.9 "$hz"
+        at "$work/cc$i.wav" 0.24 "$work/c$i.wav"
+        parts+=("$work/cc$i.wav")
+        i=$((i + 1))
+    done
+    for t_hz in 0.4:3136 0.5:3951 0.6:4699; do
+        t="${t_hz%%:*}" hz="${t_hz##*:}"
+        gen "$work/s$i.wav" synth 0.2 sine "$hz" fade h 0.004 fade l 0 0.2 0.19 vol 0.15
+        at "$work/ss$i.wav" "$t" "$work/s$i.wav"
+        parts+=("$work/ss$i.wav")
+        i=$((i + 1))
+    done
+    mix "$1" "${parts[@]}"
+}
+
+# name:peak dBFS (the very frequent touch and flip sit lower; the shape puzzle
+# plays two snaps at once, so each sits 6 dB lower)
+sounds="touch:-12 success:-6 fail:-6 pop:-6 splash:-6 honk:-6 win:-6 lose:-6 flip:-12 jump:-6 snap:-12 tada:-6"
 
 mkdir -p "$dest"
 made=0 total=0
