@@ -1,13 +1,21 @@
 // The shape puzzle through the headless engine: whole games to the win layer
 // on both levels, what a drop does where it lands, a placed piece, a second
 // finger, the pause after a board, turns on the hard level only, a new window
-// size, and scenes that lack what the script needs.
+// size, scenes that lack what the script needs, and the real program played
+// from the menu by an input script.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <set>
+#include <sstream>
 #include <string>
+
+#include <nlohmann/json.hpp>
 
 #include "engine/audio.h"
 #include "engine/input.h"
@@ -429,6 +437,58 @@ TEST(ShapePuzzle, ScenesThatLackWhatTheScriptNeedsSaySo) {
     pw::input().pointerUp(0, {960, 540});
     h.frame();
     EXPECT_EQ(game->POS_PIEZA_ACTUAL, -1);
+  }
+}
+
+// The program itself, from the menu, with the stored language and level: an
+// input script that knows nothing of the deal carries every loose piece to
+// every outline in turn, slowly enough for each to glide home, as a child
+// trying each hole would.
+TEST(ShapePuzzle, TheRealProgramIsPlayedFromTheMenuToTheWinLayer) {
+  struct Case {
+    int language, level;
+    const char* praise;
+  } cases[] = {{2, 2, "¡BIEN HECHO!"}, {3, 1, "BEM FEITO!"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("language " + std::to_string(c.language) + " level " + std::to_string(c.level));
+    const std::filesystem::path dir = makeTempDir();
+    std::ofstream(dir / "settings.ini") << "LANGUAGE=" << c.language << "\nDIFICULTAD=" << c.level << "\n";
+    std::ofstream in(dir / "play.txt");
+    in << "0.5 tap Canvas/Games/Game12\n";
+    const int tx[] = {360, 760, 1160, 1560}, py[] = {200, 224, 200, 224};
+    double t = 2;
+    for (int board = 0; board < 3; ++board, t += 2.8)
+      for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j, t += 0.6) {
+          in << t << " touch-begin 0 " << tx[i] << " " << py[i] << "\n";
+          in << t + 0.1 << " touch-move 0 " << tx[j] << " 630\n";
+          in << t + 0.2 << " touch-end 0 " << tx[j] << " 630\n";
+        }
+    in.close();
+    const std::string cmd = std::string("'") + POLLYWICK_BINARY + "' --headless --scene MainMenu --seed 5 --settings '" +
+                            (dir / "settings.ini").string() + "' --input '" + (dir / "play.txt").string() +
+                            "' --seconds " + std::to_string(static_cast<int>(t) + 3) + " --dump '" +
+                            (dir / "dump.json").string() + "' >/dev/null 2>&1";
+    const int status = std::system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << cmd;
+    const nlohmann::json d = nlohmann::json::parse(std::ifstream(dir / "dump.json"));
+    std::filesystem::remove_all(dir);
+    EXPECT_EQ(d["scene"], "Game12_Formes");
+    EXPECT_TRUE(d["problems"].empty()) << d["problems"].dump();
+    EXPECT_EQ(d["statics"]["GameHelper"]["DIFICULTAD"], c.level);
+    int turned = 0;
+    for (const auto& o : d["objects"]) {
+      const std::string path = o["path"];
+      if (path == "Canvas/WinLayer") {
+        EXPECT_EQ(o["active"], true);
+      } else if (path == "Canvas/WinLayer/Text") {
+        EXPECT_EQ(o["text"], c.praise);
+      } else if (path == "Canvas/Top/Bar/progress") {
+        EXPECT_NEAR(o["fill"].get<double>(), 1, 1e-6);
+      }
+      if (path.rfind("Canvas/Piezas/", 0) == 0) turned += o["rotation"].get<double>() != 0;
+    }
+    EXPECT_EQ(turned > 0, c.level == 2) << "pieces lie turned on the hard level only";
   }
 }
 
