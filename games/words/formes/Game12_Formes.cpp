@@ -61,8 +61,7 @@ void Game12_Formes::Start() {
     pw::SceneObject* t = zona_crear_objetos->child(static_cast<size_t>(i));
     pw::SceneObject* p = zona_touch_objetos->child(static_cast<size_t>(i));
     if (!t || !t->image) {
-      pw::log().warn(who + "target " + std::to_string(i) + " of \"" + zona_crear_objetos->path() +
-                     "\" needs an image");
+      pw::log().warn(who + "target " + std::to_string(i) + " of \"" + zona_crear_objetos->path() + "\" needs an image");
       return;
     }
     if (!p || !p->image || !p->collider || p->collider->shape != pw::ColliderShape::Circle) {
@@ -238,13 +237,16 @@ void Game12_Formes::glideHome(int i) {
 // A quick swell and settle (a shrink first when amount is negative).
 void Game12_Formes::popTarget(pw::SceneObject* t, float amount) {
   pw::ObjectRef ref(t);
-  tweenValue(t, "salto", 0, 1, kPopSeconds, pw::Ease::Linear, [ref, amount](float k) {
-    if (!ref) return;
-    const float s = 1 + amount * std::sin(kPi * k) * (1 - k * 0.5f);
-    ref->setLocalScale({s, s, 1});
-  }, [ref] {
-    if (ref) ref->setLocalScale({1, 1, 1});
-  });
+  tweenValue(
+      t, "salto", 0, 1, kPopSeconds, pw::Ease::Linear,
+      [ref, amount](float k) {
+        if (!ref) return;
+        const float s = 1 + amount * std::sin(kPi * k) * (1 - k * 0.5f);
+        ref->setLocalScale({s, s, 1});
+      },
+      [ref] {
+        if (ref) ref->setLocalScale({1, 1, 1});
+      });
 }
 
 // The finished board dances a little while the tune plays.
@@ -253,11 +255,14 @@ void Game12_Formes::wiggleTargets() {
     pw::SceneObject* t = target(j);
     pw::ObjectRef ref(t);
     const float phase = static_cast<float>(j) * 0.6f;
-    tweenValue(t, "baile", 0, 1, 1.2f, pw::Ease::Linear, [ref, phase](float k) {
-      if (ref) ref->setLocalRotation(9 * std::sin(kPi * 4 * k + phase) * (1 - k));
-    }, [ref] {
-      if (ref) ref->setLocalRotation(0);
-    });
+    tweenValue(
+        t, "baile", 0, 1, 1.2f, pw::Ease::Linear,
+        [ref, phase](float k) {
+          if (ref) ref->setLocalRotation(9 * std::sin(kPi * 4 * k + phase) * (1 - k));
+        },
+        [ref] {
+          if (ref) ref->setLocalRotation(0);
+        });
   }
 }
 

@@ -428,9 +428,9 @@ TEST(ShapePuzzle, ScenesThatLackWhatTheScriptNeedsSaySo) {
     auto* game = h.object("Game")->script<Game12_Formes>();
     ASSERT_NE(game, nullptr);
     const auto& problems = pw::log().problems();
-    EXPECT_TRUE(std::any_of(problems.begin(), problems.end(),
-                            [&](const std::string& s) { return s.find(u.mention) != std::string::npos; }))
-        << (problems.empty() ? "no problem logged" : problems.front());
+    EXPECT_TRUE(std::any_of(problems.begin(), problems.end(), [&](const std::string& s) {
+      return s.find(u.mention) != std::string::npos;
+    })) << (problems.empty() ? "no problem logged" : problems.front());
     EXPECT_TRUE(game->STOP_GAME);
     pw::input().pointerDown(0, h.object("Canvas/Piezas")->child(0)->position().xy());
     h.frame();
@@ -465,10 +465,10 @@ TEST(ShapePuzzle, TheRealProgramIsPlayedFromTheMenuToTheWinLayer) {
           in << t + 0.2 << " touch-end 0 " << tx[j] << " 630\n";
         }
     in.close();
-    const std::string cmd = std::string("'") + POLLYWICK_BINARY + "' --headless --scene MainMenu --seed 5 --settings '" +
-                            (dir / "settings.ini").string() + "' --input '" + (dir / "play.txt").string() +
-                            "' --seconds " + std::to_string(static_cast<int>(t) + 3) + " --dump '" +
-                            (dir / "dump.json").string() + "' >/dev/null 2>&1";
+    const std::string cmd =
+        std::string("'") + POLLYWICK_BINARY + "' --headless --scene MainMenu --seed 5 --settings '" +
+        (dir / "settings.ini").string() + "' --input '" + (dir / "play.txt").string() + "' --seconds " +
+        std::to_string(static_cast<int>(t) + 3) + " --dump '" + (dir / "dump.json").string() + "' >/dev/null 2>&1";
     const int status = std::system(cmd.c_str());
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << cmd;
     const nlohmann::json d = nlohmann::json::parse(std::ifstream(dir / "dump.json"));
