@@ -22,6 +22,14 @@ constexpr float kPopSeconds = 0.4f;
 constexpr float kAppearSeconds = 0.3f;
 constexpr float kSparkleSeconds = 0.25f;
 constexpr float kPi = 3.14159265f;
+
+// A shadow offset is turned with its picture: this one falls straight down
+// on the screen whatever the piece's turn.
+pw::Vec2 downward(const pw::SceneObject& p, pw::Vec2 screenOffset) {
+  const float a = -p.rotation() * kPi / 180;
+  return {screenOffset.x * std::cos(a) - screenOffset.y * std::sin(a),
+          screenOffset.x * std::sin(a) + screenOffset.y * std::cos(a)};
+}
 }  // namespace
 
 void Game12_Formes::OnEnable() { TouchScript::subscribe(this); }
@@ -127,6 +135,7 @@ void Game12_Formes::init() {
     p->image->color = colorNormal;
     p->setName(std::to_string(k + 1));
     if (GameHelper::DIFICULTAD == 2) p->setLocalRotation(static_cast<float>(pw::rng().range(0, 360)));
+    p->image->shadowOffset = downward(*p, restShadow_[static_cast<size_t>(i)]);
     // The new pieces grow into place.
     pw::ObjectRef ref(p);
     tweenValue(p, "aparece", 0.4f, 1, kAppearSeconds, pw::Ease::OutQuad, [ref](float s) {
@@ -149,7 +158,7 @@ void Game12_Formes::OnTouchBegin(TouchEventData& eventData) {
     p->setLocalScale({SCALE_TOUCH, SCALE_TOUCH, SCALE_TOUCH});
     // Lifted: over the other pieces, with a longer shadow.
     p->setSiblingIndex(static_cast<int>(p->parent()->childCount()) - 1);
-    p->image->shadowOffset = kHeldShadow;
+    p->image->shadowOffset = downward(*p, kHeldShadow);
     return;
   }
 }
@@ -218,7 +227,7 @@ void Game12_Formes::glideHome(int i) {
   if (!p) return;
   const pw::Vec3 from = p->position(), to = pos_inicial_objectes[static_cast<size_t>(i)];
   const pw::Vec3 fromScale = p->localScale();
-  p->image->shadowOffset = restShadow_[static_cast<size_t>(i)];
+  p->image->shadowOffset = downward(*p, restShadow_[static_cast<size_t>(i)]);
   pw::ObjectRef ref(p);
   tweenValue(
       p, "vuelta", 0, 1, kGlideSeconds, pw::Ease::OutQuad,
