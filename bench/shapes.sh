@@ -157,8 +157,8 @@ for level in easy hard; do
   row "peak RSS, $level" "$(mib "$R")" "$AIM_RSS_MB MiB" "$(awk -v v="$R" -v a=$AIM_RSS_MB 'BEGIN {printf "%.2f", v / 1024 / a}')" "peak_rss_kb (VmHWM), median of the drag runs"
 done
 row "headless: Game12_Formes load" "$(micro ShapesLoad/min_time:0.500/repeats:5_median real_time) ms" "" "" "pollywick_shapes_bench: loadScene and the first step"
-row "headless: menu frame median, for scale" "$(micro MenuFrame/iterations:600 median_ms) ms" "" "" "step + 1920x1080 software render in MainMenu, 600 frames"
-row "headless: menu frame p99, for scale" "$(micro MenuFrame/iterations:600 p99_ms) ms" "" "" "step + 1920x1080 software render in MainMenu, 600 frames"
+row "headless: menu frame median, for scale" "$(micro MenuFrame/iterations:600 median_ms) ms" "" "" "step + a whole 1920x1080 software draw of MainMenu, 600 frames"
+row "headless: menu frame p99, for scale" "$(micro MenuFrame/iterations:600 p99_ms) ms" "" "" "step + a whole 1920x1080 software draw of MainMenu, 600 frames"
 for arg in 1 2; do
   level=$([ $arg = 1 ] && echo easy || echo hard)
   row "headless: drag frame median, $level" "$(micro "ShapesDragFrame/$arg/iterations:600" median_ms) ms" "" "" "move + step + 1920x1080 software render, 600 frames"

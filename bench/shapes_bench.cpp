@@ -17,6 +17,7 @@
 #include "engine/headless.h"
 #include "engine/input.h"
 #include "engine/object.h"
+#include "engine/render.h"
 #include "games/words/formes/Game12_Formes.h"
 #include "shell/GameHelper.h"
 
@@ -110,8 +111,8 @@ void ShapesDragFrame(benchmark::State& state) {
   }
 }
 
-// The same frames in the menu, whose clouds drift: a yardstick for the drag
-// figures on a machine whose load changes from run to run.
+// Whole menu frames, drawn afresh each time as a changing frame would be: a
+// yardstick for the drag figures on a machine whose load varies.
 void MenuFrame(benchmark::State& state) {
   Bench& b = bench();
   if (!b.engine->loadScene("MainMenu")) state.SkipWithError("cannot load MainMenu");
@@ -121,6 +122,7 @@ void MenuFrame(benchmark::State& state) {
   for (auto _ : state) {
     auto t0 = std::chrono::steady_clock::now();
     b.step();
+    b.engine->renderer()->forgetFrame();
     b.engine->render();
     ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
   }
