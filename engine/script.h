@@ -84,7 +84,7 @@ class Script {
 
 enum class FieldKind {
   Int, Float, Bool, U8, String, Object, Image, Text, Clip, Player,
-  ClipArray, ObjectArray, StringArray, IntArray, FloatArray, Vec2, Vec3, Color, Prefab
+  ClipArray, ObjectArray, StringArray, IntArray, FloatArray, Vec2, Vec3, Vec3Array, Color, Prefab
 };
 
 template <class T> constexpr FieldKind fieldKindOf();
@@ -107,6 +107,7 @@ template <> constexpr FieldKind fieldKindOf<std::vector<int>>() { return FieldKi
 template <> constexpr FieldKind fieldKindOf<std::vector<float>>() { return FieldKind::FloatArray; }
 template <> constexpr FieldKind fieldKindOf<Vec2>() { return FieldKind::Vec2; }
 template <> constexpr FieldKind fieldKindOf<Vec3>() { return FieldKind::Vec3; }
+template <> constexpr FieldKind fieldKindOf<std::vector<Vec3>>() { return FieldKind::Vec3Array; }
 template <> constexpr FieldKind fieldKindOf<Color>() { return FieldKind::Color; }
 template <> constexpr FieldKind fieldKindOf<Prefab*>() { return FieldKind::Prefab; }
 

@@ -212,6 +212,36 @@ make_complete() { # a board done: three quick notes up, G C E, ringing out
     mix "$1" "${parts[@]}"
 }
 
+make_snap() { # a piece clicks into its place: a soft wooden "tock", then a little bell
+    gen "$work/k.wav" synth 0.05 pinknoise gain -8 sinc 600-3000 fade h 0.002 0.05 0.045
+    gen "$work/t.wav" synth 0.07 sine 520/300 fade l 0 0.07 0.065 vol 0.8
+    note "$work/d0.wav" 0.5 1318.5
+    at "$work/d.wav" 0.05 "$work/d0.wav"
+    mix "$1" "$work/k.wav" "$work/t.wav" "$work/d.wav"
+}
+
+make_tada() { # a board done: "ta-da!" up to a ringing chord, with a sprinkle on top
+    local parts=() i=0 t hz t_hz
+    note "$work/n0.wav" 0.25 783.99
+    note "$work/n1.wav" 0.25 1046.5
+    at "$work/nn1.wav" 0.11 "$work/n1.wav"
+    parts+=("$work/n0.wav" "$work/nn1.wav")
+    for hz in 1318.5 1568 2093; do
+        note "$work/c$i.wav" 0.9 "$hz"
+        at "$work/cc$i.wav" 0.24 "$work/c$i.wav"
+        parts+=("$work/cc$i.wav")
+        i=$((i + 1))
+    done
+    for t_hz in 0.4:3136 0.5:3951 0.6:4699; do
+        t="${t_hz%%:*}" hz="${t_hz##*:}"
+        gen "$work/s$i.wav" synth 0.2 sine "$hz" fade h 0.004 fade l 0 0.2 0.19 vol 0.15
+        at "$work/ss$i.wav" "$t" "$work/s$i.wav"
+        parts+=("$work/ss$i.wav")
+        i=$((i + 1))
+    done
+    mix "$1" "${parts[@]}"
+}
+
 # loudness FILE.wav: an approximate momentary loudness in dB: the loudest
 # 400 ms window of the signal weighted roughly as the ear hears it (a
 # high-pass and a treble shelf standing in for K-weighting). A clip shorter
@@ -227,9 +257,11 @@ peak() { sox "$1" -n stats 2>&1 | awk '/Pk lev dB/ {print $4}'; }
 # flip lower. No sound peaks above -1 dBFS: a short click that cannot reach
 # its target that way stays a little under it.
 sounds="touch:-25 success:-19 fail:-27 pop:-21 splash:-21 honk:-21 win:-19 lose:-27 flip:-25 jump:-21 egg:-21 stone:-25 snake:-23 complete:-21 outline:-21"
+# The shape puzzle plays two snaps at once, so each sits lower; its ta-da is a win.
+sounds="$sounds snap:-27 tada:-19"
 
 # The driving game's engine, bump, swirl and finish line.
-sounds="$sounds car_start:-9 car_bump:-8 car_spin:-8 car_finish:-6"
+sounds="$sounds car_start:-23 car_bump:-23 car_spin:-21 car_finish:-19"
 
 mkdir -p "$dest"
 made=0 total=0
