@@ -104,7 +104,8 @@ SoundKind soundKindOf(const std::string& path) {
 void Audio::setVolume(SoundKind k, float v) { kindVolume_[static_cast<int>(k)] = std::clamp(v, 0.f, 1.f); }
 
 void Audio::loadVolumes() {
-  for (auto [kind, key] : {std::pair{SoundKind::Effect, kEffectsVolumeKey}, std::pair{SoundKind::Voice, kVoicesVolumeKey}}) {
+  for (auto [kind, key] :
+       {std::pair{SoundKind::Effect, kEffectsVolumeKey}, std::pair{SoundKind::Voice, kVoicesVolumeKey}}) {
     int32_t v = settings().GetInt(key, 100);
     if (v < 0 || v > 100) {
       log().warn(std::string("settings: ") + key + "=" + std::to_string(v) + " is outside 0..100; using " +

@@ -101,9 +101,12 @@ TEST(Audio, VoicesAndEffectsEachPlayAtTheirOwnVolume) {
   struct Case {
     const char* clip;
     pw::SoundKind kind;
-  } cases[] = {{"numeros/2/translate_tts.7", pw::SoundKind::Voice}, {"formes/1/3", pw::SoundKind::Voice},
-               {"animales/3/12", pw::SoundKind::Voice},       {"idiomas/1", pw::SoundKind::Voice},
-               {"sounds/touch", pw::SoundKind::Effect},       {"sounds/animals/07", pw::SoundKind::Effect}};
+  } cases[] = {{"numeros/2/translate_tts.7", pw::SoundKind::Voice},
+               {"formes/1/3", pw::SoundKind::Voice},
+               {"animales/3/12", pw::SoundKind::Voice},
+               {"idiomas/1", pw::SoundKind::Voice},
+               {"sounds/touch", pw::SoundKind::Effect},
+               {"sounds/animals/07", pw::SoundKind::Effect}};
   Harness h;
   pw::audio().setVolume(pw::SoundKind::Effect, 0.25f);
   pw::audio().setVolume(pw::SoundKind::Voice, 0.5f);

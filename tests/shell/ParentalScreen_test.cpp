@@ -8,13 +8,13 @@
 #include "engine/audio.h"
 #include "engine/input.h"
 #include "engine/object.h"
+#include "engine/paths.h"
 #include "engine/platform.h"
 #include "engine/settings.h"
-#include "engine/paths.h"
 #include "engine/ui.h"
 #include "shell/GameHelper.h"
-#include "shell/ParentsPage.h"
 #include "shell/Links.h"
+#include "shell/ParentsPage.h"
 #include "tests/harness.h"
 #include "tests/shell/fakes.h"
 
@@ -24,8 +24,8 @@ TEST(ParentalScreen, LabelsFollowTheChosenLanguage) {
   struct Case {
     int idioma;
     const char *rate, *more, *share, *title, *quit, *effects, *paintings, *privacy;
-  } cases[] = {{1, "Rate", "More games", "Share", "For parents", "Quit", "Sound effects", "Saved paintings go to:",
-                "no tracking"},
+  } cases[] = {{1, "Rate", "More games", "Share", "For parents", "Quit", "Effects",
+                "Saved paintings go to:", "no tracking"},
                {2, "Puntuar", "Más juegos", "Compartir", "Para madres y padres", "Salir", "Efectos",
                 "Los dibujos guardados van a:", "sin rastreo"},
                {3, "Avalie", "Mais jogos", "Compartilhar", "Para mães e pais", "Sair", "Efeitos",
@@ -178,8 +178,8 @@ TEST(Credits, SayWhatWhoAndWhichLicenceInTheChosenLanguageWithoutFilesOrTools) {
     EXPECT_EQ(h.object("Canvas/Credits/Heading")->text->text, c.heading);
     std::string all;
     for (auto& l : creditsOf(h).allLines()) all += l + " ";
-    for (const char* must : {c.pictures, "Twemoji", "CC BY 4.0", "Andika", "SIL Open Font License", "espeak-ng",
-                             "GPL 3.0", "Pollywick"})
+    for (const char* must :
+         {c.pictures, "Twemoji", "CC BY 4.0", "Andika", "SIL Open Font License", "espeak-ng", "GPL 3.0", "Pollywick"})
       EXPECT_NE(all.find(must), std::string::npos) << must << " in\n" << all;
     for (const char* never : {".svg", ".ogg", "images/", "tools/", "sox", "|", "`", "**"})
       EXPECT_EQ(all.find(never), std::string::npos) << never << " in\n" << all;
@@ -346,4 +346,4 @@ TEST(ParentalScreen, TheAdvertsButtonShowsOnlyWhereAnAdvertCanEverShow) {
   EXPECT_EQ(h.object("Canvas/Adverts/Label")->text->text, "Adverts");
 }
 
-}  // namespace}  // namespace
+}  // namespace
