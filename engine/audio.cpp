@@ -5,10 +5,12 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <utility>
 
 #include "engine/clock.h"
 #include "engine/log.h"
 #include "engine/paths.h"
+#include "engine/settings.h"
 
 namespace pw {
 
@@ -93,8 +95,36 @@ void Audio::unloadAll() {
   clips_.clear();
 }
 
+SoundKind soundKindOf(const std::string& path) {
+  for (const char* voice : {"numeros/", "formes/", "animales/", "idiomas/"})
+    if (path.rfind(voice, 0) == 0) return SoundKind::Voice;
+  return SoundKind::Effect;
+}
+
+void Audio::setVolume(SoundKind k, float v) { kindVolume_[static_cast<int>(k)] = std::clamp(v, 0.f, 1.f); }
+
+void Audio::loadVolumes() {
+  for (auto [kind, key] :
+       {std::pair{SoundKind::Effect, kEffectsVolumeKey}, std::pair{SoundKind::Voice, kVoicesVolumeKey}}) {
+    int32_t v = settings().GetInt(key, 100);
+    if (v < 0 || v > 100) {
+      log().warn(std::string("settings: ") + key + "=" + std::to_string(v) + " is outside 0..100; using " +
+                 (v < 0 ? "0" : "100"));
+      v = std::clamp(v, 0, 100);
+    }
+    setVolume(kind, static_cast<float>(v) / 100.f);
+  }
+}
+
+void Audio::storeVolume(SoundKind k, int percent) {
+  percent = std::clamp(percent, 0, 100);
+  audio().setVolume(k, static_cast<float>(percent) / 100.f);
+  settings().SetInt(k == SoundKind::Voice ? kVoicesVolumeKey : kEffectsVolumeKey, percent);
+}
+
 int Audio::play(AudioClip* clip, float volume) {
   if (!clip) return -1;
+  volume *= this->volume(soundKindOf(clip->name()));
   played_.push_back({gameTime().time, clip->name(), volume});
   if (!opened_ || silent_ || !clip->chunk()) return -1;
   int ch = Mix_PlayChannel(-1, clip->chunk(), 0);
