@@ -191,9 +191,12 @@ void Physics::sync(SceneObject& root) {
     Vec2 pos = o.position().xy();
     float rot = o.rotation();
     bool dynamic = c.body->GetType() == b2_dynamicBody;
-    // Scripts and tweens move objects directly; the body follows them.
-    if (!dynamic || pos != data->lastPos || rot != data->lastRot)
-      c.body->SetTransform(toB2(pos), rot * kDegToRad);
+    // Scripts and tweens move objects directly; the body follows them. A
+    // body moved that way has no velocity, so Box2D would let it fall asleep
+    // and miss what it runs into: moving it wakes it.
+    const bool moved = pos != data->lastPos || rot != data->lastRot;
+    if (!dynamic || moved) c.body->SetTransform(toB2(pos), rot * kDegToRad);
+    if (moved) c.body->SetAwake(true);
     if (o.body) {
       c.body->SetGravityScale(o.body->gravityScale);
       if (o.body->velocityDirty) {

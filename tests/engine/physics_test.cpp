@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/api.h"
 #include "engine/clock.h"
 #include "engine/engine.h"
 #include "engine/object.h"
@@ -217,6 +218,26 @@ TEST(Physics, TriggerEnterReachesBothObjectsAfterTheStepOncePerEntry) {
   EXPECT_EQ(PhysicsProbe::enters, (std::vector<std::string>{"Zone<Ball touching", "Ball<Zone touching"}));
   EXPECT_EQ(h.object("Ball"), nullptr);
   h.advance(0.5);
+}
+
+TEST(Physics, ATriggerMovedByAScriptMeetsABodyThatHasLongBeenAtRest) {
+  Harness h;
+  pw::setGravity({0, 0});
+  auto& root = h.engine().root();
+  auto* still = body(root, "Still", {0, 0, 0});
+  still->body->gravityScale = 0;
+  auto* mover = box(root, "Mover", {0, 600, 0}, {40, 40});
+  mover->collider->isTrigger = true;
+  testutil::addScript<PhysicsProbe>(*still, "PhysicsProbe");
+  testutil::wake(*still);
+  testutil::wake(*mover);
+  PhysicsProbe::enters.clear();
+  h.advance(2);  // both at rest long enough to sleep
+  for (int i = 0; i < 64 && PhysicsProbe::enters.empty(); ++i) {
+    mover->setPosition(mover->position() - pw::Vec3{0, 10, 0});  // as a tween would
+    h.frame();
+  }
+  EXPECT_EQ(PhysicsProbe::enters, (std::vector<std::string>{"Still<Mover touching"}));
 }
 
 TEST(Physics, FixedStepsFiftyTimesASecondWhateverTheFrameRate) {
