@@ -8,6 +8,7 @@
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "engine/headless.h"
 #include "engine/input.h"
 #include "engine/log.h"
+#include "engine/object.h"
 #include "engine/platform.h"
 #include "engine/process_state.h"
 #include "engine/render.h"
@@ -33,7 +35,7 @@ const char* kUsage =
     "       pollywick --headless --scene NAME [--seed N] [--seconds S] [--size WxH]\n"
     "                 [--input FILE] [--shot FILE.png] [--dump FILE.json [--every S]]\n"
     "                 [--settings FILE] [--system-language CODE] [--verbose]\n"
-    "benchmarks:      [--frames N] [--until S] [--stats FILE.json]\n";
+    "benchmarks:      [--frames N] [--until S] [--stats FILE.json] [--input FILE]\n";
 
 int usage(const std::string& why) {
   if (!why.empty()) std::fprintf(stderr, "pollywick: %s\n", why.c_str());
@@ -74,8 +76,27 @@ pw::Vec2 toEngine(SDL_Window* w, pw::Renderer& r, float x, float y) {
   return {x * sx, static_cast<float>(r.height()) - y * sy};
 }
 
+// An input script for a window run (a benchmark that must play), read
+// before the window opens so a bad file fails at once.
+bool readInputScript(const std::string& file, std::vector<pw::ScriptedAction>& out) {
+  std::ifstream in(file);
+  if (!in) {
+    pw::log().error("cannot read input script " + file);
+    return false;
+  }
+  std::stringstream ss;
+  ss << in.rdbuf();
+  std::string err;
+  if (!pw::parseInputScript(ss.str(), out, err)) {
+    pw::log().error(file + ": " + err);
+    return false;
+  }
+  return true;
+}
+
 int runWindow(pw::Engine& e, const std::string& scene, long maxFrames, double untilSeconds,
-              const std::string& statsFile, Clock::time_point processStart) {
+              const std::string& statsFile, Clock::time_point processStart,
+              const std::vector<pw::ScriptedAction>& actions) {
   auto loadStart = Clock::now();
   if (!e.loadScene(scene)) return 1;
   double loadMs = std::chrono::duration<double, std::milli>(Clock::now() - loadStart).count();
@@ -91,6 +112,7 @@ int runWindow(pw::Engine& e, const std::string& scene, long maxFrames, double un
   auto last = Clock::now();
   bool running = true;
   long frame = 0;
+  size_t nextAction = 0;
   SDL_GameController* pad = nullptr;
   // A tablet's accelerometer, where there is one, tilts the games.
   SDL_Sensor* accel = nullptr;
@@ -171,6 +193,12 @@ int runWindow(pw::Engine& e, const std::string& scene, long maxFrames, double un
     last = now;
     auto frameStart = Clock::now();
     if (keepStats) frameAt.push_back(pw::gameTime().unscaledTime);
+    // Scripted actions run on the first frame whose time reaches theirs, as headless.
+    while (nextAction < actions.size() && actions[nextAction].at <= pw::gameTime().unscaledTime + dt + 1e-9) {
+      std::string err;
+      if (!pw::applyAction(e, actions[nextAction], err)) pw::log().error(err);
+      ++nextAction;
+    }
     e.step(dt);
     e.render();
     double ms = std::chrono::duration<double, std::milli>(Clock::now() - frameStart).count();
@@ -193,6 +221,9 @@ int runWindow(pw::Engine& e, const std::string& scene, long maxFrames, double un
     j["frame_ms"] = frameMs;
     j["frame_at_s"] = frameAt;
     j["peak_rss_kb"] = peakRssKb();
+    long objects = 0;  // the scene as the last frame left it
+    pw::forEachObject(e.root(), [&](pw::SceneObject&) { ++objects; });
+    j["objects"] = objects;
     std::ofstream(statsFile) << j.dump() << "\n";
   }
   return 0;
@@ -276,8 +307,8 @@ int main(int argc, char** argv) {
       return usage("unknown option " + a);
     }
   }
-  if (!headless && (!ro.inputFile.empty() || !ro.shot.empty() || !ro.dump.empty() || ro.seconds > 0))
-    return usage("--input, --shot, --dump and --seconds need --headless");
+  if (!headless && (!ro.shot.empty() || !ro.dump.empty() || ro.seconds > 0))
+    return usage("--shot, --dump and --seconds need --headless");
   if (!headless && !sizeGiven) {
     eo.width = 1280;
     eo.height = 800;
@@ -290,6 +321,8 @@ int main(int argc, char** argv) {
   pw::resetProcessState();
   if (!engine.init()) return 1;
   if (headless) return pw::runHeadless(engine, ro);
-  int code = runWindow(engine, scene, frames, until, stats, processStart);
+  std::vector<pw::ScriptedAction> actions;
+  if (!ro.inputFile.empty() && !readInputScript(ro.inputFile, actions)) return 1;
+  int code = runWindow(engine, scene, frames, until, stats, processStart, actions);
   return pw::stopSignal() ? 128 + pw::stopSignal() : code;
 }
