@@ -42,6 +42,9 @@ class Script {
 
   // Timed routines and delayed calls by method name; they belong to this script.
   void StartCoroutine(const std::string& method, float arg = 0);
+  // A routine that takes more than one float, made by calling it, kept under
+  // its name like the others (so StopAllCoroutines ends it too).
+  void StartCoroutine(const std::string& name, Routine routine);
   void StopAllCoroutines();
   void Invoke(const std::string& method, float delay);
   void InvokeRepeating(const std::string& method, float delay, float rate);
@@ -117,6 +120,8 @@ struct FieldDesc {
   // Children (paths) the referenced object or template must have: checked at
   // load, so a broken scene fails there and not at the first touch.
   std::vector<std::string> requiredChildren;
+  // Of those, the ones that must carry a collider (a hook, a catcher).
+  std::vector<std::string> requiredColliders;
 };
 
 // What a button, a delayed call or the headless runner passes to a method.
@@ -240,6 +245,13 @@ class ScriptClass {
   }
   ScriptClass& routine(const std::string& n, Routine (C::*m)(float)) {
     type_->routines[n] = {n, [m](Script& s, float t) { return (static_cast<C&>(s).*m)(t); }};
+    return *this;
+  }
+  // ...and these of its children must carry a collider.
+  ScriptClass& needsColliders(std::vector<std::string> childPaths) {
+    auto& f = type_->fields.back();
+    for (auto& c : childPaths) f.requiredChildren.push_back(c);
+    f.requiredColliders = std::move(childPaths);
     return *this;
   }
   operator bool() const { return true; }
