@@ -301,32 +301,38 @@ TEST(Fishing, TheWinLayerOpensThreeSecondsAfterTheWinningCatchAndNothingIsMadeAf
 }
 
 TEST(Fishing, AnObjectTouchingTheHookTwiceCountsOnce) {
-  Play p(0);
-  GameHelper::DIFICULTAD = 2;
-  pw::SceneObject* fish = p.spawn();
-  fish->setName("3");
-  p.game->TOUCHED_SCREEN = false;
-  // Onto the hook, through the real physics step.
-  pw::Vec2 at = p.hookPoint();
-  p.h.advance(2 * kFrame);
-  pw::tweens().stop(fish, "MoveObject1");
-  fish->setPosition({at.x, at.y, 0});
-  p.h.advance(3 * kFrame);
-  EXPECT_TRUE(p.game->caught(fish)) << "the hook caught it";
-  EXPECT_FALSE(fish->collider->enabled) << "out of play at once";
-  // A second entry, as a fish flying back past the hook would make.
-  auto* contact = p.hook()->script<G11_contact_objects>();
-  contact->OnTriggerEnter2D(*fish);
-  p.game->tocadoObjeto(3, fish);
-  p.h.advance(1);
-  EXPECT_NEAR(p.fill(), 0.1f, 1e-6f);
-  EXPECT_EQ(p.sounds("sounds/fish_catch"), 1);
-  EXPECT_GE(std::count(pw::log().debugLines().begin(), pw::log().debugLines().end(), "Collide!!! "), 2);
-  // Something that is not a swimmer passes the hook unnoticed.
-  pw::SceneObject* stray = p.spawn();
-  stray->setName("Stray");
-  contact->OnTriggerEnter2D(*stray);
-  EXPECT_FALSE(p.game->caught(stray));
+  // Physics steps at 50 Hz whatever the frame rate; the hook catches at any.
+  for (float dt : {1.f / 30, 1.f / 64, 1.f / 120}) {
+    SCOPED_TRACE(1 / dt);
+    Play p(0);
+    auto run = [&](double seconds) {
+      for (long i = std::lround(seconds / dt); i > 0; --i) p.h.engine().step(dt);
+    };
+    GameHelper::DIFICULTAD = 2;
+    pw::SceneObject* fish = p.spawn();
+    fish->setName("3");
+    run(0.1);
+    // Onto the hook, through the real physics step.
+    pw::tweens().stop(fish, "MoveObject1");
+    pw::Vec2 at = p.hookPoint();
+    fish->setPosition({at.x, at.y, 0});
+    run(0.1);
+    EXPECT_TRUE(p.game->caught(fish)) << "the hook caught it";
+    EXPECT_FALSE(fish->collider->enabled) << "out of play at once";
+    // A second entry, as a fish flying back past the hook would make.
+    auto* contact = p.hook()->script<G11_contact_objects>();
+    contact->OnTriggerEnter2D(*fish);
+    p.game->tocadoObjeto(3, fish);
+    run(1);
+    EXPECT_NEAR(p.fill(), 0.1f, 1e-6f);
+    EXPECT_EQ(p.sounds("sounds/fish_catch"), 1);
+    EXPECT_GE(std::count(pw::log().debugLines().begin(), pw::log().debugLines().end(), "Collide!!! "), 2);
+    // Something that is not a swimmer passes the hook unnoticed.
+    pw::SceneObject* stray = p.spawn();
+    stray->setName("Stray");
+    contact->OnTriggerEnter2D(*stray);
+    EXPECT_FALSE(p.game->caught(stray));
+  }
 }
 
 TEST(Fishing, ACatchSwellsFliesToTheFixedPointShrinksAndVanishes) {
@@ -390,7 +396,7 @@ TEST(Fishing, BrokenScenesNameWhatIsMissing) {
 
 // A child fishes: the line goes down to the nearest fish coming its way and
 // comes up when there is none.
-double playToTheWin(Play& p, double limit, int& catches) {
+double playToTheWin(Play& p, double limit, float dt, int& catches) {
   double wonAt = -1;
   int caughtBefore = 0;
   while (p.h.time() < limit) {
@@ -409,7 +415,7 @@ double playToTheWin(Play& p, double limit, int& catches) {
       p.hold(true);
     else if (hook.y < target->position().y - 10)
       p.hold(false);
-    p.h.frame();
+    p.h.engine().step(dt);
     int now = 0;
     for (auto& c : p.swimmers()->children()) now += p.game->caught(c.get());
     if (now > caughtBefore) catches += now - caughtBefore;
@@ -422,16 +428,20 @@ double playToTheWin(Play& p, double limit, int& catches) {
 }
 
 TEST(Fishing, PlayedToTheWinLayer) {
-  for (int dificultad : {1, 2}) {
-    SCOPED_TRACE(dificultad);
-    Play p(dificultad, 7);
+  struct Case {
+    int dificultad;
+    float dt;
+  } cases[] = {{1, 1.f / 64}, {2, 1.f / 64}, {2, 1.f / 30}, {2, 1.f / 120}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.dificultad << " at " << 1 / c.dt << " fps");
+    Play p(c.dificultad, 7);
     int catches = 0;
-    double wonAt = playToTheWin(p, 240, catches);
+    double wonAt = playToTheWin(p, 240, c.dt, catches);
     ASSERT_GT(wonAt, 0) << "won within four minutes";
     EXPECT_TRUE(p.won());
-    EXPECT_NEAR(p.h.time(), wonAt + 3, 2 * kFrame);
+    EXPECT_NEAR(p.h.time(), wonAt + 3, 2 * c.dt);
     EXPECT_FLOAT_EQ(p.fill(), 1.f);
-    EXPECT_GE(p.sounds("sounds/fish_catch"), dificultad == 1 ? 7 : 10);
+    EXPECT_GE(p.sounds("sounds/fish_catch"), c.dificultad == 1 ? 7 : 10);
     EXPECT_EQ(p.sounds("sounds/win"), 2) << "the game's and the layer's";
     EXPECT_TRUE(p.h.dump()["problems"].empty()) << p.h.dump()["problems"];
   }
