@@ -19,9 +19,9 @@ void Script::StartCoroutine(const std::string& method, float arg) {
   scheduler().start(this, method, it->second.start(*this, arg));
 }
 
-void Script::StartCoroutine(const std::string& name, Routine routine) {
+void Script::StartCoroutine(const std::string& method, Routine routine) {
   if (!object_->activeInHierarchy()) return;
-  scheduler().start(this, name, std::move(routine));
+  scheduler().start(this, method, std::move(routine));
 }
 
 void Script::StopAllCoroutines() { scheduler().stopAll(this); }

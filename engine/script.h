@@ -42,9 +42,9 @@ class Script {
 
   // Timed routines and delayed calls by method name; they belong to this script.
   void StartCoroutine(const std::string& method, float arg = 0);
-  // A routine that takes more than one float, made by calling it, kept under
-  // its name like the others (so StopAllCoroutines ends it too).
-  void StartCoroutine(const std::string& name, Routine routine);
+  // A routine of this script's own that takes more than one argument, filed
+  // under its name as if started by it.
+  void StartCoroutine(const std::string& method, Routine routine);
   void StopAllCoroutines();
   void Invoke(const std::string& method, float delay);
   void InvokeRepeating(const std::string& method, float delay, float rate);

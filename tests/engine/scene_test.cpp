@@ -105,6 +105,10 @@ TEST(SceneLoader, BrokenScenesSayWhereAndLeaveTheCurrentSceneRunning) {
        {"TestSceneBalloonNoSixthLook.json:14:", "object \"Game\"", "prefabObject", "template \"Globo\" has no child \"6\""}},
       {"TestSceneMemoryCardNoPicture",
        {"TestSceneMemoryCardNoPicture.json:15:", "object \"Game\"", "prefabCarta", "has no child \"Interior/Imatge\""}},
+      {"TestSceneEggsNoSnake",
+       {"TestSceneEggsNoSnake.json:14:", "object \"Game\"", "prefabObject", "template \"Objeto\" has no child \"3\""}},
+      {"TestSceneMatchingWordNoLabel",
+       {"TestSceneMatchingWordNoLabel.json:7:", "object \"Game\"", "zona_inferior", "has no child \"2/Texto\""}},
   };
   for (auto& c : cases) {
     std::string err;
