@@ -37,8 +37,8 @@ void Builder::checkChildren(const PendingField& pf, SceneObject* o, const Prefab
     SceneObject* c = o ? o->find(child) : nullptr;
     bool found = o ? c && c->collider : p && templateHas(*p, child, "collider");
     if (!found)
-      pf.site->fail(pf.at, "field \"" + pf.field->name +
-                               "\": " + (o ? "\"" + c->path() + "\"" : "template \"" + p->name + "\" child \"" + child + "\"") +
+      pf.site->fail(pf.at, "field \"" + pf.field->name + "\": " +
+                               (o ? "\"" + c->path() + "\"" : "template \"" + p->name + "\" child \"" + child + "\"") +
                                " has no collider");
   }
 }

@@ -121,8 +121,8 @@ TEST(Fishing, TheLineStepsAndItsEnds) {
     bool touched;
     float from, to;
   } cases[] = {
-      {true, 0, 3}, {true, 482, 485}, {true, 483, 485}, {true, 485, 485}, {false, 485, 480},
-      {false, 6, 1}, {false, 5, 0}, {false, 4.9f, 0}, {false, 0, 0},
+      {true, 0, 3},  {true, 482, 485}, {true, 483, 485}, {true, 485, 485}, {false, 485, 480},
+      {false, 6, 1}, {false, 5, 0},    {false, 4.9f, 0}, {false, 0, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.touched << " " << c.from);
@@ -176,7 +176,9 @@ TEST(Fishing, EveryFifthSeventhAndEleventhObjectIsForcedAndTheyComeFromBothSides
     EXPECT_EQ(o->animator->enabled, tipo != 8) << "the boot does not swim";
   }
   EXPECT_EQ(std::count(pw::log().debugLines().begin(), pw::log().debugLines().end(), " - "), 45);
-  auto spread = [](std::vector<float> v) { return *std::max_element(v.begin(), v.end()) - *std::min_element(v.begin(), v.end()); };
+  auto spread = [](std::vector<float> v) {
+    return *std::max_element(v.begin(), v.end()) - *std::min_element(v.begin(), v.end());
+  };
   EXPECT_GT(spread(heights), 0.8f * (top - deep)) << "varied heights";
   EXPECT_GT(spread(sizes), 0.5f) << "varied sizes";
 }
@@ -242,15 +244,15 @@ TEST(Fishing, CatchesMoveTheBarWithinZeroAndOne) {
     float fill;
     bool wins;
   } cases[] = {
-      {1, {9, 8, 10}, 0.f, false},                          // never below empty
-      {1, {1, 1, 1, 1, 1, 1}, 0.9f, false},                 // six fish on easy are not enough...
-      {1, {1, 2, 3, 4, 5, 6, 7}, 1.f, true},                // ...the seventh fills it
-      {2, {1, 1, 1, 1, 1, 1, 1, 1, 1}, 0.9f, false},        // hard: 0.1 a fish
-      {2, {1, 1, 1, 1, 1, 1, 1, 1, 1, 1}, 1.f, true},       // ten fish
-      {2, {1, 1, 1, 9}, 0.22f, false},                      // a jellyfish takes 0.08
-      {2, {1, 1, 1, 8}, 0.24f, false},                      // a boot 0.06
-      {2, {1, 1, 1, 10}, 0.28f, false},                     // a can 0.02
-      {1, {1, 1, 1, 1, 1, 1, 1, 9, 8}, 1.f, true},          // after the win nothing counts
+      {1, {9, 8, 10}, 0.f, false},                     // never below empty
+      {1, {1, 1, 1, 1, 1, 1}, 0.9f, false},            // six fish on easy are not enough...
+      {1, {1, 2, 3, 4, 5, 6, 7}, 1.f, true},           // ...the seventh fills it
+      {2, {1, 1, 1, 1, 1, 1, 1, 1, 1}, 0.9f, false},   // hard: 0.1 a fish
+      {2, {1, 1, 1, 1, 1, 1, 1, 1, 1, 1}, 1.f, true},  // ten fish
+      {2, {1, 1, 1, 9}, 0.22f, false},                 // a jellyfish takes 0.08
+      {2, {1, 1, 1, 8}, 0.24f, false},                 // a boot 0.06
+      {2, {1, 1, 1, 10}, 0.28f, false},                // a can 0.02
+      {1, {1, 1, 1, 1, 1, 1, 1, 9, 8}, 1.f, true},     // after the win nothing counts
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.dificultad << " " << c.types.size());
@@ -383,9 +385,12 @@ TEST(Fishing, BrokenScenesNameWhatIsMissing) {
     const char* scene;
     std::vector<std::string> mentions;
   } cases[] = {
-      {"TestSceneFishingNoBoot", {"TestSceneFishingNoBoot.json", "\"Game\"", "prefabObject", "template \"Swimmer\" has no child \"8\""}},
-      {"TestSceneFishingNoHook", {"TestSceneFishingNoHook.json", "\"Game\"", "canya", "\"Canya\" has no child \"Hook\""}},
-      {"TestSceneFishingHookNoCollider", {"TestSceneFishingHookNoCollider.json", "\"Game\"", "canya", "\"Canya/Hook\" has no collider"}},
+      {"TestSceneFishingNoBoot",
+       {"TestSceneFishingNoBoot.json", "\"Game\"", "prefabObject", "template \"Swimmer\" has no child \"8\""}},
+      {"TestSceneFishingNoHook",
+       {"TestSceneFishingNoHook.json", "\"Game\"", "canya", "\"Canya\" has no child \"Hook\""}},
+      {"TestSceneFishingHookNoCollider",
+       {"TestSceneFishingHookNoCollider.json", "\"Game\"", "canya", "\"Canya/Hook\" has no collider"}},
   };
   for (auto& c : cases) {
     std::string err;
