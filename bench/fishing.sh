@@ -7,7 +7,8 @@
 #   bench/fishing.sh BUILD_DIR        e.g. bench/fishing.sh build/release
 # Knobs (environment): RUNS (scene loads, default 7), FRAME_RUNS (window runs
 # of play, default 2), SKIP_MS (frames before this much game time are dropped,
-# default 60000), KEEP_MS (then this much is kept, default 4000).
+# default 60000), KEEP_MS (then this much is kept, default 4000), FISH (0: nobody
+# touches the screen, so nothing is caught; default 1).
 set -euo pipefail
 
 if [ $# -ne 1 ]; then
@@ -23,6 +24,7 @@ KEEP_MS=${KEEP_MS:-4000}
 AIM_FRAME_MS=8
 AIM_RSS_MIB=160
 SCENE=Game11_Fisherman
+FISH=${FISH:-1}
 
 [ -x "$APP" ] || { echo "bench: $APP is missing; build first: cmake --build $1" >&2; exit 1; }
 command -v Xvfb >/dev/null || { echo "bench: Xvfb is missing; run ./dev setup" >&2; exit 1; }
@@ -44,6 +46,7 @@ printf 'DIFICULTAD=2\n' >"$HARD"
 END_S=$(awk -v ms=$((SKIP_MS + KEEP_MS)) 'BEGIN {print ms / 1000}')
 awk -v end="$END_S" 'BEGIN {
   print "0.5 scene '"$SCENE"'"
+  if ('"$FISH"' == 0) exit
   for (t = 3; t < end; t += 4.5) { printf "%.2f touch-begin 0 1500 300\n%.2f touch-end 0 1500 300\n", t, t + 2 }
 }' >"$TMP/play.txt"
 
