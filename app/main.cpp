@@ -17,6 +17,7 @@
 
 #include "engine/clock.h"
 #include "engine/engine.h"
+#include "engine/files.h"
 #include "engine/headless.h"
 #include "engine/input.h"
 #include "engine/log.h"
@@ -80,15 +81,12 @@ pw::Vec2 toEngine(SDL_Window* w, pw::Renderer& r, float x, float y) {
 // An input script for a window run (a benchmark that must play), read
 // before the window opens so a bad file fails at once.
 bool readInputScript(const std::string& file, std::vector<pw::ScriptedAction>& out) {
-  std::ifstream in(file);
-  if (!in) {
-    pw::log().error("cannot read input script " + file);
+  std::string text, err;
+  if (!pw::readRegularFile(file, pw::kMaxInputScriptBytes, text, err)) {
+    pw::log().error("cannot read input script " + file + ": " + err);
     return false;
   }
-  std::stringstream ss;
-  ss << in.rdbuf();
-  std::string err;
-  if (!pw::parseInputScript(ss.str(), out, err)) {
+  if (!pw::parseInputScript(text, out, err)) {
     pw::log().error(file + ": " + err);
     return false;
   }

@@ -150,7 +150,7 @@ frames_of "$TMP/vsync.json" >"$TMP/vsync.txt"
 # ---- the games ------------------------------------------------------------------------
 # Scene loads, from a start straight into each game; one run of each first,
 # not counted, as for the menu.
-GAMES="Game3_Memory Game6_Globos Game1_Frog Game2_Animals Game10_Relacionar"
+GAMES="Game3_Memory Game6_Globos Game1_Frog Game2_Animals Game10_Relacionar Game8_Unir"
 for g in $GAMES; do
   window "$TMP/warm_$g.json" --frames 1 --scene "$g"
   : >"$TMP/load_$g.txt"
@@ -279,3 +279,5 @@ row "headless: 1920x1080 frame, empty cache" "$(mu MenuRender1080EmptyCache)" ""
 row "headless: Game10_Relacionar load" "$(mu RelacionarLoad)" "" "" "pollywick_bench, Engine::loadScene"
 row "headless: matching frame median, drawing a line" "$(mu RelacionarFrameDrawing)" "" "" "pollywick_bench, step and 1920x1080 draw, the line's end following a finger"
 row "headless: matching frame p99, drawing a line" "$(mu99 RelacionarFrameDrawing)" "" "" "pollywick_bench, 300 frames"
+row "headless: Game8_Unir load" "$(mu DotsLoad)" "" "" "pollywick_bench, Engine::loadScene"
+row "headless: dots frame, line following" "$(mu DotsLineFollowsFinger)" "$AIM_FRAME_MS ms" "$(set -- $(micro DotsLineFollowsFinger); ratio "$1" $AIM_FRAME_MS)" "pollywick_bench, a touch move, a step and a 1920x1080 frame"

@@ -4,6 +4,7 @@
 #include "engine/engine.h"
 #include "engine/object.h"
 #include "engine/physics.h"
+#include "engine/scene.h"
 
 namespace pw {
 
@@ -17,6 +18,11 @@ ObjectRef instantiate(const Prefab* prefab, ObjectRef parent) {
 ObjectRef instantiate(const Prefab* prefab, ObjectRef parent, Vec3 worldPosition) {
   if (!hasEngine()) return {};
   return ObjectRef(engine().instantiate(prefab, parent.get(), worldPosition));
+}
+
+int templateChildCount(const Prefab* prefab) {
+  if (!hasEngine() || !prefab) return 0;
+  return static_cast<int>(SceneLoader::childCount(*prefab, engine().sceneData()));
 }
 
 void destroy(ObjectRef obj) {

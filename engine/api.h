@@ -20,6 +20,8 @@ ObjectRef find(const std::string& path);
 // woken; empty on failure, which is logged.
 ObjectRef instantiate(const Prefab* prefab, ObjectRef parent);
 ObjectRef instantiate(const Prefab* prefab, ObjectRef parent, Vec3 worldPosition);
+// The number of children an instance of the template starts with.
+int templateChildCount(const Prefab* prefab);
 // Handles to it resolve to nothing at once; it is freed at the end of the frame.
 void destroy(ObjectRef obj);
 

@@ -58,6 +58,8 @@ class SceneLoader {
   // subtree first, then in the scene.
   static SceneObject* build(const Prefab& prefab, SceneObject& parent, SceneObject& sceneRoot, const SceneData& data,
                             std::string& error);
+  // How many children an instance of the template starts with.
+  static size_t childCount(const Prefab& prefab, const SceneData& data);
   // Every scene file name under the resource roots.
   static std::vector<std::string> sceneNames();
 };

@@ -408,6 +408,18 @@ SceneObject* SceneLoader::build(const Prefab& prefab, SceneObject& parent, Scene
   return nullptr;
 }
 
+size_t SceneLoader::childCount(const Prefab& prefab, const SceneData& data) {
+  // A template built on another keeps its base's children unless it lists its own.
+  const json* def = prefab.def;
+  for (int depth = 0; depth <= 8 && def && def->is_object(); ++depth) {
+    if (def->contains("children") && (*def)["children"].is_array()) return (*def)["children"].size();
+    if (!def->contains("template") || !(*def)["template"].is_string()) return 0;
+    const Prefab* base = data.prefab((*def)["template"].get<std::string>());
+    def = base ? base->def : nullptr;
+  }
+  return 0;
+}
+
 std::vector<std::string> SceneLoader::sceneNames() {
   std::set<std::string> names;
   std::error_code ec;

@@ -122,6 +122,31 @@ make_lose() { # gentle "aww": three soft notes going down, the last sagging
     sox "$work/l0.wav" "$work/l1.wav" "$work/l2.wav" "$1" gain -3 lowpass 1200
 }
 
+make_car_start() { # a toy engine waking up: a soft putt-putt that revs up a little
+    gen "$1" synth 0.9 sawtooth 55/92 gain -8 tremolo 15 70 lowpass 520 lowpass 520 fade h 0.06 0.9 0.35
+}
+
+make_car_bump() { # a car bumps another: a soft rubbery "bonk", low and short
+    gen "$work/b.wav" synth 0.24 sine 210/95 fade h 0.004 0.24 0.2 lowpass 1000
+    gen "$work/n.wav" synth 0.06 brownnoise gain -10 fade h 0.002 0.06 0.05 lowpass 700
+    mix "$1" "$work/b.wav" "$work/n.wav"
+}
+
+make_car_spin() { # a slippery swirl: a dizzy "wheee" that winds down
+    gen "$work/s.wav" synth 0.95 sine 880/300 tremolo 9 45 fade h 0.02 0.95 0.35 lowpass 2400
+    gen "$work/o.wav" synth 0.95 sine 1320/450 tremolo 9 45 fade h 0.02 0.95 0.35 lowpass 2400 vol 0.25
+    mix "$1" "$work/s.wav" "$work/o.wav"
+}
+
+make_car_finish() { # over the finish line: the horn twice, then two bright chime notes
+    make_honk "$work/hk.wav"
+    note "$work/c0.wav" 0.5 1046.5
+    note "$work/c1.wav" 0.8 1568
+    at "$work/c0d.wav" 0.5 "$work/c0.wav"
+    at "$work/c1d.wav" 0.64 "$work/c1.wav"
+    mix "$1" "$work/hk.wav" "$work/c0d.wav" "$work/c1d.wav"
+}
+
 make_flip() { # card flip: a tiny airy flick
     gen "$work/f.wav" synth 0.06 pinknoise gain -6 sinc 1500-6000 fade h 0.008 0.06 0.045
     gen "$work/c.wav" synth 0.06 sine 1400/700 fade l 0 0.06 0.055 vol 0.4
@@ -130,6 +155,21 @@ make_flip() { # card flip: a tiny airy flick
 
 make_jump() { # "boing": rising glide with a wobble
     gen "$1" synth 0.3 sine 180/720 gain -3 tremolo 22 35 fade h 0.01 0.3 0.12 lowpass 2500
+}
+
+make_outline() { # the outline closes: a quick rising run of bells and a soft shimmer
+    local parts=() i=0 t hz t_hz
+    for t_hz in 0:659.25 0.07:783.99 0.14:987.77 0.21:1174.66 0.28:1567.98; do
+        t="${t_hz%%:*}" hz="${t_hz##*:}"
+        note "$work/c$i.wav" "$([[ $i -eq 4 ]] && echo 1.1 || echo 0.4)" "$hz"
+        at "$work/cc$i.wav" "$t" "$work/c$i.wav"
+        parts+=("$work/cc$i.wav")
+        i=$((i + 1))
+    done
+    gen "$work/sh.wav" synth 0.9 sine 2637 sine 3136 remix 1,2 tremolo 14 60 fade h 0.2 0.9 0.6 vol 0.12
+    at "$work/shd.wav" 0.3 "$work/sh.wav"
+    parts+=("$work/shd.wav")
+    mix "$1" "${parts[@]}"
 }
 
 make_egg() { # an egg lands in the basket: a soft pop and a bright little "ding-ding"
@@ -193,7 +233,12 @@ make_fish_jelly() { # a jellyfish: a small surprised "oo-eep!", wobbling up, sof
 }
 
 # name:peak dBFS (the very frequent touch and flip sit lower)
-sounds="touch:-12 success:-6 fail:-6 pop:-6 splash:-6 honk:-6 win:-6 lose:-6 flip:-12 jump:-6 egg:-6 stone:-9 snake:-8 complete:-8 fish_catch:-6 fish_oops:-8 fish_jelly:-8"
+sounds="touch:-12 success:-6 fail:-6 pop:-6 splash:-6 honk:-6 win:-6 lose:-6 flip:-12 jump:-6 egg:-6 stone:-9 snake:-8 complete:-8 outline:-7"
+
+# The driving game's engine, bump, swirl and finish line.
+sounds="$sounds car_start:-9 car_bump:-8 car_spin:-8 car_finish:-6"
+# The fishing game: a fish caught, anything else caught, a jellyfish caught.
+sounds="$sounds fish_catch:-6 fish_oops:-8 fish_jelly:-8"
 
 mkdir -p "$dest"
 made=0 total=0

@@ -65,6 +65,14 @@ lotus           1fab7
 rock            1faa8
 snake           1f40d
 crab            1f980
+fuel_pump       26fd
+cyclone         1f300
+chequered_flag  1f3c1
+evergreen_tree  1f332
+deciduous_tree  1f333
+tulip           1f337
+blossom         1f33c
+house_garden    1f3e1
 sun             2600
 cloud           2601
 rainbow         1f308

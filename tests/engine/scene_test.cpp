@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/api.h"
 #include "engine/clock.h"
 #include "engine/engine.h"
 #include "engine/object.h"
@@ -109,6 +110,9 @@ TEST(SceneLoader, BrokenScenesSayWhereAndLeaveTheCurrentSceneRunning) {
        {"TestSceneEggsNoSnake.json:14:", "object \"Game\"", "prefabObject", "template \"Objeto\" has no child \"3\""}},
       {"TestSceneMatchingWordNoLabel",
        {"TestSceneMatchingWordNoLabel.json:7:", "object \"Game\"", "zona_inferior", "has no child \"2/Texto\""}},
+      {"TestSceneDotsPointNoNumber",
+       {"TestSceneDotsPointNoNumber.json:10:", "object \"Game\"", "zona_crear_puntos",
+        "\"Canvas/Puntos\" has no child \"1/Number\""}},
   };
   for (auto& c : cases) {
     std::string err;
@@ -154,6 +158,11 @@ TEST(SceneLoader, TemplatesWithOverridesAndImportsBuildIndependentCopies) {
   // Fields that need a child accept objects and templates that have it.
   EXPECT_EQ(probe(h, "Spawner")->card, a);
   EXPECT_EQ(probe(h, "Spawner")->cardTemplate, h.engine().sceneData().prefab("Card"));
+  // What a script can ask of a template: its children, a base's included.
+  EXPECT_EQ(pw::templateChildCount(h.engine().sceneData().prefab("Card")), 2);
+  EXPECT_EQ(pw::templateChildCount(h.engine().sceneData().prefab("BigCard")), 2);
+  EXPECT_EQ(pw::templateChildCount(h.engine().sceneData().prefab("Spawned")), 1);
+  EXPECT_EQ(pw::templateChildCount(nullptr), 0);
 }
 
 // Copies of one template are told apart by their place among same-named
