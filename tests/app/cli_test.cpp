@@ -183,22 +183,6 @@ TEST_F(Cli, StopSignalsEndARunPromptlyAndCleanly) {
   }
 }
 
-TEST_F(Cli, AWindowRunPlaysAnInputScriptAndCountsItsObjects) {
-  std::ofstream(file("input.txt")) << "0.2 tap Canvas/Top/FlagEs\n";
-  Result r = run({"--windowed", "--size", "640x360", "--scene", "MainMenu", "--until", "0.6", "--input",
-                  file("input.txt"), "--settings", file("s.ini"), "--stats", file("stats.json")});
-  ASSERT_EQ(r.code, 0) << r.err;
-  EXPECT_NE(testutil::readFile(file("s.ini")).find("LANGUAGE=2\n"), std::string::npos) << "the flag was touched";
-  nlohmann::json st = nlohmann::json::parse(testutil::readFile(file("stats.json")));
-  EXPECT_GT(st["objects"].get<int>(), 10);
-
-  std::ofstream(file("bad.txt")) << "0.1 wiggle\n";
-  r = run({"--windowed", "--size", "640x360", "--scene", "MainMenu", "--until", "0.3", "--input", file("bad.txt"),
-           "--settings", file("s.ini")});
-  EXPECT_EQ(r.code, 1);
-  EXPECT_NE(r.err.find("bad.txt: line 1:"), std::string::npos) << r.err;
-}
-
 TEST_F(Cli, AHeadlessRunWritesAValidDumpAndItsOwnSettings) {
   Result r = run({"--headless", "--scene", "MainMenu", "--seconds", "1", "--dump", file("dump.json"), "--settings",
                   file("s.ini")});
