@@ -33,6 +33,14 @@ void Builder::checkChildren(const PendingField& pf, SceneObject* o, const Prefab
                                "\": " + (o ? "\"" + o->path() + "\"" : "template \"" + p->name + "\"") +
                                " has no child \"" + child + "\"");
   }
+  for (const std::string& child : pf.field->requiredColliders) {
+    SceneObject* c = o ? o->find(child) : nullptr;
+    bool found = o ? c && c->collider : p && templateHas(*p, child, "collider");
+    if (!found)
+      pf.site->fail(pf.at, "field \"" + pf.field->name + "\": " +
+                               (o ? "\"" + c->path() + "\"" : "template \"" + p->name + "\" child \"" + child + "\"") +
+                               " has no collider");
+  }
 }
 
 void Builder::bindField(PendingField& pf) {

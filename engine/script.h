@@ -121,6 +121,8 @@ struct FieldDesc {
   // Children (paths) the referenced object or template must have: checked at
   // load, so a broken scene fails there and not at the first touch.
   std::vector<std::string> requiredChildren;
+  // Of those, the ones that must carry a collider (a hook, a catcher).
+  std::vector<std::string> requiredColliders;
 };
 
 // What a button, a delayed call or the headless runner passes to a method.
@@ -244,6 +246,13 @@ class ScriptClass {
   }
   ScriptClass& routine(const std::string& n, Routine (C::*m)(float)) {
     type_->routines[n] = {n, [m](Script& s, float t) { return (static_cast<C&>(s).*m)(t); }};
+    return *this;
+  }
+  // ...and these of its children must carry a collider.
+  ScriptClass& needsColliders(std::vector<std::string> childPaths) {
+    auto& f = type_->fields.back();
+    for (auto& c : childPaths) f.requiredChildren.push_back(c);
+    f.requiredColliders = std::move(childPaths);
     return *this;
   }
   operator bool() const { return true; }

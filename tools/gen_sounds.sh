@@ -242,6 +242,32 @@ make_tada() { # a board done: "ta-da!" up to a ringing chord, with a sprinkle on
     mix "$1" "${parts[@]}"
 }
 
+make_fish_catch() { # a fish on the hook: a little splash, then a bright "ding-ding" going up
+    make_splash "$work/sp.wav"
+    sox "$work/sp.wav" "$work/spq.wav" vol 0.6
+    note "$work/c0.wav" 0.3 880
+    note "$work/c1.wav" 0.5 1318.5
+    at "$work/c0d.wav" 0.08 "$work/c0.wav"
+    at "$work/c1d.wav" 0.18 "$work/c1.wav"
+    mix "$1" "$work/spq.wav" "$work/c0d.wav" "$work/c1d.wav"
+}
+
+make_fish_oops() { # something that is not a fish: two soft bubbles and a low "bloop" going down
+    gen "$work/b0.wav" synth 0.07 sine 500/900 fade h 0.005 0.07 0.05 vol 0.4
+    gen "$work/b1.wav" synth 0.07 sine 620/1100 fade h 0.005 0.07 0.05 vol 0.35
+    gen "$work/lo.wav" synth 0.36 sine 300/180 fade h 0.03 0.36 0.2 lowpass 900
+    at "$work/b1d.wav" 0.09 "$work/b1.wav"
+    at "$work/lod.wav" 0.14 "$work/lo.wav"
+    mix "$1" "$work/b0.wav" "$work/b1d.wav" "$work/lod.wav"
+}
+
+make_fish_jelly() { # a jellyfish: a small surprised "oo-eep!", wobbling up, soft and round
+    gen "$work/j0.wav" synth 0.16 sine 420/560 tremolo 18 30 fade h 0.02 0.16 0.06 lowpass 1800
+    gen "$work/j1.wav" synth 0.3 sine 620/940 tremolo 14 40 fade h 0.02 0.3 0.16 lowpass 2200
+    at "$work/j1d.wav" 0.15 "$work/j1.wav"
+    mix "$1" "$work/j0.wav" "$work/j1d.wav"
+}
+
 # loudness FILE.wav: an approximate momentary loudness in dB: the loudest
 # 400 ms window of the signal weighted roughly as the ear hears it (a
 # high-pass and a treble shelf standing in for K-weighting). A clip shorter
@@ -262,6 +288,8 @@ sounds="$sounds snap:-27 tada:-19"
 
 # The driving game's engine, bump, swirl and finish line.
 sounds="$sounds car_start:-23 car_bump:-23 car_spin:-21 car_finish:-19"
+# The fishing game: a fish caught (a success), anything else, a jellyfish (both soft).
+sounds="$sounds fish_catch:-19 fish_oops:-27 fish_jelly:-25"
 
 mkdir -p "$dest"
 made=0 total=0

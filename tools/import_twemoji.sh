@@ -139,6 +139,13 @@ dragon          1f409
 dinosaur        1f995
 t_rex           1f996
 paw_prints      1f43e
+blowfish        1f421
+shrimp          1f990
+jellyfish       1fabc
+hiking_boot     1f97e
+canned_food     1f96b
+coral           1fab8
+point_down      1f447
 '
 
 # word number (column of the word list)  code points  what it shows
