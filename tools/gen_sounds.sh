@@ -128,12 +128,24 @@ make_flip() { # card flip: a tiny airy flick
     mix "$1" "$work/f.wav" "$work/c.wav"
 }
 
+make_complete() { # a whole word: a quick skip up G C E G, the last one ringing
+    local parts=() i=0 t hz t_hz
+    for t_hz in 0:783.99 0.09:1046.5 0.18:1318.5 0.27:1568; do
+        t="${t_hz%%:*}" hz="${t_hz##*:}"
+        note "$work/c$i.wav" "$([[ $i -eq 3 ]] && echo 0.8 || echo 0.3)" "$hz"
+        at "$work/cc$i.wav" "$t" "$work/c$i.wav"
+        parts+=("$work/cc$i.wav")
+        i=$((i + 1))
+    done
+    mix "$1" "${parts[@]}"
+}
+
 make_jump() { # "boing": rising glide with a wobble
     gen "$1" synth 0.3 sine 180/720 gain -3 tremolo 22 35 fade h 0.01 0.3 0.12 lowpass 2500
 }
 
 # name:peak dBFS (the very frequent touch and flip sit lower)
-sounds="touch:-12 success:-6 fail:-6 pop:-6 splash:-6 honk:-6 win:-6 lose:-6 flip:-12 jump:-6"
+sounds="touch:-12 success:-6 fail:-6 pop:-6 splash:-6 honk:-6 win:-6 lose:-6 flip:-12 jump:-6 complete:-6"
 
 mkdir -p "$dest"
 made=0 total=0
