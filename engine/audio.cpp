@@ -2,9 +2,12 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <vorbis/vorbisfile.h>
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
+#include <thread>
 
 #include "engine/clock.h"
 #include "engine/log.h"
@@ -56,15 +59,142 @@ void Audio::close() {
 AudioClip* Audio::load(const std::string& resourcePath) {
   auto it = clips_.find(resourcePath);
   if (it != clips_.end()) return it->second.get();
-  Mix_Chunk* chunk = nullptr;
-  float length = 0;
   std::string file = findResource(resourcePath, {".ogg", ".wav", ""});
+  Mix_Chunk* chunk = nullptr;
+  std::string error;
+  if (!file.empty() && opened_ && !(chunk = Mix_LoadWAV(file.c_str()))) error = Mix_GetError();
+  return keep(resourcePath, file, chunk, error);
+}
+
+namespace {
+
+struct DeviceSpec {
+  int freq = 0, channels = 0;
+  Uint16 format = 0;
+};
+
+// An Ogg Vorbis file decoded and converted to the device's format, into a
+// buffer SDL_mixer may free; false if it is not one. Safe from any thread,
+// unlike Mix_LoadWAV, which serialises on the mixer's lock.
+bool decodeVorbis(const std::string& file, const DeviceSpec& dev, Uint8*& buf, Uint32& len, std::string& error) {
+  OggVorbis_File vf;
+  if (ov_fopen(file.c_str(), &vf) != 0) return false;
+  const vorbis_info* info = ov_info(&vf, -1);
+  std::vector<char> pcm;
+  char chunk[16384];
+  int section = 0;
+  for (;;) {
+    long n = ov_read(&vf, chunk, sizeof chunk, SDL_BYTEORDER == SDL_BIG_ENDIAN, 2, 1, &section);
+    if (n == 0) break;
+    if (n < 0) {
+      error = "damaged Ogg Vorbis data";
+      ov_clear(&vf);
+      return true;
+    }
+    pcm.insert(pcm.end(), chunk, chunk + n);
+  }
+  const int rate = static_cast<int>(info->rate), channels = info->channels;
+  ov_clear(&vf);
+  // The voices are mono at half the device's rate: doubled here with a
+  // four-point interpolation, several times quicker than SDL's resampler.
+  if (dev.format == AUDIO_S16SYS && channels == 1 && dev.channels >= 1 && dev.freq == 2 * rate) {
+    const auto* in = reinterpret_cast<const Sint16*>(pcm.data());
+    const size_t n = pcm.size() / 2, outFrames = 2 * n, outChannels = static_cast<size_t>(dev.channels);
+    len = static_cast<Uint32>(outFrames * outChannels * 2);
+    buf = static_cast<Uint8*>(SDL_malloc(len ? len : 1));
+    if (!buf) {
+      error = "out of memory";
+      return true;
+    }
+    auto* out = reinterpret_cast<Sint16*>(buf);
+    auto at = [&](ptrdiff_t i) { return i < 0 || static_cast<size_t>(i) >= n ? 0 : in[i]; };
+    for (size_t i = 0; i < n; ++i) {
+      const auto k = static_cast<ptrdiff_t>(i);
+      const int half = (-at(k - 1) + 9 * at(k) + 9 * at(k + 1) - at(k + 2)) / 16;
+      const Sint16 mid = static_cast<Sint16>(std::clamp(half, -32768, 32767));
+      for (size_t c = 0; c < outChannels; ++c) {
+        out[(2 * i) * outChannels + c] = in[i];
+        out[(2 * i + 1) * outChannels + c] = mid;
+      }
+    }
+    return true;
+  }
+  SDL_AudioCVT cvt;
+  if (SDL_BuildAudioCVT(&cvt, AUDIO_S16SYS, static_cast<Uint8>(channels), rate, dev.format,
+                        static_cast<Uint8>(dev.channels), dev.freq) < 0) {
+    error = SDL_GetError();
+    return true;
+  }
+  cvt.len = static_cast<int>(pcm.size());
+  cvt.buf = static_cast<Uint8*>(SDL_malloc(static_cast<size_t>(cvt.len) * static_cast<size_t>(cvt.len_mult)));
+  if (!cvt.buf) {
+    error = "out of memory";
+    return true;
+  }
+  SDL_memcpy(cvt.buf, pcm.data(), pcm.size());
+  if (cvt.needed && SDL_ConvertAudio(&cvt) < 0) {
+    SDL_free(cvt.buf);
+    error = SDL_GetError();
+    return true;
+  }
+  buf = cvt.buf;
+  len = static_cast<Uint32>(cvt.len_cvt);
+  return true;
+}
+
+}  // namespace
+
+std::vector<AudioClip*> Audio::loadAll(const std::vector<std::string>& resourcePaths) {
+  struct Job {
+    std::string path, file, error;
+    bool vorbis = false;
+    Uint8* buf = nullptr;
+    Uint32 len = 0;
+  };
+  std::vector<Job> jobs;
+  for (const std::string& p : resourcePaths)
+    if (!clips_.count(p) && std::none_of(jobs.begin(), jobs.end(), [&](const Job& j) { return j.path == p; }))
+      jobs.push_back({p, findResource(p, {".ogg", ".wav", ""}), "", false, nullptr, 0});
+  DeviceSpec dev;
+  if (opened_ && Mix_QuerySpec(&dev.freq, &dev.format, &dev.channels) && !jobs.empty()) {
+    std::atomic<size_t> next{0};
+    const size_t workers = std::min<size_t>({jobs.size(), std::max(1u, std::thread::hardware_concurrency()), 8});
+    std::vector<std::thread> pool;
+    for (size_t w = 0; w < workers; ++w)
+      pool.emplace_back([&] {
+        for (size_t i = next++; i < jobs.size(); i = next++) {
+          Job& j = jobs[i];
+          if (!j.file.empty()) j.vorbis = decodeVorbis(j.file, dev, j.buf, j.len, j.error);
+        }
+      });
+    for (std::thread& t : pool) t.join();
+  }
+  for (Job& j : jobs) {
+    Mix_Chunk* chunk = nullptr;
+    if (j.buf) {
+      chunk = Mix_QuickLoad_RAW(j.buf, j.len);
+      if (chunk)
+        chunk->allocated = 1;  // Mix_FreeChunk frees the buffer with the chunk
+      else
+        SDL_free(j.buf);
+    } else if (!j.vorbis && !j.file.empty() && opened_ && !(chunk = Mix_LoadWAV(j.file.c_str()))) {
+      j.error = Mix_GetError();  // not Ogg Vorbis: read as load() does
+    }
+    keep(j.path, j.file, chunk, j.error);
+  }
+  std::vector<AudioClip*> out;
+  for (const std::string& p : resourcePaths) out.push_back(clips_[p].get());
+  return out;
+}
+
+AudioClip* Audio::keep(const std::string& resourcePath, const std::string& file, Mix_Chunk* chunk,
+                       const std::string& error) {
+  float length = 0;
   if (file.empty()) {
     log().warn("missing sound " + resourcePath + " (looked in " + resourceRoots() + ")");
   } else if (opened_) {
-    chunk = Mix_LoadWAV(file.c_str());
     if (!chunk) {
-      log().warn("cannot read sound " + file + ": " + Mix_GetError());
+      log().warn("cannot read sound " + file + ": " + error);
     } else {
       int freq = 0, channels = 0;
       Uint16 fmt = 0;

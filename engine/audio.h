@@ -13,7 +13,8 @@ namespace pw {
 
 class AudioClip {
  public:
-  AudioClip(std::string name, Mix_Chunk* chunk, float length) : name_(std::move(name)), chunk_(chunk), length_(length) {}
+  AudioClip(std::string name, Mix_Chunk* chunk, float length)
+      : name_(std::move(name)), chunk_(chunk), length_(length) {}
   ~AudioClip();
   const std::string& name() const { return name_; }
   Mix_Chunk* chunk() const { return chunk_; }
@@ -39,6 +40,8 @@ class Audio {
   bool silent() const { return silent_; }
   // Always returns a clip: a missing file is reported once and plays nothing.
   AudioClip* load(const std::string& resourcePath);
+  // The same as load() for each path, with the files decoded in parallel.
+  std::vector<AudioClip*> loadAll(const std::vector<std::string>& resourcePaths);
   void unloadAll();
   std::vector<PlayedSound>& played() { return played_; }
   void setMasterVolume(float v) { master_ = v; }
@@ -49,6 +52,7 @@ class Audio {
   bool channelPlaying(int channel, const AudioClip* clip) const;
 
  private:
+  AudioClip* keep(const std::string& resourcePath, const std::string& file, Mix_Chunk* chunk, const std::string& error);
   bool opened_ = false;
   bool silent_ = true;
   float master_ = 1;

@@ -103,10 +103,10 @@ void Game7_Words::Start() {
   }
 
   // Every spoken word now, so play never waits for a file.
-  arraySonidoParaules.assign(words, nullptr);
+  std::vector<std::string> paths;
   for (int n = 1; n <= TOTAL_LEVELS; ++n)
-    arraySonidoParaules[static_cast<size_t>(n - 1)] =
-        pw::loadClip(row() == GameHelper::IDIOMA - 1 ? Language::spokenWord(n) : "formes/1/" + std::to_string(n));
+    paths.push_back(row() == GameHelper::IDIOMA - 1 ? Language::spokenWord(n) : "formes/1/" + std::to_string(n));
+  arraySonidoParaules = pw::loadClips(paths);
 
   ready_ = true;
   init();
