@@ -155,7 +155,7 @@ frames_of "$TMP/vsync.json" >"$TMP/vsync.txt"
 # ---- the games ------------------------------------------------------------------------
 # Scene loads, from a start straight into each game; one run of each first,
 # not counted, as for the menu.
-GAMES="Game3_Memory Game6_Globos Game1_Frog Game7_Words"
+GAMES="Game3_Memory Game6_Globos Game1_Frog Game2_Animals Game7_Words"
 for g in $GAMES; do
   window "$TMP/warm_$g.json" --frames 1 --scene "$g"
   : >"$TMP/load_$g.txt"

@@ -21,6 +21,37 @@ AudioClip::~AudioClip() {
   if (chunk_) Mix_FreeChunk(chunk_);
 }
 
+void AudioClip::decode() const {
+  if (decoded_ || file_.empty() || !audio().isOpen()) return;
+  decoded_ = true;
+  chunk_ = Mix_LoadWAV(file_.c_str());
+  if (!chunk_) {
+    log().warn("cannot read sound " + file_ + ": " + Mix_GetError());
+    return;
+  }
+  adopt(chunk_);
+}
+
+void AudioClip::adopt(Mix_Chunk* chunk) const {
+  decoded_ = true;
+  chunk_ = chunk;
+  if (!chunk_) return;
+  int freq = 0, channels = 0;
+  Uint16 fmt = 0;
+  if (Mix_QuerySpec(&freq, &fmt, &channels) && freq > 0 && channels > 0)
+    length_ = static_cast<float>(chunk_->alen) / (freq * channels * (SDL_AUDIO_BITSIZE(fmt) / 8));
+}
+
+Mix_Chunk* AudioClip::chunk() const {
+  decode();
+  return chunk_;
+}
+
+float AudioClip::length() const {
+  decode();
+  return length_;
+}
+
 bool Audio::open(bool headless) {
   if (opened_) return !silent_;
   if (headless) SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);
@@ -60,10 +91,11 @@ AudioClip* Audio::load(const std::string& resourcePath) {
   auto it = clips_.find(resourcePath);
   if (it != clips_.end()) return it->second.get();
   std::string file = findResource(resourcePath, {".ogg", ".wav", ""});
-  Mix_Chunk* chunk = nullptr;
-  std::string error;
-  if (!file.empty() && opened_ && !(chunk = Mix_LoadWAV(file.c_str()))) error = Mix_GetError();
-  return keep(resourcePath, file, chunk, error);
+  if (file.empty()) log().warn("missing sound " + resourcePath + " (looked in " + resourceRoots() + ")");
+  auto clip = std::make_unique<AudioClip>(resourcePath, std::move(file));
+  AudioClip* raw = clip.get();
+  clips_[resourcePath] = std::move(clip);
+  return raw;
 }
 
 namespace {
@@ -145,67 +177,46 @@ bool decodeVorbis(const std::string& file, const DeviceSpec& dev, Uint8*& buf, U
 }  // namespace
 
 std::vector<AudioClip*> Audio::loadAll(const std::vector<std::string>& resourcePaths) {
+  std::vector<AudioClip*> out;
+  std::vector<AudioClip*> todo;
+  for (const std::string& p : resourcePaths) {
+    AudioClip* c = load(p);
+    out.push_back(c);
+    if (!c->decoded() && !c->file().empty() && std::find(todo.begin(), todo.end(), c) == todo.end()) todo.push_back(c);
+  }
+  DeviceSpec dev;
+  if (!opened_ || todo.empty() || !Mix_QuerySpec(&dev.freq, &dev.format, &dev.channels)) return out;
   struct Job {
-    std::string path, file, error;
     bool vorbis = false;
     Uint8* buf = nullptr;
     Uint32 len = 0;
+    std::string error;
   };
-  std::vector<Job> jobs;
-  for (const std::string& p : resourcePaths)
-    if (!clips_.count(p) && std::none_of(jobs.begin(), jobs.end(), [&](const Job& j) { return j.path == p; }))
-      jobs.push_back({p, findResource(p, {".ogg", ".wav", ""}), "", false, nullptr, 0});
-  DeviceSpec dev;
-  if (opened_ && Mix_QuerySpec(&dev.freq, &dev.format, &dev.channels) && !jobs.empty()) {
-    std::atomic<size_t> next{0};
-    const size_t workers = std::min<size_t>({jobs.size(), std::max(1u, std::thread::hardware_concurrency()), 8});
-    std::vector<std::thread> pool;
-    for (size_t w = 0; w < workers; ++w)
-      pool.emplace_back([&] {
-        for (size_t i = next++; i < jobs.size(); i = next++) {
-          Job& j = jobs[i];
-          if (!j.file.empty()) j.vorbis = decodeVorbis(j.file, dev, j.buf, j.len, j.error);
-        }
-      });
-    for (std::thread& t : pool) t.join();
-  }
-  for (Job& j : jobs) {
-    Mix_Chunk* chunk = nullptr;
-    if (j.buf) {
-      chunk = Mix_QuickLoad_RAW(j.buf, j.len);
-      if (chunk)
-        chunk->allocated = 1;  // Mix_FreeChunk frees the buffer with the chunk
-      else
-        SDL_free(j.buf);
-    } else if (!j.vorbis && !j.file.empty() && opened_ && !(chunk = Mix_LoadWAV(j.file.c_str()))) {
-      j.error = Mix_GetError();  // not Ogg Vorbis: read as load() does
+  std::vector<Job> jobs(todo.size());
+  std::atomic<size_t> next{0};
+  const size_t workers = std::min<size_t>({todo.size(), std::max(1u, std::thread::hardware_concurrency()), 8});
+  std::vector<std::thread> pool;
+  for (size_t w = 0; w < workers; ++w)
+    pool.emplace_back([&] {
+      for (size_t i = next++; i < todo.size(); i = next++)
+        jobs[i].vorbis = decodeVorbis(todo[i]->file(), dev, jobs[i].buf, jobs[i].len, jobs[i].error);
+    });
+  for (std::thread& t : pool) t.join();
+  for (size_t i = 0; i < todo.size(); ++i) {
+    Job& j = jobs[i];
+    if (!j.vorbis) {
+      todo[i]->decode();  // not Ogg Vorbis: read here as on first use
+      continue;
     }
-    keep(j.path, j.file, chunk, j.error);
+    Mix_Chunk* chunk = j.buf ? Mix_QuickLoad_RAW(j.buf, j.len) : nullptr;
+    if (chunk)
+      chunk->allocated = 1;  // Mix_FreeChunk frees the buffer with the chunk
+    else if (j.buf)
+      SDL_free(j.buf);
+    if (!chunk) log().warn("cannot read sound " + todo[i]->file() + ": " + (j.error.empty() ? "no memory" : j.error));
+    todo[i]->adopt(chunk);
   }
-  std::vector<AudioClip*> out;
-  for (const std::string& p : resourcePaths) out.push_back(clips_[p].get());
   return out;
-}
-
-AudioClip* Audio::keep(const std::string& resourcePath, const std::string& file, Mix_Chunk* chunk,
-                       const std::string& error) {
-  float length = 0;
-  if (file.empty()) {
-    log().warn("missing sound " + resourcePath + " (looked in " + resourceRoots() + ")");
-  } else if (opened_) {
-    if (!chunk) {
-      log().warn("cannot read sound " + file + ": " + error);
-    } else {
-      int freq = 0, channels = 0;
-      Uint16 fmt = 0;
-      if (Mix_QuerySpec(&freq, &fmt, &channels) && freq > 0 && channels > 0)
-        length = static_cast<float>(chunk->alen) / (freq * channels * (SDL_AUDIO_BITSIZE(fmt) / 8));
-    }
-  }
-  auto clip = std::make_unique<AudioClip>(resourcePath, chunk, length);
-  AudioClip* raw = clip.get();
-  clips_[resourcePath] = std::move(clip);
-  return raw;
 }
 
 void Audio::unloadAll() {
@@ -226,6 +237,8 @@ void Audio::halt(int channel) {
   if (opened_ && channel >= 0) Mix_HaltChannel(channel);
 }
 
+void Audio::noteStop() { stopped_.push_back({gameTime().time, played_.size()}); }
+
 bool Audio::channelPlaying(int channel, const AudioClip* clip) const {
   return opened_ && channel >= 0 && Mix_Playing(channel) && Mix_GetChunk(channel) == clip->chunk();
 }
@@ -245,6 +258,7 @@ void AudioPlayer::PlayOneShot(AudioClip* clip, float volumeScale) {
 }
 
 void AudioPlayer::Stop() {
+  audio().noteStop();
   // A finished channel may already play another player's sound: leave it be.
   for (auto& p : channels_)
     if (audio().channelPlaying(p.channel, p.clip)) audio().halt(p.channel);

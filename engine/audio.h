@@ -11,19 +11,27 @@ struct Mix_Chunk;
 
 namespace pw {
 
+// A clip knows its file at once but decodes it on first use (played, or its
+// length asked for), so a scene that lists hundreds of clips opens at once.
 class AudioClip {
  public:
-  AudioClip(std::string name, Mix_Chunk* chunk, float length)
-      : name_(std::move(name)), chunk_(chunk), length_(length) {}
+  AudioClip(std::string name, std::string file) : name_(std::move(name)), file_(std::move(file)) {}
   ~AudioClip();
+  const std::string& file() const { return file_; }
+  bool decoded() const { return decoded_; }
   const std::string& name() const { return name_; }
-  Mix_Chunk* chunk() const { return chunk_; }
-  float length() const { return length_; }  // seconds; 0 when the file is missing
+  Mix_Chunk* chunk() const;  // null when the file is missing or unreadable
+  float length() const;      // seconds; 0 when the file is missing
 
  private:
+  friend class Audio;
+  void decode() const;
+  void adopt(Mix_Chunk* chunk) const;  // decoded elsewhere
   std::string name_;
-  Mix_Chunk* chunk_;
-  float length_;
+  std::string file_;  // empty when no file was found
+  mutable bool decoded_ = false;
+  mutable Mix_Chunk* chunk_ = nullptr;
+  mutable float length_ = 0;
 };
 
 struct PlayedSound {
@@ -32,32 +40,43 @@ struct PlayedSound {
   float volume;
 };
 
+// A player's Stop, with how many sounds had been played before it: what was
+// cut off shows even on the silent headless device.
+struct StoppedPlayer {
+  double time;
+  size_t playedBefore;
+};
+
 class Audio {
  public:
   // Opens the device; headless always uses SDL's dummy driver.
   bool open(bool headless);
   void close();
   bool silent() const { return silent_; }
+  bool isOpen() const { return opened_; }
   // Always returns a clip: a missing file is reported once and plays nothing.
   AudioClip* load(const std::string& resourcePath);
-  // The same as load() for each path, with the files decoded in parallel.
+  // The same as load() for each path, but decoded now and in parallel: for a
+  // scene that must not decode during play.
   std::vector<AudioClip*> loadAll(const std::vector<std::string>& resourcePaths);
   void unloadAll();
   std::vector<PlayedSound>& played() { return played_; }
+  std::vector<StoppedPlayer>& stopped() { return stopped_; }
   void setMasterVolume(float v) { master_ = v; }
 
   // Channel-level calls for AudioPlayer.
   int play(AudioClip* clip, float volume);
   void halt(int channel);
+  void noteStop();
   bool channelPlaying(int channel, const AudioClip* clip) const;
 
  private:
-  AudioClip* keep(const std::string& resourcePath, const std::string& file, Mix_Chunk* chunk, const std::string& error);
   bool opened_ = false;
   bool silent_ = true;
   float master_ = 1;
   std::map<std::string, std::unique_ptr<AudioClip>> clips_;
   std::vector<PlayedSound> played_;
+  std::vector<StoppedPlayer> stopped_;
 };
 
 Audio& audio();

@@ -51,6 +51,7 @@ Engine::Engine(EngineOptions opts)
   log().setVerbose(opts_.verbose);
   platform().reset();
   audio().played().clear();
+  audio().stopped().clear();
 }
 
 Engine::~Engine() {

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -106,7 +107,13 @@ bool parseInputScript(const std::string& text, std::vector<ScriptedAction>& out,
   int n = 0;
   while (std::getline(in, line)) {
     ++n;
-    if (auto hash = line.find('#'); hash != std::string::npos) line.erase(hash);
+    // A comment starts with a word that starts with '#'; inside a word it is a
+    // path's sibling number, as in Pond/Lily#2.
+    for (size_t hash = line.find('#'); hash != std::string::npos; hash = line.find('#', hash + 1))
+      if (hash == 0 || std::isspace(static_cast<unsigned char>(line[hash - 1]))) {
+        line.erase(hash);
+        break;
+      }
     std::istringstream words(line);
     std::vector<std::string> w;
     for (std::string s; words >> s;) w.push_back(s);

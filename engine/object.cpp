@@ -52,10 +52,20 @@ SceneObject::~SceneObject() {
   liveObjects().erase(id_);
 }
 
+std::string SceneObject::pathSegment() const {
+  int n = 0;
+  if (parent_)
+    for (auto& c : parent_->children_) {
+      if (c.get() == this) break;
+      if (c->name_ == name_) ++n;
+    }
+  return n ? name_ + "#" + std::to_string(n) : name_;
+}
+
 std::string SceneObject::path() const {
   // The engine's invisible root is not part of any path.
-  if (!parent_ || !parent_->parent_) return name_;
-  return parent_->path() + "/" + name_;
+  if (!parent_ || !parent_->parent_) return pathSegment();
+  return parent_->path() + "/" + pathSegment();
 }
 
 bool SceneObject::activeInHierarchy() const {
@@ -116,7 +126,22 @@ SceneObject* SceneObject::find(std::string_view path) const {
   while (!path.empty() && cur) {
     size_t slash = path.find('/');
     std::string_view part = path.substr(0, slash);
-    cur = cur->findChild(part);
+    // "Lily#2" is the third child called Lily; a plain name is the first.
+    size_t hash = part.rfind('#');
+    if (hash != std::string_view::npos && hash + 1 < part.size() &&
+        part.find_first_not_of("0123456789", hash + 1) == std::string_view::npos && hash + 12 > part.size()) {
+      std::string_view name = part.substr(0, hash);
+      long n = std::stol(std::string(part.substr(hash + 1)));
+      const SceneObject* match = nullptr;
+      for (auto& c : cur->children_)
+        if (c->name_ == name && n-- == 0) {
+          match = c.get();
+          break;
+        }
+      cur = match ? match : cur->findChild(part);
+    } else {
+      cur = cur->findChild(part);
+    }
     path = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
   }
   return const_cast<SceneObject*>(cur);

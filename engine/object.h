@@ -43,7 +43,10 @@ class SceneObject {
   uint64_t id() const { return id_; }
   const std::string& name() const { return name_; }
   void setName(std::string n) { name_ = std::move(n); }
+  // Unique among all objects: the n-th later sibling of the same name is
+  // "Name#n", as in "Canvas/Pond/Lily#2" for the third Lily.
   std::string path() const;
+  std::string pathSegment() const;
 
   bool activeSelf() const { return active_; }
   bool activeInHierarchy() const;
@@ -54,7 +57,8 @@ class SceneObject {
   size_t childCount() const { return children_.size(); }
   SceneObject* child(size_t i) const { return i < children_.size() ? children_[i].get() : nullptr; }
   SceneObject* findChild(std::string_view name) const;
-  // Relative path such as "Interior/Imatge".
+  // Relative path such as "Interior/Imatge" or "Pond/Lily#2"; a plain name
+  // is the first child of that name.
   SceneObject* find(std::string_view path) const;
   SceneObject* addChild(std::unique_ptr<SceneObject> c, int index = -1);
   std::unique_ptr<SceneObject> detach(SceneObject* c);

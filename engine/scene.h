@@ -1,10 +1,13 @@
 // Scene files: resources/scenes/NAME.json describe a tree of objects with
 // their components, scripts, field values and button bindings. Templates
 // (prefabs) are subtrees kept as data and built on demand; shared templates
-// come from the files a scene imports.
+// come from the files a scene imports. Every key is checked: an unknown key
+// or value is a load error naming the file and the line it is written on.
 #pragma once
 #include <memory>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -13,15 +16,35 @@ namespace pw {
 
 class SceneObject;
 
+// One file read for a scene, kept for as long as the scene runs so templates
+// are built from memory. Imported files are shared by every scene that
+// imports them and read again only when they change on disk.
+struct SceneSource {
+  std::string file;
+  std::string text;
+  nlohmann::json doc;
+  mutable bool checked = false;  // its templates passed the key checks
+  // The line of the key (or array element) at a JSON pointer such as
+  // "/objects/3/image/fit", else of its nearest enclosing value. The map is
+  // made on the first question: only a failing load asks.
+  int line(std::string_view pointer) const;
+
+ private:
+  mutable std::unordered_map<std::string, int> lines_;
+  mutable bool mapped_ = false;
+};
+
 struct Prefab {
   std::string name;
-  std::string file;
-  nlohmann::json def;
+  const SceneSource* source = nullptr;
+  std::string pointer;  // where the template is written in its file
+  const nlohmann::json* def = nullptr;
 };
 
 struct SceneData {
   std::string name;
   std::string file;
+  std::vector<std::shared_ptr<const SceneSource>> sources;
   std::vector<std::unique_ptr<Prefab>> prefabs;
   const Prefab* prefab(const std::string& n) const;
 };

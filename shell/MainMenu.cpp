@@ -33,9 +33,22 @@ void MainMenu::Start() {
   audioSrc = self();
   pw::platform().keepScreenOn(true);
 
+  // A hold whose press was lost with another scene must not go on filling.
+  parentalTouch = false;
+  timeParentalTouch = 0;
+
   pw::Settings& store = pw::settings();
-  int lan = store.GetInt("LANGUAGE", 1);
-  int dif = store.GetInt("DIFICULTAD", 1);
+  // Only the app writes these; anything outside their range comes from a
+  // damaged or hand-edited file, and would leave games without a level or a
+  // voice: such a value reads as the default.
+  auto stored = [&](const char* key, int last) {
+    int v = store.GetInt(key, 1);
+    if (v >= 1 && v <= last) return v;
+    pw::log().warn(std::string("settings: ") + key + "=" + std::to_string(v) + " is out of range; using 1");
+    return 1;
+  };
+  int lan = stored("LANGUAGE", 3);
+  int dif = stored("DIFICULTAD", 2);
   selectDifficulty(dif);
 
   int count = store.GetInt("RATE_COUNT", 0);
@@ -50,6 +63,12 @@ void MainMenu::Start() {
   if (const char* t = Language::pick(sys, Texts::kRateNo); t && txtRateNo) txtRateNo->text = t;
 
   selectLanguage(lan);
+}
+
+void MainMenu::OnDisable() {
+  // The menu is going (a game tile tapped by a second finger): its hold goes too.
+  parentalTouch = false;
+  timeParentalTouch = 0;
 }
 
 void MainMenu::Update() {

@@ -40,6 +40,7 @@ class MainMenu : public pw::Script {
 
   void Awake() override;
   void Start() override;
+  void OnDisable() override;
   void Update() override;
 
   void loadGame(int numberGame);

@@ -6,17 +6,20 @@
 #   mkdir tmp && cd tmp && npm pack @twemoji/svg@15.0.0 && tar xzf twemoji-svg-15.0.0.tgz
 #   tools/import_twemoji.sh tmp/package
 #
-# Usage: import_twemoji.sh PACKAGE_DIR [DEST_DIR [WORDS_DIR]]
+# Usage: import_twemoji.sh PACKAGE_DIR [DEST_DIR [WORDS_DIR [ANIMALS_DIR]]]
 # DEST_DIR defaults to resources/images/emoji next to this script's repo;
-# WORDS_DIR, the word games' pictures by word number, to resources/images/words.
+# WORDS_DIR, the word games' pictures by word number, to resources/images/words;
+# ANIMALS_DIR, the animal cards' pictures by animal index (NN.svg, the row of
+# resources/words/animals.json), to resources/images/animals.
 # Word numbers missing from words_table are our own drawings (tools/word_pictures.py).
 # Graphics are CC-BY 4.0: keep resources/CREDITS.md in step with the tables.
 set -euo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-src="${1:?usage: import_twemoji.sh PACKAGE_DIR [DEST_DIR]}"
+src="${1:?usage: import_twemoji.sh PACKAGE_DIR [DEST_DIR [WORDS_DIR [ANIMALS_DIR]]]}"
 dest="${2:-$here/../resources/images/emoji}"
 words_dest="${3:-$here/../resources/images/words}"
+animals_dest="${4:-$here/../resources/images/animals}"
 
 if [[ ! -f "$src/1f438.svg" ]]; then
     echo "import_twemoji.sh: $src does not look like the unpacked @twemoji/svg package" >&2
@@ -128,6 +131,7 @@ unicorn         1f984
 dragon          1f409
 dinosaur        1f995
 t_rex           1f996
+paw_prints      1f43e
 '
 
 # word number (column of the word list)  code points  what it shows
@@ -244,6 +248,76 @@ words_table='
 136  1f475                   old woman
 '
 
+# animal index  code point  (stand-ins: canary baby chick,
+# bull ox, squirrel chipmunk, prawn shrimp). The animals the set lacks, or
+# whose stand-in would repeat another animal or mislead, are drawn by us (some
+# adapted from the set's drawings, see CREDITS.md) and left alone here:
+# 05 lemur, 13 seagull, 21 vulture, 29 coyote, 38 puma, 40 toad, 56 pigeon, 61 hyena,
+# 63 panther, 66 sea star, 67 seahorse.
+animals='
+00  1f993     # zebra
+01  1f422     # turtle
+02  1f98d     # gorilla
+03  1f994     # hedgehog
+04  1f412     # monkey
+06  1f418     # elephant
+07  1f986     # duck
+08  1f43c     # panda bear
+09  1f40e     # horse
+10  1f408     # cat
+11  1f981     # lion
+12  1f41f     # fish
+14  1f405     # tiger
+15  1f407     # rabbit
+16  1f98b     # butterfly
+17  1f416     # pig
+18  1f99a     # peacock
+19  1f41d     # bee
+20  1f989     # owl
+22  1f424     # canary
+23  1f99f     # mosquito
+24  1f98f     # rhino
+25  1f40d     # snake
+26  1f40b     # whale
+27  1facf     # donkey
+28  1f410     # goat
+30  1f9ad     # seal
+31  1f413     # rooster
+32  1f406     # leopard
+33  1f43a     # wolf
+34  1f987     # bat
+35  1f43b     # bear
+36  1f411     # sheep
+37  1f415     # dog
+39  1f438     # frog
+41  1f404     # cow
+42  1f402     # bull
+43  1f43f     # squirrel
+44  1f992     # giraffe
+45  1f42c     # dolphin
+46  1f42b     # camel
+47  1f40a     # crocodile
+48  1f427     # penguin
+49  1f980     # crab
+50  1f419     # octopus
+51  1f400     # rat
+52  1f998     # kangaroo
+53  1f41c     # ant
+54  1f40c     # snail
+55  1f577     # spider
+57  1f988     # shark
+58  1fab1     # worm
+59  1f41e     # ladybug
+60  1f99b     # hippo
+62  1f98e     # lizard
+64  1f990     # prawn
+65  1fab0     # fly
+68  1fabc     # jellyfish
+69  1f982     # scorpion
+70  1f98c     # deer
+71  1f428     # koala
+'
+
 missing=0
 copy_table() {  # TABLE DEST
     local count=0 name code rest
@@ -262,4 +336,5 @@ copy_table() {  # TABLE DEST
 }
 copy_table "$table" "$dest"
 copy_table "$words_table" "$words_dest"
+copy_table "$animals" "$animals_dest"
 [[ $missing -eq 0 ]]

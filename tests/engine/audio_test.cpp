@@ -61,6 +61,7 @@ TEST(Audio, ClipsLoadedTogetherEqualClipsLoadedOneByOne) {
     SCOPED_TRACE(paths[i]);
     ASSERT_NE(together[i], nullptr);
     EXPECT_EQ(together[i]->name(), paths[i]);
+    EXPECT_EQ(together[i]->decoded(), !alone[i].empty()) << "decoded before any use";
     EXPECT_NEAR(together[i]->length(), lengths[i], 1e-4f);
     EXPECT_EQ(pw::audio().load(paths[i]), together[i]) << "kept like any loaded clip";
     Mix_Chunk* c = together[i]->chunk();
@@ -100,6 +101,26 @@ TEST(Audio, AMissingClipWarnsOnceWithItsPathAndPlaysNothing) {
   player.Stop();
   EXPECT_FALSE(player.isPlaying());
   EXPECT_EQ(testutil::problemsMentioning("sounds/no_such_sound"), 1);
+}
+
+// A scene may list hundreds of clips: loading only finds the file, and a clip
+// is decoded when it is first played or its length is asked for.
+TEST(Audio, AClipIsDecodedOnFirstUseAndAnUnreadableOneWarnsThen) {
+  Harness h;
+  pw::AudioClip* bad = pw::audio().load("sounds/not_a_sound");
+  ASSERT_NE(bad, nullptr);
+  EXPECT_EQ(testutil::problemsMentioning("not_a_sound"), 0) << "nothing decoded yet";
+  EXPECT_EQ(bad->length(), 0.f);
+  EXPECT_EQ(bad->chunk(), nullptr);
+  EXPECT_EQ(testutil::problemsMentioning("not_a_sound"), 1) << "reported once, when first used";
+
+  pw::audio().close();
+  ASSERT_TRUE(pw::audio().open(false));
+  pw::AudioPlayer player;
+  player.PlayOneShot(pw::audio().load("sounds/not_a_sound"));
+  EXPECT_FALSE(player.isPlaying());
+  player.PlayOneShot(pw::audio().load("sounds/test_tone"));
+  EXPECT_TRUE(player.isPlaying()) << "decoded when played";
 }
 
 TEST(Audio, OneShotsAreRecordedWithGameTimeClipAndVolume) {

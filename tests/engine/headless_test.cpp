@@ -70,10 +70,12 @@ TEST(InputScript, ParsesTimesActionsAndArgumentsInTimeOrder) {
                                    "1.5 tap Canvas/Button   # trailing comment\n"
                                    "0.25 touch-begin 1 10.5 20\n"
                                    "1.5 call Ui say hi\n"
-                                   "0 key left\n",
+                                   "0 key left\n"
+                                   "2 tap Pond/Lily#2 #the third lily\n",
                                    out, err))
       << err;
-  ASSERT_EQ(out.size(), 4u);
+  ASSERT_EQ(out.size(), 5u);
+  EXPECT_EQ(out[4].args, std::vector<std::string>{"Pond/Lily#2"}) << "'#' inside a word is part of a path";
   EXPECT_EQ(out[0].verb, "key");
   EXPECT_EQ(out[0].line, 6);
   EXPECT_EQ(out[1].verb, "touch-begin");

@@ -41,7 +41,11 @@ TEST_F(Tree, PathsAndFindWalkNamesFromTheRoot) {
   EXPECT_EQ(root.find("B"), nullptr) << "no search below the first level";
   auto* twin = testutil::addObject(*a, "B");
   EXPECT_EQ(root.find("A/B"), b) << "the first of two same-named children wins";
-  EXPECT_EQ(twin->path(), "A/B");
+  EXPECT_EQ(b->path(), "A/B");
+  EXPECT_EQ(twin->path(), "A/B#1") << "a later sibling of the same name is numbered";
+  EXPECT_EQ(root.find("A/B#1"), twin);
+  EXPECT_EQ(root.find("A/B#0"), b);
+  EXPECT_EQ(root.find("A/B#2"), nullptr);
 }
 
 TEST_F(Tree, SiblingOrderFollowsInsertsAndMoves) {

@@ -1,6 +1,7 @@
-// The scene loader: what a scene author sees when a file is wrong, templates
-// with overrides and imports, building a template at run time, and deferred
-// destruction.
+// The scene loader: what a scene author sees when a file is wrong (every key
+// and value is checked, at its line), templates with overrides and imports,
+// numbered paths of same-named siblings, building a template at run time, and
+// deferred destruction.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -71,7 +72,7 @@ TEST(SceneLoader, BrokenScenesSayWhereAndLeaveTheCurrentSceneRunning) {
     std::vector<std::string> mentions;  // all must appear in the error
   } cases[] = {
       {"TestSceneMalformed", {"TestSceneMalformed.json:5:", "malformed"}},
-      {"TestSceneUnknownScript", {"TestSceneUnknownScript.json:5:", "\"Lamp\"", "NoSuchScript"}},
+      {"TestSceneUnknownScript", {"TestSceneUnknownScript.json:6:", "\"Lamp\"", "NoSuchScript"}},
       {"TestSceneUnknownField", {"TestSceneUnknownField.json:10:", "\"Lamp\"", "SceneProbe", "\"colour\""}},
       {"TestSceneNoObject", {"TestSceneNoObject.json:9:", "\"Lamp\"", "Canvas/Missing"}},
       {"TestSceneWrongType", {"TestSceneWrongType.json:9:", "\"Lamp\"", "\"number\"", "integer"}},
@@ -82,6 +83,26 @@ TEST(SceneLoader, BrokenScenesSayWhereAndLeaveTheCurrentSceneRunning) {
       {"TestSceneMissingChild", {"TestSceneMissingChild.json:9:", "\"Lamp\"", "\"card\"", "Shade", "\"Face\""}},
       {"TestSceneTemplateMissingChild",
        {"TestSceneTemplateMissingChild.json:12:", "\"Lamp\"", "template \"Blank\"", "\"Face\""}},
+      // Misspelt keys and values, at the line they are written on.
+      {"TestSceneBadFileKey", {"TestSceneBadFileKey.json:3:", "unknown key \"templtes\"", "\"templates\"?"}},
+      // The second of two objects of the same name.
+      {"TestSceneBadObjectKey", {"TestSceneBadObjectKey.json:6:", "\"Lamp\"", "unknown key \"imgae\"", "\"image\"?"}},
+      {"TestSceneBadComponentKey", {"TestSceneBadComponentKey.json:12:", "\"Bar\"", "\"fillamount\"", "\"fillAmount\"?"}},
+      {"TestSceneBadEnum", {"TestSceneBadEnum.json:7:", "\"Back\"", "\"fit\" is one of contain, cover, stretch", "cvoer"}},
+      {"TestSceneBadValue", {"TestSceneBadValue.json:6:", "\"rot\" needs a number"}},
+      // What an instance sets over its template, and what it overrides.
+      {"TestSceneBadInstanceKey", {"TestSceneBadInstanceKey.json:8:", "\"CardB\"", "\"colider\"", "\"collider\"?"}},
+      {"TestSceneBadOverride", {"TestSceneBadOverride.json:9:", "\"allign\"", "\"align\"?"}},
+      {"TestSceneOverrideNoChild", {"TestSceneOverrideNoChild.json:9:", "template \"Card\" has no child \"Nose\""}},
+      // Inside a template of an imported file, used or not.
+      {"TestSceneBrokenImport", {"shared/TestBrokenParts.json:8:", "\"Glow\"", "\"shape\" is one of", "\"star\""}},
+      // The games' templates must have the children their scripts reach.
+      {"TestSceneFrogLilyNoNumber",
+       {"TestSceneFrogLilyNoNumber.json:13:", "object \"Game\"", "prefabNenufar", "template \"Lily\" has no child \"Number\""}},
+      {"TestSceneBalloonNoSixthLook",
+       {"TestSceneBalloonNoSixthLook.json:14:", "object \"Game\"", "prefabObject", "template \"Globo\" has no child \"6\""}},
+      {"TestSceneMemoryCardNoPicture",
+       {"TestSceneMemoryCardNoPicture.json:15:", "object \"Game\"", "prefabCarta", "has no child \"Interior/Imatge\""}},
   };
   for (auto& c : cases) {
     std::string err;
@@ -129,6 +150,34 @@ TEST(SceneLoader, TemplatesWithOverridesAndImportsBuildIndependentCopies) {
   EXPECT_EQ(probe(h, "Spawner")->cardTemplate, h.engine().sceneData().prefab("Card"));
 }
 
+// Copies of one template are told apart by their place among same-named
+// siblings: by scene files, by input scripts and in dumps.
+TEST(SceneLoader, SameNamedSiblingsAreNumberedInPaths) {
+  Harness h("TestSceneClones");
+  h.frame();
+  pw::SceneObject* pond = h.object("Canvas/Pond");
+  ASSERT_EQ(pond->childCount(), 3u);
+  EXPECT_EQ(h.object("Canvas/Pond/Lily"), pond->child(0)) << "a plain name is the first";
+  EXPECT_EQ(h.object("Canvas/Pond/Lily#1"), pond->child(1));
+  EXPECT_EQ(h.object("Canvas/Pond/Lily#2"), pond->child(2));
+  EXPECT_EQ(h.object("Canvas/Pond/Lily#3"), nullptr);
+  EXPECT_EQ(probe(h, "Counter")->target, pond->child(1)) << "a scene file names the second copy";
+
+  ASSERT_TRUE(h.tap("Canvas/Pond/Lily#2"));
+  h.frame();
+  EXPECT_EQ(probe(h, "Counter")->number, 100) << "only the third copy was pressed";
+  ASSERT_TRUE(h.tap("Canvas/Pond/Lily"));
+  h.frame();
+  EXPECT_EQ(probe(h, "Counter")->number, 101);
+
+  nlohmann::json d = h.dump();
+  std::vector<std::string> paths;
+  for (auto& o : d["objects"])
+    if (o["name"] == "Lily") paths.push_back(o["path"]);
+  EXPECT_EQ(paths, (std::vector<std::string>{"Canvas/Pond/Lily", "Canvas/Pond/Lily#1", "Canvas/Pond/Lily#2"}));
+  EXPECT_EQ(h.fields("SceneProbe")["target"], "Canvas/Pond/Lily#1");
+}
+
 TEST(SceneLoader, InstantiatedTemplatesResolveInsideThemselvesFirst) {
   HarnessOptions o;
   o.width = 1280;  // the canvas is scaled: world and local positions differ
@@ -148,7 +197,8 @@ TEST(SceneLoader, InstantiatedTemplatesResolveInsideThemselvesFirst) {
   EXPECT_NEAR(two->position().y, 400, 1e-3);
   EXPECT_EQ(one->script<SceneProbe>()->target, one->findChild("Inner"));
   EXPECT_EQ(two->script<SceneProbe>()->target, two->findChild("Inner"));
-  EXPECT_EQ(SceneProbe::events, (std::vector<std::string>{"enable Canvas/Spawned", "enable Canvas/Spawned"}));
+  EXPECT_EQ(SceneProbe::events, (std::vector<std::string>{"enable Canvas/Spawned", "enable Canvas/Spawned#1"}))
+      << "the second copy is told apart by its path";
   EXPECT_EQ(h.engine().instantiate(nullptr, canvas), nullptr);
   EXPECT_EQ(testutil::problemsMentioning("no template"), 1);
 }

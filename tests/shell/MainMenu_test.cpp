@@ -115,6 +115,46 @@ TEST(MainMenu, ParentalHoldMustLastLongerThanTheHoldTime) {
   }
 }
 
+// One finger holds the lock while another taps a game: the hold is lost with
+// the menu, and must not go on filling once the child is back.
+TEST(MainMenu, AHoldLostToAnotherFingersGameDoesNotOpenTheParentsPageLater) {
+  Harness h("MainMenu");
+  h.frame();
+  h.press("Canvas/Top/Parental");
+  h.advance(1.0);
+  ASSERT_TRUE(h.tap("Canvas/Games/Game1"));
+  h.frame();
+  ASSERT_EQ(h.engine().sceneName(), "Game1_Frog");
+  h.advance(1.0);
+  ASSERT_TRUE(h.load("MainMenu"));
+  h.advance(3.0);
+  EXPECT_FLOAT_EQ(h.object("Canvas/Top/Parental/Ring")->image->fillAmount, 0.f);
+  ASSERT_TRUE(h.tap("Canvas/Top/Parental"));  // one quick tap
+  h.frame();
+  EXPECT_EQ(h.engine().sceneName(), "MainMenu");
+}
+
+TEST(MainMenu, AStoredLanguageOrDifficultyOutOfRangeReadsAsTheDefault) {
+  struct Case {
+    const char* stored;
+    int language, difficulty;
+  } cases[] = {{"LANGUAGE=0\nDIFICULTAD=7\n", 1, 1}, {"LANGUAGE=4\nDIFICULTAD=0\n", 1, 1},
+               {"LANGUAGE=3\nDIFICULTAD=2\n", 3, 2}, {"LANGUAGE=-1\nDIFICULTAD=-2\n", 1, 1}};
+  for (auto c : cases) {
+    SCOPED_TRACE(c.stored);
+    auto dir = makeTempDir();
+    HarnessOptions o;
+    o.settingsPath = (dir / "s.ini").string();
+    writeSettings(o.settingsPath, c.stored);
+    Harness h("MainMenu", o);
+    h.frame();
+    EXPECT_EQ(GameHelper::IDIOMA, c.language);
+    EXPECT_EQ(GameHelper::DIFICULTAD, c.difficulty);
+    EXPECT_EQ(h.dump()["problems"].size(), c.language == 3 ? 0u : 2u) << "each bad value is logged";
+    std::filesystem::remove_all(dir);
+  }
+}
+
 TEST(MainMenu, DifficultyScreenSwitchesThenClosesOnSecondTouch) {
   Harness h("MainMenu");
   h.frame();

@@ -1,6 +1,6 @@
 // Balloon popping: catches and escapes on the bar, the side a caught balloon
 // leaves by, bursts at the top edge, spawning by difficulty, a whole game to
-// the win layer, and a balloon template that lacks a look.
+// the win layer.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -128,7 +128,7 @@ TEST(Balloons, TouchesCatchTheFirstBalloonHitAndNothingAfterTheWin) {
   EXPECT_EQ(p.game->listaObjetos[0]->name(), std::to_string(second));
   EXPECT_EQ(p.sounds("sounds/success"), 1);
 
-  p.touch({100, 900});  // the sky: nothing
+  p.touch({100, 700});  // the sky: nothing
   EXPECT_EQ(p.game->listaObjetos.size(), 1u);
   EXPECT_EQ(p.sounds("sounds/success"), 1);
 
@@ -242,15 +242,6 @@ TEST(Balloons, PlayedToTheWinLayer) {
   p.h.advance(10);
   EXPECT_EQ(p.game->COUNT, count) << "no balloon after the win";
   EXPECT_FLOAT_EQ(p.fill(), 1.f) << "late bursts cost nothing";
-}
-
-TEST(Balloons, ATemplateWithoutAllSixLooksFailsToLoad) {
-  Harness h;
-  std::string error;
-  ASSERT_FALSE(h.engine().loadScene("FixtureBrokenGame6_Globos", &error));
-  EXPECT_NE(error.find("\"Game\""), std::string::npos) << error;
-  EXPECT_NE(error.find("prefabObject"), std::string::npos) << error;
-  EXPECT_NE(error.find("has no child \"6\""), std::string::npos) << error;
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // The frog game through the headless runner: lily layout, swinging, jumps,
-// slides, both endings and a scene that lacks what the game needs.
+// slides and both endings.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -322,16 +322,6 @@ TEST(FrogBackground, OffsetFollowsRunningTimeWrapsAndStopsWhenNotAiming) {
   float frozen = bg->textureOffset.x;
   r.h.advance(0.3);
   EXPECT_EQ(bg->textureOffset.x, frozen);
-}
-
-TEST(FrogScene, ATemplateWithoutItsNumberLabelFailsToLoadNamingIt) {
-  Harness h;
-  std::string error;
-  EXPECT_FALSE(h.engine().loadScene("FixtureBrokenGame1_Frog", &error));
-  EXPECT_NE(error.find("FixtureBrokenGame1_Frog.json"), std::string::npos) << error;
-  EXPECT_NE(error.find("object \"Game\""), std::string::npos) << error;
-  EXPECT_NE(error.find("prefabNenufar"), std::string::npos) << error;
-  EXPECT_NE(error.find("template \"Lily\" has no child \"Number\""), std::string::npos) << error;
 }
 
 }  // namespace

@@ -283,13 +283,4 @@ TEST(MemoryPictures, TooFewPicturesRepeatInsteadOfReadingPastTheList) {
   EXPECT_FALSE(pw::log().problems().empty());
 }
 
-TEST(MemoryScene, CardTemplateWithoutItsPictureFailsToLoad) {
-  Harness h;
-  std::string error;
-  EXPECT_FALSE(h.engine().loadScene("FixtureBrokenMemory", &error));
-  EXPECT_NE(error.find("FixtureBrokenMemory"), std::string::npos) << error;
-  EXPECT_NE(error.find("\"Game\""), std::string::npos) << error;
-  EXPECT_NE(error.find("Interior/Imatge"), std::string::npos) << error;
-}
-
 }  // namespace

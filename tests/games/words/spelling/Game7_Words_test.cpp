@@ -157,7 +157,7 @@ TEST(Spelling, TheTwoLetterPortugueseWordsHideOneLetter) {
   }
 }
 
-TEST(Spelling, AllSpokenWordsOfTheLanguageAreLoadedAtStartAndTheDealSpeaksOne) {
+TEST(Spelling, AllSpokenWordsOfTheLanguageAreDecodedAtStartAndTheDealSpeaksOne) {
   struct Case {
     int idioma;
     int folder;  // a language code outside 1..3 speaks and spells English
@@ -170,6 +170,7 @@ TEST(Spelling, AllSpokenWordsOfTheLanguageAreLoadedAtStartAndTheDealSpeaksOne) {
       pw::AudioClip* clip = p.game->arraySonidoParaules[i];
       ASSERT_NE(clip, nullptr);
       EXPECT_EQ(clip->name(), "formes/" + std::to_string(c.folder) + "/" + std::to_string(i + 1));
+      EXPECT_TRUE(clip->decoded()) << "decoded at start, not when first spoken";
       EXPECT_GT(clip->length(), 0.f) << clip->name();
     }
     EXPECT_EQ(p.played("formes/" + std::to_string(c.folder) + "/87"), 1) << "word 86 is clip 87";

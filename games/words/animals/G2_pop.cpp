@@ -1,0 +1,11 @@
+#include "games/words/animals/G2_pop.h"
+
+#include "engine/animator.h"
+#include "engine/object.h"
+
+void G2_pop::pop() {
+  if (gameObject().animator) gameObject().animator->Play(state);
+}
+
+static const bool registered =
+    pw::ScriptClass<G2_pop>("G2_pop").field("state", &G2_pop::state).method("pop", &G2_pop::pop);
