@@ -216,6 +216,7 @@ void Game7_Words::llegirTamanyLletra() {
   const float t = std::min(letter->size().x, letter->size().y);
   if (t > 0) SCALE_TOUCH = s / t;
   _RADIO = s * pw::canvasScale();
+  sizedAtScale_ = pw::canvasScale();
 }
 
 void Game7_Words::btnHelp() {
@@ -230,6 +231,8 @@ void Game7_Words::btnSoParaula() {
 
 void Game7_Words::OnTouchBegin(TouchEventData& eventData) {
   if (STOP_GAME || POS_PIEZA_ACTUAL != -1) return;
+  // The drop square is in screen pixels: read again if the screen changed.
+  if (sizedAtScale_ != pw::canvasScale()) llegirTamanyLletra();
   for (int i = 0; i < static_cast<int>(tray_.size()); ++i) {
     pw::SceneObject* letter = touchLetter(i);
     if (!letter || !pw::hitTest(letter, eventData.position)) continue;
@@ -308,6 +311,14 @@ void Game7_Words::OnTouchEnd(TouchEventData& eventData) {
 void Game7_Words::returnToTray(int i) {
   pw::SceneObject* letter = touchLetter(i);
   if (!letter) return;
+  // After a resize (F11, a turned tablet) the tray is laid out anew: its
+  // place then is where the layout puts it, not where it was at start.
+  if (letter->hasLayout()) {
+    const pw::Vec3 here = letter->localPosition();
+    letter->applyLayout();
+    pos_inicial_lletres[static_cast<size_t>(i)] = letter->position();
+    letter->setLocalPosition(here);
+  }
   const pw::Vec3 from = letter->position(), to = pos_inicial_lletres[static_cast<size_t>(i)];
   const pw::Vec3 fromScale = letter->localScale();
   letter->image->shadowOffset = trayShadow_[static_cast<size_t>(i)];

@@ -91,7 +91,8 @@ class Game7_Words : public pw::Script {
   void celebrate(pw::SceneObject* piece, const char* state);
 
   std::string wordListError_;
-  bool ready_ = false;  // the start found what it needs and dealt
+  bool ready_ = false;      // the start found what it needs and dealt
+  float sizedAtScale_ = 0;  // canvas scale of the last size reading
   std::vector<pw::ObjectRef> tray_;
   std::vector<pw::Vec2> trayShadow_;
 };

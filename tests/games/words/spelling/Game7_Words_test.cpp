@@ -356,6 +356,21 @@ TEST(Spelling, ASecondFingerCanNeitherPickUpNorDropTheHeldLetter) {
   }
 }
 
+TEST(Spelling, AfterTheScreenChangesSizeLettersDropAndGoHomeByTheNewLayout) {
+  Play p(0);
+  p.h.engine().resize(1024, 768);
+  p.h.frame();
+  const size_t k = p.hiddenPieces()[0];
+  const int j = p.trayLetterNamed(p.piece(k)->name());
+  pw::SceneObject* letter = p.game->touchLetter(j);
+  const pw::Vec2 laidOut = letter->position().xy();
+  ASSERT_NE(laidOut, p.home(j)) << "the tray moved with the screen";
+  p.drag(j, p.at(k));
+  EXPECT_EQ(p.game->ACIERTOS, 1) << "the drop square follows the smaller letters";
+  EXPECT_NEAR(p.game->_RADIO, p.piece(k)->size().x * 1024.f / 1920.f, 0.01f);
+  EXPECT_EQ(letter->position().xy(), laidOut) << "home is where the tray is now";
+}
+
 TEST(Spelling, TouchesInThePauseAreIgnoredButHelpAndSpeakAct) {
   Play p(0);
   p.spell();
