@@ -182,14 +182,12 @@ for i in $(seq "$FRAME_RUNS"); do
   APPPID=$!
   xdotool search --sync --onlyvisible --pid "$APPPID" >/dev/null 2>&1 || true
   sleep 1
-  # Tray letter 0 sits at (620, 822) on a 1920x1080 screen.
-  xdotool mousemove 620 822 mousedown 1
-  for step in $(seq 0 300); do
-    xdotool mousemove "$(awk -v s="$step" 'BEGIN {printf "%d", 960 + 560 * cos(s / 20)}')" \
-      "$(awk -v s="$step" 'BEGIN {printf "%d", 560 + 150 * sin(s / 20)}')"
-    sleep 0.016
-  done
-  xdotool mouseup 1
+  # Tray letter 0 sits at (620, 822) on a 1920x1080 screen. One xdotool for
+  # the whole circle, so the drag itself costs the machine little.
+  # shellcheck disable=SC2046
+  xdotool mousemove 620 822 mousedown 1 $(awk 'BEGIN {
+    for (s = 0; s <= 300; s++) printf "mousemove %d %d sleep 0.016 ", 960 + 560 * cos(s / 20), 560 + 150 * sin(s / 20)
+  }') mouseup 1
   wait "$APPPID" || { echo "bench: the spelling run failed:" >&2; tail -n 20 "$TMP/app.log" >&2; exit 1; }
   paste -d' ' \
     <(grep -o '"frame_at_s":\[[^]]*\]' "$TMP/spelling$i.json" | sed 's/.*\[//; s/\]//' | tr ',' '\n') \
@@ -233,7 +231,7 @@ micro() {  # micro NAME: "median unit" of that benchmark's real time
   awk -F, -v n="$1" 'index($1, "\"" n "/") == 1 && $1 ~ /_median"$/ {printf "%.3f %s\n", $3, $5}' "$TMP/micro.csv"
 }
 counter() {  # counter FILE NAME COUNTER: the median of a user counter of that benchmark
-  awk -F, -v n="$2" -v c="$3" 'NR == 1 {for (i = 1; i <= NF; i++) if ($i == c) col = i}
+  awk -F, -v n="$2" -v c="$3" 'NR == 1 {for (i = 1; i <= NF; i++) if ($i == "\"" c "\"") col = i}
     index($1, "\"" n "/") == 1 && $1 ~ /_median"$/ && col {printf "%.1f ms", $col}' "$TMP/$1.csv"
 }
 
