@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -18,6 +19,7 @@
 #include "engine/headless.h"
 #include "engine/input.h"
 #include "engine/log.h"
+#include "engine/object.h"
 #include "engine/platform.h"
 #include "engine/process_state.h"
 #include "engine/render.h"
@@ -150,12 +152,31 @@ int runWindow(pw::Engine& e, const std::string& scene, long maxFrames, double un
           if (!pad) pad = SDL_GameControllerOpen(ev.cdevice.which);
           break;
         case SDL_CONTROLLERAXISMOTION:
-          if (ev.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX) pw::input().setStick(ev.caxis.value / 32767.f);
+          if (ev.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX) {
+            // A resting stick reads a little off centre: that is no tilt.
+            constexpr float kDeadZone = 0.15f;
+            float x = std::clamp(ev.caxis.value / 32767.f, -1.f, 1.f);
+            float m = std::fabs(x);
+            pw::input().setStick(m < kDeadZone ? 0.f : std::copysign((m - kDeadZone) / (1 - kDeadZone), x));
+          }
+          break;
+        case SDL_CONTROLLERDEVICEREMOVED:
+          if (pad && ev.cdevice.which == SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad))) {
+            SDL_GameControllerClose(pad);
+            pad = nullptr;
+            pw::input().setStick(0);
+            pw::input().padHeld(pw::Key::Left, false);
+            pw::input().padHeld(pw::Key::Right, false);
+          }
           break;
         case SDL_CONTROLLERBUTTONDOWN:
-          if (ev.cbutton.button == SDL_CONTROLLER_BUTTON_DPAD_LEFT) pw::input().keyDown(pw::Key::Left);
-          if (ev.cbutton.button == SDL_CONTROLLER_BUTTON_DPAD_RIGHT) pw::input().keyDown(pw::Key::Right);
+        case SDL_CONTROLLERBUTTONUP: {
+          // The d-pad is read as tilt, like the stick.
+          bool down = ev.type == SDL_CONTROLLERBUTTONDOWN;
+          if (ev.cbutton.button == SDL_CONTROLLER_BUTTON_DPAD_LEFT) pw::input().padHeld(pw::Key::Left, down);
+          if (ev.cbutton.button == SDL_CONTROLLER_BUTTON_DPAD_RIGHT) pw::input().padHeld(pw::Key::Right, down);
           break;
+        }
         case SDL_SENSORUPDATE: {
           // Android-style axes: x to the right, in units of g.
           const float* d = ev.sensor.data;
@@ -193,6 +214,9 @@ int runWindow(pw::Engine& e, const std::string& scene, long maxFrames, double un
     j["frame_ms"] = frameMs;
     j["frame_at_s"] = frameAt;
     j["peak_rss_kb"] = peakRssKb();
+    long objects = 0;  // the scene as the last frame left it
+    pw::forEachObject(e.root(), [&](pw::SceneObject&) { ++objects; });
+    j["objects"] = objects;
     std::ofstream(statsFile) << j.dump() << "\n";
   }
   return 0;

@@ -1,7 +1,8 @@
 // Headless micro-benchmarks: the main menu's scene load, one engine step and
-// one 1920x1080 software frame; the spelling game's start from cold caches and
-// its frames while a letter is dragged. bench/run.sh runs them and prints the
-// medians.
+// one 1920x1080 software frame, drawn or shown again unchanged; the spelling
+// game's start from cold caches and its frames while a letter is dragged; the
+// matching game's load and frames while a line is drawn. bench/run.sh runs
+// them and prints the medians.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -76,8 +77,19 @@ void MenuStep(benchmark::State& state) {
   for (auto _ : state) e.step(static_cast<float>(pw::kHeadlessStep));
 }
 
-// Steady state: every picture is already rasterised at its drawn size.
+// Steady state: every picture is already rasterised at its drawn size, and
+// the frame is drawn afresh each time, as when something on screen moves.
 void MenuRender1080(benchmark::State& state) {
+  pw::Engine& e = *bench().engine;
+  e.render();
+  for (auto _ : state) {
+    e.renderer()->forgetFrame();
+    e.render();
+  }
+}
+
+// Nothing changed since the last frame: it is shown again, not drawn.
+void MenuRender1080Unchanged(benchmark::State& state) {
   pw::Engine& e = *bench().engine;
   e.render();
   for (auto _ : state) e.render();
@@ -88,7 +100,7 @@ void MenuRender1080EmptyCache(benchmark::State& state) {
   pw::Engine& e = *bench().engine;
   for (auto _ : state) {
     state.PauseTiming();
-    e.renderer()->dropCaches();
+    e.renderer()->invalidate();
     state.ResumeTiming();
     e.render();
   }
@@ -156,22 +168,63 @@ void SpellingDragFrame(benchmark::State& state) {
   }
 }
 
+// Word-picture matching: loading the scene (its 137 picture names, three
+// boards' worth of slots and lines) and the menu again afterwards.
+void RelacionarLoad(benchmark::State& state) {
+  pw::Engine& e = *bench().engine;
+  for (auto _ : state) benchmark::DoNotOptimize(e.loadScene("Game10_Relacionar"));
+  e.loadScene("MainMenu");
+  e.render();
+}
+
+// One frame, step and draw, while a finger holds a line from the first word
+// and circles over the sky without reaching a picture: the free end follows
+// it every frame. Each repetition is one frame, so the aggregates give the
+// median and the p99 of the frames. The last benchmark: the scene stays.
+void RelacionarFrameDrawing(benchmark::State& state) {
+  pw::Engine& e = *bench().engine;
+  const float dt = static_cast<float>(pw::kHeadlessStep);
+  static int k = -1;
+  if (k < 0) {
+    e.loadScene("Game10_Relacionar");
+    for (int i = 0; i < 64; ++i) e.step(dt);
+    e.render();
+    pw::input().pointerDown(0, {380, 240});  // the first word slot at 1920x1080
+    e.step(dt);
+    e.render();
+    k = 0;
+  }
+  for (auto _ : state) {
+    const float a = static_cast<float>(k++) * 0.09f;
+    pw::input().pointerMove(0, {700 + 250 * std::cos(a), 450 + 100 * std::sin(a)});
+    e.step(dt);
+    e.render();
+  }
+}
+
+double p99(const std::vector<double>& v) {
+  std::vector<double> s = v;
+  std::sort(s.begin(), s.end());
+  if (s.empty()) return 0;
+  return s[std::min(s.size() - 1, static_cast<size_t>(std::ceil(static_cast<double>(s.size()) * 0.99)) - 1)];
+}
+
 }  // namespace
 
 BENCHMARK(MainMenuLoad)->Unit(benchmark::kMillisecond)->MinTime(0.2)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(MenuStep)->Unit(benchmark::kMicrosecond)->MinTime(0.2)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(MenuRender1080)->Unit(benchmark::kMillisecond)->MinTime(0.2)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(MenuRender1080EmptyCache)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(2)
-    ->Repetitions(3)
-    ->ReportAggregatesOnly(true);
+BENCHMARK(MenuRender1080Unchanged)->Unit(benchmark::kMillisecond)->MinTime(0.2)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(MenuRender1080EmptyCache)->Unit(benchmark::kMillisecond)->Iterations(2)->Repetitions(3)->ReportAggregatesOnly(true);
 
 BENCHMARK(SpellingColdStart)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(3)->ReportAggregatesOnly(true);
-BENCHMARK(SpellingDragFrame)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(300)
-    ->Repetitions(3)
-    ->ReportAggregatesOnly(true);
+BENCHMARK(SpellingDragFrame)->Unit(benchmark::kMillisecond)->Iterations(300)->Repetitions(3)->ReportAggregatesOnly(true);
 
+BENCHMARK(RelacionarLoad)->Unit(benchmark::kMillisecond)->MinTime(0.2)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(RelacionarFrameDrawing)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(300)
+    ->ComputeStatistics("p99", p99)
+    ->ReportAggregatesOnly(true);
 BENCHMARK_MAIN();

@@ -36,8 +36,8 @@ fi
 for f in "$APP" "$MICRO"; do
   [ -x "$f" ] || { echo "bench: $f is missing; build first: cmake --build $1" >&2; exit 1; }
 done
-if ! command -v Xvfb >/dev/null; then
-  echo "bench: Xvfb is missing; run ./dev setup (it installs xvfb and xauth)" >&2
+if ! command -v Xvfb >/dev/null || ! command -v xdotool >/dev/null; then
+  echo "bench: Xvfb or xdotool is missing; run ./dev setup (it installs xvfb, xauth and xdotool)" >&2
   exit 1
 fi
 
@@ -155,7 +155,7 @@ frames_of "$TMP/vsync.json" >"$TMP/vsync.txt"
 # ---- the games ------------------------------------------------------------------------
 # Scene loads, from a start straight into each game; one run of each first,
 # not counted, as for the menu.
-GAMES="Game3_Memory Game6_Globos Game1_Frog Game2_Animals Game7_Words"
+GAMES="Game3_Memory Game6_Globos Game1_Frog Game2_Animals Game10_Relacionar Game7_Words"
 for g in $GAMES; do
   window "$TMP/warm_$g.json" --frames 1 --scene "$g"
   : >"$TMP/load_$g.txt"
@@ -218,12 +218,36 @@ for i in $(seq "$FRAME_RUNS"); do
 done
 BALLOON_COUNT=$(wc -l <"$TMP/balloons.txt")
 
+# Word-picture matching while a line is drawn: the mouse goes down on the
+# first word and circles over the sky, so the line's free end follows it every
+# frame; the frames from 3.5 to 6.5 s of game time are kept.
+drag_line() {  # one xdotool process for the whole drag, so it costs the app little
+  sleep 2.5
+  # shellcheck disable=SC2046 # the words of one command chain
+  xdotool mousemove 380 840 mousedown 1 $(awk 'BEGIN {
+    for (k = 1; k <= 250; ++k) printf "mousemove %d %d sleep 0.02 ", 700 + 250 * cos(k * 0.09), 630 - 100 * sin(k * 0.09)
+  }') mouseup 1
+}
+: >"$TMP/relacionar.txt"
+: >"$TMP/relacionar.rss"
+for i in $(seq "$FRAME_RUNS"); do
+  drag_line &
+  DRAG=$!
+  SDL_RENDER_VSYNC=0 window "$TMP/relacionar$i.json" --scene Game10_Relacionar --until 7
+  wait "$DRAG"
+  frames_after "$TMP/relacionar$i.json" 3500 | awk -v n="$(frames_after "$TMP/relacionar$i.json" 6500 | wc -l)" \
+    '{v[NR] = $1} END {for (j = 1; j <= NR - n; ++j) print v[j]}' >>"$TMP/relacionar.txt"
+  field "$TMP/relacionar$i.json" peak_rss_kb >>"$TMP/relacionar.rss"
+  field "$TMP/relacionar$i.json" scene_load_ms >>"$TMP/load_Game10_Relacionar.txt"
+done
+RELACIONAR_COUNT=$(wc -l <"$TMP/relacionar.txt")
+
 ACCEL_NAME="$(field "$TMP/accel1.json" renderer), accelerated=$(field "$TMP/accel1.json" accelerated)"
 SOFT_NAME="$(field "$TMP/soft1.json" renderer), accelerated=$(field "$TMP/soft1.json" accelerated)"
 
 # ---- headless micro-benchmarks -------------------------------------------------------
 # One file per set of user counters: the CSV writer wants the same ones on every row.
-for set in "micro:^(MainMenu|Menu)" "cold:^SpellingColdStart" "drag:^SpellingDragFrame"; do
+for set in "micro:^(MainMenu|Menu|Relacionar)" "cold:^SpellingColdStart" "drag:^SpellingDragFrame"; do
   "$MICRO" --benchmark_format=csv --benchmark_filter="${set#*:}" >"$TMP/${set%%:*}.csv" 2>"$TMP/micro.log" ||
     { echo "bench: pollywick_bench failed:" >&2; cat "$TMP/micro.log" >&2; exit 1; }
 done
@@ -240,7 +264,10 @@ row() { printf '%-44s %12s %10s %8s  %s\n' "$@"; }
 ms() { awk -v v="$1" 'BEGIN {printf (v == "nan" ? "nan" : "%.1f ms"), v}'; }
 ratio() { awk -v v="$1" -v a="$2" 'BEGIN {printf "%.2f", v / a}'; }
 kb_mb() { awk -v v="$1" 'BEGIN {printf "%.0f MiB", v / 1024}'; }
-mu() { set -- $(micro "$1"); printf '%s %s' "$1" "$2"; }
+mu() { set -- $(micro "$1") n/a ""; printf '%s %s' "$1" "$2"; }  # n/a: a build without that benchmark
+mu99() {  # the p99 aggregate of a benchmark that reports one
+  awk -F, -v n="$1" 'index($1, "\"" n "/") == 1 && $1 ~ /_p99"$/ {printf "%.3f %s\n", $3, $5}' "$TMP/micro.csv"
+}
 
 H=$(median <"$TMP/headless.txt")
 F=$(median <"$TMP/first.txt")
@@ -256,6 +283,9 @@ FM=$(median <"$TMP/frog.txt")
 FP=$(pct 99 <"$TMP/frog.txt")
 BM=$(median <"$TMP/balloons.txt")
 BP=$(pct 99 <"$TMP/balloons.txt")
+RM=$(median <"$TMP/relacionar.txt")
+RP=$(pct 99 <"$TMP/relacionar.txt")
+RR=$(median <"$TMP/relacionar.rss")
 WM=$(median <"$TMP/spelling.txt")
 WP=$(pct 99 <"$TMP/spelling.txt")
 WR=$(median <"$TMP/spelling.rss")
@@ -287,6 +317,9 @@ row "frog frame median, aiming" "$(ms "$FM")" "" "" "$ACCEL_NAME, vsync off, $FR
 row "frog frame p99, aiming" "$(ms "$FP")" "" "" "$ACCEL_NAME, vsync off, $FRAME_RUNS x $FRAMES frames, no touch"
 row "balloons frame median, hard, full screen" "$(ms "$BM")" "" "" "$ACCEL_NAME, vsync off, DIFICULTAD=2, $BALLOON_COUNT frames from ${BALLOON_SKIP_MS} to ${NEED_MS} ms of play"
 row "balloons frame p99, hard, full screen" "$(ms "$BP")" "" "" "$ACCEL_NAME, vsync off, DIFICULTAD=2, $BALLOON_COUNT frames from ${BALLOON_SKIP_MS} to ${NEED_MS} ms of play"
+row "matching frame median, drawing a line" "$(ms "$RM")" "" "" "$ACCEL_NAME, vsync off, $RELACIONAR_COUNT frames of a mouse drag"
+row "matching frame p99, drawing a line" "$(ms "$RP")" "" "" "$ACCEL_NAME, vsync off, $RELACIONAR_COUNT frames of a mouse drag"
+row "peak RSS, matching game" "$(kb_mb "$RR")" "160 MiB" "$(ratio "$(awk -v v="$RR" 'BEGIN {print v / 1024}')" 160)" "peak_rss_kb (VmHWM), Game10_Relacionar with a line drawn"
 row "spelling frame median, letter dragged" "$(ms "$WM")" "$AIM_FRAME_MS ms" "$(ratio "$WM" $AIM_FRAME_MS)" "$ACCEL_NAME, vsync off, $SPELL_COUNT frames from 2 to 5 s, xdotool drag"
 row "spelling frame p99, letter dragged" "$(ms "$WP")" "$AIM_FRAME_MS ms" "$(ratio "$WP" $AIM_FRAME_MS)" "$ACCEL_NAME, vsync off, $SPELL_COUNT frames from 2 to 5 s, xdotool drag"
 row "peak RSS, spelling" "$(kb_mb "$WR")" "$AIM_RSS_MB MiB" "$(awk -v v="$WR" -v a=$AIM_RSS_MB 'BEGIN {printf "%.2f", v / 1024 / a}')" "peak_rss_kb (VmHWM) of the drag runs"
@@ -294,8 +327,12 @@ row "peak RSS, accelerated" "$(kb_mb "$AR")" "" "" "peak_rss_kb (VmHWM)"
 row "peak RSS, software" "$(kb_mb "$SR")" "" "" "peak_rss_kb (VmHWM)"
 row "headless: MainMenu load" "$(mu MainMenuLoad)" "" "" "pollywick_bench, Engine::loadScene"
 row "headless: one engine step in the menu" "$(mu MenuStep)" "" "" "pollywick_bench, Engine::step(1/64 s)"
-row "headless: one 1920x1080 frame" "$(mu MenuRender1080)" "$AIM_FRAME_MS ms" "$(set -- $(micro MenuRender1080); ratio "$1" $AIM_FRAME_MS)" "pollywick_bench, Engine::render, pictures cached"
+row "headless: one 1920x1080 frame" "$(mu MenuRender1080)" "$AIM_FRAME_MS ms" "$(set -- $(micro MenuRender1080); ratio "$1" $AIM_FRAME_MS)" "pollywick_bench, Engine::render drawn afresh, pictures cached"
+row "headless: 1920x1080 frame, unchanged" "$(mu MenuRender1080Unchanged)" "" "" "pollywick_bench, Engine::render, the kept frame shown again"
 row "headless: 1920x1080 frame, empty cache" "$(mu MenuRender1080EmptyCache)" "" "" "pollywick_bench, every picture rasterised again"
+row "headless: Game10_Relacionar load" "$(mu RelacionarLoad)" "" "" "pollywick_bench, Engine::loadScene"
+row "headless: matching frame median, drawing a line" "$(mu RelacionarFrameDrawing)" "" "" "pollywick_bench, step and 1920x1080 draw, the line's end following a finger"
+row "headless: matching frame p99, drawing a line" "$(mu99 RelacionarFrameDrawing)" "" "" "pollywick_bench, 300 frames"
 C="counter cold SpellingColdStart"
 row "headless: Game7_Words cold start" "$($C load_ms | awk '{print $1}') + $($C start_ms)" "$AIM_LOAD_MS ms" "" "pollywick_bench: scene file + start (137 clips, deal); then first frame $($C frame_ms)"
 row "headless: spelling frame, letter dragged" "$(counter drag SpellingDragFrame median_ms)" "" "" "pollywick_bench, step + 1920x1080 render; p99 $(counter drag SpellingDragFrame p99_ms)"

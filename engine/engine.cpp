@@ -173,6 +173,7 @@ void Engine::unloadScene() {
   world_ = std::make_unique<World>();
   setCurrentWorld(world_.get());
   gameTime().timeScale = 1;
+  input().setTiltSources({});
   laidOutW_ = laidOutH_ = -1;
 }
 
@@ -328,6 +329,7 @@ void Engine::uiEvents() {
       presses_.push_back({t.fingerId, id, s});
       b->setLocalScale({s.x * b->button->pressScale, s.y * b->button->pressScale, s.z});
       b->button->pressed = true;
+      if (b->button->sound) b->audioPlayer().PlayOneShot(b->button->sound);
       // A binding may destroy the button or its scene: look it up again after each.
       for (auto& bind : std::vector<Binding>(b->button->onPointerDown)) {
         if (!resolveObject(id)) break;
@@ -388,13 +390,14 @@ void Engine::step(float dt) {
   tm.unscaledTime += dt;
   ++tm.frameCount;
 
-  input().beginFrame(dt);
-  platform().tick(dt);
   if (window_) {
     renderer_->updateOutputSize();
     screenW_ = renderer_->width();
     screenH_ = renderer_->height();
   }
+  input().setScreenWidth(static_cast<float>(screenW_));
+  input().beginFrame(dt);
+  platform().tick(dt);
   if (screenW_ != laidOutW_ || screenH_ != laidOutH_) relayout();
 
   uiEvents();

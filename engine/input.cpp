@@ -12,6 +12,7 @@ void Input::pointerUp(int finger, Vec2 pos, bool cancelled) {
 }
 void Input::keyDown(Key k) { pendingDown_[static_cast<int>(k)] = true; }
 void Input::keyHeld(Key k, bool held) { held_[static_cast<int>(k)] = held; }
+void Input::padHeld(Key k, bool held) { padHeld_[static_cast<int>(k)] = held; }
 void Input::setAccelerometer(Vec3 a) {
   hasAccelerometer_ = true;
   deviceAccel_ = a;
@@ -81,10 +82,23 @@ void Input::beginFrame(float dt) {
     accel_ = deviceAccel_;
     return;
   }
-  // Without an accelerometer, held arrows tilt the "device" smoothly.
+  // Without an accelerometer, what is held tilts the "device" smoothly.
+  const int L = static_cast<int>(Key::Left), R = static_cast<int>(Key::Right);
   float target = stick_;
-  if (held_[static_cast<int>(Key::Left)]) target -= 0.6f;
-  if (held_[static_cast<int>(Key::Right)]) target += 0.6f;
+  if (padHeld_[L]) target -= kHeldTilt;
+  if (padHeld_[R]) target += kHeldTilt;
+  if (sources_.heldArrows) {
+    if (held_[L]) target -= kHeldTilt;
+    if (held_[R]) target += kHeldTilt;
+  }
+  if (sources_.pointerHalves && screenWidth_ > 0) {
+    // One side at a time: fingers on both halves cancel out.
+    int side = 0;
+    for (const Touch& t : touches_)
+      if (t.phase != TouchPhase::Ended && t.phase != TouchPhase::Canceled)
+        side += t.position.x < screenWidth_ / 2 ? -1 : 1;
+    target += kHeldTilt * static_cast<float>(std::clamp(side, -1, 1));
+  }
   target = std::clamp(target, -1.f, 1.f);
   float stepMax = 4.f * dt;
   float diff = target - accel_.x;

@@ -1,7 +1,8 @@
 // Input: touches (touchscreen, and the mouse as finger 0) with the five
 // phases, arrow keys, and tilt from the accelerometer or, without one, from
-// the arrow keys held or a gamepad stick. Events queue between frames and are
-// turned into the frame's touch list at the start of each frame.
+// a controller's stick and d-pad, the arrow keys held and, where a scene asks,
+// a finger held on one half of the screen. Events queue between frames and
+// are turned into the frame's touch list at the start of each frame.
 #pragma once
 #include <vector>
 
@@ -19,6 +20,13 @@ struct Touch {
 
 enum class Key { Left, Right, Count };
 
+// What stands in for the tilt on a machine without an accelerometer, besides
+// the controller. A scene sets its own; a new scene starts from the defaults.
+struct TiltSources {
+  bool heldArrows = true;      // an arrow key held tilts that way
+  bool pointerHalves = false;  // a touch or mouse button held on the left or right half
+};
+
 class Input {
  public:
   void pointerDown(int finger, Vec2 pos);
@@ -26,10 +34,17 @@ class Input {
   void pointerUp(int finger, Vec2 pos, bool cancelled = false);
   void keyDown(Key k);
   void keyHeld(Key k, bool held);
-  void setAccelerometer(Vec3 a);  // a device that has one
-  void setStick(float x) { stick_ = x; }
-  void setTiltOverride(float x);  // scripted tilt in the headless runner
+  void setAccelerometer(Vec3 a);          // a device that has one
+  void setStick(float x) { stick_ = x; }  // a controller's left stick, -1 .. 1
+  void padHeld(Key k, bool held);         // a controller's d-pad
+  void setTiltOverride(float x);          // scripted tilt in the headless runner
+  void setTiltSources(TiltSources s) { sources_ = s; }
+  TiltSources tiltSources() const { return sources_; }
+  void setScreenWidth(float w) { screenWidth_ = w; }
+  bool hasAccelerometer() const { return hasAccelerometer_; }
 
+  // The tilt a held key, d-pad or finger stands for, in g.
+  static constexpr float kHeldTilt = 0.6f;
   void beginFrame(float dt);
   int touchCount() const { return static_cast<int>(touches_.size()); }
   const std::vector<Touch>& touches() const { return touches_; }
@@ -50,6 +65,9 @@ class Input {
   bool down_[static_cast<int>(Key::Count)] = {};
   bool pendingDown_[static_cast<int>(Key::Count)] = {};
   bool held_[static_cast<int>(Key::Count)] = {};
+  bool padHeld_[static_cast<int>(Key::Count)] = {};
+  TiltSources sources_;
+  float screenWidth_ = 0;
   bool hasAccelerometer_ = false;
   bool tiltOverride_ = false;
   float stick_ = 0;

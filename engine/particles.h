@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/math.h"
+#include "engine/render_hash.h"
 
 namespace pw {
 
@@ -15,6 +16,13 @@ struct Particle {
   float rot, spin, size, life, age;
   Color color;
   int picture;  // index into pictures, or -1 for a confetti strip
+
+  // Adding a field? Name it in the binding (it stops compiling until you do).
+  void hashDrawable(FrameHash& h) const {
+    // Speed and spin show in the next frame's position and turn.
+    [[maybe_unused]] const auto& [p, v, r, sp, sz, lf, ag, col, pic] = *this;
+    h.all(p, r, sz, lf, ag, col, pic);
+  }
 };
 
 class ParticleOverlay {
@@ -36,6 +44,17 @@ class ParticleOverlay {
   void clear() { particles_.clear(); }
   void update(const SceneObject& obj, float dt);
   const std::vector<Particle>& particles() const { return particles_; }
+
+  // Feeds the frame cache what the overlay shows: its particles, drawn with
+  // the pictures; while any is in the air every frame is drawn. The settings
+  // only shape particles still to come. Adding a field? Name it in the binding
+  // (it stops compiling until you do) and hash it if it shows.
+  void hashDrawable(FrameHash& h) const {
+    [[maybe_unused]] const auto& [rt, life, smin, smax, grav, zmin, zmax, cols, pics, top, most, on, carry, live] =
+        *this;
+    h.all(pics, live);
+    if (!live.empty()) h.markAnimated();
+  }
 
  private:
   bool playing_ = false;

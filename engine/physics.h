@@ -29,6 +29,7 @@ class Physics {
   void step(SceneObject& root, float dt);
   void forget(SceneObject& obj);  // before an object is destroyed
   void clear();
+  size_t bodyCount() const { return bodies_.size(); }
 
   // Exact overlap of two colliders' current shapes.
   static bool isTouching(const SceneObject& a, const SceneObject& b);

@@ -1,7 +1,8 @@
 // Rendering over an SDL renderer: the accelerated driver first, the software
 // one as fallback, and a software renderer on a memory surface for headless
 // runs. Draws the scene tree in sibling order; rasterises SVG pictures at the
-// size they are drawn; saves any frame to PNG.
+// size they are drawn; shows the last frame again while nothing drawable
+// changed; saves any frame to PNG. The work is split by job over render*.cpp.
 #pragma once
 #include <cstdint>
 #include <list>
@@ -23,6 +24,7 @@ namespace pw {
 
 class SceneObject;
 struct Image;
+struct Particle;
 struct Text;
 
 class Renderer {
@@ -55,8 +57,15 @@ class Renderer {
   bool pictureExists(const std::string& name);
   void dropCaches();
   // The GPU lost its textures (device or targets reset): draw afresh.
-  void invalidate() { lastHash_ = 0; dropCaches(); }
+  void invalidate() {
+    forgetFrame();
+    dropCaches();
+  }
+  // The next draw draws the scene even if nothing changed.
+  void forgetFrame() { kept_ = false; }
   size_t cachedTextures() const { return pics_.size() + texts_.size(); }
+  // Frames drawn afresh so far; the others showed the kept frame again.
+  long framesDrawn() const { return frame_; }
 
  private:
   struct Pic {
@@ -77,30 +86,50 @@ class Renderer {
     SDL_Surface* surface = nullptr;
     std::string error;
   };
+  // Where a picture goes in its object's rectangle and at what raster size.
+  struct Placement {
+    Vec2 mn, mx;                           // local units
+    float u0 = 0, v0 = 0, u1 = 1, v1 = 1;  // part of the picture shown
+    int w = 0, h = 0;                      // pixels to rasterise at
+  };
+
+  // Pictures (render_pictures.cpp).
   const PicInfo& info(const std::string& name);
+  // The cache key and raster size of a picture drawn at about w x h; false if missing.
+  bool pictureKey(const std::string& name, int w, int h, Pending& out);
+  void want(const std::string& name, int w, int h);  // queue for the next rasterisePending
+  void rasterisePending();
   void rasterise(Pending& p);
   SDL_Texture* store(Pending& p);
-  void prefetch(SceneObject& root);
-  void drawScene(SceneObject& root);
-  void drawObject(SceneObject& obj);
-  void drawImage(SceneObject& obj, Image& img);
-  void drawText(SceneObject& obj, Text& txt);
-  Pic* textTexture(Text& txt, int px, int wrapPx, int outlinePx);
-  void drawLine(SceneObject& obj);
-  void drawParticles(SceneObject& obj);
   void evict();
+  // Text (render_text.cpp).
   _TTF_Font* font(int px);
+  Pic* textTexture(const Text& txt, int px, int wrapPx, int outlinePx);
+  void drawText(const SceneObject& obj, const Text& txt);
+  // Shapes and pictures (render_shapes.cpp).
+  Placement place(const SceneObject& obj, const Image& img, const Affine& world);
+  void drawImage(const SceneObject& obj, const Image& img);
+  // Lines and particles (render_lines.cpp).
+  static int particlePixels(const Particle& p, Vec2 scale);
+  void drawLine(const SceneObject& obj);
+  void drawParticles(const SceneObject& obj);
+  // The frame (render_frame.cpp).
+  bool frameTarget();
+  void prefetch(const SceneObject& root);
+  void gatherPictures(const SceneObject& obj);
+  void drawScene(const SceneObject& root);
+  void drawObject(const SceneObject& obj);
   Vec2 toScreen(Vec2 world) const { return {world.x, static_cast<float>(h_) - world.y}; }
 
   SDL_Renderer* r_ = nullptr;
   SDL_Surface* surface_ = nullptr;
   SDL_Texture* target_ = nullptr;  // the last frame, kept while nothing changes
   uint64_t lastHash_ = 0;
+  bool kept_ = false;  // target_ holds the scene whose hash is lastHash_
   int w_ = 0, h_ = 0;
   std::string driver_;
   bool accelerated_ = false;
   long frame_ = 0;
-  bool collecting_ = false;  // a pass that only gathers the pictures not yet made
   std::vector<Pending> pending_;
   std::unordered_map<std::string, PicInfo> infos_;
   std::unordered_map<std::string, Pic> pics_;

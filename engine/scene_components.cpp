@@ -208,6 +208,8 @@ void Builder::button(const Reader& parent, const json& v, SceneObject& o, SceneO
   o.button = std::make_unique<Button>();
   r.number("pressScale", o.button->pressScale);
   r.flag("interactable", o.button->interactable);
+  std::string sound;
+  if (r.string("sound", sound) && !check) o.button->sound = audio().load(sound);
   auto list = [&](const char* key, std::vector<Binding>& out) {
     const json* l = r.take(key);
     if (!l) return;

@@ -7,6 +7,7 @@
 #include <set>
 #include <sstream>
 
+#include "engine/files.h"
 #include "engine/object.h"
 #include "engine/paths.h"
 #include "engine/scene.h"
@@ -121,19 +122,39 @@ int lineAt(const std::string& text, size_t pos) {
   return line;
 }
 
-bool readFile(const std::string& path, std::string& out) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::stringstream ss;
-  ss << in.rdbuf();
-  out = ss.str();
-  return true;
+// Scene files are written by people: a few thousand lines. Anything far past
+// these is damage, refused before the parser or any recursion meets it.
+constexpr size_t kMaxSceneBytes = 16u << 20;
+constexpr int kMaxJsonDepth = 512;
+
+// The position where brackets first nest deeper than the limit, or npos.
+size_t tooDeep(const std::string& text) {
+  int depth = 0;
+  bool inString = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (inString) {
+      if (c == '\\') ++i;
+      else if (c == '"') inString = false;
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '{' || c == '[') {
+      if (++depth > kMaxJsonDepth) return i;
+    } else if (c == '}' || c == ']') {
+      --depth;
+    }
+  }
+  return std::string::npos;
 }
 
 std::shared_ptr<SceneSource> parseSource(const std::string& path) {
   auto s = std::make_shared<SceneSource>();
   s->file = path;
-  if (!readFile(path, s->text)) throw Failure{path + ": cannot read the scene file"};
+  std::string why;
+  if (!readRegularFile(path, kMaxSceneBytes, s->text, why))
+    throw Failure{path + ": cannot read the scene file (" + why + ")"};
+  if (size_t at = tooDeep(s->text); at != std::string::npos)
+    throw Failure{path + ":" + std::to_string(lineAt(s->text, at)) + ": objects nest too deep"};
   try {
     s->doc = json::parse(s->text);
   } catch (const json::parse_error& e) {

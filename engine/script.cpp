@@ -19,6 +19,11 @@ void Script::StartCoroutine(const std::string& method, float arg) {
   scheduler().start(this, method, it->second.start(*this, arg));
 }
 
+void Script::StartCoroutine(const std::string& method, Routine routine) {
+  if (!object_->activeInHierarchy()) return;
+  scheduler().start(this, method, std::move(routine));
+}
+
 void Script::StopAllCoroutines() { scheduler().stopAll(this); }
 void Script::Invoke(const std::string& method, float delay) { scheduler().invoke(this, method, delay, 0); }
 void Script::InvokeRepeating(const std::string& method, float delay, float rate) {

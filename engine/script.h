@@ -42,6 +42,9 @@ class Script {
 
   // Timed routines and delayed calls by method name; they belong to this script.
   void StartCoroutine(const std::string& method, float arg = 0);
+  // A routine of this script's own that takes more than one argument, filed
+  // under its name as if started by it.
+  void StartCoroutine(const std::string& method, Routine routine);
   void StopAllCoroutines();
   void Invoke(const std::string& method, float delay);
   void InvokeRepeating(const std::string& method, float delay, float rate);

@@ -8,11 +8,13 @@
 
 #include "engine/handle.h"
 #include "engine/math.h"
+#include "engine/render_hash.h"
 #include "engine/script.h"
 
 namespace pw {
 
 class SceneObject;
+class AudioClip;
 
 enum class FillMethod { None, Horizontal, Vertical, Radial360 };
 enum class Shape { Picture, RoundRect, Circle };
@@ -34,6 +36,15 @@ struct Image {
   bool tiled = false;
   Vec2 textureOffset;
   Vec2 tiling{1, 1};
+
+  // Feeds the frame cache everything above that shows on screen. Adding a
+  // field? Name it in the binding (it stops compiling until you do) and hash it.
+  void hashDrawable(FrameHash& h) const {
+    // raycast says where touches land, not what is drawn.
+    [[maybe_unused]] const auto& [pic, col, shp, corner, ft, method, amount, clockwise, raycast, shadow, shadowCol,
+                                  tile, offset, tiles] = *this;
+    h.all(pic, col, shp, corner, ft, method, amount, clockwise, shadow, shadowCol, tile, offset, tiles);
+  }
 };
 
 enum class TextAlign { Left, Center, Right };
@@ -47,6 +58,13 @@ struct Text {
   float outline = 0;  // reference units
   Color outlineColor{1, 1, 1, 1};
   bool wrap = true;
+
+  // Feeds the frame cache everything above. Adding a field? Name it in the
+  // binding (it stops compiling until you do) and hash it.
+  void hashDrawable(FrameHash& h) const {
+    const auto& [str, size, col, al, heavy, out, outCol, wrapped] = *this;
+    h.all(str, size, col, al, heavy, out, outCol, wrapped);
+  }
 };
 
 // A button binding written in the scene: method on a script of an object.
@@ -77,6 +95,7 @@ struct Button {
   std::vector<ClickListener> clickListeners;  // added at run time
   bool interactable = true;
   float pressScale = 0.94f;  // instant visual answer to a touch
+  AudioClip* sound = nullptr;  // and an instant sound, on the button's own player
   bool pressed = false;
 };
 

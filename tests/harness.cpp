@@ -50,6 +50,11 @@ void Harness::advance(double seconds) {
   for (long i = 0; i < frames; ++i) engine_->step(static_cast<float>(pw::kHeadlessStep));
 }
 
+void Harness::advanceAt(double seconds, double framesPerSecond) {
+  long frames = std::lround(seconds * framesPerSecond);
+  for (long i = 0; i < frames; ++i) engine_->step(static_cast<float>(1.0 / framesPerSecond));
+}
+
 bool Harness::act(const std::string& verb, std::vector<std::string> args) {
   pw::ScriptedAction a;
   a.verb = verb;

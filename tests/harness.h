@@ -31,6 +31,8 @@ class Harness {
   // Steps whole frames of 1/64 s until the given game time has passed.
   void advance(double seconds);
   void frame() { advance(1.0 / 64.0); }
+  // The same at another fixed frame rate, for what a game counts per frame.
+  void advanceAt(double seconds, double framesPerSecond);
   // Scripted input, as in an input file; each returns false if the object is missing.
   bool tap(const std::string& path);
   bool press(const std::string& path);

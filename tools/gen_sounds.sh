@@ -128,11 +128,37 @@ make_flip() { # card flip: a tiny airy flick
     mix "$1" "$work/f.wav" "$work/c.wav"
 }
 
-make_complete() { # a whole word: a quick skip up G C E G, the last one ringing
+make_jump() { # "boing": rising glide with a wobble
+    gen "$1" synth 0.3 sine 180/720 gain -3 tremolo 22 35 fade h 0.01 0.3 0.12 lowpass 2500
+}
+
+make_egg() { # an egg lands in the basket: a soft pop and a bright little "ding-ding"
+    gen "$work/p.wav" synth 0.05 sine 300/600 fade h 0.004 0.05 0.04 vol 0.5
+    note "$work/e0.wav" 0.3 1174.7
+    note "$work/e1.wav" 0.42 1568
+    at "$work/e0d.wav" 0.03 "$work/e0.wav"
+    at "$work/e1d.wav" 0.11 "$work/e1.wav"
+    mix "$1" "$work/p.wav" "$work/e0d.wav" "$work/e1d.wav"
+}
+
+make_stone() { # a stone in the basket: a soft wooden "tock", low and short
+    gen "$work/t.wav" synth 0.16 sine 260/140 fade h 0.003 0.16 0.14 lowpass 1200
+    gen "$work/n.wav" synth 0.05 brownnoise gain -10 fade h 0.002 0.05 0.045 lowpass 800
+    mix "$1" "$work/t.wav" "$work/n.wav"
+}
+
+make_snake() { # a snake: a quiet hiss, then a dizzy little wobble going down
+    gen "$work/h.wav" synth 0.3 pinknoise gain -14 sinc 2500-7000 fade h 0.05 0.3 0.15
+    gen "$work/w0.wav" synth 0.6 sine 520/260 tremolo 7 60 fade h 0.02 0.6 0.3 lowpass 1500 vol 0.7
+    at "$work/w.wav" 0.2 "$work/w0.wav"
+    mix "$1" "$work/h.wav" "$work/w.wav"
+}
+
+make_complete() { # a board done: three quick notes up, G C E, ringing out
     local parts=() i=0 t hz t_hz
-    for t_hz in 0:783.99 0.09:1046.5 0.18:1318.5 0.27:1568; do
+    for t_hz in 0:783.99 0.1:1046.5 0.2:1318.5; do
         t="${t_hz%%:*}" hz="${t_hz##*:}"
-        note "$work/c$i.wav" "$([[ $i -eq 3 ]] && echo 0.8 || echo 0.3)" "$hz"
+        note "$work/c$i.wav" "$([[ $i -eq 2 ]] && echo 0.7 || echo 0.35)" "$hz"
         at "$work/cc$i.wav" "$t" "$work/c$i.wav"
         parts+=("$work/cc$i.wav")
         i=$((i + 1))
@@ -140,12 +166,8 @@ make_complete() { # a whole word: a quick skip up G C E G, the last one ringing
     mix "$1" "${parts[@]}"
 }
 
-make_jump() { # "boing": rising glide with a wobble
-    gen "$1" synth 0.3 sine 180/720 gain -3 tremolo 22 35 fade h 0.01 0.3 0.12 lowpass 2500
-}
-
 # name:peak dBFS (the very frequent touch and flip sit lower)
-sounds="touch:-12 success:-6 fail:-6 pop:-6 splash:-6 honk:-6 win:-6 lose:-6 flip:-12 jump:-6 complete:-6"
+sounds="touch:-12 success:-6 fail:-6 pop:-6 splash:-6 honk:-6 win:-6 lose:-6 flip:-12 jump:-6 egg:-6 stone:-9 snake:-8 complete:-8"
 
 mkdir -p "$dest"
 made=0 total=0

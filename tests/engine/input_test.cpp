@@ -1,5 +1,6 @@
 // Input as games read it each frame: touch phases, events that arrive
-// together, one-frame key presses and tilt from the arrow keys.
+// together, one-frame key presses and tilt from the arrow keys, the d-pad and
+// a held finger.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -133,6 +134,63 @@ TEST(Input, ARealOrScriptedTiltWinsOverTheKeys) {
   scripted.keyHeld(pw::Key::Right, true);
   for (int i = 0; i < 10; ++i) scripted.beginFrame(kDt);
   EXPECT_FLOAT_EQ(scripted.acceleration().x, -0.4f);
+}
+
+// What stands in for the tilt without an accelerometer: the scene chooses
+// whether held arrows and a finger on one half of the screen count.
+TEST(Input, TiltSourcesAScenePicks) {
+  using K = pw::Key;
+  struct Case {
+    const char* what;
+    pw::TiltSources sources;
+    bool arrowRight, padLeft;
+    std::vector<float> fingersX;  // held touches, on a 1000-pixel-wide screen
+    float target;
+  } cases[] = {
+      {"defaults: arrows count", {}, true, false, {}, 0.6f},
+      {"defaults: a finger does not", {}, false, false, {200}, 0},
+      {"arrows switched off", {false, false}, true, false, {}, 0},
+      {"the d-pad always counts", {false, false}, false, true, {}, -0.6f},
+      {"finger on the left half", {false, true}, false, false, {200}, -0.6f},
+      {"finger on the right half", {false, true}, false, false, {500}, 0.6f},
+      {"one finger on each half", {false, true}, false, false, {200, 800}, 0},
+      {"two fingers on the left: still one side", {false, true}, false, false, {100, 300}, -0.6f},
+      {"finger and d-pad cancel", {false, true}, false, true, {900}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    pw::Input in;
+    in.setScreenWidth(1000);
+    in.setTiltSources(c.sources);
+    in.keyHeld(K::Right, c.arrowRight);
+    in.padHeld(K::Left, c.padLeft);
+    for (size_t i = 0; i < c.fingersX.size(); ++i) in.pointerDown(static_cast<int>(i), {c.fingersX[i], 300});
+    for (int i = 0; i < 64; ++i) in.beginFrame(kDt);
+    EXPECT_NEAR(in.acceleration().x, c.target, 1e-5);
+  }
+
+  // Lifting the finger levels the tilt again, smoothly.
+  pw::Input in;
+  in.setScreenWidth(1000);
+  in.setTiltSources({false, true});
+  in.pointerDown(0, {900, 10});
+  for (int i = 0; i < 64; ++i) in.beginFrame(kDt);
+  in.pointerUp(0, {900, 10});
+  in.beginFrame(kDt);
+  EXPECT_GT(in.acceleration().x, 0.5f) << "eased, not dropped";
+  for (int i = 0; i < 64; ++i) in.beginFrame(kDt);
+  EXPECT_NEAR(in.acceleration().x, 0, 1e-5);
+
+  // A device that has an accelerometer reads only that.
+  pw::Input device;
+  device.setScreenWidth(1000);
+  device.setTiltSources({true, true});
+  device.setAccelerometer({0.1f, 0, -1});
+  device.keyHeld(K::Left, true);
+  device.padHeld(K::Left, true);
+  device.pointerDown(0, {100, 10});
+  for (int i = 0; i < 10; ++i) device.beginFrame(kDt);
+  EXPECT_FLOAT_EQ(device.acceleration().x, 0.1f);
 }
 
 }  // namespace

@@ -58,4 +58,30 @@ TEST(Line, DrawsThroughItsPointsAndClosesWhenLooping) {
   EXPECT_TRUE(testutil::reddish(p.at(200, 200 - 100))) << "the moved segment";
 }
 
+TEST(Line, PointsBehindTheScreenAndTheirSegmentsAreNotDrawn) {
+  HarnessOptions o;
+  o.width = 400;
+  o.height = 200;
+  Harness h("TestLine", o);
+  pw::LineDrawer& l = *h.object("Path")->line;
+  l.loop = false;
+  auto shot = [&] {
+    testutil::Picture p;
+    std::string file = (h.tempDir() / "line.png").string();
+    EXPECT_TRUE(h.engine().screenshot(file));
+    EXPECT_TRUE(p.load(file));
+    return p;
+  };
+  // The games hide a line by moving its points to (0, 0, -10).
+  l.points = {{0, 0, -10}, {0, 0, -10}, {0, 0, -10}};
+  testutil::Picture p = shot();
+  EXPECT_FALSE(testutil::reddish(p.at(2, 197))) << "no dot left in the corner";
+  l.points = {{50, 50, 0}, {350, 50, -10}, {350, 150, 0}};
+  p = shot();
+  EXPECT_TRUE(testutil::reddish(p.at(50, 150))) << "the point in front";
+  EXPECT_FALSE(testutil::reddish(p.at(200, 150))) << "a segment to a hidden point";
+  EXPECT_FALSE(testutil::reddish(p.at(350, 100))) << "and from it";
+  EXPECT_TRUE(testutil::reddish(p.at(350, 50))) << "the last point";
+}
+
 }  // namespace

@@ -1,12 +1,18 @@
 // Rendering, judged from saved screenshots: their size, a missing picture,
-// accented text and the radial fill used by progress rings.
+// accented text, the radial fill used by progress rings, banded rasterising,
+// and the kept frame that must never go stale.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 
 #include "engine/engine.h"
+#include "engine/line.h"
 #include "engine/object.h"
+#include "engine/particles.h"
+#include "engine/platform.h"
+#include "engine/render.h"
 #include "engine/ui.h"
 #include "tests/engine/util.h"
 #include "tests/harness.h"
@@ -173,6 +179,194 @@ TEST(Render, ALargePictureLooksTheSameRasterisedInBands) {
     }
   SDL_FreeSurface(rgba);
   EXPECT_EQ(off, 0) << "pixels that differ from the whole picture";
+}
+
+}  // namespace
+
+// The kept frame. Window and headless runs show the last frame again while
+// nothing drawable changed, so a property the frame cache misses leaves a
+// stale frame here too.
+namespace {
+
+struct Shots {
+  Harness& h;
+  int n = 0;
+  testutil::Picture shot() {
+    std::string file = (h.tempDir() / ("kept" + std::to_string(n++) + ".png")).string();
+    testutil::Picture p;
+    EXPECT_TRUE(h.engine().screenshot(file));
+    EXPECT_TRUE(p.load(file));
+    return p;
+  }
+  long drawn() { return h.engine().renderer()->framesDrawn(); }
+};
+
+pw::SceneObject* subject(pw::SceneObject& parent, const std::string& name, pw::Vec3 at = {160, 100, 0}) {
+  auto* o = testutil::addObject(parent, name);
+  o->setLocalPosition(at);
+  o->setSize({120, 80});
+  return o;
+}
+
+pw::Image& picture(pw::SceneObject& o, const std::string& pic = "test/solid") {
+  o.image = std::make_unique<pw::Image>();
+  o.image->picture = pic;
+  o.image->fit = pw::Fit::Stretch;
+  return *o.image;
+}
+
+pw::Image& shape(pw::SceneObject& o, pw::Shape s) {
+  o.image = std::make_unique<pw::Image>();
+  o.image->shape = s;
+  o.image->color = {0.2f, 0.6f, 0.3f, 1};
+  return *o.image;
+}
+
+pw::Text& label(pw::SceneObject& o, const std::string& text = "Hello") {
+  o.setSize({300, 120});
+  o.text = std::make_unique<pw::Text>();
+  o.text->text = text;
+  o.text->outlineColor = {0, 0, 1, 1};
+  return *o.text;
+}
+
+pw::LineDrawer& line(pw::SceneObject& o) {
+  o.line = std::make_unique<pw::LineDrawer>();
+  o.line->points = {{60, 100, 0}, {160, 160, 0}, {260, 100, 0}};
+  o.line->width = 8;
+  return *o.line;
+}
+
+TEST(Render, EveryDrawablePropertyChangedAloneShowsInTheNextFrame) {
+  using O = pw::SceneObject;
+  struct Case {
+    const char* what;
+    std::function<void(O&)> setup, change;
+  } cases[] = {
+      {"image colour", [](O& o) { picture(o); }, [](O& o) { o.image->color = {0, 0, 1, 1}; }},
+      {"image alpha", [](O& o) { picture(o); }, [](O& o) { o.image->color.a = 0.5f; }},
+      {"picture", [](O& o) { picture(o); }, [](O& o) { o.image->picture = "test/wide"; }},
+      {"fill amount", [](O& o) { picture(o).fillMethod = pw::FillMethod::Horizontal; },
+       [](O& o) { o.image->fillAmount = 0.5f; }},
+      {"fill method", [](O& o) { picture(o).fillAmount = 0.5f; },
+       [](O& o) { o.image->fillMethod = pw::FillMethod::Vertical; }},
+      {"fill clockwise",
+       [](O& o) {
+         picture(o).fillMethod = pw::FillMethod::Radial360;
+         o.image->fillAmount = 0.25f;
+       },
+       [](O& o) { o.image->fillClockwise = false; }},
+      {"corner radius", [](O& o) { shape(o, pw::Shape::RoundRect); }, [](O& o) { o.image->cornerRadius = 30; }},
+      {"shadow offset", [](O& o) { picture(o); }, [](O& o) { o.image->shadowOffset = {12, -12}; }},
+      {"shadow colour", [](O& o) { picture(o).shadowOffset = {12, -12}; },
+       [](O& o) { o.image->shadowColor = {0, 0, 0, 0.8f}; }},
+      {"shadow colour of a shape", [](O& o) { shape(o, pw::Shape::RoundRect).shadowOffset = {12, -12}; },
+       [](O& o) { o.image->shadowColor = {0, 0, 1, 0.18f}; }},
+      {"tiled", [](O& o) { picture(o, "test/wide").tiling = {2, 2}; }, [](O& o) { o.image->tiled = true; }},
+      {"tiling",
+       [](O& o) {
+         picture(o, "test/wide").tiling = {2, 2};
+         o.image->tiled = true;
+       },
+       [](O& o) { o.image->tiling = {3, 3}; }},
+      {"texture offset",
+       [](O& o) {
+         picture(o, "test/wide").tiling = {2, 2};
+         o.image->tiled = true;
+       },
+       [](O& o) { o.image->textureOffset = {0.25f, 0}; }},
+      {"fit",
+       [](O& o) {
+         o.setSize({100, 100});
+         picture(o, "test/wide").fit = pw::Fit::Contain;
+       },
+       [](O& o) { o.image->fit = pw::Fit::Cover; }},
+      {"shape", [](O& o) { shape(o, pw::Shape::RoundRect); }, [](O& o) { o.image->shape = pw::Shape::Circle; }},
+      {"text", [](O& o) { label(o); }, [](O& o) { o.text->text = "Help"; }},
+      {"text colour", [](O& o) { label(o); }, [](O& o) { o.text->color = {1, 0, 0, 1}; }},
+      {"font size", [](O& o) { label(o); }, [](O& o) { o.text->fontSize = 30; }},
+      {"alignment", [](O& o) { label(o); }, [](O& o) { o.text->align = pw::TextAlign::Left; }},
+      {"outline", [](O& o) { label(o); }, [](O& o) { o.text->outline = 4; }},
+      {"outline colour", [](O& o) { label(o).outline = 4; }, [](O& o) { o.text->outlineColor = {1, 0, 0, 1}; }},
+      {"wrap", [](O& o) { label(o, "Hello there, my friend").wrap = false; }, [](O& o) { o.text->wrap = true; }},
+      {"line points", [](O& o) { line(o); }, [](O& o) { o.line->points[1] = {160, 60, 0}; }},
+      {"line colour", [](O& o) { line(o); }, [](O& o) { o.line->color = {1, 0, 0, 1}; }},
+      {"line width", [](O& o) { line(o); }, [](O& o) { o.line->width = 20; }},
+      {"line loop", [](O& o) { line(o); }, [](O& o) { o.line->loop = true; }},
+      {"particles",
+       [](O& o) {
+         o.setSize({320, 200});
+         o.particles = std::make_unique<pw::ParticleOverlay>();
+         o.particles->emitFromTop = false;
+       },
+       [](O& o) {
+         o.particles->play();
+         o.particles->update(o, 0.1f);
+       }},
+      {"position", [](O& o) { picture(o); }, [](O& o) { o.setLocalPosition({180, 100, 0}); }},
+      {"rotation", [](O& o) { picture(o); }, [](O& o) { o.setLocalRotation(30); }},
+      {"scale", [](O& o) { picture(o); }, [](O& o) { o.setLocalScale({1.5f, 1.5f, 1}); }},
+      {"a parent's move", [](O& o) { picture(*subject(o, "Child", {})); },
+       [](O& o) { o.setLocalPosition({180, 110, 0}); }},
+      {"size", [](O& o) { picture(o); }, [](O& o) { o.setSize({160, 80}); }},
+      {"pivot", [](O& o) { picture(o); }, [](O& o) { o.setPivot({0, 0}); }},
+      {"active", [](O& o) { picture(o); }, [](O& o) { o.setActive(false); }},
+      {"a child's active", [](O& o) { picture(*subject(o, "Child", {})); },
+       [](O& o) { o.child(0)->setActive(false); }},
+      {"drawing order",
+       [](O& o) {
+         picture(*subject(o, "Red", {}));
+         picture(*subject(o, "Blue", {20, 0, 0})).color = {0, 0, 1, 1};
+       },
+       [](O& o) { o.child(1)->setSiblingIndex(0); }},
+  };
+  Harness h("", sized(320, 200));
+  Shots shots{h};
+  int n = 0;
+  pw::SceneObject* previous = nullptr;
+  for (const Case& c : cases) {
+    if (previous) previous->setActive(false);
+    pw::SceneObject* o = subject(h.engine().root(), "Subject" + std::to_string(n++));
+    c.setup(*o);
+    testutil::Picture before = shots.shot();
+    long drawn = shots.drawn();
+    EXPECT_EQ(shots.shot().rgba, before.rgba) << c.what;
+    EXPECT_EQ(shots.drawn(), drawn) << c.what << ": an unchanged frame is shown again, not drawn";
+    c.change(*o);
+    EXPECT_NE(shots.shot().rgba, before.rgba) << c.what << ": the frame shown is stale";
+    previous = o;
+  }
+}
+
+TEST(Render, MovingThingsAreDrawnEveryFrameAndTheToastOverTheKeptFrame) {
+  Harness h("", sized(320, 200));
+  Shots shots{h};
+  auto* o = subject(h.engine().root(), "Confetti");
+  o->setSize({320, 200});
+  o->particles = std::make_unique<pw::ParticleOverlay>();
+  o->particles->emitFromTop = false;
+  o->particles->pictures = {"test/solid"};
+  o->particles->play();
+  h.advance(0.25);
+  o->particles->stop();
+  ASSERT_FALSE(o->particles->particles().empty());
+  testutil::Picture air = shots.shot();
+  EXPECT_GT(air.count(testutil::reddish), 50) << "particle pictures are drawn";
+  long drawn = shots.drawn();
+  shots.shot();
+  EXPECT_EQ(shots.drawn(), drawn + 1) << "particles in the air: every frame is drawn";
+  o->particles->clear();
+  testutil::Picture clear = shots.shot();
+  EXPECT_EQ(clear.count(testutil::reddish), 0);
+
+  // The toast comes and goes over an unchanged scene.
+  drawn = shots.drawn();
+  pw::platform().toast("Hello", 0.5f);
+  h.frame();
+  EXPECT_NE(shots.shot().rgba, clear.rgba) << "the toast shows";
+  h.advance(1.0);
+  EXPECT_EQ(shots.shot().rgba, clear.rgba) << "the toast is gone";
+  EXPECT_EQ(shots.drawn(), drawn) << "the scene under it was never drawn again";
 }
 
 }  // namespace

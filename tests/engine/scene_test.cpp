@@ -96,6 +96,8 @@ TEST(SceneLoader, BrokenScenesSayWhereAndLeaveTheCurrentSceneRunning) {
       {"TestSceneOverrideNoChild", {"TestSceneOverrideNoChild.json:9:", "template \"Card\" has no child \"Nose\""}},
       // Inside a template of an imported file, used or not.
       {"TestSceneBrokenImport", {"shared/TestBrokenParts.json:8:", "\"Glow\"", "\"shape\" is one of", "\"star\""}},
+      // Damage that would overflow the stack in any recursive walk is refused first.
+      {"TestSceneDeep", {"TestSceneDeep.json:1:", "objects nest too deep"}},
       // The games' templates must have the children their scripts reach.
       {"TestSceneFrogLilyNoNumber",
        {"TestSceneFrogLilyNoNumber.json:13:", "object \"Game\"", "prefabNenufar", "template \"Lily\" has no child \"Number\""}},
@@ -103,6 +105,10 @@ TEST(SceneLoader, BrokenScenesSayWhereAndLeaveTheCurrentSceneRunning) {
        {"TestSceneBalloonNoSixthLook.json:14:", "object \"Game\"", "prefabObject", "template \"Globo\" has no child \"6\""}},
       {"TestSceneMemoryCardNoPicture",
        {"TestSceneMemoryCardNoPicture.json:15:", "object \"Game\"", "prefabCarta", "has no child \"Interior/Imatge\""}},
+      {"TestSceneEggsNoSnake",
+       {"TestSceneEggsNoSnake.json:14:", "object \"Game\"", "prefabObject", "template \"Objeto\" has no child \"3\""}},
+      {"TestSceneMatchingWordNoLabel",
+       {"TestSceneMatchingWordNoLabel.json:7:", "object \"Game\"", "zona_inferior", "has no child \"2/Texto\""}},
   };
   for (auto& c : cases) {
     std::string err;

@@ -249,3 +249,52 @@ TEST(MainMenu, KeepsTheScreenAwakeAndStartsTheAdvertsService) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every tap answers at once with the touch sound, on the buttons that have
+// no sound of their own in their method.
+TEST(Feedback, EveryShellButtonPlaysTheTouchSoundWhenPressed) {
+  struct Case {
+    const char* scene;
+    const char* opener;  // a method of the scene's first script that shows the button, or ""
+    const char* button;
+  } cases[] = {
+      {"MainMenu", "openDifficultyScreen", "Canvas/DifficultyScreen/Panel/Easy"},
+      {"MainMenu", "openDifficultyScreen", "Canvas/DifficultyScreen/Panel/Hard"},
+      {"MainMenu", "openDifficultyScreen", "Canvas/DifficultyScreen/Panel/Close"},
+      {"MainMenu", "openRateDialog", "Canvas/RateDialog/Panel/Yes"},
+      {"MainMenu", "openRateDialog", "Canvas/RateDialog/Panel/No"},
+      {"MainMenu", "", "Canvas/Top/Parental"},
+      {"ParentalScreen", "", "Canvas/Rate"},
+      {"ParentalScreen", "", "Canvas/MoreGames"},
+      {"ParentalScreen", "", "Canvas/Share"},
+      {"ParentalScreen", "", "Canvas/Privacy"},
+      {"ParentalScreen", "openGDPRdialog", "Canvas/Consent/Panel/Accept"},
+      {"ParentalScreen", "openGDPRdialog", "Canvas/Consent/Panel/Refuse"},
+      {"ParentalScreen", "", "Canvas/Home"},
+      {"Game1_Frog", "", "Canvas/Home"},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(std::string(c.scene) + " " + c.button);
+    Harness h(c.scene);
+    h.frame();
+    if (*c.opener) {
+      std::string holder;
+      pw::SceneObject& root = h.engine().root();
+      for (size_t i = 0; i < root.childCount(); ++i)
+        for (auto& s : root.child(i)->scripts())
+          if (s->type().methods.count(c.opener)) holder = root.child(i)->path();
+      ASSERT_FALSE(holder.empty());
+      ASSERT_TRUE(h.call(holder, c.opener, c.opener == std::string("openDifficultyScreen") ? "true" : ""));
+    }
+    size_t before = h.dump()["sounds"].size();
+    ASSERT_TRUE(h.press(c.button));
+    h.frame();
+    auto sounds = h.dump()["sounds"];
+    ASSERT_GT(sounds.size(), before);
+    EXPECT_EQ(sounds[before]["clip"], "sounds/touch");
+  }
+}
+
+}  // namespace

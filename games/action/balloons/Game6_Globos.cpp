@@ -81,6 +81,10 @@ void Game6_Globos::tocadoObjeto(int name) {
   pw::SceneObject* b = balloon(name);
   if (!b) return;
   pw::Vec3 from = b->position();
+  // Beside the balloons, not among them: that list is the balloons' own.
+  if (prefabCatch && zona_crear_objetos)
+    if (pw::ObjectRef sparkle = pw::instantiate(prefabCatch, zona_crear_objetos->parent(), from))
+      sparkle->setLocalScale({1, 1, 1});
   float targetX = from.x > limit_dreta * 0.5f ? limit_dreta + 100 : -100;
   tweenVector(
       b, "MoveNenufars", from, {targetX, from.y, 0}, 0.1f, pw::Ease::InCubic,
@@ -135,6 +139,7 @@ static const bool registered = pw::ScriptClass<Game6_Globos>("Game6_Globos")
                                    .field("soundExplosion", &Game6_Globos::soundExplosion)
                                    .field("soundAcierto", &Game6_Globos::soundAcierto)
                                    .runtimeField("audioSrc", &Game6_Globos::audioSrc)
+                                   .field("prefabCatch", &Game6_Globos::prefabCatch)
                                    .method("createObject", &Game6_Globos::createObject)
                                    .method("tocadoObjeto", &Game6_Globos::tocadoObjeto)
                                    .routine("openWinLayer", &Game6_Globos::openWinLayer);

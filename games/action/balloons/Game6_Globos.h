@@ -29,6 +29,8 @@ class Game6_Globos : public pw::Script {
   pw::AudioClip* soundExplosion = nullptr;
   pw::AudioClip* soundAcierto = nullptr;
   pw::PlayerRef audioSrc;
+  // A caught balloon leaves a sparkle where it was, unlike the escaped one's burst.
+  pw::Prefab* prefabCatch = nullptr;
 
   // What a catch adds to the bar and an escape takes off it.
   static constexpr float kCatchGain = 0.09f;

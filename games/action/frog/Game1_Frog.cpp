@@ -134,6 +134,9 @@ void Game1_Frog::Update() {
                                                                         : pw::ObjectRef();
   JUMP_OK = pw::isTouching(circleObject(), next);
   if (granotaCircle) granotaCircle->color = JUMP_OK ? kGreen : kRed;
+  // The state shows by shape too, for children who cannot tell green from red.
+  if (pw::SceneObject* c = circleObject())
+    if (pw::SceneObject* tick = c->findChild("Tick")) tick->setActive(JUMP_OK);
 }
 
 void Game1_Frog::OnTouchBegin(TouchEventData&) {
@@ -158,7 +161,6 @@ void Game1_Frog::MoveGranota() {
   } else {
     lose();
     playState("jumplose");
-    play(soundTouch);
   }
   tweenVector(
       granota, "MoveCircle", from, target, kJumpSeconds, pw::Ease::InCubic,
@@ -273,7 +275,6 @@ static const bool registered = pw::ScriptClass<Game1_Frog>("Game1_Frog")
                                    .field("scrollSpeed", &Game1_Frog::scrollSpeed)
                                    .field("scrollSpeedNenufar", &Game1_Frog::scrollSpeedNenufar)
                                    .runtimeField("savedOffset", &Game1_Frog::savedOffset)
-                                   .field("soundTouch", &Game1_Frog::soundTouch)
                                    .method("addNenufar", &Game1_Frog::addNenufar)
                                    .method("lose", &Game1_Frog::lose)
                                    .method("win", &Game1_Frog::win)

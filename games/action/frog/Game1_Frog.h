@@ -47,9 +47,6 @@ class Game1_Frog : public pw::Script {
   float scrollSpeed = 1.5f;
   float scrollSpeedNenufar = 1.5f;
   pw::Vec2 savedOffset;
-  // A soft answer the moment a child touches for a jump that will miss, so
-  // no touch goes unheard while the frog is in the air.
-  pw::AudioClip* soundTouch = nullptr;
 
   void OnEnable() override;
   void OnDisable() override;

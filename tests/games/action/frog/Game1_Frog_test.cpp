@@ -344,3 +344,28 @@ TEST(FrogLifetime, DestroyingTheGameMidJumpRunsNothingAgainstIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// The aim shows "on the lily" by a tick as well as by green, and a jump that
+// will miss makes no sound as it leaves: only the splash, on arrival.
+TEST(FrogAim, StateShowsByShapeAndAMissIsSilentUntilTheSplash) {
+  FrogRun r;
+  pw::SceneObject* tick = r.circle()->findChild("Tick");
+  ASSERT_NE(tick, nullptr);
+  ASSERT_TRUE(r.waitForAim(true));
+  r.h.frame();
+  EXPECT_EQ(tick->activeSelf(), r.g().JUMP_OK);
+  ASSERT_TRUE(r.waitForAim(false));
+  r.h.frame();
+  EXPECT_EQ(tick->activeSelf(), r.g().JUMP_OK);
+  const size_t before = r.sounds().size();
+  r.touch();
+  r.h.advance(0.5);
+  EXPECT_EQ(r.sounds().size(), before) << "nothing plays while the frog flies to the water";
+  r.h.advance(1.0);
+  ASSERT_EQ(r.sounds().size(), before + 1);
+  EXPECT_EQ(r.sounds().back(), r.g().soundWater->name());
+}
+
+}  // namespace

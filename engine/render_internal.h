@@ -1,0 +1,56 @@
+// Helpers shared by the renderer's files: colour conversion, size buckets,
+// triangle batches and the textured quad every picture and label goes through.
+#pragma once
+#include <SDL.h>
+
+#include <vector>
+
+#include "engine/math.h"
+
+namespace pw::render {
+
+// Rasterise at a size rounded up to 1/8 of an octave, so a squash or a scale
+// tween reuses a few textures instead of making one per frame.
+int bucket(float v);
+
+SDL_Color toSdl(Color c);
+
+struct Geometry {
+  std::vector<SDL_Vertex> v;
+  std::vector<int> idx;
+  void vertex(Vec2 p, SDL_Color c, float u = 0, float w = 0) { v.push_back({{p.x, p.y}, c, {u, w}}); }
+  void tri(int a, int b, int c) { idx.insert(idx.end(), {a, b, c}); }
+  void draw(SDL_Renderer* r, SDL_Texture* t) {
+    if (!idx.empty()) SDL_RenderGeometry(r, t, v.data(), static_cast<int>(v.size()), idx.data(), static_cast<int>(idx.size()));
+    v.clear();
+    idx.clear();
+  }
+};
+
+// Opaque pictures are drawn unblended, which is faster; one drawn see-through
+// (fading, or as a shadow) blends for that draw.
+class SeeThrough {
+ public:
+  SeeThrough(SDL_Texture* t, Uint8 alpha) {
+    SDL_BlendMode m;
+    if (alpha < 255 && SDL_GetTextureBlendMode(t, &m) == 0 && m == SDL_BLENDMODE_NONE) {
+      t_ = t;
+      SDL_SetTextureBlendMode(t_, SDL_BLENDMODE_BLEND);
+    }
+  }
+  ~SeeThrough() {
+    if (t_) SDL_SetTextureBlendMode(t_, SDL_BLENDMODE_NONE);
+  }
+  SeeThrough(const SeeThrough&) = delete;
+  SeeThrough& operator=(const SeeThrough&) = delete;
+
+ private:
+  SDL_Texture* t_ = nullptr;
+};
+
+// A texture over a screen rectangle given by its four corners (rotated and
+// scaled, never skewed), showing [u0, u1] x [v0, v1] of it.
+void texturedQuad(SDL_Renderer* r, SDL_Texture* t, const Vec2 s[4], float u0, float v0, float u1, float v1,
+                  SDL_Color col);
+
+}  // namespace pw::render

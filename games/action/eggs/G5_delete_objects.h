@@ -1,0 +1,13 @@
+// The removal zone below the screen: whatever falls into it is destroyed,
+// so nothing falls forever.
+#pragma once
+#include "engine/script.h"
+
+namespace pw {
+class SceneObject;
+}
+
+class G5_delete_objects : public pw::Script {
+ public:
+  void OnTriggerEnter2D(pw::SceneObject& other) override;
+};
