@@ -114,6 +114,7 @@ void Game7_Words::Start() {
 
 void Game7_Words::init() {
   if (!ready_) return;
+  if (LEVEL < 0 || LEVEL >= TOTAL_LEVELS) LEVEL = kFirstWord;  // never read past the list
   ACIERTOS = 0;
   for (pw::ObjectRef& piece : listaObjetos) pw::destroy(piece);
   listaObjetos.clear();
