@@ -1,8 +1,9 @@
 // Headless micro-benchmarks: the main menu's scene load, one engine step and
 // one 1920x1080 software frame, drawn or shown again unchanged; the spelling
-// game's start from cold caches and its frames while a letter is dragged; the
-// matching game's load and frames while a line is drawn. bench/run.sh runs
-// them and prints the medians.
+// game's start from cold caches and its frames while a letter is dragged;
+// connect the dots: its load and a frame while the line follows the finger;
+// the matching game's load and frames while a line is drawn. bench/run.sh
+// runs them and prints the medians.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -209,6 +210,45 @@ double p99(const std::vector<double>& v) {
   return s[std::min(s.size() - 1, static_cast<size_t>(std::ceil(static_cast<double>(s.size()) * 0.99)) - 1)];
 }
 
+// Connect the dots: the scene load, and a frame while the line follows a
+// finger that circles over the paper (a move, an engine step, a 1920x1080
+// frame), with the median and p99 of single frames as counters.
+void DotsLoad(benchmark::State& state) {
+  pw::Engine& e = *bench().engine;
+  for (auto _ : state) benchmark::DoNotOptimize(e.loadScene("Game8_Unir"));
+  e.loadScene("MainMenu");
+}
+
+void DotsLineFollowsFinger(benchmark::State& state) {
+  pw::Engine& e = *bench().engine;
+  const float dt = static_cast<float>(pw::kHeadlessStep);
+  e.loadScene("Game8_Unir");
+  e.step(dt);
+  pw::SceneObject* first = e.root().find("Canvas/Cuadro/Puntos/1");
+  const pw::Vec2 start = first ? first->position().xy() : pw::Vec2{760, 435};
+  pw::input().pointerDown(0, start);
+  e.step(dt);
+  e.render();
+  std::vector<double> ms;
+  int i = 0;
+  for (auto _ : state) {
+    const float a = static_cast<float>(i++) * 0.05f;
+    pw::input().pointerMove(0, {960 + 260 * std::cos(a), 540 + 260 * std::sin(a)});
+    auto t0 = std::chrono::steady_clock::now();
+    e.step(dt);
+    e.render();
+    ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+  }
+  pw::input().pointerUp(0, start);
+  e.step(dt);
+  std::sort(ms.begin(), ms.end());
+  if (!ms.empty()) {
+    state.counters["median_ms"] = ms[ms.size() / 2];
+    state.counters["p99_ms"] = ms[std::min(ms.size() - 1, ms.size() * 99 / 100)];
+  }
+  e.loadScene("MainMenu");
+}
+
 }  // namespace
 
 BENCHMARK(MainMenuLoad)->Unit(benchmark::kMillisecond)->MinTime(0.2)->Repetitions(5)->ReportAggregatesOnly(true);
@@ -219,6 +259,12 @@ BENCHMARK(MenuRender1080EmptyCache)->Unit(benchmark::kMillisecond)->Iterations(2
 
 BENCHMARK(SpellingColdStart)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(3)->ReportAggregatesOnly(true);
 BENCHMARK(SpellingDragFrame)->Unit(benchmark::kMillisecond)->Iterations(300)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(DotsLoad)->Unit(benchmark::kMillisecond)->MinTime(0.2)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(DotsLineFollowsFinger)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(600)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
 
 BENCHMARK(RelacionarLoad)->Unit(benchmark::kMillisecond)->MinTime(0.2)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(RelacionarFrameDrawing)

@@ -155,7 +155,7 @@ frames_of "$TMP/vsync.json" >"$TMP/vsync.txt"
 # ---- the games ------------------------------------------------------------------------
 # Scene loads, from a start straight into each game; one run of each first,
 # not counted, as for the menu.
-GAMES="Game3_Memory Game6_Globos Game1_Frog Game2_Animals Game10_Relacionar Game7_Words"
+GAMES="Game3_Memory Game6_Globos Game1_Frog Game2_Animals Game10_Relacionar Game8_Unir Game7_Words"
 for g in $GAMES; do
   window "$TMP/warm_$g.json" --frames 1 --scene "$g"
   : >"$TMP/load_$g.txt"
@@ -247,7 +247,7 @@ SOFT_NAME="$(field "$TMP/soft1.json" renderer), accelerated=$(field "$TMP/soft1.
 
 # ---- headless micro-benchmarks -------------------------------------------------------
 # One file per set of user counters: the CSV writer wants the same ones on every row.
-for set in "micro:^(MainMenu|Menu|Relacionar)" "cold:^SpellingColdStart" "drag:^SpellingDragFrame"; do
+for set in "micro:^(MainMenu|Menu|Dots|Relacionar)" "cold:^SpellingColdStart" "drag:^SpellingDragFrame"; do
   "$MICRO" --benchmark_format=csv --benchmark_filter="${set#*:}" >"$TMP/${set%%:*}.csv" 2>"$TMP/micro.log" ||
     { echo "bench: pollywick_bench failed:" >&2; cat "$TMP/micro.log" >&2; exit 1; }
 done
@@ -333,6 +333,8 @@ row "headless: 1920x1080 frame, empty cache" "$(mu MenuRender1080EmptyCache)" ""
 row "headless: Game10_Relacionar load" "$(mu RelacionarLoad)" "" "" "pollywick_bench, Engine::loadScene"
 row "headless: matching frame median, drawing a line" "$(mu RelacionarFrameDrawing)" "" "" "pollywick_bench, step and 1920x1080 draw, the line's end following a finger"
 row "headless: matching frame p99, drawing a line" "$(mu99 RelacionarFrameDrawing)" "" "" "pollywick_bench, 300 frames"
+row "headless: Game8_Unir load" "$(mu DotsLoad)" "" "" "pollywick_bench, Engine::loadScene"
+row "headless: dots frame, line following" "$(mu DotsLineFollowsFinger)" "$AIM_FRAME_MS ms" "$(set -- $(micro DotsLineFollowsFinger); ratio "$1" $AIM_FRAME_MS)" "pollywick_bench, a touch move, a step and a 1920x1080 frame"
 C="counter cold SpellingColdStart"
 row "headless: Game7_Words cold start" "$($C load_ms | awk '{print $1}') + $($C start_ms)" "$AIM_LOAD_MS ms" "" "pollywick_bench: scene file + start (137 clips, deal); then first frame $($C frame_ms)"
 row "headless: spelling frame, letter dragged" "$(counter drag SpellingDragFrame median_ms)" "" "" "pollywick_bench, step + 1920x1080 render; p99 $(counter drag SpellingDragFrame p99_ms)"

@@ -56,6 +56,23 @@ bool isOpaque(SDL_Surface* s) {
   return opaque;
 }
 
+// Nothing visible at all: what an SVG cut short rasterises to.
+bool isBlank(SDL_Surface* s) {
+  if (!s->format->Amask || s->format->BytesPerPixel != 4) return false;
+  if (SDL_MUSTLOCK(s) && SDL_LockSurface(s) != 0) return false;
+  bool blank = true;
+  for (int y = 0; y < s->h && blank; ++y) {
+    const Uint32* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch);
+    for (int x = 0; x < s->w; ++x)
+      if (row[x] & s->format->Amask) {
+        blank = false;
+        break;
+      }
+  }
+  if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
+  return blank;
+}
+
 // Width and height of an SVG from its root element: width/height, else viewBox.
 bool svgSize(const std::string& file, float& w, float& h) {
   std::ifstream in(file, std::ios::binary);
@@ -294,6 +311,9 @@ SDL_Texture* Renderer::store(Pending& p) {
     log().warnOnce("pic:" + p.file, "cannot rasterise picture " + p.file + ": " + p.error);
     return nullptr;
   }
+  // A damaged picture that still parses draws nothing: say so, as for any other.
+  if (p.svg && isBlank(s))
+    log().warnOnce("pic:" + p.file, "picture " + p.file + " draws nothing (no shapes: damaged or cut short?)");
   // Opaque pictures (full-screen backgrounds) skip blending: on a software
   // GL that halves what a large quad costs.
   bool opaque = isOpaque(s);

@@ -132,6 +132,21 @@ make_jump() { # "boing": rising glide with a wobble
     gen "$1" synth 0.3 sine 180/720 gain -3 tremolo 22 35 fade h 0.01 0.3 0.12 lowpass 2500
 }
 
+make_outline() { # the outline closes: a quick rising run of bells and a soft shimmer
+    local parts=() i=0 t hz t_hz
+    for t_hz in 0:659.25 0.07:783.99 0.14:987.77 0.21:1174.66 0.28:1567.98; do
+        t="${t_hz%%:*}" hz="${t_hz##*:}"
+        note "$work/c$i.wav" "$([[ $i -eq 4 ]] && echo 1.1 || echo 0.4)" "$hz"
+        at "$work/cc$i.wav" "$t" "$work/c$i.wav"
+        parts+=("$work/cc$i.wav")
+        i=$((i + 1))
+    done
+    gen "$work/sh.wav" synth 0.9 sine 2637 sine 3136 remix 1,2 tremolo 14 60 fade h 0.2 0.9 0.6 vol 0.12
+    at "$work/shd.wav" 0.3 "$work/sh.wav"
+    parts+=("$work/shd.wav")
+    mix "$1" "${parts[@]}"
+}
+
 make_egg() { # an egg lands in the basket: a soft pop and a bright little "ding-ding"
     gen "$work/p.wav" synth 0.05 sine 300/600 fade h 0.004 0.05 0.04 vol 0.5
     note "$work/e0.wav" 0.3 1174.7
@@ -167,7 +182,7 @@ make_complete() { # a board done: three quick notes up, G C E, ringing out
 }
 
 # name:peak dBFS (the very frequent touch and flip sit lower)
-sounds="touch:-12 success:-6 fail:-6 pop:-6 splash:-6 honk:-6 win:-6 lose:-6 flip:-12 jump:-6 egg:-6 stone:-9 snake:-8 complete:-8"
+sounds="touch:-12 success:-6 fail:-6 pop:-6 splash:-6 honk:-6 win:-6 lose:-6 flip:-12 jump:-6 egg:-6 stone:-9 snake:-8 complete:-8 outline:-7"
 
 mkdir -p "$dest"
 made=0 total=0

@@ -76,6 +76,16 @@ TEST(Render, AMissingPictureIsReportedOnceAndTheRestStillDraws) {
   EXPECT_GT(p.count(testutil::reddish, 210, 70, 270, 130), 3000);
 }
 
+TEST(Render, APictureCutShortIsReportedOnce) {
+  Harness h("", sized(320, 200));
+  addPicture(h, "Stub", {80, 100}, {60, 60}, "test/cut_short");
+  h.frame();
+  shoot(h);
+  h.frame();
+  shoot(h);
+  EXPECT_EQ(testutil::problemsMentioning("cut_short.svg"), 1);
+}
+
 struct Ink {
   int pixels = 0, left = 1 << 30, right = -1;
   int width() const { return right - left + 1; }

@@ -109,6 +109,9 @@ TEST(SceneLoader, BrokenScenesSayWhereAndLeaveTheCurrentSceneRunning) {
        {"TestSceneEggsNoSnake.json:14:", "object \"Game\"", "prefabObject", "template \"Objeto\" has no child \"3\""}},
       {"TestSceneMatchingWordNoLabel",
        {"TestSceneMatchingWordNoLabel.json:7:", "object \"Game\"", "zona_inferior", "has no child \"2/Texto\""}},
+      {"TestSceneDotsPointNoNumber",
+       {"TestSceneDotsPointNoNumber.json:10:", "object \"Game\"", "zona_crear_puntos",
+        "\"Canvas/Puntos\" has no child \"1/Number\""}},
   };
   for (auto& c : cases) {
     std::string err;

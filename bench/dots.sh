@@ -1,0 +1,97 @@
+#!/usr/bin/env bash
+# Connect the dots in a real window under Xvfb: the scene load, frame times
+# while the line follows a mouse held down and circling over the paper
+# (xdotool), and peak memory.
+#   bench/dots.sh BUILD_DIR        e.g. bench/dots.sh build/release
+# Knobs (environment): RUNS (window runs, default 3), DRAG_S (seconds of
+# dragging a run, default 6).
+set -euo pipefail
+
+if [ $# -ne 1 ]; then
+  echo "usage: bench/dots.sh BUILD_DIR" >&2
+  exit 2
+fi
+BUILD=$(cd "$1" && pwd)
+APP=$BUILD/pollywick
+RUNS=${RUNS:-3}
+DRAG_S=${DRAG_S:-6}
+[ -x "$APP" ] || { echo "bench: $APP is missing; build first: cmake --build $1" >&2; exit 1; }
+for t in Xvfb xdotool; do
+  command -v "$t" >/dev/null || { echo "bench: $t is missing; run ./dev setup" >&2; exit 1; }
+done
+
+TMP=$(mktemp -d)
+XPID=
+APID=
+cleanup() {
+  [ -n "$APID" ] && kill "$APID" 2>/dev/null && wait "$APID" 2>/dev/null
+  [ -n "$XPID" ] && kill "$XPID" 2>/dev/null && wait "$XPID" 2>/dev/null
+  rm -rf "$TMP"
+}
+trap cleanup EXIT
+
+export XDG_CONFIG_HOME=$TMP/config XDG_CACHE_HOME=$TMP/cache XDG_DATA_HOME=$TMP/data
+export SDL_AUDIODRIVER=dummy SDL_RENDER_VSYNC=0
+unset WAYLAND_DISPLAY
+
+median() { sort -g | awk '{v[NR]=$1} END {if (!NR) {print "nan"; exit} print (NR%2 ? v[(NR+1)/2] : (v[NR/2]+v[NR/2+1])/2)}'; }
+pct() { sort -g | awk -v p="$1" '{v[NR]=$1} END {if (!NR) {print "nan"; exit} i=int(NR*p/100); if (i<NR*p/100) i++; if (i<1) i=1; print v[i]}'; }
+field() { grep -o "\"$2\":[^,}]*" "$1" | head -n1 | cut -d: -f2- | tr -d '"'; }
+frames_after() {  # frames_after STATS FROM_S TO_S: frame times within that game time
+  paste -d' ' \
+    <(grep -o '"frame_at_s":\[[^]]*\]' "$1" | sed 's/.*\[//; s/\]//' | tr ',' '\n') \
+    <(grep -o '"frame_ms":\[[^]]*\]' "$1" | sed 's/.*\[//; s/\]//' | tr ',' '\n') |
+    awk -v from="$2" -v to="$3" '$1 >= from && $1 < to {print $2}'
+}
+
+Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -noreset 3>"$TMP/display" >"$TMP/xvfb.log" 2>&1 &
+XPID=$!
+for _ in $(seq 100); do
+  [ -s "$TMP/display" ] && break
+  sleep 0.05
+done
+[ -s "$TMP/display" ] || { echo "bench: Xvfb did not start" >&2; cat "$TMP/xvfb.log" >&2; exit 1; }
+export DISPLAY=:$(head -n1 "$TMP/display")
+export SDL_VIDEODRIVER=x11
+
+# Point 1 of level 1 and the circle, in window pixels (origin top-left).
+read -r PX PY < <(awk 'BEGIN {printf "%d %d\n", 420 + 0.315001 * 1080, 1080 - 0.402991 * 1080}')
+: >"$TMP/frames.txt"
+: >"$TMP/load.txt"
+: >"$TMP/rss.txt"
+UNTIL=$(awk -v d="$DRAG_S" 'BEGIN {print d + 3}')
+for i in $(seq "$RUNS"); do
+  printf 'GAME8_UNIR=1\n' >"$TMP/settings.ini"
+  "$APP" --windowed --size 1920x1080 --scene Game8_Unir --settings "$TMP/settings.ini" \
+    --stats "$TMP/run$i.json" --until "$UNTIL" >>"$TMP/app.log" 2>&1 &
+  APID=$!
+  WID=$(xdotool search --sync --onlyvisible --pid "$APID" | head -n1)
+  read -r WX WY < <(xdotool getwindowgeometry "$WID" | awk '/Position/ {split($2, p, ","); print p[1], p[2]}')
+  sleep 1
+  xdotool mousemove $((WX + PX)) $((WY + PY)) mousedown 1
+  # Circle for DRAG_S seconds, a move every 8 ms (faster than the frames).
+  steps=$((DRAG_S * 125))
+  for s in $(seq "$steps"); do
+    read -r X Y < <(awk -v s="$s" -v cx=$((WX + 960)) -v cy=$((WY + 540)) 'BEGIN {a = s * 0.04; printf "%d %d\n", cx + 300 * cos(a), cy + 300 * sin(a)}')
+    xdotool mousemove "$X" "$Y"
+    sleep 0.008
+  done
+  xdotool mouseup 1
+  wait "$APID" || { echo "bench: the app failed:" >&2; tail -n 20 "$TMP/app.log" >&2; exit 1; }
+  APID=
+  # The drag starts about a second in; keep the frames from 1.5 s to its end.
+  frames_after "$TMP/run$i.json" 1.5 "$(awk -v d="$DRAG_S" 'BEGIN {print d + 0.8}')" >>"$TMP/frames.txt"
+  field "$TMP/run$i.json" scene_load_ms >>"$TMP/load.txt"
+  field "$TMP/run$i.json" peak_rss_kb >>"$TMP/rss.txt"
+done
+
+N=$(wc -l <"$TMP/frames.txt")
+RENDERER="$(field "$TMP/run1.json" renderer), accelerated=$(field "$TMP/run1.json" accelerated)"
+row() { printf '%-44s %12s  %s\n' "$@"; }
+echo
+echo "Connect the dots, Xvfb $DISPLAY 1920x1080x24, $RUNS window runs, vsync off, $RENDERER"
+row "measure" "value" "how"
+row "Game8_Unir load, window" "$(median <"$TMP/load.txt" | awk '{printf "%.1f ms", $1}')" "scene_load_ms, --scene Game8_Unir"
+row "frame median, line following the mouse" "$(median <"$TMP/frames.txt" | awk '{printf "%.2f ms", $1}')" "$N frames, left button held, circling (xdotool)"
+row "frame p99, line following the mouse" "$(pct 99 <"$TMP/frames.txt" | awk '{printf "%.2f ms", $1}')" "$N frames, left button held, circling (xdotool)"
+row "peak RSS" "$(median <"$TMP/rss.txt" | awk '{printf "%.0f MiB", $1 / 1024}')" "peak_rss_kb (VmHWM), median of the runs"
