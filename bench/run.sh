@@ -247,12 +247,12 @@ SOFT_NAME="$(field "$TMP/soft1.json" renderer), accelerated=$(field "$TMP/soft1.
 
 # ---- headless micro-benchmarks -------------------------------------------------------
 # One file per set of user counters: the CSV writer wants the same ones on every row.
-for set in "micro:^(MainMenu|Menu|Dots|Relacionar)" "cold:^SpellingColdStart" "drag:^SpellingDragFrame"; do
+for set in "micro:^(MainMenu|Menu|Relacionar)" "dotsload:^DotsLoad" "dots:^DotsLineFollowsFinger" "cold:^SpellingColdStart" "drag:^SpellingDragFrame"; do
   "$MICRO" --benchmark_format=csv --benchmark_filter="${set#*:}" >"$TMP/${set%%:*}.csv" 2>"$TMP/micro.log" ||
     { echo "bench: pollywick_bench failed:" >&2; cat "$TMP/micro.log" >&2; exit 1; }
 done
-micro() {  # micro NAME: "median unit" of that benchmark's real time
-  awk -F, -v n="$1" 'index($1, "\"" n "/") == 1 && $1 ~ /_median"$/ {printf "%.3f %s\n", $3, $5}' "$TMP/micro.csv"
+micro() {  # micro NAME [FILE]: "median unit" of that benchmark's real time
+  awk -F, -v n="$1" 'index($1, "\"" n "/") == 1 && $1 ~ /_median"$/ {printf "%.3f %s\n", $3, $5}' "$TMP/${2:-micro}.csv"
 }
 counter() {  # counter FILE NAME COUNTER: the median of a user counter of that benchmark
   awk -F, -v n="$2" -v c="$3" 'NR == 1 {for (i = 1; i <= NF; i++) if ($i == "\"" c "\"") col = i}
@@ -264,7 +264,7 @@ row() { printf '%-44s %12s %10s %8s  %s\n' "$@"; }
 ms() { awk -v v="$1" 'BEGIN {printf (v == "nan" ? "nan" : "%.1f ms"), v}'; }
 ratio() { awk -v v="$1" -v a="$2" 'BEGIN {printf "%.2f", v / a}'; }
 kb_mb() { awk -v v="$1" 'BEGIN {printf "%.0f MiB", v / 1024}'; }
-mu() { set -- $(micro "$1") n/a ""; printf '%s %s' "$1" "$2"; }  # n/a: a build without that benchmark
+mu() { set -- $(micro "$1" "${2:-micro}") n/a ""; printf '%s %s' "$1" "$2"; }  # n/a: a build without that benchmark
 mu99() {  # the p99 aggregate of a benchmark that reports one
   awk -F, -v n="$1" 'index($1, "\"" n "/") == 1 && $1 ~ /_p99"$/ {printf "%.3f %s\n", $3, $5}' "$TMP/micro.csv"
 }
@@ -333,8 +333,8 @@ row "headless: 1920x1080 frame, empty cache" "$(mu MenuRender1080EmptyCache)" ""
 row "headless: Game10_Relacionar load" "$(mu RelacionarLoad)" "" "" "pollywick_bench, Engine::loadScene"
 row "headless: matching frame median, drawing a line" "$(mu RelacionarFrameDrawing)" "" "" "pollywick_bench, step and 1920x1080 draw, the line's end following a finger"
 row "headless: matching frame p99, drawing a line" "$(mu99 RelacionarFrameDrawing)" "" "" "pollywick_bench, 300 frames"
-row "headless: Game8_Unir load" "$(mu DotsLoad)" "" "" "pollywick_bench, Engine::loadScene"
-row "headless: dots frame, line following" "$(mu DotsLineFollowsFinger)" "$AIM_FRAME_MS ms" "$(set -- $(micro DotsLineFollowsFinger); ratio "$1" $AIM_FRAME_MS)" "pollywick_bench, a touch move, a step and a 1920x1080 frame"
+row "headless: Game8_Unir load" "$(mu DotsLoad dotsload)" "" "" "pollywick_bench, Engine::loadScene"
+row "headless: dots frame, line following" "$(mu DotsLineFollowsFinger dots)" "$AIM_FRAME_MS ms" "$(set -- $(micro DotsLineFollowsFinger dots); ratio "$1" $AIM_FRAME_MS)" "pollywick_bench, a touch move, a step and a 1920x1080 frame"
 C="counter cold SpellingColdStart"
 row "headless: Game7_Words cold start" "$($C load_ms | awk '{print $1}') + $($C start_ms)" "$AIM_LOAD_MS ms" "" "pollywick_bench: scene file + start (137 clips, deal); then first frame $($C frame_ms)"
 row "headless: spelling frame, letter dragged" "$(counter drag SpellingDragFrame median_ms)" "" "" "pollywick_bench, step + 1920x1080 render; p99 $(counter drag SpellingDragFrame p99_ms)"
