@@ -17,12 +17,16 @@ class AudioClip {
  public:
   AudioClip(std::string name, std::string file) : name_(std::move(name)), file_(std::move(file)) {}
   ~AudioClip();
+  const std::string& file() const { return file_; }
+  bool decoded() const { return decoded_; }
   const std::string& name() const { return name_; }
   Mix_Chunk* chunk() const;  // null when the file is missing or unreadable
   float length() const;      // seconds; 0 when the file is missing
 
  private:
+  friend class Audio;
   void decode() const;
+  void adopt(Mix_Chunk* chunk) const;  // decoded elsewhere
   std::string name_;
   std::string file_;  // empty when no file was found
   mutable bool decoded_ = false;
@@ -61,6 +65,9 @@ class Audio {
   bool isOpen() const { return opened_; }
   // Always returns a clip: a missing file is reported once and plays nothing.
   AudioClip* load(const std::string& resourcePath);
+  // The same as load() for each path, but decoded now and in parallel: for a
+  // scene that must not decode during play.
+  std::vector<AudioClip*> loadAll(const std::vector<std::string>& resourcePaths);
   void unloadAll();
   // The volume asked for, times the clip's kind volume: what really plays.
   std::vector<PlayedSound>& played() { return played_; }

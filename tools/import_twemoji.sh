@@ -54,6 +54,7 @@ home            1f3e0
 repeat          1f501
 play            25b6
 speaker         1f50a
+light_bulb      1f4a1
 check           2705
 cross           274c
 flag_us         1f1fa-1f1f8

@@ -2,8 +2,14 @@
 // reported once, and the record of what was played (what dumps show).
 #include <gtest/gtest.h>
 
+#include <SDL_mixer.h>
+
+#include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "engine/audio.h"
 #include "engine/clock.h"
@@ -32,6 +38,50 @@ TEST(Audio, ClipsAreFoundWithoutExtensionAndKnowTheirLength) {
     EXPECT_EQ(pw::audio().load(c.path), clip) << "loaded once";
   }
   EXPECT_TRUE(pw::log().problems().empty());
+}
+
+// Many clips decoded in parallel come out as the same clips one by one would:
+// the same length and the same samples, missing ones warned about and silent.
+TEST(Audio, ClipsLoadedTogetherEqualClipsLoadedOneByOne) {
+  Harness h;
+  const std::vector<std::string> paths = {"formes/1/1",           "sounds/test_tone", "formes/3/137",
+                                          "sounds/no_such_sound", "formes/1/1",       "sounds/touch"};
+  std::vector<std::vector<uint8_t>> alone;
+  std::vector<float> lengths;
+  for (const std::string& p : paths) {
+    pw::AudioClip* c = pw::audio().load(p);
+    lengths.push_back(c->length());
+    alone.emplace_back(c->chunk() ? std::vector<uint8_t>(c->chunk()->abuf, c->chunk()->abuf + c->chunk()->alen)
+                                  : std::vector<uint8_t>());
+  }
+  pw::audio().unloadAll();
+  pw::log().clear();
+  std::vector<pw::AudioClip*> together = pw::audio().loadAll(paths);
+  ASSERT_EQ(together.size(), paths.size());
+  EXPECT_EQ(together[0], together[4]) << "a path named twice is one clip";
+  for (size_t i = 0; i < paths.size(); ++i) {
+    SCOPED_TRACE(paths[i]);
+    ASSERT_NE(together[i], nullptr);
+    EXPECT_EQ(together[i]->name(), paths[i]);
+    EXPECT_EQ(together[i]->decoded(), !alone[i].empty()) << "decoded before any use";
+    EXPECT_NEAR(together[i]->length(), lengths[i], 1e-4f);
+    EXPECT_EQ(pw::audio().load(paths[i]), together[i]) << "kept like any loaded clip";
+    Mix_Chunk* c = together[i]->chunk();
+    ASSERT_EQ(c != nullptr, !alone[i].empty());
+    if (!c) continue;
+    ASSERT_EQ(c->alen, alone[i].size());
+    // The voices are doubled in rate by the loader's own interpolation, which
+    // differs from SDL's resampler by a little: compare loudness, not bytes.
+    double a = 0, b = 0;
+    auto* x = reinterpret_cast<const int16_t*>(c->abuf);
+    auto* y = reinterpret_cast<const int16_t*>(alone[i].data());
+    for (size_t k = 0; k < c->alen / 2; ++k) {
+      a += std::abs(x[k]);
+      b += std::abs(y[k]);
+    }
+    EXPECT_NEAR(a, b, 0.05 * b + 1);
+  }
+  EXPECT_EQ(pw::log().problems().size(), 1u) << "the missing one, once";
 }
 
 TEST(Audio, AMissingClipWarnsOnceWithItsPathAndPlaysNothing) {
