@@ -166,8 +166,24 @@ make_complete() { # a board done: three quick notes up, G C E, ringing out
     mix "$1" "${parts[@]}"
 }
 
+make_shutter() { # a toy camera: a soft double click and a bright little ding
+    gen "$work/k1.wav" synth 0.03 pinknoise fade h 0.001 0.03 0.025 lowpass 3000
+    at "$work/k2.wav" 0.07 "$work/k1.wav"
+    note "$work/d0.wav" 0.5 1568
+    at "$work/d.wav" 0.12 "$work/d0.wav"
+    mix "$1" "$work/k1.wav" "$work/k2.wav" "$work/d.wav"
+}
+
+make_wipe() { # the page wiped clean: a soft swoosh of filtered noise
+    gen "$1" synth 0.5 pinknoise fade q 0.15 0.5 0.3 bandpass 1200 900 gain -4
+}
+
+make_undo() { # one step back: a short downward glide
+    gen "$1" synth 0.12 sine 700/420 gain -3 fade h 0.006 0.12 0.07 lowpass 2000
+}
+
 # name:peak dBFS (the very frequent touch and flip sit lower)
-sounds="touch:-12 success:-6 fail:-6 pop:-6 splash:-6 honk:-6 win:-6 lose:-6 flip:-12 jump:-6 egg:-6 stone:-9 snake:-8 complete:-8"
+sounds="touch:-12 success:-6 fail:-6 pop:-6 splash:-6 honk:-6 win:-6 lose:-6 flip:-12 jump:-6 egg:-6 stone:-9 snake:-8 complete:-8 shutter:-8 wipe:-10 undo:-12"
 
 mkdir -p "$dest"
 made=0 total=0
