@@ -63,25 +63,48 @@ bool PaintCanvas::touchBegin(const SceneObject& o, int finger, Vec2 world) {
   s.width = brushWidth;
   s.points.push_back(p);
   painting.strokes.push_back(std::move(s));
-  active_[finger] = painting.strokes.size() - 1;
+  active_[finger] = {painting.strokes.size() - 1, p};
   ++points_;
   return true;
 }
 
 void PaintCanvas::touchMove(const SceneObject& o, int finger, Vec2 world) {
   auto it = active_.find(finger);
-  if (it == active_.end() || it->second >= painting.strokes.size()) return;
+  if (it == active_.end() || it->second.record >= painting.strokes.size()) return;
   Vec2 p;
   toPage(o, world, p);  // a finger that slides off the page still paints up to the edge
   p.x = std::clamp(p.x, -200.f, painting.width + 200.f);
   p.y = std::clamp(p.y, -200.f, painting.height + 200.f);
-  Stroke& s = painting.strokes[it->second];
-  if (!s.points.empty() && (p - s.points.back()).length() < minStep) return;
-  s.points.push_back(p);
-  ++points_;
+  Finger& f = it->second;
+  if ((p - f.last).length() < minStep) return;
+  curveTo(painting.strokes[f.record], f.last, (f.last + p) * 0.5f);
+  f.last = p;
 }
 
-void PaintCanvas::touchEnd(int finger) { active_.erase(finger); }
+void PaintCanvas::curveTo(Stroke& s, Vec2 control, Vec2 end) {
+  Vec2 start = s.points.back();
+  float len = (control - start).length() + (end - control).length();
+  int n = std::clamp(static_cast<int>(len / 6.f), 1, 64);
+  for (int i = 1; i <= n; ++i) {
+    float t = static_cast<float>(i) / static_cast<float>(n), u = 1 - t;
+    s.points.push_back(start * (u * u) + control * (2 * u * t) + end * (t * t));
+  }
+  points_ += static_cast<uint64_t>(n);
+}
+
+void PaintCanvas::touchEnd(int finger) {
+  auto it = active_.find(finger);
+  if (it == active_.end()) return;
+  // The stroke ends where the finger last was, not at the last midpoint.
+  if (it->second.record < painting.strokes.size()) {
+    Stroke& s = painting.strokes[it->second.record];
+    if ((s.points.back() - it->second.last).length() >= 0.5f) {
+      s.points.push_back(it->second.last);
+      ++points_;
+    }
+  }
+  active_.erase(it);
+}
 
 bool PaintCanvas::undo() {
   active_.clear();

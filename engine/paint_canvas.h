@@ -65,8 +65,14 @@ class PaintCanvas {
   void hashDrawable(FrameHash& h) const { h.all(epoch_, points_, painting.width, painting.height, painting.paper); }
 
  private:
-  void add(int finger, Vec2 page);
-  std::map<int, size_t> active_;  // finger -> record index
+  struct Finger {
+    size_t record = 0;
+    Vec2 last;  // the finger's latest raw point: the curve's control point
+  };
+  // Quadratic curves through the midpoints of the raw points, so a quick
+  // finger draws a round curve and not a polygon.
+  void curveTo(Stroke& s, Vec2 control, Vec2 end);
+  std::map<int, Finger> active_;
   uint64_t epoch_ = 1;
   uint64_t points_ = 0;
 };
