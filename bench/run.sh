@@ -205,6 +205,33 @@ for i in $(seq "$FRAME_RUNS"); do
 done
 RELACIONAR_COUNT=$(wc -l <"$TMP/relacionar.txt")
 
+# Painting: the mouse paints 20 strokes over the page, each a continuous loop,
+# so 20 undo steps are held; the frames from 3 to 9 s of game time are kept
+# and the peak memory is read at the end.
+paint_strokes() {
+  sleep 2.5
+  # shellcheck disable=SC2046 # the words of one command chain
+  xdotool $(awk 'BEGIN {
+    for (s = 0; s < 20; ++s) {
+      printf "mousemove %d %d mousedown 1 ", 960 + 500 * sin(s), 620 + 250 * sin(s * 1.7)
+      for (k = 1; k <= 15; ++k) printf "mousemove %d %d sleep 0.02 ", 960 + 520 * sin(s + k * 0.12), 620 + 280 * sin((s + k * 0.12) * 1.7)
+      printf "mouseup 1 "
+    }
+  }')
+}
+: >"$TMP/paint.txt"
+: >"$TMP/paint.rss"
+for i in $(seq "$FRAME_RUNS"); do
+  paint_strokes &
+  DRAG=$!
+  SDL_RENDER_VSYNC=0 window "$TMP/paint$i.json" --scene Game4_Paint --until 10
+  wait "$DRAG"
+  frames_after "$TMP/paint$i.json" 3000 | awk -v n="$(frames_after "$TMP/paint$i.json" 9000 | wc -l)" \
+    '{v[NR] = $1} END {for (j = 1; j <= NR - n; ++j) print v[j]}' >>"$TMP/paint.txt"
+  field "$TMP/paint$i.json" peak_rss_kb >>"$TMP/paint.rss"
+done
+PAINT_COUNT=$(wc -l <"$TMP/paint.txt")
+
 ACCEL_NAME="$(field "$TMP/accel1.json" renderer), accelerated=$(field "$TMP/accel1.json" accelerated)"
 SOFT_NAME="$(field "$TMP/soft1.json" renderer), accelerated=$(field "$TMP/soft1.json" accelerated)"
 
@@ -242,6 +269,9 @@ BP=$(pct 99 <"$TMP/balloons.txt")
 RM=$(median <"$TMP/relacionar.txt")
 RP=$(pct 99 <"$TMP/relacionar.txt")
 RR=$(median <"$TMP/relacionar.rss")
+PM=$(median <"$TMP/paint.txt")
+PP=$(pct 99 <"$TMP/paint.txt")
+PR=$(median <"$TMP/paint.rss")
 AR=$(median <"$TMP/accel.rss")
 SR=$(median <"$TMP/soft.rss")
 
@@ -269,6 +299,9 @@ row "balloons frame p99, hard, full screen" "$(ms "$BP")" "" "" "$ACCEL_NAME, vs
 row "matching frame median, drawing a line" "$(ms "$RM")" "" "" "$ACCEL_NAME, vsync off, $RELACIONAR_COUNT frames of a mouse drag"
 row "matching frame p99, drawing a line" "$(ms "$RP")" "" "" "$ACCEL_NAME, vsync off, $RELACIONAR_COUNT frames of a mouse drag"
 row "peak RSS, matching game" "$(kb_mb "$RR")" "160 MiB" "$(ratio "$(awk -v v="$RR" 'BEGIN {print v / 1024}')" 160)" "peak_rss_kb (VmHWM), Game10_Relacionar with a line drawn"
+row "painting frame median, painting" "$(ms "$PM")" "" "" "$ACCEL_NAME, vsync off, $PAINT_COUNT frames of 20 mouse strokes"
+row "painting frame p99, painting" "$(ms "$PP")" "" "" "$ACCEL_NAME, vsync off, $PAINT_COUNT frames of 20 mouse strokes"
+row "peak RSS, painting, 20 undo steps" "$(kb_mb "$PR")" "200 MiB" "$(ratio "$(awk -v v="$PR" 'BEGIN {print v / 1024}')" 200)" "peak_rss_kb (VmHWM), Game4_Paint after 20 strokes"
 row "peak RSS, accelerated" "$(kb_mb "$AR")" "" "" "peak_rss_kb (VmHWM)"
 row "peak RSS, software" "$(kb_mb "$SR")" "" "" "peak_rss_kb (VmHWM)"
 row "headless: MainMenu load" "$(mu MainMenuLoad)" "" "" "pollywick_bench, Engine::loadScene"
@@ -279,3 +312,6 @@ row "headless: 1920x1080 frame, empty cache" "$(mu MenuRender1080EmptyCache)" ""
 row "headless: Game10_Relacionar load" "$(mu RelacionarLoad)" "" "" "pollywick_bench, Engine::loadScene"
 row "headless: matching frame median, drawing a line" "$(mu RelacionarFrameDrawing)" "" "" "pollywick_bench, step and 1920x1080 draw, the line's end following a finger"
 row "headless: matching frame p99, drawing a line" "$(mu99 RelacionarFrameDrawing)" "" "" "pollywick_bench, 300 frames"
+row "headless: painting frame median, one stroke" "$(mu PaintFrameStroke)" "" "" "pollywick_bench, step and 1920x1080 software draw, a finger painting loops"
+row "headless: painting frame p99, one stroke" "$(mu99 PaintFrameStroke)" "" "" "pollywick_bench, 300 frames"
+row "headless: 1920x1080 picture save" "$(mu PaintSave1080)" "" "" "pollywick_bench, 20 strokes drawn, PNG encoded, written and linked into place"
