@@ -1,8 +1,10 @@
-// Headless micro-benchmarks of the main menu: scene load, one engine step and
-// one 1920x1080 software frame, drawn or shown again unchanged; of connect
-// the dots: its load and a frame while the line follows the finger; and of
-// the 137 spoken words a scene loads: the time until every clip can play and
-// the memory they hold. bench/run.sh runs them and prints the medians.
+// Headless micro-benchmarks: the main menu's scene load, one engine step and
+// one 1920x1080 software frame, drawn or shown again unchanged; the spelling
+// game's start from cold caches and its frames while a letter is dragged;
+// connect the dots: its load and a frame while the line follows the finger;
+// the matching game's load and frames while a line is drawn; and the 137
+// spoken words a scene loads: the time until every clip can play and the
+// memory they hold. bench/run.sh runs them and prints the medians.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -106,6 +108,68 @@ void MenuRender1080EmptyCache(benchmark::State& state) {
     e.renderer()->invalidate();
     state.ResumeTiming();
     e.render();
+  }
+}
+
+// The spelling game as a first visit meets it: the scene, its start (the 137
+// spoken words of the language decoded, the first word dealt) and the first
+// frame's pictures, with no sound or picture cached.
+void SpellingColdStart(benchmark::State& state) {
+  pw::Engine& e = *bench().engine;
+  using Clock = std::chrono::steady_clock;
+  auto ms = [](Clock::time_point a, Clock::time_point b) {
+    return std::chrono::duration<double, std::milli>(b - a).count();
+  };
+  double load = 0, start = 0, frame = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    e.loadScene("MainMenu");
+    pw::audio().unloadAll();
+    e.renderer()->dropCaches();
+    state.ResumeTiming();
+    auto t0 = Clock::now();
+    benchmark::DoNotOptimize(e.loadScene("Game7_Words"));
+    auto t1 = Clock::now();
+    e.step(static_cast<float>(pw::kHeadlessStep));
+    auto t2 = Clock::now();
+    e.render();
+    auto t3 = Clock::now();
+    load += ms(t0, t1);
+    start += ms(t1, t2);
+    frame += ms(t2, t3);
+  }
+  // Where the time goes: the scene file, the start (clips and deal), the first frame.
+  state.counters["load_ms"] = benchmark::Counter(load, benchmark::Counter::kAvgIterations);
+  state.counters["start_ms"] = benchmark::Counter(start, benchmark::Counter::kAvgIterations);
+  state.counters["frame_ms"] = benchmark::Counter(frame, benchmark::Counter::kAvgIterations);
+}
+
+// One frame (step and 1920x1080 render) while a finger drags a tray letter
+// round in a circle over the word; median and p99 of the frames as counters.
+void SpellingDragFrame(benchmark::State& state) {
+  pw::Engine& e = *bench().engine;
+  e.loadScene("Game7_Words");
+  for (int i = 0; i < 32; ++i) e.step(static_cast<float>(pw::kHeadlessStep));
+  pw::SceneObject* letter = e.find("Canvas/Tray")->child(0);
+  pw::input().pointerDown(0, letter->position().xy());
+  e.step(static_cast<float>(pw::kHeadlessStep));
+  e.render();
+  std::vector<double> ms;
+  int n = 0;
+  for (auto _ : state) {
+    const float a = static_cast<float>(n++) * 0.05f;
+    pw::input().pointerMove(0, {960 + 500 * std::cos(a), 480 + 160 * std::sin(a)});
+    auto t0 = std::chrono::steady_clock::now();
+    e.step(static_cast<float>(pw::kHeadlessStep));
+    e.render();
+    ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+  }
+  pw::input().pointerUp(0, {960, 900});
+  e.step(static_cast<float>(pw::kHeadlessStep));
+  std::sort(ms.begin(), ms.end());
+  if (!ms.empty()) {
+    state.counters["median_ms"] = ms[ms.size() / 2];
+    state.counters["p99_ms"] = ms[std::min(ms.size() - 1, static_cast<size_t>(std::ceil(ms.size() * 0.99)) - 1)];
   }
 }
 
@@ -275,6 +339,12 @@ BENCHMARK(MenuRender1080EmptyCache)
     ->Repetitions(3)
     ->ReportAggregatesOnly(true);
 
+BENCHMARK(SpellingColdStart)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(SpellingDragFrame)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(300)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
 BENCHMARK(DotsLoad)->Unit(benchmark::kMillisecond)->MinTime(0.2)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(DotsLineFollowsFinger)
     ->Unit(benchmark::kMillisecond)

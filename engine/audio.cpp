@@ -8,10 +8,12 @@
 #include <cstring>
 #include <filesystem>
 #include <set>
+#include <utility>
 
 #include "engine/clock.h"
 #include "engine/log.h"
 #include "engine/paths.h"
+#include "engine/settings.h"
 
 namespace pw {
 
@@ -86,6 +88,29 @@ Decoded decodeFile(const std::string& file) {
   return d;
 }
 
+// A mono voice at half the device's rate, doubled with a four-point
+// interpolation (several times quicker than SDL's resampler) into a buffer
+// SDL_mixer may free.
+Uint8* doubleRate(const std::vector<uint8_t>& samples, int outChannels, Uint32& len) {
+  const auto* in = reinterpret_cast<const Sint16*>(samples.data());
+  const size_t n = samples.size() / 2, chans = static_cast<size_t>(outChannels);
+  len = static_cast<Uint32>(2 * n * chans * 2);
+  auto* buf = static_cast<Uint8*>(SDL_malloc(len ? len : 1));
+  if (!buf) return nullptr;
+  auto* out = reinterpret_cast<Sint16*>(buf);
+  auto at = [&](ptrdiff_t i) { return i < 0 || static_cast<size_t>(i) >= n ? 0 : in[i]; };
+  for (size_t i = 0; i < n; ++i) {
+    const auto k = static_cast<ptrdiff_t>(i);
+    const int half = (-at(k - 1) + 9 * at(k) + 9 * at(k + 1) - at(k + 2)) / 16;
+    const Sint16 mid = static_cast<Sint16>(std::clamp(half, -32768, 32767));
+    for (size_t c = 0; c < chans; ++c) {
+      out[(2 * i) * chans + c] = in[i];
+      out[(2 * i + 1) * chans + c] = mid;
+    }
+  }
+  return buf;
+}
+
 }  // namespace
 
 AudioClip::~AudioClip() {
@@ -130,25 +155,34 @@ Mix_Chunk* AudioClip::chunk() const {
   int freq = 0, channels = 0;
   Uint16 fmt = 0;
   if (!Mix_QuerySpec(&freq, &fmt, &channels)) return nullptr;
-  SDL_AudioCVT cvt;
-  if (SDL_BuildAudioCVT(&cvt, format_, static_cast<Uint8>(channels_), rate_, fmt, static_cast<Uint8>(channels), freq) <
-      0) {
-    log().warn("cannot play sound " + file_ + ": " + SDL_GetError());
-    samples_.clear();  // warned once: it stays silent
-    return nullptr;
+  Uint8* buf = nullptr;
+  Uint32 len = 0;
+  if (format_ == AUDIO_S16SYS && channels_ == 1 && fmt == AUDIO_S16SYS && freq == 2 * rate_) {
+    buf = doubleRate(samples_, channels, len);
+  } else {
+    SDL_AudioCVT cvt;
+    if (SDL_BuildAudioCVT(&cvt, format_, static_cast<Uint8>(channels_), rate_, fmt, static_cast<Uint8>(channels),
+                          freq) < 0) {
+      log().warn("cannot play sound " + file_ + ": " + SDL_GetError());
+      samples_.clear();  // warned once: it stays silent
+      return nullptr;
+    }
+    cvt.len = static_cast<int>(samples_.size());
+    cvt.buf = static_cast<Uint8*>(SDL_malloc(samples_.size() * static_cast<size_t>(cvt.len_mult)));
+    if (!cvt.buf) return nullptr;
+    std::memcpy(cvt.buf, samples_.data(), samples_.size());
+    if (cvt.needed && SDL_ConvertAudio(&cvt) < 0) {
+      SDL_free(cvt.buf);
+      return nullptr;
+    }
+    len = static_cast<Uint32>(cvt.len_cvt);
+    buf = static_cast<Uint8*>(SDL_realloc(cvt.buf, len ? len : 1));
+    if (!buf) buf = cvt.buf;
   }
-  cvt.len = static_cast<int>(samples_.size());
-  cvt.buf = static_cast<Uint8*>(SDL_malloc(samples_.size() * static_cast<size_t>(cvt.len_mult)));
-  if (!cvt.buf) return nullptr;
-  std::memcpy(cvt.buf, samples_.data(), samples_.size());
-  if (cvt.needed && SDL_ConvertAudio(&cvt) < 0) {
-    SDL_free(cvt.buf);
-    return nullptr;
-  }
-  if (auto* fit = static_cast<Uint8*>(SDL_realloc(cvt.buf, static_cast<size_t>(cvt.len_cvt)))) cvt.buf = fit;
-  chunk_ = Mix_QuickLoad_RAW(cvt.buf, static_cast<Uint32>(cvt.len_cvt));
+  if (!buf) return nullptr;
+  chunk_ = Mix_QuickLoad_RAW(buf, len);
   if (!chunk_) {
-    SDL_free(cvt.buf);
+    SDL_free(buf);
     return nullptr;
   }
   chunk_->allocated = 1;  // Mix_FreeChunk frees the samples with the chunk
@@ -324,8 +358,36 @@ void Audio::makeRoom(const AudioClip* keep) {
   }
 }
 
+SoundKind soundKindOf(const std::string& path) {
+  for (const char* voice : {"numeros/", "formes/", "animales/", "idiomas/"})
+    if (path.rfind(voice, 0) == 0) return SoundKind::Voice;
+  return SoundKind::Effect;
+}
+
+void Audio::setVolume(SoundKind k, float v) { kindVolume_[static_cast<int>(k)] = std::clamp(v, 0.f, 1.f); }
+
+void Audio::loadVolumes() {
+  for (auto [kind, key] :
+       {std::pair{SoundKind::Effect, kEffectsVolumeKey}, std::pair{SoundKind::Voice, kVoicesVolumeKey}}) {
+    int32_t v = settings().GetInt(key, 100);
+    if (v < 0 || v > 100) {
+      log().warn(std::string("settings: ") + key + "=" + std::to_string(v) + " is outside 0..100; using " +
+                 (v < 0 ? "0" : "100"));
+      v = std::clamp(v, 0, 100);
+    }
+    setVolume(kind, static_cast<float>(v) / 100.f);
+  }
+}
+
+void Audio::storeVolume(SoundKind k, int percent) {
+  percent = std::clamp(percent, 0, 100);
+  audio().setVolume(k, static_cast<float>(percent) / 100.f);
+  settings().SetInt(k == SoundKind::Voice ? kVoicesVolumeKey : kEffectsVolumeKey, percent);
+}
+
 int Audio::play(AudioClip* clip, float volume) {
   if (!clip) return -1;
+  volume *= this->volume(soundKindOf(clip->name()));
   played_.push_back({gameTime().time, clip->name(), volume});
   if (!opened_ || silent_) return -1;
   Mix_Chunk* chunk = clip->chunk();

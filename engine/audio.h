@@ -57,6 +57,15 @@ class AudioClip {
   mutable uint64_t lastPlayed_ = 0;
 };
 
+// What a clip is, for the two volumes a parent sets: spoken words and
+// numbers are voices, everything else is an effect.
+enum class SoundKind { Effect, Voice };
+SoundKind soundKindOf(const std::string& resourcePath);
+
+// The stored volumes, in percent (0 .. 100, 100 when absent).
+inline constexpr const char* kEffectsVolumeKey = "VOLUME_EFFECTS";
+inline constexpr const char* kVoicesVolumeKey = "VOLUME_VOICES";
+
 struct PlayedSound {
   double time;
   std::string clip;
@@ -95,9 +104,17 @@ class Audio {
   void unloadAll();
   // What the clips made for playing hold in the device's format.
   size_t deviceBytes() const;
+  // The volume asked for, times the clip's kind volume: what really plays.
   std::vector<PlayedSound>& played() { return played_; }
   std::vector<StoppedPlayer>& stopped() { return stopped_; }
   void setMasterVolume(float v) { master_ = v; }
+  // 0 .. 1 for each kind; stored in the settings by storeVolume.
+  void setVolume(SoundKind k, float v);
+  float volume(SoundKind k) const { return kindVolume_[static_cast<int>(k)]; }
+  // Reads both from the settings store (out of range: clamped, and logged).
+  void loadVolumes();
+  // Percent, held within 0 .. 100: applied at once and stored.
+  static void storeVolume(SoundKind k, int percent);
 
   // Channel-level calls for AudioPlayer.
   int play(AudioClip* clip, float volume);
@@ -113,6 +130,7 @@ class Audio {
   bool opened_ = false;
   bool silent_ = true;
   float master_ = 1;
+  float kindVolume_[2] = {1, 1};
   std::map<std::string, std::unique_ptr<AudioClip>> clips_;
   std::vector<PlayedSound> played_;
   std::vector<StoppedPlayer> stopped_;

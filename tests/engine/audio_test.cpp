@@ -6,6 +6,8 @@
 #include <SDL_mixer.h>
 
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -247,6 +249,47 @@ TEST(Audio, OneShotsAreRecordedWithGameTimeClipAndVolume) {
   ASSERT_EQ(sounds.size(), 2u);
   EXPECT_EQ(sounds[1]["time"], 0.75);
   EXPECT_EQ(sounds[1]["clip"], "numeros/2/translate_tts.7");
+}
+
+TEST(Audio, VoicesAndEffectsEachPlayAtTheirOwnVolume) {
+  struct Case {
+    const char* clip;
+    pw::SoundKind kind;
+  } cases[] = {{"numeros/2/translate_tts.7", pw::SoundKind::Voice},
+               {"formes/1/3", pw::SoundKind::Voice},
+               {"animales/3/12", pw::SoundKind::Voice},
+               {"idiomas/1", pw::SoundKind::Voice},
+               {"sounds/touch", pw::SoundKind::Effect},
+               {"sounds/animals/07", pw::SoundKind::Effect}};
+  Harness h;
+  pw::audio().setVolume(pw::SoundKind::Effect, 0.25f);
+  pw::audio().setVolume(pw::SoundKind::Voice, 0.5f);
+  pw::AudioPlayer player;
+  for (auto& c : cases) {
+    EXPECT_EQ(pw::soundKindOf(c.clip), c.kind) << c.clip;
+    player.PlayOneShot(pw::audio().load(c.clip), 0.8f);
+    EXPECT_FLOAT_EQ(pw::audio().played().back().volume, c.kind == pw::SoundKind::Voice ? 0.4f : 0.2f) << c.clip;
+  }
+}
+
+TEST(Audio, StoredVolumesOutsideTheirRangeAreHeldWithinItAndLogged) {
+  struct Case {
+    int32_t stored;
+    float volume;
+    bool logged;
+  } cases[] = {{-5, 0.f, true}, {0, 0.f, false}, {40, 0.4f, false}, {100, 1.f, false}, {250, 1.f, true}};
+  for (auto& c : cases) {
+    std::filesystem::path dir = makeTempDir();
+    std::string file = (dir / "settings.ini").string();
+    std::ofstream(file) << "VOLUME_EFFECTS=" << c.stored << "\n";
+    HarnessOptions o;
+    o.settingsPath = file;
+    Harness h("", o);
+    EXPECT_FLOAT_EQ(pw::audio().volume(pw::SoundKind::Effect), c.volume) << c.stored;
+    EXPECT_FLOAT_EQ(pw::audio().volume(pw::SoundKind::Voice), 1.f) << "absent: full";
+    EXPECT_EQ(testutil::problemsMentioning("VOLUME_EFFECTS"), c.logged ? 1 : 0) << c.stored;
+    std::filesystem::remove_all(dir);
+  }
 }
 
 }  // namespace
