@@ -108,8 +108,11 @@ window() {  # window OUT.json [FLAGS...]: one windowed run at 1920x1080
 }
 
 # Where the app picks its render path by itself, --accelerated forces the GL one.
-ACCEL=()
+# Where frames that show nothing new are skipped, --every-frame draws each one
+# afresh, so the scene table gives what a frame costs to draw.
+ACCEL=() EVERY=()
 "$APP" --help 2>&1 | grep -q -- --accelerated && ACCEL=(--accelerated)
+"$APP" --help 2>&1 | grep -q -- --every-frame && EVERY=(--every-frame)
 
 echo "Measuring (about ten minutes)..." >&2
 
@@ -276,7 +279,7 @@ scene_run() {  # scene_run SCENE accel|soft all|2
   [ "$path" = soft ] && flags=(--software)
   [ "$cores" = 2 ] && pin=(taskset -c 0,1)
   SDL_RENDER_VSYNC=0 "${pin[@]}" "$APP" --windowed --size 1920x1080 --settings "$SETTINGS" --stats "$out.json" \
-    --scene "$s" --frames "$SCENE_FRAMES" "${flags[@]}" >>"$TMP/app.log" 2>&1 ||
+    --scene "$s" --frames "$SCENE_FRAMES" "${EVERY[@]}" "${flags[@]}" >>"$TMP/app.log" 2>&1 ||
     { echo "bench: the app failed ($s, $path, $cores cores):" >&2; tail -n 20 "$TMP/app.log" >&2; exit 1; }
   frames_of "$out.json" | tail -n +"$SCENE_SKIP" >"$out.txt"
 }
@@ -286,12 +289,10 @@ for s in $SCENES; do
   done
 done
 # Pixels drawn a frame as a multiple of the screen's, where the renderer's
-# stats count them: the median over the frames of a run.
-pixels_of() {
-  jq -r '[to_entries[] | select(.key | test("pixels|overdraw")) | .value][0] // empty
-    | if type == "array" then (map(select(type == "number")) | sort | if length > 0 then .[length / 2 | floor] else empty end)
-      elif type == "number" then . else empty end
-    | if . > 1000 then . / (1920 * 1080) else . end' "$1" 2>/dev/null | awk 'NF {printf "%.2f", $1; found = 1} END {if (!found) printf "n/a"}'
+# stats count them.
+pixels_of() {  # the mean over the run's frames, from the stats' pixels_per_frame
+  jq -r '.pixels_per_frame | if type == "object" then .mean elif type == "number" then . else empty end // empty' "$1" 2>/dev/null |
+    awk 'NF {printf "%.2f", $1; found = 1} END {if (!found) printf "n/a"}'
 }
 
 # ---- the idle menu ------------------------------------------------------------------
@@ -439,4 +440,4 @@ for s in $SCENES; do
   srow "$s" "$(mp "${m}_accel_all.txt")" "$(mp "${m}_accel_2.txt")" "$(mp "${m}_soft_all.txt")" "$(mp "${m}_soft_2.txt")" \
     "$(mib "${m}_accel_all.json")" "$(mib "${m}_soft_all.json")" "$(pixels_of "${m}_accel_all.json")"
 done
-echo "accel: $(field "$TMP/m_MainMenu_accel_all.json" renderer) ${ACCEL[*]}; soft: $(field "$TMP/m_MainMenu_soft_all.json" renderer) --software; MiB: peak RSS (VmHWM) of the all-core run; px/scr: pixels drawn a frame / the screen's, n/a where the renderer does not count them"
+echo "accel: $(field "$TMP/m_MainMenu_accel_all.json" renderer) ${ACCEL[*]} ${EVERY[*]}; soft: $(field "$TMP/m_MainMenu_soft_all.json" renderer) --software; MiB: peak RSS (VmHWM) of the all-core run; px/scr: pixels drawn a frame / the screen's, n/a where the renderer does not count them"
