@@ -2,9 +2,10 @@
 // one 1920x1080 software frame, drawn or shown again unchanged; the spelling
 // game's start from cold caches and its frames while a letter is dragged;
 // connect the dots: its load and a frame while the line follows the finger;
-// the matching game's load and frames while a line is drawn; and the 137
-// spoken words a scene loads: the time until every clip can play and the
-// memory they hold. bench/run.sh runs them and prints the medians.
+// the matching game's load and frames while a line is drawn; the painting
+// game while a finger draws, and a painting's save; and the 137 spoken words
+// a scene loads: the time until every clip can play and the memory they hold.
+// bench/run.sh runs them and prints the medians.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -25,6 +26,7 @@
 #include "engine/headless.h"
 #include "engine/input.h"
 #include "engine/object.h"
+#include "engine/paint_canvas.h"
 #include "engine/render.h"
 #include "shell/GameHelper.h"
 
@@ -207,6 +209,67 @@ void RelacionarFrameDrawing(benchmark::State& state) {
   }
 }
 
+// The painting game never reads or writes the user's draft or pictures.
+void paintFolders() {
+  static bool set = false;
+  if (set) return;
+  set = true;
+  setenv("XDG_DATA_HOME", (bench().dir / "data").c_str(), 1);
+  setenv("XDG_PICTURES_DIR", (bench().dir / "Pictures").c_str(), 1);
+}
+
+// One frame, step and draw, while a finger paints one continuous stroke in
+// loops over the page; each repetition is one frame.
+void PaintFrameStroke(benchmark::State& state) {
+  pw::Engine& e = *bench().engine;
+  const float dt = static_cast<float>(pw::kHeadlessStep);
+  static int k = -1;
+  auto at = [](int i) {
+    float a = static_cast<float>(i) * 0.05f;
+    return pw::Vec2{960 + 600 * std::sin(a), 610 + 320 * std::sin(a * 1.7f)};
+  };
+  if (k < 0) {
+    paintFolders();
+    e.loadScene("Game4_Paint");
+    for (int i = 0; i < 16; ++i) e.step(dt);
+    e.render();
+    pw::input().pointerDown(0, at(0));
+    e.step(dt);
+    e.render();
+    k = 1;
+  }
+  for (auto _ : state) {
+    pw::input().pointerMove(0, at(k++));
+    e.step(dt);
+    e.render();
+  }
+}
+
+// A 1920x1080 painting of 20 long strokes drawn, encoded and written into the album.
+void PaintSave1080(benchmark::State& state) {
+  paintFolders();
+  pw::Painting p;
+  for (int s = 0; s < 20; ++s) {
+    pw::Stroke st;
+    st.color = {static_cast<float>(s % 3) / 2.f, static_cast<float>(s % 5) / 4.f, 0.6f, 1};
+    st.width = 16.f + static_cast<float>(s % 3) * 28.f;
+    for (int i = 0; i < 400; ++i) {
+      float a = static_cast<float>(i) * 0.03f + static_cast<float>(s);
+      st.points.push_back({960 + 800 * std::sin(a), 540 + 450 * std::sin(a * 1.3f + static_cast<float>(s))});
+    }
+    p.strokes.push_back(std::move(st));
+  }
+  std::string folder = (bench().dir / "Pictures" / "TinyTrail").string();
+  for (auto _ : state) {
+    std::string png, path, error;
+    if (!pw::encodePaintingPng(p, png, error) || !pw::writePictureUnique(folder, "bench", png, path, error)) {
+      state.SkipWithError(error.c_str());
+      break;
+    }
+    fs::remove(path);
+  }
+}
+
 double p99(const std::vector<double>& v) {
   std::vector<double> s = v;
   std::sort(s.begin(), s.end());
@@ -354,6 +417,13 @@ BENCHMARK(DotsLineFollowsFinger)
 
 BENCHMARK(RelacionarLoad)->Unit(benchmark::kMillisecond)->MinTime(0.2)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(RelacionarFrameDrawing)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(300)
+    ->ComputeStatistics("p99", p99)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(PaintSave1080)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(PaintFrameStroke)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->Repetitions(300)

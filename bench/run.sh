@@ -268,6 +268,32 @@ for i in $(seq "$FRAME_RUNS"); do
 done
 RELACIONAR_COUNT=$(wc -l <"$TMP/relacionar.txt")
 
+# Painting: the mouse paints 20 strokes over the page, each a continuous loop,
+# so 20 undo steps are held; the frames from 3 to 9 s of game time are kept
+# and the peak memory is read at the end.
+paint_strokes() {
+  sleep 2.5
+  # shellcheck disable=SC2046 # the words of one command chain
+  xdotool $(awk 'BEGIN {
+    for (s = 0; s < 20; ++s) {
+      printf "mousemove %d %d mousedown 1 ", 960 + 500 * sin(s), 620 + 250 * sin(s * 1.7)
+      for (k = 1; k <= 15; ++k) printf "mousemove %d %d sleep 0.02 ", 960 + 520 * sin(s + k * 0.12), 620 + 280 * sin((s + k * 0.12) * 1.7)
+      printf "mouseup 1 "
+    }
+  }')
+}
+: >"$TMP/paint.txt"
+: >"$TMP/paint.rss"
+for i in $(seq "$FRAME_RUNS"); do
+  paint_strokes &
+  DRAG=$!
+  SDL_RENDER_VSYNC=0 window "$TMP/paint$i.json" --scene Game4_Paint --until 10
+  wait "$DRAG"
+  frames_after "$TMP/paint$i.json" 3000 | awk -v n="$(frames_after "$TMP/paint$i.json" 9000 | wc -l)" \
+    '{v[NR] = $1} END {for (j = 1; j <= NR - n; ++j) print v[j]}' >>"$TMP/paint.txt"
+  field "$TMP/paint$i.json" peak_rss_kb >>"$TMP/paint.rss"
+done
+PAINT_COUNT=$(wc -l <"$TMP/paint.txt")
 
 # ---- every scene on both paths, on all cores and on two ---------------------------
 # Each run starts straight into the scene and plays it untouched with vsync
@@ -321,7 +347,7 @@ SOFT_NAME="$(field "$TMP/soft1.json" renderer), accelerated=$(field "$TMP/soft1.
 # One file per set of user counters: the CSV writer wants the same ones on
 # every row. The spoken clips each in a process of their own, as their memory
 # is taken from a process's first load.
-for set in "micro:^(MainMenu|Menu|Relacionar)" "dotsload:^DotsLoad" "dots:^DotsLineFollowsFinger" "cold:^SpellingColdStart" \
+for set in "micro:^(MainMenu|Menu|Relacionar|Paint)" "dotsload:^DotsLoad" "dots:^DotsLineFollowsFinger" "cold:^SpellingColdStart" \
   "drag:^SpellingDragFrame" "together:^SpeechClipsLoadAll" "onebyone:^SpeechClipsOneByOne"; do
   "$MICRO" --benchmark_format=csv --benchmark_filter="${set#*:}" >"$TMP/${set%%:*}.csv" 2>"$TMP/micro.log" ||
     { echo "bench: pollywick_bench failed:" >&2; cat "$TMP/micro.log" >&2; exit 1; }
@@ -367,6 +393,9 @@ WP=$(pct 99 <"$TMP/spelling.txt")
 WR=$(median <"$TMP/spelling.rss")
 AIM_LOAD_MS=100
 AIM_RSS_MB=160
+PM=$(median <"$TMP/paint.txt")
+PP=$(pct 99 <"$TMP/paint.txt")
+PR=$(median <"$TMP/paint.rss")
 AR=$(median <"$TMP/accel.rss")
 SR=$(median <"$TMP/soft.rss")
 
@@ -399,6 +428,9 @@ row "peak RSS, matching game" "$(kb_mb "$RR")" "160 MiB" "$(ratio "$(awk -v v="$
 row "spelling frame median, letter dragged" "$(ms "$WM")" "$AIM_FRAME_MS ms" "$(ratio "$WM" $AIM_FRAME_MS)" "$ACCEL_NAME, vsync off, $SPELL_COUNT frames from 2 to 5 s, xdotool drag"
 row "spelling frame p99, letter dragged" "$(ms "$WP")" "$AIM_FRAME_MS ms" "$(ratio "$WP" $AIM_FRAME_MS)" "$ACCEL_NAME, vsync off, $SPELL_COUNT frames from 2 to 5 s, xdotool drag"
 row "peak RSS, spelling" "$(kb_mb "$WR")" "$AIM_RSS_MB MiB" "$(awk -v v="$WR" -v a=$AIM_RSS_MB 'BEGIN {printf "%.2f", v / 1024 / a}')" "peak_rss_kb (VmHWM) of the drag runs"
+row "painting frame median, painting" "$(ms "$PM")" "" "" "$ACCEL_NAME, vsync off, $PAINT_COUNT frames of 20 mouse strokes"
+row "painting frame p99, painting" "$(ms "$PP")" "" "" "$ACCEL_NAME, vsync off, $PAINT_COUNT frames of 20 mouse strokes"
+row "peak RSS, painting, 20 undo steps" "$(kb_mb "$PR")" "200 MiB" "$(ratio "$(awk -v v="$PR" 'BEGIN {print v / 1024}')" 200)" "peak_rss_kb (VmHWM), Game4_Paint after 20 strokes"
 row "peak RSS, accelerated" "$(kb_mb "$AR")" "" "" "peak_rss_kb (VmHWM)"
 row "peak RSS, software" "$(kb_mb "$SR")" "" "" "peak_rss_kb (VmHWM)"
 row "headless: MainMenu load" "$(mu MainMenuLoad)" "" "" "pollywick_bench, Engine::loadScene"
@@ -414,6 +446,9 @@ row "headless: dots frame, line following" "$(mu DotsLineFollowsFinger dots)" "$
 C="counter cold SpellingColdStart"
 row "headless: Game7_Words cold start" "$($C load_ms | awk '{print $1}') + $($C start_ms)" "$AIM_LOAD_MS ms" "" "pollywick_bench: scene file + start (137 clips, deal); then first frame $($C frame_ms)"
 row "headless: spelling frame, letter dragged" "$(counter drag SpellingDragFrame median_ms)" "" "" "pollywick_bench, step + 1920x1080 render; p99 $(counter drag SpellingDragFrame p99_ms)"
+row "headless: painting frame median, one stroke" "$(mu PaintFrameStroke)" "" "" "pollywick_bench, step and 1920x1080 software draw, a finger painting loops"
+row "headless: painting frame p99, one stroke" "$(mu99 PaintFrameStroke)" "" "" "pollywick_bench, 300 frames"
+row "headless: 1920x1080 picture save" "$(mu PaintSave1080)" "" "" "pollywick_bench, 20 strokes drawn, PNG encoded, written and linked into place"
 
 BW=$(median <"$TMP/bare.txt")
 BF=$(median <"$TMP/barefull.txt")

@@ -94,12 +94,18 @@ class Platform {
   void keepScreenOn(bool on);
   bool screenKeptOn() const { return screenOn_; }
   bool isEditor() const { return false; }
+
+  // The local wall clock, formatted with strftime; tests may set the clock
+  // (seconds since the epoch) to cross a second on purpose.
+  std::string localTime(const char* format) const;
+  void setClock(std::function<long long()> c) { clock_ = std::move(c); }
   void reset();
 
  private:
   std::unique_ptr<AdvertsService> adverts_;
   std::unique_ptr<AndroidBridge> android_;
   std::string clipboard_;
+  std::function<long long()> clock_;
   std::string toast_;
   float toastLeft_ = 0;
   std::vector<std::string> opened_;

@@ -47,6 +47,10 @@ inline constexpr Phrase kRateYes{nullptr, "Si", "Sim"};
 inline constexpr Phrase kRateNo{nullptr, "No", "Não"};
 inline constexpr Phrase kLinkCopied{"Link copied! Paste it to share.", "¡Enlace copiado! Pégalo para compartirlo.",
                                     "Link copiado! Cole para compartilhar."};
+inline constexpr Phrase kPictureSaved{"Picture saved!", "¡Dibujo guardado!", "Desenho salvo!"};
+inline constexpr Phrase kPictureNotSaved{"Oh! The picture could not be saved. Try again.",
+                                         "¡Vaya! No se pudo guardar el dibujo. Inténtalo otra vez.",
+                                         "Ops! Não deu para salvar o desenho. Tente de novo."};
 // The parents' page.
 inline constexpr Phrase kQuit{"Quit", "Salir", "Sair"};
 inline constexpr Phrase kAdverts{"Adverts", "Anuncios", "Anúncios"};

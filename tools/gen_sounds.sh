@@ -268,6 +268,22 @@ make_fish_jelly() { # a jellyfish: a small surprised "oo-eep!", wobbling up, sof
     mix "$1" "$work/j0.wav" "$work/j1d.wav"
 }
 
+make_shutter() { # a toy camera: a soft double click and a bright little ding
+    gen "$work/k1.wav" synth 0.03 pinknoise fade h 0.001 0.03 0.025 lowpass 3000
+    at "$work/k2.wav" 0.07 "$work/k1.wav"
+    note "$work/d0.wav" 0.5 1568
+    at "$work/d.wav" 0.12 "$work/d0.wav"
+    mix "$1" "$work/k1.wav" "$work/k2.wav" "$work/d.wav"
+}
+
+make_wipe() { # the page wiped clean: a soft swoosh of filtered noise
+    gen "$1" synth 0.5 pinknoise fade q 0.15 0.5 0.3 bandpass 1200 900 gain -4
+}
+
+make_undo() { # one step back: a short downward glide
+    gen "$1" synth 0.12 sine 700/420 gain -3 fade h 0.006 0.12 0.07 lowpass 2000
+}
+
 # loudness FILE.wav: an approximate momentary loudness in dB: the loudest
 # 400 ms window of the signal weighted roughly as the ear hears it (a
 # high-pass and a treble shelf standing in for K-weighting). A clip shorter
@@ -290,6 +306,8 @@ sounds="$sounds snap:-27 tada:-19"
 sounds="$sounds car_start:-23 car_bump:-23 car_spin:-21 car_finish:-19"
 # The fishing game: a fish caught (a success), anything else, a jellyfish (both soft).
 sounds="$sounds fish_catch:-19 fish_oops:-27 fish_jelly:-25"
+# Painting: the save, the page wiped clean, a step back (frequent, so soft).
+sounds="$sounds shutter:-21 wipe:-25 undo:-25"
 
 mkdir -p "$dest"
 made=0 total=0

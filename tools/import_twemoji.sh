@@ -32,6 +32,10 @@ frog            1f438
 lion            1f981
 flower_cards    1f3b4
 palette         1f3a8
+paintbrush      1f58c
+crayon          1f58d
+camera          1f4f7
+wastebasket     1f5d1
 egg             1f95a
 balloon         1f388
 abc             1f524
