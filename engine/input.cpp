@@ -72,6 +72,8 @@ void Input::beginFrame(float dt) {
   }
   queue_ = std::move(later);
 
+  wheel_ = pendingWheel_;
+  pendingWheel_ = 0;
   for (int k = 0; k < static_cast<int>(Key::Count); ++k) {
     down_[k] = pendingDown_[k];
     pendingDown_[k] = false;

@@ -107,6 +107,7 @@ void Renderer::dropCaches() {
   texts_.clear();
   shapes_.clear();
   shapeBytes_ = 0;
+  dropPages();
 }
 
 void Renderer::present() {

@@ -151,6 +151,18 @@ class Renderer {
   Atlas* particleAtlas(const std::vector<std::string>& pictures, int smallest, int largest);
   void drawLine(const SceneObject& obj);
   void drawParticles(const SceneObject& obj);
+  // Painting canvases (render_paint.cpp): each page kept in a texture that
+  // only the new points are drawn into; redrawn from the records when the
+  // canvas's epoch moves.
+  struct Page {
+    SDL_Texture* tex = nullptr;
+    int w = 0, h = 0;
+    uint64_t epoch = 0;
+    std::vector<size_t> drawn;  // points drawn of each record
+    long lastUsed = 0;
+  };
+  void drawPaint(const SceneObject& obj);
+  void dropPages();
   // The frame (render_frame.cpp).
   bool frameTarget();
   void prefetch(const SceneObject& root);
@@ -185,6 +197,7 @@ class Renderer {
   std::unordered_map<std::string, Atlas> atlases_;
   size_t shapeBytes_ = 0;
   uint32_t alphaFormat_ = 0, opaqueFormat_ = 0;  // what textures are stored as
+  std::unordered_map<uint64_t, Page> pages_;
   std::map<int, _TTF_Font*> fonts_;
   std::string fontFile_;
   bool fontMissing_ = false;

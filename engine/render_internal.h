@@ -9,6 +9,11 @@
 #include "engine/math.h"
 #include "engine/render.h"
 
+namespace pw {
+struct Stroke;
+struct Painting;
+}  // namespace pw
+
 namespace pw::render {
 
 // Rasterise at a size rounded up to 1/8 of an octave, so a squash or a scale
@@ -23,6 +28,11 @@ struct Geometry {
   void vertex(Vec2 p, SDL_Color c, float u = 0, float w = 0) { v.push_back({{p.x, p.y}, c, {u, w}}); }
   void tri(int a, int b, int c) { idx.insert(idx.end(), {a, b, c}); }
   void draw(SDL_Renderer* r, DrawnPixels& d, SDL_Texture* t);
+  // Into a texture off screen: no pixels of the output.
+  void draw(SDL_Renderer* r, SDL_Texture* t) {
+    DrawnPixels none;
+    draw(r, none, t);
+  }
 };
 
 // Opaque pictures are drawn unblended, which is faster; one drawn see-through
@@ -64,6 +74,12 @@ struct ShapeLook {
   std::string key() const;
 };
 SDL_Surface* rasteriseShape(const ShapeLook& k);
+
+// A stroke's points from `from` on, scaled from page pixels, as quads with round joints.
+void strokeGeometry(const Stroke& s, size_t from, float scale, Geometry& g);
+// The first record after the last clear: nothing before it shows.
+size_t lastClear(const Painting& p);
+void drawPainting(SDL_Renderer* r, const Painting& p, size_t from, float scale);
 
 // A texture over a screen rectangle given by its four corners (rotated and
 // scaled, never skewed), showing [u0, u1] x [v0, v1] of it.
