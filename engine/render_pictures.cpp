@@ -357,14 +357,7 @@ void Renderer::evict() {
   };
   drop(pics_);
   drop(texts_);
-  for (auto it = atlases_.begin(); it != atlases_.end();) {
-    if (frame_ - it->second.lastUsed > 120) {
-      SDL_DestroyTexture(it->second.tex);
-      it = atlases_.erase(it);
-    } else {
-      ++it;
-    }
-  }
+  drop(atlases_);
   size_t before = shapes_.size();
   drop(shapes_);
   if (shapes_.size() != before) {
