@@ -133,6 +133,7 @@ class Renderer {
   void drawImage(const SceneObject& obj, const Image& img);
   void drawShape(const SceneObject& obj, const Image& img, Vec2 mn, Vec2 mx, Color fill, Vec2 shadowOff, Color shadow);
   SDL_Texture* shapeTexture(const render::ShapeLook& k);
+  bool trimCovered(const SceneObject& obj, Vec2 s[4], float& u0, float& v0, float& u1, float& v1);
   // A texture of a surface (freed), in the format the output draws fastest.
   SDL_Texture* upload(SDL_Surface* s, bool opaque);
   // Lines and particles (render_lines.cpp).
@@ -170,7 +171,9 @@ class Renderer {
   void drawScene(const SceneObject& root);
   struct PixelRect {
     int x0, y0, x1, y1;
+    const SceneObject* obj;
   };
+  std::vector<PixelRect> opaque_;  // this frame's, in drawing order
   void opaqueRects(const SceneObject& obj, std::vector<PixelRect>& out);
   bool coversOutput(const SceneObject& root);
   void drawObject(const SceneObject& obj);

@@ -139,9 +139,10 @@ void Renderer::opaqueRects(const SceneObject& obj, std::vector<PixelRect>& out) 
       SDL_BlendMode mode;
       if (t && SDL_GetTextureBlendMode(t, &mode) == 0 && mode == SDL_BLENDMODE_NONE) {
         Vec2 a = toScreen(m.apply(pl.mn)), b = toScreen(m.apply(pl.mx));
-        out.push_back(
-            {static_cast<int>(std::lround(std::min(a.x, b.x))), static_cast<int>(std::lround(std::min(a.y, b.y))),
-             static_cast<int>(std::lround(std::max(a.x, b.x))), static_cast<int>(std::lround(std::max(a.y, b.y)))});
+        out.push_back({static_cast<int>(std::lround(std::min(a.x, b.x))),
+                       static_cast<int>(std::lround(std::min(a.y, b.y))),
+                       static_cast<int>(std::lround(std::max(a.x, b.x))),
+                       static_cast<int>(std::lround(std::max(a.y, b.y))), &obj});
       }
     }
   }
@@ -149,7 +150,8 @@ void Renderer::opaqueRects(const SceneObject& obj, std::vector<PixelRect>& out) 
 }
 
 bool Renderer::coversOutput(const SceneObject& root) {
-  std::vector<PixelRect> rects;
+  std::vector<PixelRect>& rects = opaque_;
+  rects.clear();
   opaqueRects(root, rects);
   if (rects.empty()) return false;
   // Band by band between the rectangles' top and bottom edges, their spans

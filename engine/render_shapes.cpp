@@ -373,7 +373,40 @@ void Renderer::drawImage(const SceneObject& obj, const Image& img) {
   if (col.a == 255 && std::fabs(m.b) < 1e-6f && std::fabs(m.c) < 1e-6f && SDL_GetTextureBlendMode(tex, &mode) == 0 &&
       mode == SDL_BLENDMODE_NONE)
     for (Vec2& p : s) p = {std::round(p.x), std::round(p.y)};
+  if (!trimCovered(obj, s, u0, v0, u1, v1)) return;
   texturedQuad(r_, drawn_, tex, s, u0, v0, u1, v1, col);
+}
+
+// An opaque picture under a later one that covers a whole band of it (a sky
+// over the top of a lake) draws only the rest: what it would draw there is
+// overwritten. False when nothing is left to draw.
+bool Renderer::trimCovered(const SceneObject& obj, Vec2 s[4], float& u0, float& v0, float& u1, float& v1) {
+  auto self = std::find_if(opaque_.begin(), opaque_.end(), [&](const PixelRect& r) { return r.obj == &obj; });
+  // Unmirrored on screen: s[0] bottom left, s[2] top right.
+  if (self == opaque_.end() || s[0].x >= s[2].x || s[0].y <= s[2].y) return true;
+  float X0 = s[0].x, X1 = s[2].x, Y0 = s[2].y, Y1 = s[0].y;
+  float x0 = X0, x1 = X1, y0 = Y0, y1 = Y1;
+  for (int pass = 0; pass < 2; ++pass)
+    for (auto r = self + 1; r != opaque_.end(); ++r) {
+      if (r->x0 <= x0 && r->x1 >= x1) {
+        if (r->y0 <= y0 && r->y1 > y0) y0 = std::min<float>(r->y1, y1);
+        if (r->y1 >= y1 && r->y0 < y1) y1 = std::max<float>(r->y0, y0);
+      }
+      if (r->y0 <= y0 && r->y1 >= y1) {
+        if (r->x0 <= x0 && r->x1 > x0) x0 = std::min<float>(r->x1, x1);
+        if (r->x1 >= x1 && r->x0 < x1) x1 = std::max<float>(r->x0, x0);
+      }
+    }
+  if (x1 <= x0 || y1 <= y0) return false;
+  if (x0 == X0 && x1 == X1 && y0 == Y0 && y1 == Y1) return true;
+  float nu0 = u0 + (u1 - u0) * (x0 - X0) / (X1 - X0), nu1 = u0 + (u1 - u0) * (x1 - X0) / (X1 - X0);
+  float nv0 = v0 + (v1 - v0) * (y0 - Y0) / (Y1 - Y0), nv1 = v0 + (v1 - v0) * (y1 - Y0) / (Y1 - Y0);
+  u0 = nu0, u1 = nu1, v0 = nv0, v1 = nv1;
+  s[0] = {x0, y1};
+  s[1] = {x1, y1};
+  s[2] = {x1, y0};
+  s[3] = {x0, y0};
+  return true;
 }
 
 }  // namespace pw
