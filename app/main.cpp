@@ -30,13 +30,19 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// Frames that show nothing new are paced at this period rather than spun.
+constexpr double kFramePeriod = 1.0 / 60.0;
+// The longest wait: a stop signal, or a change a script makes without
+// scheduling it, is seen at least this often.
+constexpr double kMaxWait = 0.25;
+
 const char* kUsage =
     "usage: pollywick [--fullscreen | --windowed] [--size WxH] [--scene NAME] [--software]\n"
     "                 [--settings FILE] [--system-language CODE] [--verbose]\n"
     "       pollywick --headless --scene NAME [--seed N] [--seconds S] [--size WxH]\n"
     "                 [--input FILE] [--shot FILE.png] [--dump FILE.json [--every S]]\n"
     "                 [--settings FILE] [--system-language CODE] [--verbose]\n"
-    "benchmarks:      [--frames N] [--until S] [--stats FILE.json] [--input FILE]\n";
+    "benchmarks:      [--frames N] [--until S] [--every-frame] [--stats FILE.json] [--input FILE]\n";
 
 int usage(const std::string& why) {
   if (!why.empty()) std::fprintf(stderr, "pollywick: %s\n", why.c_str());
@@ -92,7 +98,7 @@ bool readInputScript(const std::string& file, std::vector<pw::ScriptedAction>& o
   return true;
 }
 
-int runWindow(pw::Engine& e, const std::string& scene, long maxFrames, double untilSeconds,
+int runWindow(pw::Engine& e, const std::string& scene, long maxFrames, double untilSeconds, bool everyFrame,
               const std::string& statsFile, Clock::time_point processStart,
               const std::vector<pw::ScriptedAction>& actions) {
   auto loadStart = Clock::now();
@@ -123,6 +129,12 @@ int runWindow(pw::Engine& e, const std::string& scene, long maxFrames, double un
         case SDL_QUIT: running = false; break;
         case SDL_RENDER_TARGETS_RESET:
         case SDL_RENDER_DEVICE_RESET: r.invalidate(); break;
+        case SDL_WINDOWEVENT:
+          // What the window showed may be gone: show the kept frame again.
+          if (ev.window.event == SDL_WINDOWEVENT_EXPOSED || ev.window.event == SDL_WINDOWEVENT_RESTORED ||
+              ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+            e.presentAgain();
+          break;
         case SDL_MOUSEBUTTONDOWN:
           if (ev.button.button == SDL_BUTTON_LEFT && ev.button.which != SDL_TOUCH_MOUSEID)
             pw::input().pointerDown(0, toEngine(win, r, static_cast<float>(ev.button.x), static_cast<float>(ev.button.y)));
@@ -217,7 +229,8 @@ int runWindow(pw::Engine& e, const std::string& scene, long maxFrames, double un
       ++nextAction;
     }
     e.step(dt);
-    e.render();
+    if (everyFrame) e.presentAgain();
+    const bool presented = e.render();
     double ms = std::chrono::duration<double, std::milli>(Clock::now() - frameStart).count();
     if (frame == 0) firstFrameMs = std::chrono::duration<double, std::milli>(Clock::now() - processStart).count();
     if (keepStats) frameMs.push_back(ms);
@@ -225,6 +238,23 @@ int runWindow(pw::Engine& e, const std::string& scene, long maxFrames, double un
     if (pw::stopSignal() || pw::platform().quitRequested() || (maxFrames > 0 && frame >= maxFrames) ||
         (untilSeconds > 0 && pw::gameTime().unscaledTime >= untilSeconds))
       running = false;
+    // A frame not presented was not paced by the display: wait for input, or
+    // for the next change the scene has coming, or at least for a frame's time.
+    if (running && !presented) {
+      double idle = e.idleSeconds();
+      if (nextAction < actions.size()) idle = std::min(idle, actions[nextAction].at - pw::gameTime().unscaledTime);
+      if (untilSeconds > 0) idle = std::min(idle, untilSeconds - pw::gameTime().unscaledTime);
+      const double pace = kFramePeriod - std::chrono::duration<double>(Clock::now() - frameStart).count();
+      const double wait = std::min(kMaxWait, idle > 0 ? idle : pace);
+      if (wait > 0.0005) {
+        auto waitStart = Clock::now();
+        SDL_WaitEventTimeout(nullptr, static_cast<int>(std::ceil(wait * 1000)));
+        if (idle > 0) {
+          e.idle(std::chrono::duration<double>(Clock::now() - waitStart).count());
+          last = Clock::now();
+        }
+      }
+    }
   }
   if (pad) SDL_GameControllerClose(pad);
   if (accel) SDL_SensorClose(accel);
@@ -258,6 +288,7 @@ int main(int argc, char** argv) {
   bool headless = false, sizeGiven = false;
   long frames = 0;
   double until = 0;
+  bool everyFrame = false;
   std::string stats;
   std::vector<std::string> args(argv + 1, argv + argc);
   for (size_t i = 0; i < args.size(); ++i) {
@@ -318,6 +349,8 @@ int main(int argc, char** argv) {
     } else if (a == "--until") {
       if (!value(v) || !parseSeconds(v, until) || until <= 0)
         return usage("--until needs a number of seconds above 0, at most 86400");
+    } else if (a == "--every-frame") {
+      everyFrame = true;
     } else if (a == "--stats") {
       if (!value(stats)) return usage("--stats needs a file");
     } else {
@@ -340,6 +373,6 @@ int main(int argc, char** argv) {
   if (headless) return pw::runHeadless(engine, ro);
   std::vector<pw::ScriptedAction> actions;
   if (!ro.inputFile.empty() && !readInputScript(ro.inputFile, actions)) return 1;
-  int code = runWindow(engine, scene, frames, until, stats, processStart, actions);
+  int code = runWindow(engine, scene, frames, until, everyFrame, stats, processStart, actions);
   return pw::stopSignal() ? 128 + pw::stopSignal() : code;
 }

@@ -5,8 +5,9 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
-#include <cmath>
 #include <chrono>
+#include <cmath>
+#include <limits>
 
 #include "engine/animator.h"
 #include "engine/audio.h"
@@ -458,10 +459,49 @@ void Engine::drawFrame() {
   renderer_->drawToast(platform().toastText(), std::min(1.f, left / 0.3f), canvasScale_);
 }
 
-void Engine::render() {
-  if (!renderer_) return;
-  drawFrame();
+bool Engine::render() {
+  presented_ = false;
+  if (!renderer_) return false;
+  const bool changed = renderer_->refresh(*root_);
+  // The toast fades over the kept frame, and the frame after it goes shows it gone.
+  const bool toast = !platform().toastText().empty() && platform().toastLeft() > 0;
+  if (!changed && !toast && !toastShown_ && !presentAgain_) return false;
+  renderer_->show();
+  float left = platform().toastLeft();
+  renderer_->drawToast(platform().toastText(), std::min(1.f, left / 0.3f), canvasScale_);
   renderer_->present();
+  toastShown_ = toast;
+  presentAgain_ = false;
+  presented_ = true;
+  return true;
+}
+
+double Engine::idleSeconds() const {
+  constexpr double kForever = std::numeric_limits<double>::infinity();
+  // A changed frame may start more change: one more frame before any wait.
+  if (presented_ || !pendingScene_.empty() || !pendingDestroy_.empty()) return 0;
+  if (input().busy() || platform().toastLeft() > 0 || tweens().count() > 0 || physics().anyAwake()) return 0;
+  bool moving = false;
+  forEachObject(*root_, [&](SceneObject& o) {
+    if (moving || o.destroyed() || !o.activeInHierarchy()) return;
+    if (o.animator && o.animator->moving()) moving = true;
+    if (o.particles && (o.particles->playing() || !o.particles->particles().empty())) moving = true;
+    for (auto& s : o.scripts())
+      if (s->enabledCalled_ && (!s->started_ || s->type().fixedUpdate)) moving = true;
+  });
+  if (moving) return 0;
+  const Time& tm = gameTime();
+  const double due = scheduler().nextDue();
+  if (due == kForever) return kForever;
+  if (due <= tm.time + 1e-6) return 0;
+  return tm.timeScale > 0 ? (due - tm.time) / tm.timeScale : kForever;
+}
+
+void Engine::idle(double seconds) {
+  if (seconds <= 0) return;
+  Time& tm = gameTime();
+  tm.time += seconds * tm.timeScale;
+  tm.unscaledTime += seconds;
 }
 
 bool Engine::screenshot(const std::string& path) {

@@ -60,7 +60,19 @@ class Engine {
   void destroy(SceneObject* obj);
 
   void step(float dt);
-  void render();
+  // Draws the frame if it changed and presents it; false when the screen
+  // already shows it and nothing was drawn or presented.
+  bool render();
+  // The window lost what it showed (exposed, restored): the next render presents.
+  void presentAgain() { presentAgain_ = true; }
+  // How long, in real seconds, the screen stays as it is unless input
+  // arrives: 0 when the next frame is due at once, infinity when only input
+  // can change anything. Asked after render().
+  double idleSeconds() const;
+  // The loop waited that long without a frame: game time moves on, so timed
+  // routines and delayed calls stay on time; physics, asleep meanwhile, is not
+  // stepped for it.
+  void idle(double seconds);
   bool screenshot(const std::string& path);
   Renderer* renderer() { return renderer_.get(); }
   SDL_Window* window() { return window_; }
@@ -91,6 +103,9 @@ class Engine {
   int laidOutW_ = -1, laidOutH_ = -1;
   float canvasScale_ = 1;
   double fixedAccumulator_ = 0;
+  bool presented_ = false;  // the last render changed the screen
+  bool presentAgain_ = false;
+  bool toastShown_ = false;
   std::string pendingScene_;
   std::vector<SceneObject*> pendingDestroy_;
   std::unique_ptr<World> world_;

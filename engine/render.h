@@ -44,7 +44,14 @@ class Renderer {
   const std::string& driverName() const { return driver_; }
   bool accelerated() const { return accelerated_; }
 
-  void draw(SceneObject& root);
+  void draw(SceneObject& root) {
+    refresh(root);
+    show();
+  }
+  // Brings the kept frame up to date; true when what it shows changed.
+  bool refresh(SceneObject& root);
+  // Puts the kept frame on the output.
+  void show();
   // A short message in a dark bubble near the bottom, over everything.
   void drawToast(const std::string& text, float alpha, float scale);
   void present();
@@ -126,6 +133,7 @@ class Renderer {
   SDL_Texture* target_ = nullptr;  // the last frame, kept while nothing changes
   uint64_t lastHash_ = 0;
   bool kept_ = false;  // target_ holds the scene whose hash is lastHash_
+  bool direct_ = false;  // no kept frame: the scene was drawn straight to the output
   int w_ = 0, h_ = 0;
   std::string driver_;
   bool accelerated_ = false;
