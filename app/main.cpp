@@ -37,12 +37,15 @@ constexpr double kFramePeriod = 1.0 / 60.0;
 constexpr double kMaxWait = 0.25;
 
 const char* kUsage =
-    "usage: pollywick [--fullscreen | --windowed] [--size WxH] [--scene NAME] [--software]\n"
-    "                 [--settings FILE] [--system-language CODE] [--verbose]\n"
+    "usage: pollywick [--fullscreen | --windowed] [--size WxH] [--scene NAME]\n"
+    "                 [--software | --accelerated] [--settings FILE] [--system-language CODE] [--verbose]\n"
     "       pollywick --headless --scene NAME [--seed N] [--seconds S] [--size WxH]\n"
     "                 [--input FILE] [--shot FILE.png] [--dump FILE.json [--every S]]\n"
     "                 [--settings FILE] [--system-language CODE] [--verbose]\n"
-    "benchmarks:      [--frames N] [--until S] [--every-frame] [--stats FILE.json] [--input FILE]\n";
+    "benchmarks:      [--frames N] [--until S] [--every-frame] [--stats FILE.json] [--input FILE]\n"
+    "The renderer is chosen by itself: accelerated, unless its GL is a software rasteriser\n"
+    "(llvmpipe, softpipe, swrast), where the software renderer is faster. --software or\n"
+    "--accelerated forces one; --verbose logs which was chosen and why.\n";
 
 int usage(const std::string& why) {
   if (!why.empty()) std::fprintf(stderr, "pollywick: %s\n", why.c_str());
@@ -262,6 +265,7 @@ int runWindow(pw::Engine& e, const std::string& scene, long maxFrames, double un
     nlohmann::json j;
     j["renderer"] = r.driverName();
     j["accelerated"] = r.accelerated();
+    j["renderer_choice"] = r.choice();
     j["size"] = {r.width(), r.height()};
     j["first_frame_ms"] = firstFrameMs;
     j["scene_load_ms"] = loadMs;
@@ -289,6 +293,7 @@ int main(int argc, char** argv) {
   long frames = 0;
   double until = 0;
   bool everyFrame = false;
+  bool software = false, accelerated = false;
   std::string stats;
   std::vector<std::string> args(argv + 1, argv + argc);
   for (size_t i = 0; i < args.size(); ++i) {
@@ -311,7 +316,11 @@ int main(int argc, char** argv) {
     } else if (a == "--windowed") {
       eo.fullscreen = false;
     } else if (a == "--software") {
-      eo.software = true;
+      eo.render = pw::RenderMode::Software;
+      software = true;
+    } else if (a == "--accelerated") {
+      eo.render = pw::RenderMode::Accelerated;
+      accelerated = true;
     } else if (a == "--verbose") {
       eo.verbose = true;
     } else if (a == "--scene") {
@@ -357,6 +366,7 @@ int main(int argc, char** argv) {
       return usage("unknown option " + a);
     }
   }
+  if (software && accelerated) return usage("--software and --accelerated exclude each other");
   if (!headless && (!ro.shot.empty() || !ro.dump.empty() || ro.seconds > 0))
     return usage("--shot, --dump and --seconds need --headless");
   if (!headless && !sizeGiven) {

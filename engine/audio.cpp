@@ -42,33 +42,64 @@ float AudioClip::length() const {
   return length_;
 }
 
+bool Audio::tryOpen() {
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0 && Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) == 0) return true;
+  openerWhy_ = SDL_GetError();
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  return false;
+}
+
 bool Audio::open(bool headless) {
+  settle();
   if (opened_) return !silent_;
   if (headless) SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0 || Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
-    std::string why = SDL_GetError();
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  openerOk_ = tryOpen();
+  opened_ = true;
+  silent_ = true;
+  if (!openerOk_) {
     // A machine without sound still plays: clips decode on the dummy device.
     SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0 || Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
-      log().warn("no audio at all (" + std::string(SDL_GetError()) + "); sounds are skipped");
-      opened_ = true;
-      silent_ = true;
+    if (!tryOpen()) {
+      log().warn("no audio at all (" + openerWhy_ + "); sounds are skipped");
       return false;
     }
-    if (!headless) log().warn("no audio device (" + why + "); playing silently");
+    if (!headless) log().warn("no audio device (" + openerWhy_ + "); playing silently");
     Mix_AllocateChannels(kChannels);
-    opened_ = true;
-    silent_ = true;
     return false;
   }
   Mix_AllocateChannels(kChannels);
-  opened_ = true;
   silent_ = headless;
   return !silent_;
 }
 
+void Audio::openInBackground() {
+  if (opened_ || opener_.joinable()) return;
+  // Only the first try runs there: the fallback sets the environment, which is
+  // no job for a second thread.
+  opener_ = std::thread([this] { openerOk_ = tryOpen(); });
+}
+
+void Audio::settle() {
+  if (!opener_.joinable()) return;
+  opener_.join();
+  opened_ = true;
+  silent_ = false;
+  if (openerOk_) {
+    Mix_AllocateChannels(kChannels);
+    return;
+  }
+  SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);
+  silent_ = true;
+  if (!tryOpen()) {
+    log().warn("no audio at all (" + openerWhy_ + "); sounds are skipped");
+    return;
+  }
+  log().warn("no audio device (" + openerWhy_ + "); playing silently");
+  Mix_AllocateChannels(kChannels);
+}
+
 void Audio::close() {
+  settle();
   unloadAll();
   if (opened_) {
     Mix_CloseAudio();
@@ -89,27 +120,27 @@ AudioClip* Audio::load(const std::string& resourcePath) {
 }
 
 void Audio::unloadAll() {
-  if (opened_) Mix_HaltChannel(-1);
+  if (isOpen()) Mix_HaltChannel(-1);
   clips_.clear();
 }
 
 int Audio::play(AudioClip* clip, float volume) {
   if (!clip) return -1;
   played_.push_back({gameTime().time, clip->name(), volume});
-  if (!opened_ || silent_ || !clip->chunk()) return -1;
+  if (!isOpen() || silent_ || !clip->chunk()) return -1;
   int ch = Mix_PlayChannel(-1, clip->chunk(), 0);
   if (ch >= 0) Mix_Volume(ch, static_cast<int>(std::clamp(volume * master_, 0.f, 1.f) * MIX_MAX_VOLUME));
   return ch;
 }
 
 void Audio::halt(int channel) {
-  if (opened_ && channel >= 0) Mix_HaltChannel(channel);
+  if (channel >= 0 && isOpen()) Mix_HaltChannel(channel);
 }
 
 void Audio::noteStop() { stopped_.push_back({gameTime().time, played_.size()}); }
 
-bool Audio::channelPlaying(int channel, const AudioClip* clip) const {
-  return opened_ && channel >= 0 && Mix_Playing(channel) && Mix_GetChunk(channel) == clip->chunk();
+bool Audio::channelPlaying(int channel, const AudioClip* clip) {
+  return channel >= 0 && isOpen() && Mix_Playing(channel) && Mix_GetChunk(channel) == clip->chunk();
 }
 
 Audio& audio() {

@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 struct Mix_Chunk;
@@ -47,9 +48,18 @@ class Audio {
  public:
   // Opens the device; headless always uses SDL's dummy driver.
   bool open(bool headless);
+  // Starts opening the device off the main thread (its probe is slow on a
+  // machine without sound); whatever needs the device first waits for it.
+  void openInBackground();
   void close();
-  bool silent() const { return silent_; }
-  bool isOpen() const { return opened_; }
+  bool silent() {
+    settle();
+    return silent_;
+  }
+  bool isOpen() {
+    settle();
+    return opened_;
+  }
   // Always returns a clip: a missing file is reported once and plays nothing.
   AudioClip* load(const std::string& resourcePath);
   void unloadAll();
@@ -61,9 +71,15 @@ class Audio {
   int play(AudioClip* clip, float volume);
   void halt(int channel);
   void noteStop();
-  bool channelPlaying(int channel, const AudioClip* clip) const;
+  bool channelPlaying(int channel, const AudioClip* clip);
 
  private:
+  // Joins the background opening, if any, and finishes it here.
+  void settle();
+  bool tryOpen();
+  std::thread opener_;
+  bool openerOk_ = false;
+  std::string openerWhy_;
   bool opened_ = false;
   bool silent_ = true;
   float master_ = 1;

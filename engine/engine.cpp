@@ -83,6 +83,8 @@ bool Engine::init() {
     return false;
   }
   sdlStarted_ = true;
+  // The device probe takes a while; the window and renderer need not wait for it.
+  if (!opts_.headless) audio().openInBackground();
   IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
   if (TTF_Init() != 0) log().error(std::string("cannot start the font library: ") + TTF_GetError());
 
@@ -96,6 +98,8 @@ bool Engine::init() {
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     Uint32 wf = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    // A GL renderer re-creates a window made without this flag: ask for it at once.
+    if (opts_.render != RenderMode::Software) wf |= SDL_WINDOW_OPENGL;
     if (opts_.fullscreen) {
       wf |= SDL_WINDOW_FULLSCREEN_DESKTOP;
       // Without a window manager nothing resizes the window for us: ask for
@@ -120,12 +124,12 @@ bool Engine::init() {
       }
       SDL_RWclose(rw);
     }
-    if (!renderer_->init(window_, opts_.software)) return false;
+    if (!renderer_->init(window_, opts_.render)) return false;
   }
   screenW_ = renderer_->width();
   screenH_ = renderer_->height();
 
-  audio().open(opts_.headless);
+  if (opts_.headless) audio().open(true);
   settings().open(opts_.settingsPath.empty() ? Settings::defaultPath() : opts_.settingsPath);
   rng().seed(opts_.seeded ? opts_.seed
                              : static_cast<uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count()));

@@ -18,6 +18,7 @@ namespace pw {
 
 class SceneObject;
 class Renderer;
+enum class RenderMode : int;  // engine/render.h
 struct Prefab;
 struct World;
 
@@ -25,7 +26,7 @@ struct EngineOptions {
   bool headless = true;
   int width = 1920, height = 1080;
   bool fullscreen = false;
-  bool software = false;  // window mode: force the software renderer
+  RenderMode render{};  // window mode; Auto when zero
   uint32_t seed = 0;
   bool seeded = false;
   std::string settingsPath;  // empty: the XDG default

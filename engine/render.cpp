@@ -1,10 +1,13 @@
-// Renderer set-up: the window's renderer (accelerated, else software) or a
-// software renderer on a memory surface for headless runs, and their teardown.
+// Renderer set-up: the window's renderer (accelerated unless its GL is a
+// software rasteriser, else software) or a software renderer on a memory
+// surface for headless runs, and their teardown.
 #include "engine/render.h"
 
 #include <SDL.h>
 #include <SDL_ttf.h>
 
+#include <cctype>
+#include <cstring>
 #include <string>
 
 #include "engine/log.h"
@@ -16,11 +19,50 @@ Renderer::~Renderer() { shutdown(); }
 
 static void commonHints() { SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear"); }
 
-bool Renderer::init(SDL_Window* window, bool software) {
+bool isSoftwareRasteriser(const std::string& glRenderer) {
+  std::string name;
+  for (char c : glRenderer) name += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  // Hardware drivers may name LLVM too (their shader compiler): match the rasterisers' own names.
+  for (const char* soft : {"llvmpipe", "softpipe", "swrast", "software rasterizer", "software renderer"})
+    if (name.find(soft) != std::string::npos) return true;
+  return false;
+}
+
+// The GL renderer string of the context SDL's renderer just made current;
+// empty for a renderer that is not GL.
+static std::string glRendererName(SDL_Renderer* r) {
+  SDL_RendererInfo ri;
+  if (SDL_GetRendererInfo(r, &ri) != 0 || std::strncmp(ri.name, "opengl", 6) != 0) return {};
+  using GetString = const unsigned char* (*)(unsigned int);
+  auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  constexpr unsigned int kGlRenderer = 0x1F01;
+  const unsigned char* name = getString ? getString(kGlRenderer) : nullptr;
+  return name ? reinterpret_cast<const char*>(name) : "";
+}
+
+bool Renderer::init(SDL_Window* window, RenderMode mode) {
   commonHints();
-  if (!software) r_ = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+  if (mode == RenderMode::Software) {
+    choice_ = "asked for with --software";
+  } else {
+    r_ = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    const std::string gl = r_ ? glRendererName(r_) : "";
+    if (!r_) {
+      choice_ = std::string("no accelerated renderer: ") + SDL_GetError();
+      if (mode == RenderMode::Accelerated) log().warn(choice_ + "; using software");
+    } else if (mode == RenderMode::Accelerated) {
+      choice_ = "asked for with --accelerated" + (gl.empty() ? "" : "; GL is " + gl);
+    } else if (isSoftwareRasteriser(gl)) {
+      choice_ = "GL is " + gl + ", a software rasteriser; --accelerated uses it anyway";
+      SDL_DestroyRenderer(r_);
+      r_ = nullptr;
+    } else {
+      choice_ = gl.empty() ? "accelerated" : "GL is " + gl;
+    }
+  }
   if (!r_) {
-    if (!software) log().warn(std::string("no accelerated renderer (") + SDL_GetError() + "); using software");
+    // The software frame goes to the window as it is, not through GL.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     r_ = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
   }
   if (!r_) {
@@ -31,6 +73,7 @@ bool Renderer::init(SDL_Window* window, bool software) {
   SDL_GetRendererInfo(r_, &ri);
   driver_ = ri.name;
   accelerated_ = (ri.flags & SDL_RENDERER_ACCELERATED) != 0;
+  log().debug("renderer: " + driver_ + " (" + choice_ + ")");
   SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
   updateOutputSize();
   return true;

@@ -27,12 +27,22 @@ struct Image;
 struct Particle;
 struct Text;
 
+// Which renderer a window gets: chosen by itself, or forced from the command line.
+enum class RenderMode : int { Auto, Software, Accelerated };
+
+// A GL renderer string that names a rasteriser running on the CPU, where
+// SDL's own software renderer is the faster path.
+bool isSoftwareRasteriser(const std::string& glRenderer);
+
 class Renderer {
  public:
   Renderer();
   ~Renderer();
-  // Window mode; software forces the software renderer.
-  bool init(SDL_Window* window, bool software);
+  // Window mode. Auto takes the accelerated renderer unless its GL is a
+  // software rasteriser, and falls back to software when there is none.
+  bool init(SDL_Window* window, RenderMode mode);
+  // Why init chose the renderer it did, for the log.
+  const std::string& choice() const { return choice_; }
   // Headless: a software renderer drawing into memory.
   bool initHeadless(int w, int h);
   void resizeHeadless(int w, int h);
@@ -136,6 +146,7 @@ class Renderer {
   bool direct_ = false;  // no kept frame: the scene was drawn straight to the output
   int w_ = 0, h_ = 0;
   std::string driver_;
+  std::string choice_;
   bool accelerated_ = false;
   long frame_ = 0;
   std::vector<Pending> pending_;

@@ -73,6 +73,7 @@ TEST_F(Cli, ABadCommandLinePrintsTheUsageAndExitsTwo) {
       // An option is never taken as another's value; seeds are decimal.
       {{"--headless", "--scene", "--settings", "s.ini"}, "--scene"},
       {{"--headless", "--seed", "0x10"}, "--seed"},
+      {{"--software", "--accelerated"}, "--accelerated"},
   };
   for (auto& c : cases) {
     Result r = run(c.args);
@@ -108,6 +109,38 @@ TEST_F(Cli, AWindowRunPlaysAnInputScriptAndCountsItsObjects) {
            "--settings", file("s.ini")});
   EXPECT_EQ(r.code, 1);
   EXPECT_NE(r.err.find("bad.txt: line 1:"), std::string::npos) << r.err;
+}
+
+// Left to itself the app takes GL unless GL is a software rasteriser; either
+// flag forces a path; the log and the stats say which and why.
+TEST_F(Cli, TheRendererIsChosenByItselfOrForcedAndTheLogSaysWhy) {
+  struct Case {
+    std::vector<std::string> flags;
+    const char* because;  // in the stated reason; null: the renderer string decides
+  } cases[] = {
+      {{}, nullptr},
+      {{"--software"}, "--software"},
+      {{"--accelerated"}, "--accelerated"},
+  };
+  for (auto& c : cases) {
+    std::vector<std::string> args{"--windowed", "--size",     "320x200",     "--frames", "1",
+                                  "--verbose",  "--settings", file("s.ini"), "--stats",  file("stats.json")};
+    args.insert(args.end(), c.flags.begin(), c.flags.end());
+    Result r = run(args);
+    const std::string what = c.flags.empty() ? "by itself" : c.flags[0];
+    ASSERT_EQ(r.code, 0) << what << "\n" << r.err;
+    nlohmann::json st = nlohmann::json::parse(testutil::readFile(file("stats.json")));
+    const std::string choice = st["renderer_choice"], driver = st["renderer"];
+    const bool accelerated = st["accelerated"];
+    EXPECT_NE(r.err.find("renderer: " + driver + " (" + choice + ")"), std::string::npos) << what << "\n" << r.err;
+    // Without any GL (or with one that fails) every path ends in software.
+    const bool noGl = choice.find("no accelerated renderer") != std::string::npos;
+    const bool cpuGl = choice.find("a software rasteriser") != std::string::npos;
+    const std::string because = c.because ? c.because : noGl ? "no accelerated" : cpuGl ? "rasteriser" : "GL is";
+    EXPECT_TRUE(noGl || choice.find(because) != std::string::npos) << what << ": " << choice;
+    const bool wantAccelerated = !noGl && (what == "--accelerated" || (what == "by itself" && !cpuGl));
+    EXPECT_EQ(accelerated, wantAccelerated) << what << ": " << choice;
+  }
 }
 
 TEST_F(Cli, BadInputScriptsAndSourcesExitOneWithTheReason) {
