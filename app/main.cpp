@@ -37,12 +37,14 @@ constexpr double kFramePeriod = 1.0 / 60.0;
 constexpr double kMaxWait = 0.25;
 
 const char* kUsage =
-    "usage: pollywick [--fullscreen | --windowed] [--size WxH] [--scene NAME]\n"
+    "usage: pollywick [--fullscreen | --windowed | --kiosk] [--size WxH] [--scene NAME]\n"
     "                 [--software | --accelerated] [--settings FILE] [--system-language CODE] [--verbose]\n"
     "       pollywick --headless --scene NAME [--seed N] [--seconds S] [--size WxH]\n"
     "                 [--input FILE] [--shot FILE.png] [--dump FILE.json [--every S]]\n"
     "                 [--settings FILE] [--system-language CODE] [--verbose]\n"
     "benchmarks:      [--frames N] [--until S] [--every-frame] [--stats FILE.json] [--input FILE]\n"
+    "--kiosk: for a classroom: full screen, the keyboard grabbed so desktop shortcuts\n"
+    "         stay in the app, F11 ignored and no Quit button on the parents' page\n"
     "The renderer is chosen by itself: accelerated, unless its GL is a software rasteriser\n"
     "(llvmpipe, softpipe, swrast), where the software renderer is faster. --software or\n"
     "--accelerated forces one; --verbose logs which was chosen and why.\n";
@@ -146,6 +148,12 @@ int runWindow(pw::Engine& e, const std::string& scene, long maxFrames, double un
           if (ev.button.button == SDL_BUTTON_LEFT && ev.button.which != SDL_TOUCH_MOUSEID)
             pw::input().pointerUp(0, toEngine(win, r, static_cast<float>(ev.button.x), static_cast<float>(ev.button.y)));
           break;
+        case SDL_MOUSEWHEEL: {
+          float y = ev.wheel.preciseY;
+          if (ev.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) y = -y;
+          pw::input().wheel(y);
+          break;
+        }
         case SDL_MOUSEMOTION:
           if (ev.motion.which != SDL_TOUCH_MOUSEID)
             pw::input().pointerMove(0, toEngine(win, r, static_cast<float>(ev.motion.x), static_cast<float>(ev.motion.y)));
@@ -175,7 +183,7 @@ int runWindow(pw::Engine& e, const std::string& scene, long maxFrames, double un
             if (down && !ev.key.repeat) pw::input().keyDown(key);
             pw::input().keyHeld(key, down);
           }
-          if (down && k == SDLK_F11) {
+          if (down && k == SDLK_F11 && !e.options().kiosk) {
             bool fs = SDL_GetWindowFlags(win) & SDL_WINDOW_FULLSCREEN_DESKTOP;
             SDL_SetWindowFullscreen(win, fs ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
           }
@@ -289,7 +297,7 @@ int main(int argc, char** argv) {
   eo.fullscreen = true;  // a children's app fills the screen
   pw::RunOptions ro;
   std::string scene = "MainMenu";
-  bool headless = false, sizeGiven = false;
+  bool headless = false, sizeGiven = false, windowedGiven = false;
   long frames = 0;
   double until = 0;
   bool everyFrame = false;
@@ -315,6 +323,9 @@ int main(int argc, char** argv) {
       eo.fullscreen = true;
     } else if (a == "--windowed") {
       eo.fullscreen = false;
+      windowedGiven = true;
+    } else if (a == "--kiosk") {
+      eo.kiosk = true;
     } else if (a == "--software") {
       eo.render = pw::RenderMode::Software;
       software = true;
@@ -369,6 +380,8 @@ int main(int argc, char** argv) {
   if (software && accelerated) return usage("--software and --accelerated exclude each other");
   if (!headless && (!ro.shot.empty() || !ro.dump.empty() || ro.seconds > 0))
     return usage("--shot, --dump and --seconds need --headless");
+  if (eo.kiosk && windowedGiven) return usage("--kiosk keeps full screen: leave out --windowed");
+  if (eo.kiosk) eo.fullscreen = true;
   if (!headless && !sizeGiven) {
     eo.width = 1280;
     eo.height = 800;

@@ -1,6 +1,9 @@
-// Headless micro-benchmarks of the main menu: scene load, one engine step and
-// one 1920x1080 software frame, drawn or shown again unchanged; and of connect
-// the dots: its load and a frame while the line follows the finger. bench/run.sh
+// Headless micro-benchmarks: the main menu's scene load, one engine step and
+// one 1920x1080 software frame, drawn or shown again unchanged; the spelling
+// game's start from cold caches and its frames while a letter is dragged;
+// connect the dots: its load and a frame while the line follows the finger;
+// the matching game's load and frames while a line is drawn; the painting
+// game while a finger draws, and a painting's save. bench/run.sh
 // runs them and prints the medians.
 #include <benchmark/benchmark.h>
 
@@ -14,10 +17,12 @@
 #include <string>
 #include <vector>
 
+#include "engine/audio.h"
 #include "engine/engine.h"
 #include "engine/headless.h"
 #include "engine/input.h"
 #include "engine/object.h"
+#include "engine/paint_canvas.h"
 #include "engine/render.h"
 #include "shell/GameHelper.h"
 
@@ -104,6 +109,68 @@ void MenuRender1080EmptyCache(benchmark::State& state) {
   }
 }
 
+// The spelling game as a first visit meets it: the scene, its start (the 137
+// spoken words of the language decoded, the first word dealt) and the first
+// frame's pictures, with no sound or picture cached.
+void SpellingColdStart(benchmark::State& state) {
+  pw::Engine& e = *bench().engine;
+  using Clock = std::chrono::steady_clock;
+  auto ms = [](Clock::time_point a, Clock::time_point b) {
+    return std::chrono::duration<double, std::milli>(b - a).count();
+  };
+  double load = 0, start = 0, frame = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    e.loadScene("MainMenu");
+    pw::audio().unloadAll();
+    e.renderer()->dropCaches();
+    state.ResumeTiming();
+    auto t0 = Clock::now();
+    benchmark::DoNotOptimize(e.loadScene("Game7_Words"));
+    auto t1 = Clock::now();
+    e.step(static_cast<float>(pw::kHeadlessStep));
+    auto t2 = Clock::now();
+    e.render();
+    auto t3 = Clock::now();
+    load += ms(t0, t1);
+    start += ms(t1, t2);
+    frame += ms(t2, t3);
+  }
+  // Where the time goes: the scene file, the start (clips and deal), the first frame.
+  state.counters["load_ms"] = benchmark::Counter(load, benchmark::Counter::kAvgIterations);
+  state.counters["start_ms"] = benchmark::Counter(start, benchmark::Counter::kAvgIterations);
+  state.counters["frame_ms"] = benchmark::Counter(frame, benchmark::Counter::kAvgIterations);
+}
+
+// One frame (step and 1920x1080 render) while a finger drags a tray letter
+// round in a circle over the word; median and p99 of the frames as counters.
+void SpellingDragFrame(benchmark::State& state) {
+  pw::Engine& e = *bench().engine;
+  e.loadScene("Game7_Words");
+  for (int i = 0; i < 32; ++i) e.step(static_cast<float>(pw::kHeadlessStep));
+  pw::SceneObject* letter = e.find("Canvas/Tray")->child(0);
+  pw::input().pointerDown(0, letter->position().xy());
+  e.step(static_cast<float>(pw::kHeadlessStep));
+  e.render();
+  std::vector<double> ms;
+  int n = 0;
+  for (auto _ : state) {
+    const float a = static_cast<float>(n++) * 0.05f;
+    pw::input().pointerMove(0, {960 + 500 * std::cos(a), 480 + 160 * std::sin(a)});
+    auto t0 = std::chrono::steady_clock::now();
+    e.step(static_cast<float>(pw::kHeadlessStep));
+    e.render();
+    ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+  }
+  pw::input().pointerUp(0, {960, 900});
+  e.step(static_cast<float>(pw::kHeadlessStep));
+  std::sort(ms.begin(), ms.end());
+  if (!ms.empty()) {
+    state.counters["median_ms"] = ms[ms.size() / 2];
+    state.counters["p99_ms"] = ms[std::min(ms.size() - 1, static_cast<size_t>(std::ceil(ms.size() * 0.99)) - 1)];
+  }
+}
+
 // Word-picture matching: loading the scene (its 137 picture names, three
 // boards' worth of slots and lines) and the menu again afterwards.
 void RelacionarLoad(benchmark::State& state) {
@@ -135,6 +202,67 @@ void RelacionarFrameDrawing(benchmark::State& state) {
     pw::input().pointerMove(0, {700 + 250 * std::cos(a), 450 + 100 * std::sin(a)});
     e.step(dt);
     e.render();
+  }
+}
+
+// The painting game never reads or writes the user's draft or pictures.
+void paintFolders() {
+  static bool set = false;
+  if (set) return;
+  set = true;
+  setenv("XDG_DATA_HOME", (bench().dir / "data").c_str(), 1);
+  setenv("XDG_PICTURES_DIR", (bench().dir / "Pictures").c_str(), 1);
+}
+
+// One frame, step and draw, while a finger paints one continuous stroke in
+// loops over the page; each repetition is one frame.
+void PaintFrameStroke(benchmark::State& state) {
+  pw::Engine& e = *bench().engine;
+  const float dt = static_cast<float>(pw::kHeadlessStep);
+  static int k = -1;
+  auto at = [](int i) {
+    float a = static_cast<float>(i) * 0.05f;
+    return pw::Vec2{960 + 600 * std::sin(a), 610 + 320 * std::sin(a * 1.7f)};
+  };
+  if (k < 0) {
+    paintFolders();
+    e.loadScene("Game4_Paint");
+    for (int i = 0; i < 16; ++i) e.step(dt);
+    e.render();
+    pw::input().pointerDown(0, at(0));
+    e.step(dt);
+    e.render();
+    k = 1;
+  }
+  for (auto _ : state) {
+    pw::input().pointerMove(0, at(k++));
+    e.step(dt);
+    e.render();
+  }
+}
+
+// A 1920x1080 painting of 20 long strokes drawn, encoded and written into the album.
+void PaintSave1080(benchmark::State& state) {
+  paintFolders();
+  pw::Painting p;
+  for (int s = 0; s < 20; ++s) {
+    pw::Stroke st;
+    st.color = {static_cast<float>(s % 3) / 2.f, static_cast<float>(s % 5) / 4.f, 0.6f, 1};
+    st.width = 16.f + static_cast<float>(s % 3) * 28.f;
+    for (int i = 0; i < 400; ++i) {
+      float a = static_cast<float>(i) * 0.03f + static_cast<float>(s);
+      st.points.push_back({960 + 800 * std::sin(a), 540 + 450 * std::sin(a * 1.3f + static_cast<float>(s))});
+    }
+    p.strokes.push_back(std::move(st));
+  }
+  std::string folder = (bench().dir / "Pictures" / "TinyTrail").string();
+  for (auto _ : state) {
+    std::string png, path, error;
+    if (!pw::encodePaintingPng(p, png, error) || !pw::writePictureUnique(folder, "bench", png, path, error)) {
+      state.SkipWithError(error.c_str());
+      break;
+    }
+    fs::remove(path);
   }
 }
 
@@ -192,6 +320,8 @@ BENCHMARK(MenuRender1080)->Unit(benchmark::kMillisecond)->MinTime(0.2)->Repetiti
 BENCHMARK(MenuRender1080Unchanged)->Unit(benchmark::kMillisecond)->MinTime(0.2)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(MenuRender1080EmptyCache)->Unit(benchmark::kMillisecond)->Iterations(2)->Repetitions(3)->ReportAggregatesOnly(true);
 
+BENCHMARK(SpellingColdStart)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(SpellingDragFrame)->Unit(benchmark::kMillisecond)->Iterations(300)->Repetitions(3)->ReportAggregatesOnly(true);
 BENCHMARK(DotsLoad)->Unit(benchmark::kMillisecond)->MinTime(0.2)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(DotsLineFollowsFinger)
     ->Unit(benchmark::kMillisecond)
@@ -201,6 +331,13 @@ BENCHMARK(DotsLineFollowsFinger)
 
 BENCHMARK(RelacionarLoad)->Unit(benchmark::kMillisecond)->MinTime(0.2)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(RelacionarFrameDrawing)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(300)
+    ->ComputeStatistics("p99", p99)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(PaintSave1080)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(PaintFrameStroke)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->Repetitions(300)

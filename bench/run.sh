@@ -3,6 +3,7 @@
 # and in two busy games, and memory, from whole runs of the app (headless and
 # in a real window under Xvfb) and from the Google Benchmark binary.
 #   bench/run.sh BUILD_DIR        e.g. bench/run.sh build/release
+# The spelling game is measured in a window while xdotool drags a letter.
 # Knobs (environment): RUNS (start-up runs, default 7), FRAME_RUNS (window runs
 # a renderer, default 2), FRAMES and SOFT_FRAMES (frames a run with the
 # accelerated and the software renderer, default 300 and 150: the software one
@@ -28,6 +29,10 @@ BALLOON_KEEP_MS=${BALLOON_KEEP_MS:-4000}
 AIM_FIRST_MS=250  # first menu frame on screen
 AIM_FRAME_MS=8    # p99 of a menu frame
 
+if ! command -v xdotool >/dev/null; then
+  echo "bench: xdotool is missing; run ./dev setup (it installs xdotool)" >&2
+  exit 1
+fi
 for f in "$APP" "$MICRO"; do
   [ -x "$f" ] || { echo "bench: $f is missing; build first: cmake --build $1" >&2; exit 1; }
 done
@@ -151,15 +156,47 @@ frames_of "$TMP/vsync.json" >"$TMP/vsync.txt"
 # ---- the games ------------------------------------------------------------------------
 # Scene loads, from a start straight into each game; one run of each first,
 # not counted, as for the menu.
-GAMES="Game3_Memory Game6_Globos Game1_Frog Game2_Animals Game10_Relacionar Game8_Unir"
+GAMES="Game3_Memory Game6_Globos Game1_Frog Game2_Animals Game10_Relacionar Game8_Unir Game7_Words"
 for g in $GAMES; do
   window "$TMP/warm_$g.json" --frames 1 --scene "$g"
   : >"$TMP/load_$g.txt"
+  : >"$TMP/loadfirst_$g.txt"
   for i in $(seq "$RUNS"); do
     window "$TMP/load_$g$i.json" --frames 1 --scene "$g"
     field "$TMP/load_$g$i.json" scene_load_ms >>"$TMP/load_$g.txt"
+    # The scene file plus the first frame, which runs the scripts' start
+    # (the spelling game's 137 spoken words) and rasterises the pictures.
+    paste -d' ' <(field "$TMP/load_$g$i.json" scene_load_ms) \
+      <(grep -o '"frame_ms":\[[^],]*' "$TMP/load_$g$i.json" | sed 's/.*\[//') |
+      awk '{print $1 + $2}' >>"$TMP/loadfirst_$g.txt"
   done
 done
+
+# Spelling while a letter is dragged: xdotool holds tray letter 0 down and
+# circles it over the word for five seconds; the frames from 2 to 5 s of game
+# time are kept (the letter is held from about 1 s to 6.5 s).
+: >"$TMP/spelling.txt"
+: >"$TMP/spelling.rss"
+for i in $(seq "$FRAME_RUNS"); do
+  SDL_RENDER_VSYNC=0 "$APP" --windowed --size 1920x1080 --settings "$SETTINGS" --stats "$TMP/spelling$i.json" \
+    --scene Game7_Words --until 7.5 >>"$TMP/app.log" 2>&1 &
+  APPPID=$!
+  xdotool search --sync --onlyvisible --pid "$APPPID" >/dev/null 2>&1 || true
+  sleep 1
+  # Tray letter 0 sits at (620, 822) on a 1920x1080 screen. One xdotool for
+  # the whole circle, so the drag itself costs the machine little.
+  # shellcheck disable=SC2046
+  xdotool mousemove 620 822 mousedown 1 $(awk 'BEGIN {
+    for (s = 0; s <= 300; s++) printf "mousemove %d %d sleep 0.016 ", 960 + 560 * cos(s / 20), 560 + 150 * sin(s / 20)
+  }') mouseup 1
+  wait "$APPPID" || { echo "bench: the spelling run failed:" >&2; tail -n 20 "$TMP/app.log" >&2; exit 1; }
+  paste -d' ' \
+    <(grep -o '"frame_at_s":\[[^]]*\]' "$TMP/spelling$i.json" | sed 's/.*\[//; s/\]//' | tr ',' '\n') \
+    <(grep -o '"frame_ms":\[[^]]*\]' "$TMP/spelling$i.json" | sed 's/.*\[//; s/\]//' | tr ',' '\n') |
+    awk '$1 >= 2 && $1 < 5 {print $2}' >>"$TMP/spelling.txt"
+  field "$TMP/spelling$i.json" peak_rss_kb >>"$TMP/spelling.rss"
+done
+SPELL_COUNT=$(wc -l <"$TMP/spelling.txt")
 
 # The frog while aiming: with no touch it swings and the water scrolls for good.
 framesets frog "$FRAMES" --scene Game1_Frog
@@ -206,14 +243,48 @@ for i in $(seq "$FRAME_RUNS"); do
 done
 RELACIONAR_COUNT=$(wc -l <"$TMP/relacionar.txt")
 
+# Painting: the mouse paints 20 strokes over the page, each a continuous loop,
+# so 20 undo steps are held; the frames from 3 to 9 s of game time are kept
+# and the peak memory is read at the end.
+paint_strokes() {
+  sleep 2.5
+  # shellcheck disable=SC2046 # the words of one command chain
+  xdotool $(awk 'BEGIN {
+    for (s = 0; s < 20; ++s) {
+      printf "mousemove %d %d mousedown 1 ", 960 + 500 * sin(s), 620 + 250 * sin(s * 1.7)
+      for (k = 1; k <= 15; ++k) printf "mousemove %d %d sleep 0.02 ", 960 + 520 * sin(s + k * 0.12), 620 + 280 * sin((s + k * 0.12) * 1.7)
+      printf "mouseup 1 "
+    }
+  }')
+}
+: >"$TMP/paint.txt"
+: >"$TMP/paint.rss"
+for i in $(seq "$FRAME_RUNS"); do
+  paint_strokes &
+  DRAG=$!
+  SDL_RENDER_VSYNC=0 window "$TMP/paint$i.json" --scene Game4_Paint --until 10
+  wait "$DRAG"
+  frames_after "$TMP/paint$i.json" 3000 | awk -v n="$(frames_after "$TMP/paint$i.json" 9000 | wc -l)" \
+    '{v[NR] = $1} END {for (j = 1; j <= NR - n; ++j) print v[j]}' >>"$TMP/paint.txt"
+  field "$TMP/paint$i.json" peak_rss_kb >>"$TMP/paint.rss"
+done
+PAINT_COUNT=$(wc -l <"$TMP/paint.txt")
+
 ACCEL_NAME="$(field "$TMP/accel1.json" renderer), accelerated=$(field "$TMP/accel1.json" accelerated)"
 SOFT_NAME="$(field "$TMP/soft1.json" renderer), accelerated=$(field "$TMP/soft1.json" accelerated)"
 
 # ---- headless micro-benchmarks -------------------------------------------------------
-"$MICRO" --benchmark_format=csv >"$TMP/micro.csv" 2>"$TMP/micro.log" ||
-  { echo "bench: pollywick_bench failed:" >&2; cat "$TMP/micro.log" >&2; exit 1; }
-micro() {  # micro NAME: "median unit" of that benchmark's real time
-  awk -F, -v n="$1" 'index($1, "\"" n "/") == 1 && $1 ~ /_median"$/ {printf "%.3f %s\n", $3, $5}' "$TMP/micro.csv"
+# One file per set of user counters: the CSV writer wants the same ones on every row.
+for set in "micro:^(MainMenu|Menu|Relacionar|Paint)" "dotsload:^DotsLoad" "dots:^DotsLineFollowsFinger" "cold:^SpellingColdStart" "drag:^SpellingDragFrame"; do
+  "$MICRO" --benchmark_format=csv --benchmark_filter="${set#*:}" >"$TMP/${set%%:*}.csv" 2>"$TMP/micro.log" ||
+    { echo "bench: pollywick_bench failed:" >&2; cat "$TMP/micro.log" >&2; exit 1; }
+done
+micro() {  # micro NAME [FILE]: "median unit" of that benchmark's real time
+  awk -F, -v n="$1" 'index($1, "\"" n "/") == 1 && $1 ~ /_median"$/ {printf "%.3f %s\n", $3, $5}' "$TMP/${2:-micro}.csv"
+}
+counter() {  # counter FILE NAME COUNTER: the median of a user counter of that benchmark
+  awk -F, -v n="$2" -v c="$3" 'NR == 1 {for (i = 1; i <= NF; i++) if ($i == "\"" c "\"") col = i}
+    index($1, "\"" n "/") == 1 && $1 ~ /_median"$/ && col {printf "%.1f ms", $col}' "$TMP/$1.csv"
 }
 
 # ---- the table -----------------------------------------------------------------
@@ -221,7 +292,7 @@ row() { printf '%-44s %12s %10s %8s  %s\n' "$@"; }
 ms() { awk -v v="$1" 'BEGIN {printf (v == "nan" ? "nan" : "%.1f ms"), v}'; }
 ratio() { awk -v v="$1" -v a="$2" 'BEGIN {printf "%.2f", v / a}'; }
 kb_mb() { awk -v v="$1" 'BEGIN {printf "%.0f MiB", v / 1024}'; }
-mu() { set -- $(micro "$1") n/a ""; printf '%s %s' "$1" "$2"; }  # n/a: a build without that benchmark
+mu() { set -- $(micro "$1" "${2:-micro}") n/a ""; printf '%s %s' "$1" "$2"; }  # n/a: a build without that benchmark
 mu99() {  # the p99 aggregate of a benchmark that reports one
   awk -F, -v n="$1" 'index($1, "\"" n "/") == 1 && $1 ~ /_p99"$/ {printf "%.3f %s\n", $3, $5}' "$TMP/micro.csv"
 }
@@ -243,6 +314,14 @@ BP=$(pct 99 <"$TMP/balloons.txt")
 RM=$(median <"$TMP/relacionar.txt")
 RP=$(pct 99 <"$TMP/relacionar.txt")
 RR=$(median <"$TMP/relacionar.rss")
+WM=$(median <"$TMP/spelling.txt")
+WP=$(pct 99 <"$TMP/spelling.txt")
+WR=$(median <"$TMP/spelling.rss")
+AIM_LOAD_MS=100
+AIM_RSS_MB=160
+PM=$(median <"$TMP/paint.txt")
+PP=$(pct 99 <"$TMP/paint.txt")
+PR=$(median <"$TMP/paint.rss")
 AR=$(median <"$TMP/accel.rss")
 SR=$(median <"$TMP/soft.rss")
 
@@ -257,6 +336,8 @@ row "MainMenu load, window" "$(ms "$L")" "" "" "scene_load_ms, all window runs"
 for g in $GAMES; do
   row "$g load, window" "$(ms "$(median <"$TMP/load_$g.txt")")" "" "" "scene_load_ms, --scene $g, all its window runs"
 done
+WL=$(median <"$TMP/loadfirst_Game7_Words.txt")
+row "Game7_Words load and first frame, window" "$(ms "$WL")" "$AIM_LOAD_MS ms" "$(ratio "$WL" $AIM_LOAD_MS)" "scene_load_ms + frame_ms[0]: 137 spoken words, the deal, pictures rasterised"
 row "menu frame median, accelerated" "$(ms "$AM")" "$AIM_FRAME_MS ms" "$(ratio "$AM" $AIM_FRAME_MS)" "$ACCEL_NAME, vsync off"
 row "menu frame p99, accelerated" "$(ms "$AP")" "$AIM_FRAME_MS ms" "$(ratio "$AP" $AIM_FRAME_MS)" "$ACCEL_NAME, vsync off"
 row "menu frame median, software" "$(ms "$SM")" "$AIM_FRAME_MS ms" "$(ratio "$SM" $AIM_FRAME_MS)" "$SOFT_NAME (--software), vsync off"
@@ -270,6 +351,12 @@ row "balloons frame p99, hard, full screen" "$(ms "$BP")" "" "" "$ACCEL_NAME, vs
 row "matching frame median, drawing a line" "$(ms "$RM")" "" "" "$ACCEL_NAME, vsync off, $RELACIONAR_COUNT frames of a mouse drag"
 row "matching frame p99, drawing a line" "$(ms "$RP")" "" "" "$ACCEL_NAME, vsync off, $RELACIONAR_COUNT frames of a mouse drag"
 row "peak RSS, matching game" "$(kb_mb "$RR")" "160 MiB" "$(ratio "$(awk -v v="$RR" 'BEGIN {print v / 1024}')" 160)" "peak_rss_kb (VmHWM), Game10_Relacionar with a line drawn"
+row "spelling frame median, letter dragged" "$(ms "$WM")" "$AIM_FRAME_MS ms" "$(ratio "$WM" $AIM_FRAME_MS)" "$ACCEL_NAME, vsync off, $SPELL_COUNT frames from 2 to 5 s, xdotool drag"
+row "spelling frame p99, letter dragged" "$(ms "$WP")" "$AIM_FRAME_MS ms" "$(ratio "$WP" $AIM_FRAME_MS)" "$ACCEL_NAME, vsync off, $SPELL_COUNT frames from 2 to 5 s, xdotool drag"
+row "peak RSS, spelling" "$(kb_mb "$WR")" "$AIM_RSS_MB MiB" "$(awk -v v="$WR" -v a=$AIM_RSS_MB 'BEGIN {printf "%.2f", v / 1024 / a}')" "peak_rss_kb (VmHWM) of the drag runs"
+row "painting frame median, painting" "$(ms "$PM")" "" "" "$ACCEL_NAME, vsync off, $PAINT_COUNT frames of 20 mouse strokes"
+row "painting frame p99, painting" "$(ms "$PP")" "" "" "$ACCEL_NAME, vsync off, $PAINT_COUNT frames of 20 mouse strokes"
+row "peak RSS, painting, 20 undo steps" "$(kb_mb "$PR")" "200 MiB" "$(ratio "$(awk -v v="$PR" 'BEGIN {print v / 1024}')" 200)" "peak_rss_kb (VmHWM), Game4_Paint after 20 strokes"
 row "peak RSS, accelerated" "$(kb_mb "$AR")" "" "" "peak_rss_kb (VmHWM)"
 row "peak RSS, software" "$(kb_mb "$SR")" "" "" "peak_rss_kb (VmHWM)"
 row "headless: MainMenu load" "$(mu MainMenuLoad)" "" "" "pollywick_bench, Engine::loadScene"
@@ -280,5 +367,11 @@ row "headless: 1920x1080 frame, empty cache" "$(mu MenuRender1080EmptyCache)" ""
 row "headless: Game10_Relacionar load" "$(mu RelacionarLoad)" "" "" "pollywick_bench, Engine::loadScene"
 row "headless: matching frame median, drawing a line" "$(mu RelacionarFrameDrawing)" "" "" "pollywick_bench, step and 1920x1080 draw, the line's end following a finger"
 row "headless: matching frame p99, drawing a line" "$(mu99 RelacionarFrameDrawing)" "" "" "pollywick_bench, 300 frames"
-row "headless: Game8_Unir load" "$(mu DotsLoad)" "" "" "pollywick_bench, Engine::loadScene"
-row "headless: dots frame, line following" "$(mu DotsLineFollowsFinger)" "$AIM_FRAME_MS ms" "$(set -- $(micro DotsLineFollowsFinger); ratio "$1" $AIM_FRAME_MS)" "pollywick_bench, a touch move, a step and a 1920x1080 frame"
+row "headless: Game8_Unir load" "$(mu DotsLoad dotsload)" "" "" "pollywick_bench, Engine::loadScene"
+row "headless: dots frame, line following" "$(mu DotsLineFollowsFinger dots)" "$AIM_FRAME_MS ms" "$(set -- $(micro DotsLineFollowsFinger dots); ratio "$1" $AIM_FRAME_MS)" "pollywick_bench, a touch move, a step and a 1920x1080 frame"
+C="counter cold SpellingColdStart"
+row "headless: Game7_Words cold start" "$($C load_ms | awk '{print $1}') + $($C start_ms)" "$AIM_LOAD_MS ms" "" "pollywick_bench: scene file + start (137 clips, deal); then first frame $($C frame_ms)"
+row "headless: spelling frame, letter dragged" "$(counter drag SpellingDragFrame median_ms)" "" "" "pollywick_bench, step + 1920x1080 render; p99 $(counter drag SpellingDragFrame p99_ms)"
+row "headless: painting frame median, one stroke" "$(mu PaintFrameStroke)" "" "" "pollywick_bench, step and 1920x1080 software draw, a finger painting loops"
+row "headless: painting frame p99, one stroke" "$(mu99 PaintFrameStroke)" "" "" "pollywick_bench, 300 frames"
+row "headless: 1920x1080 picture save" "$(mu PaintSave1080)" "" "" "pollywick_bench, 20 strokes drawn, PNG encoded, written and linked into place"

@@ -61,5 +61,8 @@ void setGravity(Vec2 g) { physics().setGravity(g); }
 Vec2 gravity() { return physics().gravity(); }
 
 AudioClip* loadClip(const std::string& resourcePath) { return audio().load(resourcePath); }
+std::vector<AudioClip*> loadClips(const std::vector<std::string>& resourcePaths) {
+  return audio().loadAll(resourcePaths);
+}
 
 }  // namespace pw

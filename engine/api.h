@@ -4,6 +4,7 @@
 // not here. Tweens, routines and delayed calls are the Script's own calls.
 #pragma once
 #include <string>
+#include <vector>
 
 #include "engine/body.h"
 #include "engine/handle.h"
@@ -43,5 +44,7 @@ Vec2 gravity();
 // A sound by resource path ("numeros/2/translate_tts.7"); a missing file is
 // reported once and the clip plays nothing.
 AudioClip* loadClip(const std::string& resourcePath);
+// Many at once, decoded in parallel: what a scene loads at start.
+std::vector<AudioClip*> loadClips(const std::vector<std::string>& resourcePaths);
 
 }  // namespace pw

@@ -18,18 +18,31 @@ class AudioClip {
  public:
   AudioClip(std::string name, std::string file) : name_(std::move(name)), file_(std::move(file)) {}
   ~AudioClip();
+  const std::string& file() const { return file_; }
+  bool decoded() const { return decoded_; }
   const std::string& name() const { return name_; }
   Mix_Chunk* chunk() const;  // null when the file is missing or unreadable
   float length() const;      // seconds; 0 when the file is missing
 
  private:
+  friend class Audio;
   void decode() const;
+  void adopt(Mix_Chunk* chunk) const;  // decoded elsewhere
   std::string name_;
   std::string file_;  // empty when no file was found
   mutable bool decoded_ = false;
   mutable Mix_Chunk* chunk_ = nullptr;
   mutable float length_ = 0;
 };
+
+// What a clip is, for the two volumes a parent sets: spoken words and
+// numbers are voices, everything else is an effect.
+enum class SoundKind { Effect, Voice };
+SoundKind soundKindOf(const std::string& resourcePath);
+
+// The stored volumes, in percent (0 .. 100, 100 when absent).
+inline constexpr const char* kEffectsVolumeKey = "VOLUME_EFFECTS";
+inline constexpr const char* kVoicesVolumeKey = "VOLUME_VOICES";
 
 struct PlayedSound {
   double time;
@@ -62,10 +75,21 @@ class Audio {
   }
   // Always returns a clip: a missing file is reported once and plays nothing.
   AudioClip* load(const std::string& resourcePath);
+  // The same as load() for each path, but decoded now and in parallel: for a
+  // scene that must not decode during play.
+  std::vector<AudioClip*> loadAll(const std::vector<std::string>& resourcePaths);
   void unloadAll();
+  // The volume asked for, times the clip's kind volume: what really plays.
   std::vector<PlayedSound>& played() { return played_; }
   std::vector<StoppedPlayer>& stopped() { return stopped_; }
   void setMasterVolume(float v) { master_ = v; }
+  // 0 .. 1 for each kind; stored in the settings by storeVolume.
+  void setVolume(SoundKind k, float v);
+  float volume(SoundKind k) const { return kindVolume_[static_cast<int>(k)]; }
+  // Reads both from the settings store (out of range: clamped, and logged).
+  void loadVolumes();
+  // Percent, held within 0 .. 100: applied at once and stored.
+  static void storeVolume(SoundKind k, int percent);
 
   // Channel-level calls for AudioPlayer.
   int play(AudioClip* clip, float volume);
@@ -83,6 +107,7 @@ class Audio {
   bool opened_ = false;
   bool silent_ = true;
   float master_ = 1;
+  float kindVolume_[2] = {1, 1};
   std::map<std::string, std::unique_ptr<AudioClip>> clips_;
   std::vector<PlayedSound> played_;
   std::vector<StoppedPlayer> stopped_;

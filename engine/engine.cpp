@@ -110,12 +110,15 @@ bool Engine::init() {
         opts_.height = dm.h;
       }
     }
+    // A classroom kiosk keeps the desktop's shortcuts from leaving the app.
+    if (opts_.kiosk) SDL_SetHint(SDL_HINT_GRAB_KEYBOARD, "1");
     window_ = SDL_CreateWindow("Pollywick", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, opts_.width, opts_.height, wf);
     if (!window_) {
       log().error(std::string("cannot open a window: ") + SDL_GetError());
       return false;
     }
     SDL_SetWindowMinimumSize(window_, 480, 320);
+    if (opts_.kiosk) SDL_SetWindowKeyboardGrab(window_, SDL_TRUE);
     std::string icon = findResource("images/ui/icon", {".svg"});
     if (SDL_RWops* rw = icon.empty() ? nullptr : SDL_RWFromFile(icon.c_str(), "rb")) {
       if (SDL_Surface* s = IMG_LoadSizedSVG_RW(rw, 128, 128)) {
@@ -131,9 +134,11 @@ bool Engine::init() {
 
   if (opts_.headless) audio().open(true);
   settings().open(opts_.settingsPath.empty() ? Settings::defaultPath() : opts_.settingsPath);
+  audio().loadVolumes();
   rng().seed(opts_.seeded ? opts_.seed
                              : static_cast<uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
   platform().headless = opts_.headless;
+  platform().kiosk = opts_.kiosk;
   platform().systemLanguage = opts_.systemLanguage.empty() ? detectSystemLanguage() : opts_.systemLanguage;
   return true;
 }

@@ -17,6 +17,7 @@ class AudioPlayer;
 class Animator;
 struct LineDrawer;
 class ParticleOverlay;
+class PaintCanvas;
 
 // The live object with this id; null once it is destroyed (from the moment
 // destruction is asked for, not only when it is freed at the end of the frame).
@@ -36,6 +37,7 @@ template <> AudioPlayer* componentOf<AudioPlayer>(SceneObject& o);
 template <> Animator* componentOf<Animator>(SceneObject& o);
 template <> LineDrawer* componentOf<LineDrawer>(SceneObject& o);
 template <> ParticleOverlay* componentOf<ParticleOverlay>(SceneObject& o);
+template <> PaintCanvas* componentOf<PaintCanvas>(SceneObject& o);
 
 template <class T = SceneObject>
 class Ref {
@@ -69,5 +71,6 @@ using ObjectRef = Ref<SceneObject>;
 using ImageRef = Ref<Image>;
 using TextRef = Ref<Text>;
 using PlayerRef = Ref<AudioPlayer>;
+using CanvasRef = Ref<PaintCanvas>;
 
 }  // namespace pw

@@ -295,6 +295,11 @@ json dumpState(Engine& e) {
       case FieldKind::FloatArray: return *static_cast<std::vector<float>*>(addr);
       case FieldKind::Vec2: return vec(*static_cast<Vec2*>(addr));
       case FieldKind::Vec3: return vec(*static_cast<Vec3*>(addr));
+      case FieldKind::Vec3Array: {
+        json a = json::array();
+        for (const Vec3& v : *static_cast<std::vector<Vec3>*>(addr)) a.push_back(vec(v));
+        return a;
+      }
       case FieldKind::Color: return col(*static_cast<Color*>(addr));
       case FieldKind::Prefab: {
         auto* p = *static_cast<Prefab**>(addr);

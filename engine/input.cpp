@@ -72,6 +72,8 @@ void Input::beginFrame(float dt) {
   }
   queue_ = std::move(later);
 
+  wheel_ = pendingWheel_;
+  pendingWheel_ = 0;
   for (int k = 0; k < static_cast<int>(Key::Count); ++k) {
     down_[k] = pendingDown_[k];
     pendingDown_[k] = false;
@@ -106,7 +108,7 @@ void Input::beginFrame(float dt) {
 }
 
 bool Input::busy() const {
-  if (!touches_.empty() || !queue_.empty() || stick_ != 0) return true;
+  if (!touches_.empty() || !queue_.empty() || stick_ != 0 || wheel_ != 0 || pendingWheel_ != 0) return true;
   for (int k = 0; k < static_cast<int>(Key::Count); ++k)
     if (held_[k] || padHeld_[k] || pendingDown_[k] || down_[k]) return true;
   // A device's own tilt comes with its events; a tilt made up from what is held eases back to 0.

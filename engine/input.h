@@ -33,6 +33,9 @@ class Input {
   void pointerMove(int finger, Vec2 pos);
   void pointerUp(int finger, Vec2 pos, bool cancelled = false);
   void keyDown(Key k);
+  // Mouse wheel notches, positive away from the user; seen for one frame.
+  void wheel(float notches) { pendingWheel_ += notches; }
+  float wheelDelta() const { return wheel_; }
   void keyHeld(Key k, bool held);
   void setAccelerometer(Vec3 a);          // a device that has one
   void setStick(float x) { stick_ = x; }  // a controller's left stick, -1 .. 1
@@ -74,6 +77,8 @@ class Input {
   bool hasAccelerometer_ = false;
   bool tiltOverride_ = false;
   float stick_ = 0;
+  float wheel_ = 0;
+  float pendingWheel_ = 0;
   Vec3 accel_{0, 0, -1};
   Vec3 deviceAccel_{0, 0, -1};
 };

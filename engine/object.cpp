@@ -9,6 +9,7 @@
 #include "engine/handle.h"
 #include "engine/audio.h"
 #include "engine/line.h"
+#include "engine/paint_canvas.h"
 #include "engine/particles.h"
 #include "engine/physics.h"
 #include "engine/scheduler.h"
@@ -44,6 +45,7 @@ template <> AudioPlayer* componentOf<AudioPlayer>(SceneObject& o) { return &o.au
 template <> Animator* componentOf<Animator>(SceneObject& o) { return o.animator.get(); }
 template <> LineDrawer* componentOf<LineDrawer>(SceneObject& o) { return o.line.get(); }
 template <> ParticleOverlay* componentOf<ParticleOverlay>(SceneObject& o) { return o.particles.get(); }
+template <> PaintCanvas* componentOf<PaintCanvas>(SceneObject& o) { return o.paint.get(); }
 
 SceneObject::SceneObject(std::string name) : id_(gNextId++), name_(std::move(name)) { liveObjects()[id_] = this; }
 SceneObject::~SceneObject() {

@@ -22,6 +22,7 @@ class AudioPlayer;
 class Animator;
 struct LineDrawer;
 class ParticleOverlay;
+class PaintCanvas;
 class Script;
 
 // A UI rectangle laid out against its parent's rectangle, in reference units
@@ -122,6 +123,7 @@ class SceneObject {
   std::unique_ptr<LineDrawer> line;
   std::unique_ptr<ParticleOverlay> particles;
   std::unique_ptr<GridLayout> grid;
+  std::unique_ptr<PaintCanvas> paint;
   bool isCanvas = false;
 
   const std::vector<std::unique_ptr<Script>>& scripts() const { return scripts_; }

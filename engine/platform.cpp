@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <cstdlib>
+#include <ctime>
 
 #include "engine/log.h"
 
@@ -89,7 +90,17 @@ void Platform::keepScreenOn(bool on) {
     SDL_EnableScreenSaver();
 }
 
+std::string Platform::localTime(const char* format) const {
+  std::time_t t = clock_ ? static_cast<std::time_t>(clock_()) : std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  char buf[128];
+  size_t n = std::strftime(buf, sizeof buf, format, &tm);
+  return std::string(buf, n);
+}
+
 void Platform::reset() {
+  clock_ = nullptr;
   adverts_ = std::make_unique<OfflineAdverts>();
   android_.reset();
   clipboard_.clear();

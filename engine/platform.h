@@ -25,6 +25,8 @@ class AdvertsService {
   virtual ~AdvertsService() = default;
   virtual void Initialize(std::function<void()> onComplete) = 0;
   virtual std::unique_ptr<InterstitialAd> CreateInterstitial(const std::string& unitId) = 0;
+  // False where no advert can ever show, so asking for consent means nothing.
+  virtual bool canEverShow() const { return true; }
 };
 
 // The desktop build is offline: it initialises and never loads an advert.
@@ -32,6 +34,7 @@ class OfflineAdverts : public AdvertsService {
  public:
   void Initialize(std::function<void()> onComplete) override;
   std::unique_ptr<InterstitialAd> CreateInterstitial(const std::string& unitId) override;
+  bool canEverShow() const override { return false; }
 };
 
 // ---- The Android bridge -----------------------------------------------------
@@ -65,6 +68,7 @@ class Platform {
 
   std::string systemLanguage = "en";
   bool headless = true;
+  bool kiosk = false;  // a classroom kiosk: the parents' page offers no way out
 
   AdvertsService& adverts() { return *adverts_; }
   void setAdverts(std::unique_ptr<AdvertsService> a) { adverts_ = std::move(a); }
@@ -90,12 +94,18 @@ class Platform {
   void keepScreenOn(bool on);
   bool screenKeptOn() const { return screenOn_; }
   bool isEditor() const { return false; }
+
+  // The local wall clock, formatted with strftime; tests may set the clock
+  // (seconds since the epoch) to cross a second on purpose.
+  std::string localTime(const char* format) const;
+  void setClock(std::function<long long()> c) { clock_ = std::move(c); }
   void reset();
 
  private:
   std::unique_ptr<AdvertsService> adverts_;
   std::unique_ptr<AndroidBridge> android_;
   std::string clipboard_;
+  std::function<long long()> clock_;
   std::string toast_;
   float toastLeft_ = 0;
   std::vector<std::string> opened_;

@@ -127,6 +127,7 @@ void Renderer::dropCaches() {
   for (auto& [k, p] : texts_) SDL_DestroyTexture(p.tex);
   pics_.clear();
   texts_.clear();
+  dropPages();
 }
 
 void Renderer::present() {

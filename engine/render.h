@@ -130,6 +130,18 @@ class Renderer {
   static int particlePixels(const Particle& p, Vec2 scale);
   void drawLine(const SceneObject& obj);
   void drawParticles(const SceneObject& obj);
+  // Painting canvases (render_paint.cpp): each page kept in a texture that
+  // only the new points are drawn into; redrawn from the records when the
+  // canvas's epoch moves.
+  struct Page {
+    SDL_Texture* tex = nullptr;
+    int w = 0, h = 0;
+    uint64_t epoch = 0;
+    std::vector<size_t> drawn;  // points drawn of each record
+    long lastUsed = 0;
+  };
+  void drawPaint(const SceneObject& obj);
+  void dropPages();
   // The frame (render_frame.cpp).
   bool frameTarget();
   void prefetch(const SceneObject& root);
@@ -153,6 +165,7 @@ class Renderer {
   std::unordered_map<std::string, PicInfo> infos_;
   std::unordered_map<std::string, Pic> pics_;
   std::unordered_map<std::string, Pic> texts_;
+  std::unordered_map<uint64_t, Page> pages_;
   std::map<int, _TTF_Font*> fonts_;
   std::string fontFile_;
   bool fontMissing_ = false;

@@ -11,6 +11,7 @@
 #include "engine/line.h"
 #include "engine/log.h"
 #include "engine/object.h"
+#include "engine/paint_canvas.h"
 #include "engine/particles.h"
 #include "engine/render.h"
 #include "engine/render_hash.h"
@@ -29,6 +30,7 @@ void hashObject(const SceneObject& o, FrameHash& h) {
   if (o.text) o.text->hashDrawable(h);
   if (o.line) o.line->hashDrawable(h);
   if (o.particles) o.particles->hashDrawable(h);
+  if (o.paint) o.paint->hashDrawable(h);
   h.add(o.childCount());
   for (size_t i = 0; i < o.childCount(); ++i) hashObject(*o.child(i), h);
 }
@@ -113,6 +115,7 @@ void Renderer::drawObject(const SceneObject& obj) {
   if (obj.image) drawImage(obj, *obj.image);
   if (obj.text) drawText(obj, *obj.text);
   if (obj.line) drawLine(obj);
+  if (obj.paint) drawPaint(obj);
   // The overlay is drawn over the object's subtree, or under a named child.
   bool overlayDone = !obj.particles;
   for (size_t i = 0; i < obj.childCount(); ++i) {

@@ -7,6 +7,11 @@
 
 #include "engine/math.h"
 
+namespace pw {
+struct Stroke;
+struct Painting;
+}  // namespace pw
+
 namespace pw::render {
 
 // Rasterise at a size rounded up to 1/8 of an octave, so a squash or a scale
@@ -50,6 +55,12 @@ class SeeThrough {
 
 // A texture over a screen rectangle given by its four corners (rotated and
 // scaled, never skewed), showing [u0, u1] x [v0, v1] of it.
+// A stroke's points from `from` on, scaled from page pixels, as quads with round joints.
+void strokeGeometry(const Stroke& s, size_t from, float scale, Geometry& g);
+// The first record after the last clear: nothing before it shows.
+size_t lastClear(const Painting& p);
+void drawPainting(SDL_Renderer* r, const Painting& p, size_t from, float scale);
+
 void texturedQuad(SDL_Renderer* r, SDL_Texture* t, const Vec2 s[4], float u0, float v0, float u1, float v1,
                   SDL_Color col);
 

@@ -33,6 +33,14 @@ void Builder::checkChildren(const PendingField& pf, SceneObject* o, const Prefab
                                "\": " + (o ? "\"" + o->path() + "\"" : "template \"" + p->name + "\"") +
                                " has no child \"" + child + "\"");
   }
+  for (const std::string& child : pf.field->requiredColliders) {
+    SceneObject* c = o ? o->find(child) : nullptr;
+    bool found = o ? c && c->collider : p && templateHas(*p, child, "collider");
+    if (!found)
+      pf.site->fail(pf.at, "field \"" + pf.field->name + "\": " +
+                               (o ? "\"" + c->path() + "\"" : "template \"" + p->name + "\" child \"" + child + "\"") +
+                               " has no collider");
+  }
 }
 
 void Builder::bindField(PendingField& pf) {
@@ -146,6 +154,18 @@ void Builder::bindField(PendingField& pf) {
       need(numbers(false) && v.size() >= 2 && v.size() <= 3, "[x, y, z]");
       *static_cast<Vec3*>(addr) = vec3(v);
       break;
+    case FieldKind::Vec3Array: {
+      need(v.is_array() && std::all_of(v.begin(), v.end(),
+                                       [](const json& e) {
+                                         return e.is_array() && e.size() >= 2 && e.size() <= 3 &&
+                                                std::all_of(e.begin(), e.end(), [](const json& n) { return n.is_number(); });
+                                       }),
+           "a list of [x, y, z]");
+      auto& out = *static_cast<std::vector<Vec3>*>(addr);
+      out.clear();
+      for (auto& e : v) out.push_back(vec3(e));
+      break;
+    }
     case FieldKind::Color: need(parseColor(v, *static_cast<Color*>(addr)), "a colour"); break;
     case FieldKind::Prefab: {
       need(v.is_string(), "a template name");

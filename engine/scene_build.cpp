@@ -159,7 +159,7 @@ void Builder::checkTree(const Layer& l, int depth) {
       checkTree(Layer{&*it, l.src, l.ptr + "/override/" + escapePointer(it.key()), {}, false}, depth + 1);
 }
 
-bool Builder::templateHas(const Prefab& p, std::string_view path) {
+bool Builder::templateHas(const Prefab& p, std::string_view path, std::string_view key) {
   Expansion ex;
   expand(Layer{p.def, p.source, p.pointer, p.name, true}, ex);
   while (!path.empty()) {
@@ -182,7 +182,10 @@ bool Builder::templateHas(const Prefab& p, std::string_view path) {
     if (!found) return false;
     path = rest;
   }
-  return true;
+  if (key.empty()) return true;
+  for (const Layer& l : ex.layers)
+    if (l.def && l.def->is_object() && l.def->contains(key)) return true;
+  return false;
 }
 
 std::unique_ptr<SceneObject> Builder::build(Expansion ex, SceneObject* context, int depth) {
@@ -290,6 +293,7 @@ void Builder::object(Reader& r, SceneObject& o, SceneObject* context, bool check
   if (const json* c = r.take("line")) line(r, *c, o);
   if (const json* c = r.take("particles")) particles(r, *c, o);
   if (const json* c = r.take("grid")) grid(r, *c, o);
+  if (const json* c = r.take("paint")) paint(r, *c, o);
   if (const json* c = r.take("scripts")) scripts(r, *c, o, context, check);
 }
 

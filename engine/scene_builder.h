@@ -173,7 +173,8 @@ struct Builder {
   // Checks a definition where it is written, before it is merged.
   void check(const Layer& l);
   void checkTree(const Layer& l, int depth = 0);
-  bool templateHas(const Prefab& p, std::string_view path);
+  // With a key, the child found must also set it ("collider").
+  bool templateHas(const Prefab& p, std::string_view path, std::string_view key = {});
 
   // scene_components.cpp: one reader per component, given the object's reader
   // and the component's value.
@@ -187,6 +188,7 @@ struct Builder {
   void line(const Reader& r, const json& v, SceneObject& o);
   void particles(const Reader& r, const json& v, SceneObject& o);
   void grid(const Reader& r, const json& v, SceneObject& o);
+  void paint(const Reader& r, const json& v, SceneObject& o);
   void scripts(const Reader& r, const json& v, SceneObject& o, SceneObject* context, bool check);
 
   // scene_bind.cpp: fields and buttons, once the whole tree exists.

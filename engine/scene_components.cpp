@@ -8,6 +8,7 @@
 #include "engine/audio.h"
 #include "engine/line.h"
 #include "engine/object.h"
+#include "engine/paint_canvas.h"
 #include "engine/particles.h"
 #include "engine/physics.h"
 #include "engine/scene_builder.h"
@@ -339,6 +340,23 @@ void Builder::line(const Reader& parent, const json& v, SceneObject& o) {
     }
   }
   r.finish();
+}
+
+void Builder::paint(const Reader& parent, const json& v, SceneObject& o) {
+  Reader r = parent.object("paint", v);
+  o.paint = std::make_unique<PaintCanvas>();
+  PaintCanvas& c = *o.paint;
+  Vec2 page{static_cast<float>(c.painting.width), static_cast<float>(c.painting.height)};
+  if (r.vec2("page", page) && (page.x < 16 || page.y < 16 || page.x > 8192 || page.y > 8192))
+    r.fail("page", "\"page\" is [width, height] in pixels, 16 to 8192");
+  c.painting.width = static_cast<int>(page.x);
+  c.painting.height = static_cast<int>(page.y);
+  r.color("paper", c.painting.paper);
+  r.color("color", c.brushColor);
+  if (r.number("brush", c.brushWidth) && !(c.brushWidth > 0 && c.brushWidth < 1000))
+    r.fail("brush", "\"brush\" is a width in page pixels above 0");
+  r.finish();
+  PaintCanvas::setCurrent(&o);
 }
 
 void Builder::particles(const Reader& parent, const json& v, SceneObject& o) {

@@ -85,7 +85,7 @@ class Script {
 
 enum class FieldKind {
   Int, Float, Bool, U8, String, Object, Image, Text, Clip, Player,
-  ClipArray, ObjectArray, StringArray, IntArray, FloatArray, Vec2, Vec3, Color, Prefab
+  ClipArray, ObjectArray, StringArray, IntArray, FloatArray, Vec2, Vec3, Vec3Array, Color, Prefab
 };
 
 template <class T> constexpr FieldKind fieldKindOf();
@@ -108,6 +108,7 @@ template <> constexpr FieldKind fieldKindOf<std::vector<int>>() { return FieldKi
 template <> constexpr FieldKind fieldKindOf<std::vector<float>>() { return FieldKind::FloatArray; }
 template <> constexpr FieldKind fieldKindOf<Vec2>() { return FieldKind::Vec2; }
 template <> constexpr FieldKind fieldKindOf<Vec3>() { return FieldKind::Vec3; }
+template <> constexpr FieldKind fieldKindOf<std::vector<Vec3>>() { return FieldKind::Vec3Array; }
 template <> constexpr FieldKind fieldKindOf<Color>() { return FieldKind::Color; }
 template <> constexpr FieldKind fieldKindOf<Prefab*>() { return FieldKind::Prefab; }
 
@@ -121,6 +122,8 @@ struct FieldDesc {
   // Children (paths) the referenced object or template must have: checked at
   // load, so a broken scene fails there and not at the first touch.
   std::vector<std::string> requiredChildren;
+  // Of those, the ones that must carry a collider (a hook, a catcher).
+  std::vector<std::string> requiredColliders;
 };
 
 // What a button, a delayed call or the headless runner passes to a method.
@@ -247,6 +250,13 @@ class ScriptClass {
   }
   ScriptClass& routine(const std::string& n, Routine (C::*m)(float)) {
     type_->routines[n] = {n, [m](Script& s, float t) { return (static_cast<C&>(s).*m)(t); }};
+    return *this;
+  }
+  // ...and these of its children must carry a collider.
+  ScriptClass& needsColliders(std::vector<std::string> childPaths) {
+    auto& f = type_->fields.back();
+    for (auto& c : childPaths) f.requiredChildren.push_back(c);
+    f.requiredColliders = std::move(childPaths);
     return *this;
   }
   operator bool() const { return true; }

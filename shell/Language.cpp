@@ -31,3 +31,24 @@ std::string spokenNumber(int n) {
 std::string spokenWord(int n) { return "formes/" + std::to_string(GameHelper::IDIOMA) + "/" + std::to_string(n); }
 
 }  // namespace Language
+
+namespace Texts {
+const Phrase* byName(const std::string& name) {
+  static const struct {
+    const char* name;
+    const Phrase* phrase;
+  } table[] = {{"quit", &kQuit},
+               {"adverts", &kAdverts},
+               {"sound", &kSound},
+               {"effectsVolume", &kEffectsVolume},
+               {"voicesVolume", &kVoicesVolume},
+               {"privacyTitle", &kPrivacyTitle},
+               {"privacy", &kPrivacy},
+               {"paintings", &kPaintings},
+               {"credits", &kCredits},
+               {"consentQuestion", &kConsentQuestion}};
+  for (const auto& e : table)
+    if (name == e.name) return e.phrase;
+  return nullptr;
+}
+}  // namespace Texts

@@ -47,4 +47,28 @@ inline constexpr Phrase kRateYes{nullptr, "Si", "Sim"};
 inline constexpr Phrase kRateNo{nullptr, "No", "Não"};
 inline constexpr Phrase kLinkCopied{"Link copied! Paste it to share.", "¡Enlace copiado! Pégalo para compartirlo.",
                                     "Link copiado! Cole para compartilhar."};
+inline constexpr Phrase kPictureSaved{"Picture saved!", "¡Dibujo guardado!", "Desenho salvo!"};
+inline constexpr Phrase kPictureNotSaved{"Oh! The picture could not be saved. Try again.",
+                                         "¡Vaya! No se pudo guardar el dibujo. Inténtalo otra vez.",
+                                         "Ops! Não deu para salvar o desenho. Tente de novo."};
+// The parents' page.
+inline constexpr Phrase kQuit{"Quit", "Salir", "Sair"};
+inline constexpr Phrase kAdverts{"Adverts", "Anuncios", "Anúncios"};
+inline constexpr Phrase kSound{"Sound", "Sonido", "Som"};
+inline constexpr Phrase kEffectsVolume{"Effects", "Efectos", "Efeitos"};
+inline constexpr Phrase kVoicesVolume{"Voices", "Voces", "Vozes"};
+inline constexpr Phrase kPrivacyTitle{"Privacy", "Privacidad", "Privacidade"};
+inline constexpr Phrase kPrivacy{"No accounts, no tracking, no internet: nothing your child does is sent anywhere.",
+                                 "Sin cuentas, sin rastreo, sin internet: nada de lo que hace su hijo se envía.",
+                                 "Sem contas, sem rastreamento, sem internet: nada do que a criança faz é enviado."};
+inline constexpr Phrase kPaintings{
+    "Saved paintings go to:", "Los dibujos guardados van a:", "As pinturas salvas vão para:"};
+inline constexpr Phrase kCredits{"Credits", "Créditos", "Créditos"};
+inline constexpr Phrase kConsentQuestion{
+    "Do you agree that this app may show adverts between games? Only your answer is kept.",
+    "¿Acepta que esta aplicación muestre anuncios entre juegos? Solo se guarda su respuesta.",
+    "Você aceita que este aplicativo mostre anúncios entre os jogos? Só a sua resposta é guardada."};
+
+// A text by the name a scene gives it ("quit"); null for an unknown name.
+const Phrase* byName(const std::string& name);
 }  // namespace Texts

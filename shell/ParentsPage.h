@@ -1,21 +1,80 @@
-// Small scripts of the parents' page: labels in the chosen language, and the
-// credits read from the shipped CREDITS.md.
+// The parents' page: labels in the chosen language, the two volumes, the
+// notes on privacy and paintings, what the build and the kiosk allow, and
+// the credits view that a finger or the mouse wheel scrolls.
 #pragma once
 #include <string>
+#include <vector>
 
 #include "engine/script.h"
 
-// Sets the label on its own object from the chosen language.
+struct TouchEventData;
+
+// Sets the label on its own object from the chosen language: a text of the
+// app's table by name ("phrase"), or the three given here.
 class LocalizedText : public pw::Script {
  public:
+  std::string phrase;
   std::string en, es, pt;
   void Start() override;
 };
 
-// Shows a readable summary of resources/CREDITS.md on its own label.
-class CreditsText : public pw::Script {
+class ParentsPage : public pw::Script {
  public:
+  pw::ObjectRef btnQuit;     // hidden in a kiosk: a classroom's app stays open
+  pw::ObjectRef btnConsent;  // hidden where no advert can ever show
+  pw::ImageRef effectsLevel;
+  pw::ImageRef voicesLevel;
+  pw::TextRef txtPaintings;
+  pw::PlayerRef audioSrc;
+
+  static constexpr int kStep = 20;  // percent per press: five steps from silent to full
+
   void Start() override;
-  // Headings and prose lines, without tables and markup.
-  static std::string summarise(const std::string& markdown);
+  void effectsDown() { changeVolume(false, -kStep); }
+  void effectsUp() { changeVolume(false, kStep); }
+  void voicesDown() { changeVolume(true, -kStep); }
+  void voicesUp() { changeVolume(true, kStep); }
+  // Where the painting game saves.
+  static std::string paintingsFolder();
+
+ private:
+  void changeVolume(bool voices, int delta);
+  void showLevels();
+};
+
+// A window of lines onto the credits of the chosen language
+// (resources/credits/en.txt, es.txt, pt.txt), wrapped to `columns`
+// characters; `lines` of them show at once, so the text keeps its size.
+class CreditsView : public pw::Script {
+ public:
+  int columns = 32;
+  int lines = 10;
+  float lineHeight = 55;  // reference units a finger drags to move one line
+  pw::ObjectRef panel;    // where a drag may start
+  pw::ObjectRef thumb;    // the scroll bar's thumb, moved within its parent
+
+  void OnEnable() override;
+  void OnDisable() override;
+  void Start() override;
+  void Update() override;
+  void OnTouchBegin(TouchEventData& d);
+  void OnTouchMove(TouchEventData& d);
+  void OnTouchEnd(TouchEventData& d);
+  void scrollBy(int delta);
+
+  int offset() const { return offset_; }
+  int maxOffset() const;
+  const std::vector<std::string>& allLines() const { return all_; }
+  // Paragraphs ("## " starts a heading) wrapped to at most `columns`
+  // characters a line (a longer word keeps its own line), a blank line
+  // before each heading.
+  static std::vector<std::string> wrap(const std::string& text, int columns);
+
+ private:
+  void show();
+  std::vector<std::string> all_;
+  int offset_ = 0;
+  int finger_ = -1;
+  float lastY_ = 0;
+  float dragged_ = 0;
 };

@@ -28,6 +28,7 @@ Harness::Harness(const std::string& scene, HarnessOptions o) : temp_(makeTempDir
   eo.seeded = true;
   eo.settingsPath = settingsPath_;
   eo.systemLanguage = o.systemLanguage;
+  eo.kiosk = o.kiosk;
   engine_ = std::make_unique<pw::Engine>(eo);
   // Statics live for the process; each test starts as a fresh app would.
   pw::resetProcessState();

@@ -19,6 +19,7 @@ struct HarnessOptions {
   std::string systemLanguage = "en";
   int width = 1920, height = 1080;
   uint32_t seed = 1;
+  bool kiosk = false;
 };
 
 class Harness {

@@ -212,6 +212,78 @@ make_complete() { # a board done: three quick notes up, G C E, ringing out
     mix "$1" "${parts[@]}"
 }
 
+make_snap() { # a piece clicks into its place: a soft wooden "tock", then a little bell
+    gen "$work/k.wav" synth 0.05 pinknoise gain -8 sinc 600-3000 fade h 0.002 0.05 0.045
+    gen "$work/t.wav" synth 0.07 sine 520/300 fade l 0 0.07 0.065 vol 0.8
+    note "$work/d0.wav" 0.5 1318.5
+    at "$work/d.wav" 0.05 "$work/d0.wav"
+    mix "$1" "$work/k.wav" "$work/t.wav" "$work/d.wav"
+}
+
+make_tada() { # a board done: "ta-da!" up to a ringing chord, with a sprinkle on top
+    local parts=() i=0 t hz t_hz
+    note "$work/n0.wav" 0.25 783.99
+    note "$work/n1.wav" 0.25 1046.5
+    at "$work/nn1.wav" 0.11 "$work/n1.wav"
+    parts+=("$work/n0.wav" "$work/nn1.wav")
+    for hz in 1318.5 1568 2093; do
+        note "$work/c$i.wav" 0.9 "$hz"
+        at "$work/cc$i.wav" 0.24 "$work/c$i.wav"
+        parts+=("$work/cc$i.wav")
+        i=$((i + 1))
+    done
+    for t_hz in 0.4:3136 0.5:3951 0.6:4699; do
+        t="${t_hz%%:*}" hz="${t_hz##*:}"
+        gen "$work/s$i.wav" synth 0.2 sine "$hz" fade h 0.004 fade l 0 0.2 0.19 vol 0.15
+        at "$work/ss$i.wav" "$t" "$work/s$i.wav"
+        parts+=("$work/ss$i.wav")
+        i=$((i + 1))
+    done
+    mix "$1" "${parts[@]}"
+}
+
+make_fish_catch() { # a fish on the hook: a little splash, then a bright "ding-ding" going up
+    make_splash "$work/sp.wav"
+    sox "$work/sp.wav" "$work/spq.wav" vol 0.6
+    note "$work/c0.wav" 0.3 880
+    note "$work/c1.wav" 0.5 1318.5
+    at "$work/c0d.wav" 0.08 "$work/c0.wav"
+    at "$work/c1d.wav" 0.18 "$work/c1.wav"
+    mix "$1" "$work/spq.wav" "$work/c0d.wav" "$work/c1d.wav"
+}
+
+make_fish_oops() { # something that is not a fish: two soft bubbles and a low "bloop" going down
+    gen "$work/b0.wav" synth 0.07 sine 500/900 fade h 0.005 0.07 0.05 vol 0.4
+    gen "$work/b1.wav" synth 0.07 sine 620/1100 fade h 0.005 0.07 0.05 vol 0.35
+    gen "$work/lo.wav" synth 0.36 sine 300/180 fade h 0.03 0.36 0.2 lowpass 900
+    at "$work/b1d.wav" 0.09 "$work/b1.wav"
+    at "$work/lod.wav" 0.14 "$work/lo.wav"
+    mix "$1" "$work/b0.wav" "$work/b1d.wav" "$work/lod.wav"
+}
+
+make_fish_jelly() { # a jellyfish: a small surprised "oo-eep!", wobbling up, soft and round
+    gen "$work/j0.wav" synth 0.16 sine 420/560 tremolo 18 30 fade h 0.02 0.16 0.06 lowpass 1800
+    gen "$work/j1.wav" synth 0.3 sine 620/940 tremolo 14 40 fade h 0.02 0.3 0.16 lowpass 2200
+    at "$work/j1d.wav" 0.15 "$work/j1.wav"
+    mix "$1" "$work/j0.wav" "$work/j1d.wav"
+}
+
+make_shutter() { # a toy camera: a soft double click and a bright little ding
+    gen "$work/k1.wav" synth 0.03 pinknoise fade h 0.001 0.03 0.025 lowpass 3000
+    at "$work/k2.wav" 0.07 "$work/k1.wav"
+    note "$work/d0.wav" 0.5 1568
+    at "$work/d.wav" 0.12 "$work/d0.wav"
+    mix "$1" "$work/k1.wav" "$work/k2.wav" "$work/d.wav"
+}
+
+make_wipe() { # the page wiped clean: a soft swoosh of filtered noise
+    gen "$1" synth 0.5 pinknoise fade q 0.15 0.5 0.3 bandpass 1200 900 gain -4
+}
+
+make_undo() { # one step back: a short downward glide
+    gen "$1" synth 0.12 sine 700/420 gain -3 fade h 0.006 0.12 0.07 lowpass 2000
+}
+
 # loudness FILE.wav: an approximate momentary loudness in dB: the loudest
 # 400 ms window of the signal weighted roughly as the ear hears it (a
 # high-pass and a treble shelf standing in for K-weighting). A clip shorter
@@ -227,9 +299,15 @@ peak() { sox "$1" -n stats 2>&1 | awk '/Pk lev dB/ {print $4}'; }
 # flip lower. No sound peaks above -1 dBFS: a short click that cannot reach
 # its target that way stays a little under it.
 sounds="touch:-25 success:-19 fail:-27 pop:-21 splash:-21 honk:-21 win:-19 lose:-27 flip:-25 jump:-21 egg:-21 stone:-25 snake:-23 complete:-21 outline:-21"
+# The shape puzzle plays two snaps at once, so each sits lower; its ta-da is a win.
+sounds="$sounds snap:-27 tada:-19"
 
 # The driving game's engine, bump, swirl and finish line.
-sounds="$sounds car_start:-9 car_bump:-8 car_spin:-8 car_finish:-6"
+sounds="$sounds car_start:-23 car_bump:-23 car_spin:-21 car_finish:-19"
+# The fishing game: a fish caught (a success), anything else, a jellyfish (both soft).
+sounds="$sounds fish_catch:-19 fish_oops:-27 fish_jelly:-25"
+# Painting: the save, the page wiped clean, a step back (frequent, so soft).
+sounds="$sounds shutter:-21 wipe:-25 undo:-25"
 
 mkdir -p "$dest"
 made=0 total=0

@@ -32,6 +32,10 @@ frog            1f438
 lion            1f981
 flower_cards    1f3b4
 palette         1f3a8
+paintbrush      1f58c
+crayon          1f58d
+camera          1f4f7
+wastebasket     1f5d1
 egg             1f95a
 balloon         1f388
 abc             1f524
@@ -54,6 +58,7 @@ home            1f3e0
 repeat          1f501
 play            25b6
 speaker         1f50a
+light_bulb      1f4a1
 check           2705
 cross           274c
 flag_us         1f1fa-1f1f8
@@ -139,6 +144,13 @@ dragon          1f409
 dinosaur        1f995
 t_rex           1f996
 paw_prints      1f43e
+blowfish        1f421
+shrimp          1f990
+jellyfish       1fabc
+hiking_boot     1f97e
+canned_food     1f96b
+coral           1fab8
+point_down      1f447
 '
 
 # word number (column of the word list)  code points  what it shows

@@ -74,6 +74,8 @@ TEST_F(Cli, ABadCommandLinePrintsTheUsageAndExitsTwo) {
       {{"--headless", "--scene", "--settings", "s.ini"}, "--scene"},
       {{"--headless", "--seed", "0x10"}, "--seed"},
       {{"--software", "--accelerated"}, "--accelerated"},
+      // A kiosk is always full screen.
+      {{"--kiosk", "--windowed"}, "--kiosk"},
   };
   for (auto& c : cases) {
     Result r = run(c.args);
@@ -214,6 +216,21 @@ TEST_F(Cli, StopSignalsEndARunPromptlyAndCleanly) {
     EXPECT_EQ(WEXITSTATUS(status), 128 + sig);
     EXPECT_NE(testutil::readFile(file("s.ini")).find("RATE_COUNT=1"), std::string::npos);
   }
+}
+
+TEST_F(Cli, KioskModeIsAcceptedAndExplainedInTheHelp) {
+  Result help = run({"--help"});
+  ASSERT_EQ(help.code, 0);
+  EXPECT_NE(help.out.find("--kiosk"), std::string::npos) << help.out;
+  EXPECT_NE(help.out.find("Quit"), std::string::npos) << help.out;
+  Result r = run({"--headless", "--kiosk", "--scene", "ParentalScreen", "--seconds", "0.5", "--dump", file("d.json"),
+                  "--settings", file("s.ini")});
+  ASSERT_EQ(r.code, 0) << r.err;
+  nlohmann::json d = nlohmann::json::parse(testutil::readFile(file("d.json")));
+  bool quitShown = false;
+  for (auto& o : d["objects"])
+    if (o.value("path", "") == "Canvas/Quit") quitShown = o.value("active", true);
+  EXPECT_FALSE(quitShown);
 }
 
 TEST_F(Cli, AHeadlessRunWritesAValidDumpAndItsOwnSettings) {

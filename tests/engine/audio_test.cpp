@@ -2,6 +2,15 @@
 // reported once, and the record of what was played (what dumps show).
 #include <gtest/gtest.h>
 
+#include <SDL_mixer.h>
+
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
 #include "engine/audio.h"
 #include "engine/clock.h"
 #include "tests/engine/util.h"
@@ -47,6 +56,50 @@ TEST(Audio, ClipsAreFoundWithoutExtensionAndKnowTheirLength) {
     EXPECT_EQ(pw::audio().load(c.path), clip) << "loaded once";
   }
   EXPECT_TRUE(pw::log().problems().empty());
+}
+
+// Many clips decoded in parallel come out as the same clips one by one would:
+// the same length and the same samples, missing ones warned about and silent.
+TEST(Audio, ClipsLoadedTogetherEqualClipsLoadedOneByOne) {
+  Harness h;
+  const std::vector<std::string> paths = {"formes/1/1",           "sounds/test_tone", "formes/3/137",
+                                          "sounds/no_such_sound", "formes/1/1",       "sounds/touch"};
+  std::vector<std::vector<uint8_t>> alone;
+  std::vector<float> lengths;
+  for (const std::string& p : paths) {
+    pw::AudioClip* c = pw::audio().load(p);
+    lengths.push_back(c->length());
+    alone.emplace_back(c->chunk() ? std::vector<uint8_t>(c->chunk()->abuf, c->chunk()->abuf + c->chunk()->alen)
+                                  : std::vector<uint8_t>());
+  }
+  pw::audio().unloadAll();
+  pw::log().clear();
+  std::vector<pw::AudioClip*> together = pw::audio().loadAll(paths);
+  ASSERT_EQ(together.size(), paths.size());
+  EXPECT_EQ(together[0], together[4]) << "a path named twice is one clip";
+  for (size_t i = 0; i < paths.size(); ++i) {
+    SCOPED_TRACE(paths[i]);
+    ASSERT_NE(together[i], nullptr);
+    EXPECT_EQ(together[i]->name(), paths[i]);
+    EXPECT_EQ(together[i]->decoded(), !alone[i].empty()) << "decoded before any use";
+    EXPECT_NEAR(together[i]->length(), lengths[i], 1e-4f);
+    EXPECT_EQ(pw::audio().load(paths[i]), together[i]) << "kept like any loaded clip";
+    Mix_Chunk* c = together[i]->chunk();
+    ASSERT_EQ(c != nullptr, !alone[i].empty());
+    if (!c) continue;
+    ASSERT_EQ(c->alen, alone[i].size());
+    // The voices are doubled in rate by the loader's own interpolation, which
+    // differs from SDL's resampler by a little: compare loudness, not bytes.
+    double a = 0, b = 0;
+    auto* x = reinterpret_cast<const int16_t*>(c->abuf);
+    auto* y = reinterpret_cast<const int16_t*>(alone[i].data());
+    for (size_t k = 0; k < c->alen / 2; ++k) {
+      a += std::abs(x[k]);
+      b += std::abs(y[k]);
+    }
+    EXPECT_NEAR(a, b, 0.05 * b + 1);
+  }
+  EXPECT_EQ(pw::log().problems().size(), 1u) << "the missing one, once";
 }
 
 TEST(Audio, AMissingClipWarnsOnceWithItsPathAndPlaysNothing) {
@@ -110,6 +163,47 @@ TEST(Audio, OneShotsAreRecordedWithGameTimeClipAndVolume) {
   ASSERT_EQ(sounds.size(), 2u);
   EXPECT_EQ(sounds[1]["time"], 0.75);
   EXPECT_EQ(sounds[1]["clip"], "numeros/2/translate_tts.7");
+}
+
+TEST(Audio, VoicesAndEffectsEachPlayAtTheirOwnVolume) {
+  struct Case {
+    const char* clip;
+    pw::SoundKind kind;
+  } cases[] = {{"numeros/2/translate_tts.7", pw::SoundKind::Voice},
+               {"formes/1/3", pw::SoundKind::Voice},
+               {"animales/3/12", pw::SoundKind::Voice},
+               {"idiomas/1", pw::SoundKind::Voice},
+               {"sounds/touch", pw::SoundKind::Effect},
+               {"sounds/animals/07", pw::SoundKind::Effect}};
+  Harness h;
+  pw::audio().setVolume(pw::SoundKind::Effect, 0.25f);
+  pw::audio().setVolume(pw::SoundKind::Voice, 0.5f);
+  pw::AudioPlayer player;
+  for (auto& c : cases) {
+    EXPECT_EQ(pw::soundKindOf(c.clip), c.kind) << c.clip;
+    player.PlayOneShot(pw::audio().load(c.clip), 0.8f);
+    EXPECT_FLOAT_EQ(pw::audio().played().back().volume, c.kind == pw::SoundKind::Voice ? 0.4f : 0.2f) << c.clip;
+  }
+}
+
+TEST(Audio, StoredVolumesOutsideTheirRangeAreHeldWithinItAndLogged) {
+  struct Case {
+    int32_t stored;
+    float volume;
+    bool logged;
+  } cases[] = {{-5, 0.f, true}, {0, 0.f, false}, {40, 0.4f, false}, {100, 1.f, false}, {250, 1.f, true}};
+  for (auto& c : cases) {
+    std::filesystem::path dir = makeTempDir();
+    std::string file = (dir / "settings.ini").string();
+    std::ofstream(file) << "VOLUME_EFFECTS=" << c.stored << "\n";
+    HarnessOptions o;
+    o.settingsPath = file;
+    Harness h("", o);
+    EXPECT_FLOAT_EQ(pw::audio().volume(pw::SoundKind::Effect), c.volume) << c.stored;
+    EXPECT_FLOAT_EQ(pw::audio().volume(pw::SoundKind::Voice), 1.f) << "absent: full";
+    EXPECT_EQ(testutil::problemsMentioning("VOLUME_EFFECTS"), c.logged ? 1 : 0) << c.stored;
+    std::filesystem::remove_all(dir);
+  }
 }
 
 }  // namespace

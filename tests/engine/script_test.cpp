@@ -34,6 +34,7 @@ struct FieldProbe : pw::Script {
   std::vector<float> floats;
   pw::Vec2 v2;
   pw::Vec3 v3;
+  std::vector<pw::Vec3> places;
   pw::Color tint, plain;
   pw::ObjectRef self;
   pw::Prefab* thing = nullptr;
@@ -66,6 +67,7 @@ const bool registered = pw::ScriptClass<FieldProbe>("FieldProbe")
                             .field("floats", &FieldProbe::floats)
                             .field("v2", &FieldProbe::v2)
                             .field("v3", &FieldProbe::v3)
+                            .field("places", &FieldProbe::places)
                             .field("tint", &FieldProbe::tint)
                             .field("plain", &FieldProbe::plain)
                             .field("self", &FieldProbe::self)
@@ -122,6 +124,7 @@ TEST(ScriptFields, EveryKindBindsFromTheSceneAndDumpsReadably) {
   EXPECT_EQ(p->floats, (std::vector<float>{0.5f, 1.5f}));
   EXPECT_EQ(p->v2, (pw::Vec2{3, 4}));
   EXPECT_EQ(p->v3, (pw::Vec3{1, 2, 3}));
+  EXPECT_EQ(p->places, (std::vector<pw::Vec3>{{1, 2, 0}, {-3, 4, 5}}));
   EXPECT_EQ(p->tint, (pw::Color{1, 128 / 255.f, 0, 128 / 255.f}));
   EXPECT_EQ(p->plain, (pw::Color{0.1f, 0.2f, 0.3f, 1}));
   EXPECT_EQ(p->self.get(), h.object("Holder"));
@@ -136,6 +139,7 @@ TEST(ScriptFields, EveryKindBindsFromTheSceneAndDumpsReadably) {
   EXPECT_EQ(f["clips"], nlohmann::json({"sounds/touch", "sounds/pop"}));
   EXPECT_EQ(f["objs"], nlohmann::json({"Canvas/Pic", nullptr, "Canvas/Caption"}));
   EXPECT_EQ(f["thing"], "Thing");
+  EXPECT_EQ(f["places"], nlohmann::json({{1, 2, 0}, {-3, 4, 5}}));
   EXPECT_EQ(f["computed"], 11);
   EXPECT_FALSE(f.contains("shared")) << "statics are dumped once per class";
   EXPECT_EQ(h.dump()["statics"]["FieldProbe"]["shared"], 9);

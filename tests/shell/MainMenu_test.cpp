@@ -269,7 +269,8 @@ TEST(Feedback, EveryShellButtonPlaysTheTouchSoundWhenPressed) {
       {"ParentalScreen", "", "Canvas/Rate"},
       {"ParentalScreen", "", "Canvas/MoreGames"},
       {"ParentalScreen", "", "Canvas/Share"},
-      {"ParentalScreen", "", "Canvas/Privacy"},
+      {"ParentalScreen", "", "Canvas/Adverts"},
+      {"ParentalScreen", "", "Canvas/Quit"},
       {"ParentalScreen", "openGDPRdialog", "Canvas/Consent/Panel/Accept"},
       {"ParentalScreen", "openGDPRdialog", "Canvas/Consent/Panel/Refuse"},
       {"ParentalScreen", "", "Canvas/Home"},
@@ -277,7 +278,9 @@ TEST(Feedback, EveryShellButtonPlaysTheTouchSoundWhenPressed) {
   };
   for (auto& c : cases) {
     SCOPED_TRACE(std::string(c.scene) + " " + c.button);
-    Harness h(c.scene);
+    Harness h;
+    installRecordingAdverts(false);  // a build whose adverts can show has the consent button
+    ASSERT_TRUE(h.load(c.scene));
     h.frame();
     if (*c.opener) {
       std::string holder;

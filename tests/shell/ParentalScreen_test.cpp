@@ -1,12 +1,20 @@
 // The parents' page: store links, sharing, the consent dialog, credits.
+#include <SDL_ttf.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <sstream>
+
+#include "engine/audio.h"
+#include "engine/input.h"
 #include "engine/object.h"
+#include "engine/paths.h"
 #include "engine/platform.h"
 #include "engine/settings.h"
 #include "engine/ui.h"
 #include "shell/GameHelper.h"
 #include "shell/Links.h"
+#include "shell/ParentsPage.h"
 #include "tests/harness.h"
 #include "tests/shell/fakes.h"
 
@@ -15,10 +23,13 @@ namespace {
 TEST(ParentalScreen, LabelsFollowTheChosenLanguage) {
   struct Case {
     int idioma;
-    const char *rate, *more, *share, *title;
-  } cases[] = {{1, "Rate", "More games", "Share", "For parents"},
-               {2, "Puntuar", "Más juegos", "Compartir", "Para madres y padres"},
-               {3, "Avalie", "Mais jogos", "Compartilhar", "Para mães e pais"}};
+    const char *rate, *more, *share, *title, *quit, *effects, *paintings, *privacy;
+  } cases[] = {{1, "Rate", "More games", "Share", "For parents", "Quit", "Effects",
+                "Saved paintings go to:", "no tracking"},
+               {2, "Puntuar", "Más juegos", "Compartir", "Para madres y padres", "Salir", "Efectos",
+                "Los dibujos guardados van a:", "sin rastreo"},
+               {3, "Avalie", "Mais jogos", "Compartilhar", "Para mães e pais", "Sair", "Efeitos",
+                "As pinturas salvas vão para:", "sem rastreamento"}};
   for (auto c : cases) {
     Harness h;
     GameHelper::IDIOMA = c.idioma;
@@ -28,14 +39,21 @@ TEST(ParentalScreen, LabelsFollowTheChosenLanguage) {
     EXPECT_EQ(h.object("Canvas/MoreGames/Label")->text->text, c.more);
     EXPECT_EQ(h.object("Canvas/Share/Label")->text->text, c.share);
     EXPECT_EQ(h.object("Canvas/Title")->text->text, c.title);
+    EXPECT_EQ(h.object("Canvas/Quit/Label")->text->text, c.quit);
+    EXPECT_EQ(h.object("Canvas/Sound/Effects/Label")->text->text, c.effects);
+    EXPECT_EQ(h.object("Canvas/Paintings/Body")->text->text,
+              std::string(c.paintings) + "\n" + pw::picturesDir() + "/TinyTrail");
+    EXPECT_NE(h.object("Canvas/PrivacyNote/Body")->text->text.find(c.privacy), std::string::npos);
   }
 }
 
 TEST(ParentalScreen, ConsentAnswerIsStoredAndTheDialogCloses) {
   for (bool accept : {true, false}) {
-    Harness h("ParentalScreen");
+    Harness h;
+    installRecordingAdverts(false);
+    ASSERT_TRUE(h.load("ParentalScreen"));
     h.frame();
-    h.tap("Canvas/Privacy");
+    h.tap("Canvas/Adverts");
     ASSERT_TRUE(h.object("Canvas/Consent")->activeSelf());
     h.tap(accept ? "Canvas/Consent/Panel/Accept" : "Canvas/Consent/Panel/Refuse");
     EXPECT_FALSE(h.object("Canvas/Consent")->activeSelf());
@@ -124,16 +142,208 @@ TEST(Share, DesktopCopiesTheLinkAndSaysSoInTheChosenLanguage) {
   }
 }
 
-TEST(ParentalScreen, ShowsTheCreditsAndGoesHome) {
+TEST(ParentalScreen, GoesHome) {
   Harness h("ParentalScreen");
   h.frame();
-  const std::string credits = h.object("Canvas/Credits/Body")->text->text;
-  EXPECT_NE(credits.find("CC BY 4.0"), std::string::npos);
-  EXPECT_NE(credits.find("Andika"), std::string::npos);
-  EXPECT_EQ(credits.find('|'), std::string::npos) << "tables are left out";
   h.tap("Canvas/Home");
   h.frame();
   EXPECT_EQ(h.engine().sceneName(), "MainMenu");
+}
+
+// ---- Credits ----------------------------------------------------------------
+
+CreditsView& creditsOf(Harness& h) { return *h.object("Canvas/Credits/Body")->script<CreditsView>(); }
+
+void drag(Harness& h, pw::Vec2 from, float dy) {
+  pw::input().pointerDown(3, from);
+  h.frame();
+  for (int i = 1; i <= 8; ++i) {
+    pw::input().pointerMove(3, {from.x, from.y + dy * static_cast<float>(i) / 8});
+    h.frame();
+  }
+  pw::input().pointerUp(3, {from.x, from.y + dy});
+  h.frame();
+}
+
+TEST(Credits, SayWhatWhoAndWhichLicenceInTheChosenLanguageWithoutFilesOrTools) {
+  struct Case {
+    int idioma;
+    const char *heading, *pictures;
+  } cases[] = {{1, "Credits", "Pictures"}, {2, "Créditos", "Imágenes"}, {3, "Créditos", "Imagens"}};
+  for (auto c : cases) {
+    Harness h;
+    GameHelper::IDIOMA = c.idioma;
+    ASSERT_TRUE(h.load("ParentalScreen"));
+    h.frame();
+    EXPECT_EQ(h.object("Canvas/Credits/Heading")->text->text, c.heading);
+    std::string all;
+    for (auto& l : creditsOf(h).allLines()) all += l + " ";
+    for (const char* must :
+         {c.pictures, "Twemoji", "CC BY 4.0", "Andika", "SIL Open Font License", "espeak-ng", "GPL 3.0", "Pollywick"})
+      EXPECT_NE(all.find(must), std::string::npos) << must << " in\n" << all;
+    for (const char* never : {".svg", ".ogg", "images/", "tools/", "sox", "|", "`", "**"})
+      EXPECT_EQ(all.find(never), std::string::npos) << never << " in\n" << all;
+  }
+}
+
+TEST(Credits, WrapKeepsEveryWordWithinTheColumnsAndSetsHeadingsApart) {
+  auto lines = CreditsView::wrap("## One\nálé béc déf\n\n## Two\nsupercalifragilistic x\n", 8);
+  std::vector<std::string> expected = {"One", "álé béc", "déf", "", "Two", "supercalifragilistic", "x"};
+  EXPECT_EQ(lines, expected);
+}
+
+// Each window of lines, drawn at the label's size, fits its box, so the
+// renderer never shrinks it: the text stays at least 32 px at 1080p.
+TEST(Credits, TextIsAtLeast32PixelsAndEveryWindowFitsItsBox) {
+  std::string font = pw::findResource("fonts/Andika-Bold.ttf");
+  if (font.empty()) font = "/usr/share/fonts/truetype/andika/Andika-Bold.ttf";
+  ASSERT_TRUE(std::filesystem::exists(font));
+  for (int idioma : {1, 2, 3}) {
+    Harness h;
+    GameHelper::IDIOMA = idioma;
+    ASSERT_TRUE(h.load("ParentalScreen"));
+    h.frame();
+    pw::SceneObject* body = h.object("Canvas/Credits/Body");
+    const float px = body->text->fontSize * h.engine().canvasScale();
+    EXPECT_GE(px, 32.f);
+    ASSERT_EQ(TTF_WasInit() > 0 || TTF_Init() == 0, true);
+    TTF_Font* f = TTF_OpenFont(font.c_str(), static_cast<int>(px));
+    ASSERT_NE(f, nullptr);
+    CreditsView& v = creditsOf(h);
+    ASSERT_GT(v.maxOffset(), 0) << "more than one window: it must scroll";
+    for (int at = 0; at <= v.maxOffset(); ++at) {
+      v.scrollBy(at - v.offset());
+      std::istringstream shown(body->text->text);
+      std::string line;
+      int count = 0;
+      while (std::getline(shown, line)) {
+        ++count;
+        int w = 0, hgt = 0;
+        TTF_SizeUTF8(f, line.c_str(), &w, &hgt);
+        EXPECT_LE(static_cast<float>(w), body->size().x * h.engine().canvasScale()) << line;
+      }
+      EXPECT_LE(static_cast<float>(count * TTF_FontLineSkip(f)), body->size().y * h.engine().canvasScale())
+          << "window at " << at;
+    }
+    TTF_CloseFont(f);
+  }
+}
+
+TEST(Credits, AFingerDragScrollsAndTheEndsHold) {
+  Harness h("ParentalScreen");
+  h.frame();
+  CreditsView& v = creditsOf(h);
+  const std::string first = h.object("Canvas/Credits/Body")->text->text;
+  pw::Vec2 mid = h.object("Canvas/Credits/Body")->worldCenter();
+  drag(h, mid, -200);  // down at the top: nothing above
+  EXPECT_EQ(v.offset(), 0);
+  float thumbTop = h.object("Canvas/Credits/Bar/Thumb")->worldCenter().y;
+  drag(h, mid, 3 * 55.f + 10);  // up by three lines
+  EXPECT_EQ(v.offset(), 3);
+  EXPECT_NE(h.object("Canvas/Credits/Body")->text->text, first);
+  EXPECT_EQ(h.object("Canvas/Credits/Body")->text->text.substr(0, v.allLines()[3].size()), v.allLines()[3]);
+  EXPECT_LT(h.object("Canvas/Credits/Bar/Thumb")->worldCenter().y, thumbTop) << "the thumb follows";
+  drag(h, mid, 5000);
+  EXPECT_EQ(v.offset(), v.maxOffset());
+  drag(h, mid, -55.f - 5);
+  EXPECT_EQ(v.offset(), v.maxOffset() - 1);
+  // A drag that starts outside the credits moves nothing.
+  int before = v.offset();
+  drag(h, h.object("Canvas/Sound")->worldCenter(), -400);
+  EXPECT_EQ(v.offset(), before);
+}
+
+TEST(Credits, TheMouseWheelScrolls) {
+  Harness h("ParentalScreen");
+  h.frame();
+  CreditsView& v = creditsOf(h);
+  pw::input().wheel(-1);  // towards the user: further down the text
+  h.frame();
+  EXPECT_EQ(v.offset(), 2);
+  pw::input().wheel(1);
+  h.frame();
+  h.frame();
+  EXPECT_EQ(v.offset(), 0);
+}
+
+// ---- What a parent sets and sees --------------------------------------------
+
+HarnessOptions withSettings(const std::string& file) {
+  HarnessOptions o;
+  o.settingsPath = file;
+  return o;
+}
+
+TEST(ParentalScreen, VolumesAreStoredComeBackNextRunAndScaleWhatPlays) {
+  std::filesystem::path dir = makeTempDir();
+  const std::string file = (dir / "settings.ini").string();
+  {
+    Harness h("ParentalScreen", withSettings(file));
+    h.frame();
+    EXPECT_FLOAT_EQ(h.object("Canvas/Sound/Effects/Track/Level")->image->fillAmount, 1.f) << "full at first";
+    h.tap("Canvas/Sound/Effects/Down");
+    h.tap("Canvas/Sound/Effects/Down");
+    h.tap("Canvas/Sound/Voices/Down");
+    h.tap("Canvas/Sound/Voices/Up");
+    h.tap("Canvas/Sound/Voices/Up");  // already full: stays
+    h.tap("Canvas/Sound/Voices/Down");
+    EXPECT_EQ(pw::settings().GetInt(pw::kEffectsVolumeKey, -1), 60);
+    EXPECT_EQ(pw::settings().GetInt(pw::kVoicesVolumeKey, -1), 80);
+    EXPECT_FLOAT_EQ(h.object("Canvas/Sound/Effects/Track/Level")->image->fillAmount, 0.6f);
+    EXPECT_FLOAT_EQ(h.object("Canvas/Sound/Voices/Track/Level")->image->fillAmount, 0.8f);
+    // The new level answers each tap at that level; a voice counts the steps.
+    auto& played = pw::audio().played();
+    ASSERT_FALSE(played.empty());
+    EXPECT_EQ(played.back().clip, "numeros/1/translate_tts.4");
+    EXPECT_FLOAT_EQ(played.back().volume, 0.8f);
+  }
+  Harness h("ParentalScreen", withSettings(file));
+  h.frame();
+  EXPECT_FLOAT_EQ(h.object("Canvas/Sound/Effects/Track/Level")->image->fillAmount, 0.6f);
+  h.tap("Canvas/Rate");  // its touch sound is an effect
+  ASSERT_FALSE(pw::audio().played().empty());
+  EXPECT_EQ(pw::audio().played().back().clip, "sounds/touch");
+  EXPECT_FLOAT_EQ(pw::audio().played().back().volume, 0.6f);
+  // Silenced effects still store and play nothing to hear.
+  for (int i = 0; i < 5; ++i) h.tap("Canvas/Sound/Effects/Down");
+  EXPECT_EQ(pw::settings().GetInt(pw::kEffectsVolumeKey, -1), 0);
+  std::filesystem::remove_all(dir);
+}
+
+TEST(ParentalScreen, QuitQuitsTheApp) {
+  Harness h("ParentalScreen");
+  h.frame();
+  ASSERT_TRUE(h.object("Canvas/Quit")->activeInHierarchy());
+  EXPECT_FALSE(pw::platform().quitRequested());
+  h.tap("Canvas/Quit");
+  EXPECT_TRUE(pw::platform().quitRequested());
+}
+
+TEST(ParentalScreen, AKioskOffersNoQuitButKeepsEverythingElse) {
+  HarnessOptions kiosk;
+  kiosk.kiosk = true;
+  Harness h("", kiosk);
+  ASSERT_TRUE(h.load("ParentalScreen"));
+  h.frame();
+  EXPECT_FALSE(h.object("Canvas/Quit")->activeInHierarchy());
+  EXPECT_FALSE(h.tap("Canvas/Quit") && pw::platform().quitRequested());
+  EXPECT_FALSE(pw::platform().quitRequested());
+  for (const char* shown : {"Canvas/Home", "Canvas/Rate", "Canvas/Sound", "Canvas/Credits"})
+    EXPECT_TRUE(h.object(shown)->activeInHierarchy()) << shown;
+}
+
+TEST(ParentalScreen, TheAdvertsButtonShowsOnlyWhereAnAdvertCanEverShow) {
+  {
+    Harness h("ParentalScreen");  // the desktop's offline adverts
+    h.frame();
+    EXPECT_FALSE(h.object("Canvas/Adverts")->activeInHierarchy());
+  }
+  Harness h;
+  installRecordingAdverts(false);
+  ASSERT_TRUE(h.load("ParentalScreen"));
+  h.frame();
+  EXPECT_TRUE(h.object("Canvas/Adverts")->activeInHierarchy());
+  EXPECT_EQ(h.object("Canvas/Adverts/Label")->text->text, "Adverts");
 }
 
 }  // namespace

@@ -1,0 +1,135 @@
+#!/usr/bin/env bash
+# The fishing game at its busiest: hard, after 60 s of play in a real window
+# under Xvfb at 1920x1080 with the accelerated renderer and vsync off. A
+# scripted finger lets the line down for 2 s every 4.5 s, so the hook sweeps
+# the water and catches now and then (each catch swells to ten times its
+# size); the game is not won in that time, so the swimmers never stop.
+#   bench/fishing.sh BUILD_DIR        e.g. bench/fishing.sh build/release
+# Knobs (environment): RUNS (scene loads, default 7), FRAME_RUNS (window runs
+# of play, default 2), SKIP_MS (frames before this much game time are dropped,
+# default 60000), KEEP_MS (then this much is kept, default 4000), FISH (0: nobody
+# touches the screen, so nothing is caught; default 1).
+set -euo pipefail
+
+if [ $# -ne 1 ]; then
+  echo "usage: bench/fishing.sh BUILD_DIR" >&2
+  exit 2
+fi
+BUILD=$(cd "$1" && pwd)
+APP=$BUILD/pollywick
+RUNS=${RUNS:-7}
+FRAME_RUNS=${FRAME_RUNS:-2}
+SKIP_MS=${SKIP_MS:-60000}
+KEEP_MS=${KEEP_MS:-4000}
+AIM_FRAME_MS=8
+AIM_RSS_MIB=160
+SCENE=Game11_Fisherman
+FISH=${FISH:-1}
+
+[ -x "$APP" ] || { echo "bench: $APP is missing; build first: cmake --build $1" >&2; exit 1; }
+command -v Xvfb >/dev/null || { echo "bench: Xvfb is missing; run ./dev setup" >&2; exit 1; }
+
+TMP=$(mktemp -d)
+XPID=
+cleanup() {
+  [ -n "$XPID" ] && kill "$XPID" 2>/dev/null && wait "$XPID" 2>/dev/null
+  rm -rf "$TMP"
+}
+trap cleanup EXIT
+export XDG_CONFIG_HOME=$TMP/config XDG_CACHE_HOME=$TMP/cache XDG_DATA_HOME=$TMP/data
+export SDL_AUDIODRIVER=dummy
+unset WAYLAND_DISPLAY
+HARD=$TMP/hard.ini
+printf 'DIFICULTAD=2\n' >"$HARD"
+
+# Only the menu applies the stored difficulty, so a played run starts there.
+END_S=$(awk -v ms=$((SKIP_MS + KEEP_MS)) 'BEGIN {print ms / 1000}')
+awk -v end="$END_S" 'BEGIN {
+  print "0.5 scene '"$SCENE"'"
+  if ('"$FISH"' == 0) exit
+  for (t = 3; t < end; t += 4.5) { printf "%.2f touch-begin 0 1500 300\n%.2f touch-end 0 1500 300\n", t, t + 2 }
+}' >"$TMP/play.txt"
+
+median() { sort -g | awk '{v[NR]=$1} END {if (!NR) {print "nan"; exit} print (NR%2 ? v[(NR+1)/2] : (v[NR/2]+v[NR/2+1])/2)}'; }
+pct() { sort -g | awk -v p="$1" '{v[NR]=$1} END {if (!NR) {print "nan"; exit} i=int(NR*p/100); if (i<NR*p/100) i++; if (i<1) i=1; print v[i]}'; }
+field() { grep -o "\"$2\":[^,}]*" "$1" | head -n1 | cut -d: -f2- | tr -d '"'; }
+frames_after() {
+  paste -d' ' \
+    <(grep -o '"frame_at_s":\[[^]]*\]' "$1" | sed 's/.*\[//; s/\]//' | tr ',' '\n') \
+    <(grep -o '"frame_ms":\[[^]]*\]' "$1" | sed 's/.*\[//; s/\]//' | tr ',' '\n') |
+    awk -v from="$2" '$1 * 1000 >= from {print $2}'
+}
+
+Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -noreset 3>"$TMP/display" >"$TMP/xvfb.log" 2>&1 &
+XPID=$!
+for _ in $(seq 100); do
+  [ -s "$TMP/display" ] && break
+  kill -0 "$XPID" 2>/dev/null || break
+  sleep 0.05
+done
+[ -s "$TMP/display" ] || { echo "bench: Xvfb did not start:" >&2; cat "$TMP/xvfb.log" >&2; exit 1; }
+export DISPLAY=:$(head -n1 "$TMP/display")
+export SDL_VIDEODRIVER=x11
+
+window() {  # window OUT.json SCENE [FLAGS...]
+  local out=$1 scene=$2
+  shift 2
+  "$APP" --windowed --size 1920x1080 --settings "$HARD" --stats "$out" --scene "$scene" "$@" >>"$TMP/app.log" 2>&1 ||
+    { echo "bench: the app failed ($*):" >&2; tail -n 20 "$TMP/app.log" >&2; exit 1; }
+}
+
+echo "Measuring $SCENE (about $(( (SKIP_MS + KEEP_MS) * FRAME_RUNS / 1000 + RUNS )) s)..." >&2
+window "$TMP/warm.json" "$SCENE" --frames 1
+: >"$TMP/load.txt"
+for i in $(seq "$RUNS"); do
+  window "$TMP/load$i.json" "$SCENE" --frames 1
+  field "$TMP/load$i.json" scene_load_ms >>"$TMP/load.txt"
+done
+
+: >"$TMP/frames.txt"
+: >"$TMP/rss.txt"
+: >"$TMP/objects.txt"
+for i in $(seq "$FRAME_RUNS"); do
+  SDL_RENDER_VSYNC=0 window "$TMP/play$i.json" MainMenu --until "$END_S" --input "$TMP/play.txt"
+  frames_after "$TMP/play$i.json" "$SKIP_MS" >>"$TMP/frames.txt"
+  field "$TMP/play$i.json" peak_rss_kb >>"$TMP/rss.txt"
+  field "$TMP/play$i.json" objects >>"$TMP/objects.txt"
+done
+grep -q '^DIFICULTAD=2' "$HARD" || { echo "bench: the settings lost DIFICULTAD=2" >&2; exit 1; }
+
+# The same play headless with a fixed seed: how many swimmers at 60 s, how
+# many caught, and that it was hard and not won.
+cp "$HARD" "$TMP/hard2.ini"
+"$APP" --headless --scene MainMenu --seed 5 --settings "$TMP/hard2.ini" --seconds $((SKIP_MS / 1000)) \
+  --input "$TMP/play.txt" --dump "$TMP/dump.json" >>"$TMP/app.log" 2>&1 ||
+  { echo "bench: the headless run failed" >&2; tail -n 20 "$TMP/app.log" >&2; exit 1; }
+read -r SWIM ALL CAUGHT WON < <(python3 -c '
+import json, sys
+d = json.load(open(sys.argv[1]))
+swim = sum(1 for o in d["objects"] if o["path"].startswith("Canvas/Objetos/") and o["path"].count("/") == 2)
+caught = sum(1 for s in d["sounds"] if s["clip"] in ("sounds/fish_catch", "sounds/fish_oops", "sounds/fish_jelly"))
+game = [s for s in d["scripts"] if s["type"] == "Game11_Fisherman"][0]["fields"]
+print(swim, len(d["objects"]), caught, game["STOP_GAME"])' "$TMP/dump.json")
+
+N=$(wc -l <"$TMP/frames.txt")
+FM=$(median <"$TMP/frames.txt")
+FP=$(pct 99 <"$TMP/frames.txt")
+FX=$(sort -g "$TMP/frames.txt" | tail -n1)
+L=$(median <"$TMP/load.txt")
+R=$(sort -g "$TMP/rss.txt" | tail -n1)
+O=$(median <"$TMP/objects.txt")
+NAME="$(field "$TMP/play1.json" renderer), accelerated=$(field "$TMP/play1.json" accelerated)"
+
+row() { printf '%-40s %12s %10s %8s  %s\n' "$@"; }
+ms() { awk -v v="$1" 'BEGIN {printf (v == "nan" ? "nan" : "%.2f ms"), v}'; }
+ratio() { awk -v v="$1" -v a="$2" 'BEGIN {printf "%.2f", v / a}'; }
+echo
+echo "$SCENE on hard, $(nproc) cores, Xvfb $DISPLAY 1920x1080x24, $NAME, vsync off"
+row "measure" "value" "aim" "ratio" "how"
+row "-------" "-----" "---" "-----" "---"
+row "scene load, window" "$(ms "$L")" "" "" "scene_load_ms, median of $RUNS runs"
+row "frame median after 60 s" "$(ms "$FM")" "$AIM_FRAME_MS ms" "$(ratio "$FM" $AIM_FRAME_MS)" "$N frames from $SKIP_MS to $((SKIP_MS + KEEP_MS)) ms of play, $FRAME_RUNS runs"
+row "frame p99 after 60 s" "$(ms "$FP")" "$AIM_FRAME_MS ms" "$(ratio "$FP" $AIM_FRAME_MS)" "the same frames (slowest $(ms "$FX"))"
+row "scene objects at the end" "$O" "" "" "objects in the tree after the last frame (stats \"objects\")"
+row "swimmers at 60 s" "$SWIM" "" "" "headless, --seed 5: children of Canvas/Objetos ($ALL objects in all; $CAUGHT caught; won: $WON)"
+row "peak RSS" "$(awk -v v="$R" 'BEGIN {printf "%.0f MiB", v / 1024}')" "$AIM_RSS_MIB MiB" "$(awk -v v="$R" -v a=$AIM_RSS_MIB 'BEGIN {printf "%.2f", v / 1024 / a}')" "peak_rss_kb (VmHWM), the larger run"

@@ -1,0 +1,444 @@
+#include "engine/paint_canvas.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <thread>
+
+#include "engine/files.h"
+#include "engine/object.h"
+#include "engine/render_internal.h"
+
+namespace fs = std::filesystem;
+
+namespace pw {
+
+namespace {
+std::vector<uint64_t> gCanvases;  // in the order they were built
+std::atomic<int> gWriteFault{0};
+}  // namespace
+
+// The newest canvas still in the scene; ids of those gone are dropped.
+SceneObject* PaintCanvas::current() {
+  SceneObject* found = nullptr;
+  std::vector<uint64_t> alive;
+  for (uint64_t id : gCanvases)
+    if (SceneObject* o = resolveObject(id)) {
+      alive.push_back(id);
+      if (o->paint && o->activeInHierarchy()) found = o;
+    }
+  gCanvases = std::move(alive);
+  return found;
+}
+void PaintCanvas::setCurrent(const SceneObject* o) { gCanvases.push_back(objectId(o)); }
+
+bool PaintCanvas::toPage(const SceneObject& o, Vec2 world, Vec2& page) const {
+  Vec2 c[4];
+  o.worldCorners(c);
+  Vec2 ex = c[1] - c[0], ey = c[3] - c[0];
+  float lx = ex.x * ex.x + ex.y * ex.y, ly = ey.x * ey.x + ey.y * ey.y;
+  if (lx < 1e-6f || ly < 1e-6f) return false;
+  Vec2 d = world - c[0];
+  float u = (d.x * ex.x + d.y * ex.y) / lx, v = (d.x * ey.x + d.y * ey.y) / ly;
+  page = {u * static_cast<float>(painting.width), (1 - v) * static_cast<float>(painting.height)};
+  return u >= 0 && u <= 1 && v >= 0 && v <= 1;
+}
+
+bool PaintCanvas::touchBegin(const SceneObject& o, int finger, Vec2 world) {
+  Vec2 p;
+  if (!toPage(o, world, p)) return false;
+  touchEnd(finger);
+  Stroke s;
+  s.color = brushColor;
+  s.width = brushWidth;
+  s.points.push_back(p);
+  painting.strokes.push_back(std::move(s));
+  active_[finger] = {painting.strokes.size() - 1, p};
+  ++points_;
+  return true;
+}
+
+void PaintCanvas::touchMove(const SceneObject& o, int finger, Vec2 world) {
+  auto it = active_.find(finger);
+  if (it == active_.end() || it->second.record >= painting.strokes.size()) return;
+  Vec2 p;
+  toPage(o, world, p);  // a finger that slides off the page still paints up to the edge
+  p.x = std::clamp(p.x, -200.f, painting.width + 200.f);
+  p.y = std::clamp(p.y, -200.f, painting.height + 200.f);
+  Finger& f = it->second;
+  if ((p - f.last).length() < minStep) return;
+  curveTo(painting.strokes[f.record], f.last, (f.last + p) * 0.5f);
+  f.last = p;
+}
+
+void PaintCanvas::curveTo(Stroke& s, Vec2 control, Vec2 end) {
+  Vec2 start = s.points.back();
+  float len = (control - start).length() + (end - control).length();
+  int n = std::clamp(static_cast<int>(len / 6.f), 1, 64);
+  for (int i = 1; i <= n; ++i) {
+    float t = static_cast<float>(i) / static_cast<float>(n), u = 1 - t;
+    s.points.push_back(start * (u * u) + control * (2 * u * t) + end * (t * t));
+  }
+  points_ += static_cast<uint64_t>(n);
+}
+
+void PaintCanvas::touchEnd(int finger) {
+  auto it = active_.find(finger);
+  if (it == active_.end()) return;
+  // The stroke ends where the finger last was, not at the last midpoint.
+  if (it->second.record < painting.strokes.size()) {
+    Stroke& s = painting.strokes[it->second.record];
+    if ((s.points.back() - it->second.last).length() >= 0.5f) {
+      s.points.push_back(it->second.last);
+      ++points_;
+    }
+  }
+  active_.erase(it);
+}
+
+bool PaintCanvas::undo() {
+  active_.clear();
+  if (painting.strokes.empty()) return false;
+  painting.strokes.pop_back();
+  ++epoch_;
+  return true;
+}
+
+void PaintCanvas::clear() {
+  active_.clear();
+  if (blank()) return;
+  Stroke s;
+  s.clear = true;
+  painting.strokes.push_back(std::move(s));
+  ++epoch_;
+}
+
+void PaintCanvas::replace(Painting p) {
+  active_.clear();
+  painting = std::move(p);
+  ++epoch_;
+}
+
+bool PaintCanvas::blank() const { return painting.strokes.empty() || painting.strokes.back().clear; }
+
+// ---- Drawing the records ----------------------------------------------------
+
+void render::strokeGeometry(const Stroke& s, size_t from, float scale, Geometry& g) {
+  SDL_Color col = toSdl(s.color);
+  float hw = std::max(0.5f, s.width * scale / 2);
+  size_t n = s.points.size();
+  // Round joints: a disc at every point, sides enough to look round at its size.
+  int sides = std::clamp(static_cast<int>(hw * 0.8f), 8, 40);
+  for (size_t k = std::max<size_t>(from, 1); k < n; ++k) {
+    Vec2 a = s.points[k - 1] * scale, b = s.points[k] * scale, d = b - a;
+    float len = d.length();
+    if (len < 0.01f) continue;
+    Vec2 nrm{-d.y / len * hw, d.x / len * hw};
+    int base = static_cast<int>(g.v.size());
+    g.vertex(a + nrm, col);
+    g.vertex(b + nrm, col);
+    g.vertex(b - nrm, col);
+    g.vertex(a - nrm, col);
+    g.tri(base, base + 1, base + 2);
+    g.tri(base, base + 2, base + 3);
+  }
+  for (size_t k = from; k < n; ++k) {
+    Vec2 c = s.points[k] * scale;
+    int base = static_cast<int>(g.v.size());
+    g.vertex(c, col);
+    for (int i = 0; i <= sides; ++i) {
+      float a = static_cast<float>(i) / static_cast<float>(sides) * 6.2831853f;
+      g.vertex({c.x + std::cos(a) * hw, c.y + std::sin(a) * hw}, col);
+      if (i > 0) g.tri(base, base + i, base + i + 1);
+    }
+  }
+}
+
+size_t render::lastClear(const Painting& p) {
+  for (size_t i = p.strokes.size(); i-- > 0;)
+    if (p.strokes[i].clear) return i + 1;
+  return 0;
+}
+
+void render::drawPainting(SDL_Renderer* r, const Painting& p, size_t from, float scale) {
+  Geometry g;
+  for (size_t i = from; i < p.strokes.size(); ++i) {
+    strokeGeometry(p.strokes[i], 0, scale, g);
+    if (g.v.size() > 60000) g.draw(r, nullptr);
+  }
+  g.draw(r, nullptr);
+}
+
+bool encodePaintingPng(const Painting& p, std::string& png, std::string& error) {
+  if (p.width <= 0 || p.height <= 0 || p.width > 8192 || p.height > 8192) {
+    error = "bad page size";
+    return false;
+  }
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, p.width, p.height, 32, SDL_PIXELFORMAT_RGBA32);
+  if (!s) {
+    error = SDL_GetError();
+    return false;
+  }
+  SDL_Renderer* r = SDL_CreateSoftwareRenderer(s);
+  if (!r) {
+    error = SDL_GetError();
+    SDL_FreeSurface(s);
+    return false;
+  }
+  SDL_Color paper = render::toSdl(p.paper);
+  SDL_SetRenderDrawColor(r, paper.r, paper.g, paper.b, 255);
+  SDL_RenderClear(r);
+  render::drawPainting(r, p, render::lastClear(p), 1.f);
+  SDL_RenderPresent(r);
+  SDL_DestroyRenderer(r);
+  // PNG into memory through a growing buffer.
+  struct Sink {
+    std::string* out;
+  } sink{&png};
+  png.clear();
+  SDL_RWops* rw = SDL_AllocRW();
+  bool ok = rw != nullptr;
+  if (ok) {
+    rw->hidden.unknown.data1 = &sink;
+    rw->size = [](SDL_RWops* c) -> Sint64 {
+      return static_cast<Sint64>(static_cast<Sink*>(c->hidden.unknown.data1)->out->size());
+    };
+    rw->seek = [](SDL_RWops* c, Sint64, int) -> Sint64 {
+      return static_cast<Sint64>(static_cast<Sink*>(c->hidden.unknown.data1)->out->size());
+    };
+    rw->read = [](SDL_RWops*, void*, size_t, size_t) -> size_t { return 0; };
+    rw->write = [](SDL_RWops* c, const void* ptr, size_t size, size_t num) -> size_t {
+      static_cast<Sink*>(c->hidden.unknown.data1)->out->append(static_cast<const char*>(ptr), size * num);
+      return num;
+    };
+    rw->close = [](SDL_RWops* c) -> int {
+      SDL_FreeRW(c);
+      return 0;
+    };
+    ok = IMG_SavePNG_RW(s, rw, 1) == 0;
+    if (!ok) error = IMG_GetError();
+  } else {
+    error = SDL_GetError();
+  }
+  SDL_FreeSurface(s);
+  return ok && !png.empty();
+}
+
+void injectPictureWriteFault(int errnoValue) { gWriteFault = errnoValue; }
+
+bool writePictureUnique(const std::string& folder, const std::string& base, const std::string& bytes, std::string& path,
+                        std::string& error) {
+  std::error_code ec;
+  fs::create_directories(folder, ec);
+  if (ec || !fs::is_directory(folder)) {
+    error = "cannot make the folder " + folder + ": " + (ec ? ec.message() : "not a folder");
+    return false;
+  }
+  std::string tmpl = folder + "/." + base + ".XXXXXX";
+  std::vector<char> name(tmpl.begin(), tmpl.end());
+  name.push_back('\0');
+  int fd = ::mkostemp(name.data(), O_CLOEXEC);
+  if (fd < 0) {
+    error = "cannot write in " + folder + ": " + std::strerror(errno);
+    return false;
+  }
+  const std::string tmp(name.data());
+  auto fail = [&](int e) {
+    if (fd >= 0) ::close(fd);
+    ::unlink(tmp.c_str());
+    error = "cannot write " + tmp + ": " + std::strerror(e);
+    return false;
+  };
+  ::fchmod(fd, 0644);
+  if (int fault = gWriteFault.load()) return fail(fault);
+  for (size_t off = 0; off < bytes.size();) {
+    ssize_t n = ::write(fd, bytes.data() + off, bytes.size() - off);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return fail(n < 0 ? errno : EIO);
+    off += static_cast<size_t>(n);
+  }
+  if (::fsync(fd) != 0) return fail(errno);
+  int closed = ::close(fd);
+  fd = -1;
+  if (closed != 0) return fail(errno);
+  // link() never replaces: a name taken by an earlier save moves on to -2, -3 ...
+  for (int n = 1; n < 1000; ++n) {
+    std::string target = folder + "/" + base + (n == 1 ? "" : "-" + std::to_string(n)) + ".png";
+    if (::link(tmp.c_str(), target.c_str()) == 0) {
+      ::unlink(tmp.c_str());
+      path = target;
+      int dfd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+      if (dfd >= 0) {
+        ::fsync(dfd);
+        ::close(dfd);
+      }
+      return true;
+    }
+    if (errno == EEXIST) continue;
+    // A file system without hard links: rename, having checked the name is free.
+    if (errno == EPERM || errno == EOPNOTSUPP || errno == EXDEV) {
+      struct stat st {};
+      if (::lstat(target.c_str(), &st) == 0) continue;
+      if (::rename(tmp.c_str(), target.c_str()) == 0) {
+        path = target;
+        return true;
+      }
+    }
+    return fail(errno);
+  }
+  return fail(EEXIST);
+}
+
+// ---- The save thread ----------------------------------------------------------
+
+struct PictureSave::State {
+  std::thread thread;
+  std::atomic<bool> done{false};
+  bool started = false;
+  bool ok = false;
+  std::string path, error;
+};
+
+PictureSave::PictureSave() : s_(std::make_unique<State>()) {}
+PictureSave::~PictureSave() { wait(); }
+
+bool PictureSave::start(Painting p, std::string folder, std::string base) {
+  if (running()) return false;
+  wait();
+  s_ = std::make_unique<State>();
+  s_->started = true;
+  State* st = s_.get();
+  st->thread = std::thread([st, p = std::move(p), folder = std::move(folder), base = std::move(base)] {
+    std::string png;
+    st->ok = encodePaintingPng(p, png, st->error) && writePictureUnique(folder, base, png, st->path, st->error);
+    st->done = true;
+  });
+  return true;
+}
+
+bool PictureSave::running() const { return s_->started && !s_->done; }
+
+bool PictureSave::finished(bool& ok, std::string& path, std::string& error) {
+  if (!s_->started || !s_->done) return false;
+  if (s_->thread.joinable()) s_->thread.join();
+  s_->started = false;
+  ok = s_->ok;
+  path = s_->path;
+  error = s_->error;
+  return true;
+}
+
+void PictureSave::wait() {
+  if (s_ && s_->thread.joinable()) s_->thread.join();
+}
+
+// ---- Drafts -------------------------------------------------------------------
+
+std::string paintingToJson(const Painting& p) {
+  nlohmann::json strokes = nlohmann::json::array();
+  for (const Stroke& s : p.strokes) {
+    if (s.clear) {
+      strokes.push_back({{"clear", true}});
+      continue;
+    }
+    std::vector<float> xy;
+    xy.reserve(s.points.size() * 2);
+    for (Vec2 v : s.points) {
+      xy.push_back(std::round(v.x * 10) / 10);
+      xy.push_back(std::round(v.y * 10) / 10);
+    }
+    strokes.push_back({{"color", {s.color.r, s.color.g, s.color.b, s.color.a}}, {"width", s.width}, {"points", xy}});
+  }
+  nlohmann::json j = {{"painting", 1},
+                      {"width", p.width},
+                      {"height", p.height},
+                      {"paper", {p.paper.r, p.paper.g, p.paper.b, p.paper.a}},
+                      {"strokes", strokes}};
+  return j.dump();
+}
+
+bool paintingFromJson(const std::string& text, Painting& out, std::string& error) {
+  nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
+  auto bad = [&](const std::string& why) {
+    error = why;
+    return false;
+  };
+  if (j.is_discarded() || !j.is_object()) return bad("not JSON");
+  if (j.value("painting", 0) != 1) return bad("not a painting of a known version");
+  auto color = [](const nlohmann::json& c, Color& col) {
+    if (!c.is_array() || c.size() != 4) return false;
+    for (auto& x : c)
+      if (!x.is_number() || !std::isfinite(x.get<float>())) return false;
+    col = {c[0].get<float>(), c[1].get<float>(), c[2].get<float>(), c[3].get<float>()};
+    return true;
+  };
+  Painting p;
+  if (!j["width"].is_number_integer() || !j["height"].is_number_integer()) return bad("no page size");
+  p.width = j["width"].get<int>();
+  p.height = j["height"].get<int>();
+  if (p.width < 16 || p.height < 16 || p.width > 8192 || p.height > 8192) return bad("page size out of range");
+  if (!color(j["paper"], p.paper)) return bad("bad paper colour");
+  const nlohmann::json& st = j["strokes"];
+  if (!st.is_array()) return bad("no strokes");
+  for (size_t i = 0; i < st.size(); ++i) {
+    const nlohmann::json& s = st[i];
+    std::string at = "stroke " + std::to_string(i) + ": ";
+    if (!s.is_object()) return bad(at + "not an object");
+    Stroke k;
+    if (s.value("clear", false)) {
+      k.clear = true;
+      p.strokes.push_back(std::move(k));
+      continue;
+    }
+    if (!color(s["color"], k.color)) return bad(at + "bad colour");
+    if (!s["width"].is_number() || !(s["width"].get<float>() > 0 && s["width"].get<float>() < 1000))
+      return bad(at + "bad width");
+    k.width = s["width"].get<float>();
+    const nlohmann::json& xy = s["points"];
+    if (!xy.is_array() || xy.size() % 2 != 0 || xy.empty()) return bad(at + "bad points");
+    for (size_t q = 0; q < xy.size(); q += 2) {
+      if (!xy[q].is_number() || !xy[q + 1].is_number()) return bad(at + "bad points");
+      float x = xy[q].get<float>(), y = xy[q + 1].get<float>();
+      if (!std::isfinite(x) || !std::isfinite(y) || std::fabs(x) > 20000 || std::fabs(y) > 20000)
+        return bad(at + "point out of range");
+      k.points.push_back({x, y});
+    }
+    p.strokes.push_back(std::move(k));
+  }
+  out = std::move(p);
+  return true;
+}
+
+bool saveDraft(const std::string& path, const Painting& p, std::string& error) {
+  std::error_code ec;
+  fs::create_directories(fs::path(path).parent_path(), ec);
+  if (ec) {
+    error = ec.message();
+    return false;
+  }
+  return writeFileAtomically(path, paintingToJson(p), error);
+}
+
+bool loadDraft(const std::string& path, Painting& out, std::string& error) {
+  std::error_code ec;
+  if (!fs::exists(path, ec)) return true;
+  std::string text;
+  if (!readRegularFile(path, 256u << 20, text, error)) return false;
+  if (paintingFromJson(text, out, error)) return true;
+  std::string aside = path + ".bad";
+  fs::rename(path, aside, ec);
+  error += ec ? " (left in place)" : " (kept as " + aside + ")";
+  return false;
+}
+
+}  // namespace pw

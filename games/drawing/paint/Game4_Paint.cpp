@@ -1,0 +1,246 @@
+#include "games/drawing/paint/Game4_Paint.h"
+
+#include <algorithm>
+
+#include "engine/api.h"
+#include "engine/audio.h"
+#include "engine/clock.h"
+#include "engine/log.h"
+#include "engine/object.h"
+#include "engine/paint_canvas.h"
+#include "engine/paths.h"
+#include "engine/platform.h"
+#include "engine/ui.h"
+#include "shell/Language.h"
+#include "shell/TouchScript.h"
+
+Game4_Paint::~Game4_Paint() = default;
+
+void Game4_Paint::Awake() { saver_ = std::make_unique<pw::PictureSave>(); }
+
+void Game4_Paint::OnEnable() { TouchScript::subscribe(this); }
+
+void Game4_Paint::OnDisable() {
+  TouchScript::unsubscribe(this);
+  // Leaving the scene or closing the app: the painting stays as a draft, and
+  // a save under way is finished, not cut off.
+  keepDraft();
+  if (saver_) saver_->wait();
+}
+
+void Game4_Paint::Start() {
+  pw::SceneObject* c = pw::PaintCanvas::current();
+  if (!c) {
+    pw::log().error("PaintCanvas not assigned (" + gameObject().path() + ")");
+    return;
+  }
+  paintCanvas = c;
+  pw::Painting draft = c->paint->painting;
+  std::string error;
+  if (!pw::loadDraft(getDraftPath(), draft, error))
+    pw::log().warn("cannot read the painting draft " + getDraftPath() + ": " + error);
+  else if (!draft.strokes.empty())
+    c->paint->replace(std::move(draft));
+  draftRestored_ = true;
+  if (!colores.empty()) onClickColor(0);
+  onClickPincel(static_cast<int>(std::min<size_t>(1, anchos.empty() ? 0 : anchos.size() - 1)));
+}
+
+pw::PaintCanvas* Game4_Paint::canvas() const { return paintCanvas ? paintCanvas->paint.get() : nullptr; }
+
+void Game4_Paint::keepDraft() {
+  pw::PaintCanvas* c = canvas();
+  // Before Start has read the old draft, there is nothing of this visit to keep.
+  if (!c || !draftRestored_) return;
+  std::string error;
+  if (!pw::saveDraft(getDraftPath(), c->painting, error))
+    pw::log().error("cannot keep the painting draft " + getDraftPath() + ": " + error);
+}
+
+void Game4_Paint::Update() {
+  if (holding_ >= 0) {
+    holding_ += pw::gameTime().unscaledDeltaTime;
+    if (anilloBorrar) anilloBorrar->fillAmount = std::min(1.f, holding_ / kHoldToClear);
+    if (holding_ >= kHoldToClear) {
+      holding_ = -1;
+      if (anilloBorrar) anilloBorrar->fillAmount = 0;
+      borrarTodo();
+    }
+  }
+}
+
+// ---- Painting ---------------------------------------------------------------
+
+void Game4_Paint::OnTouchBegin(TouchEventData& eventData) {
+  if (pw::PaintCanvas* c = canvas()) c->touchBegin(*paintCanvas.object(), eventData.fingerId, eventData.position);
+}
+
+void Game4_Paint::OnTouchMove(TouchEventData& eventData) {
+  if (pw::PaintCanvas* c = canvas()) c->touchMove(*paintCanvas.object(), eventData.fingerId, eventData.position);
+}
+
+void Game4_Paint::OnTouchEnd(TouchEventData& eventData) {
+  if (pw::PaintCanvas* c = canvas()) {
+    c->touchMove(*paintCanvas.object(), eventData.fingerId, eventData.position);
+    c->touchEnd(eventData.fingerId);
+  }
+}
+
+void Game4_Paint::mark(pw::ObjectRef marker, pw::ObjectRef on) {
+  if (!marker || !on) return;
+  marker->setActive(true);
+  marker->setPosition(on->position());
+  on->setLocalScale({1, 1, 1});
+  tweenVector(on, "elegir", {1.25f, 1.25f, 1}, {1, 1, 1}, 0.25f, pw::Ease::OutQuad, [on](pw::Vec3 s) {
+    if (on) on->setLocalScale(s);
+  });
+}
+
+void Game4_Paint::onClickColor(int i) {
+  pw::PaintCanvas* c = canvas();
+  if (!c || i < 0 || static_cast<size_t>(i) >= colores.size() || !colores[static_cast<size_t>(i)]) return;
+  pw::ObjectRef b = colores[static_cast<size_t>(i)];
+  if (b->image) c->brushColor = b->image->color;
+  c->brushColor.a = 1;
+  mark(marcaColor, b);
+  for (pw::ObjectRef p : pinceles)
+    if (p)
+      if (pw::SceneObject* dot = p->findChild("Dot"))
+        if (dot->image) dot->image->color = c->brushColor;
+}
+
+void Game4_Paint::onClickGoma() {
+  pw::PaintCanvas* c = canvas();
+  if (!c) return;
+  c->brushColor = c->painting.paper;
+  mark(marcaColor, goma);
+  for (pw::ObjectRef p : pinceles)
+    if (p)
+      if (pw::SceneObject* dot = p->findChild("Dot"))
+        if (dot->image) dot->image->color = {0.78f, 0.8f, 0.84f, 1};
+}
+
+void Game4_Paint::onClickPincel(int i) {
+  pw::PaintCanvas* c = canvas();
+  if (!c || i < 0 || static_cast<size_t>(i) >= anchos.size()) return;
+  c->brushWidth = anchos[static_cast<size_t>(i)];
+  if (static_cast<size_t>(i) < pinceles.size()) mark(marcaPincel, pinceles[static_cast<size_t>(i)]);
+}
+
+void Game4_Paint::onClickUndo() {
+  pw::PaintCanvas* c = canvas();
+  if (c && c->undo() && soundUndo) self()->audioPlayer().PlayOneShot(soundUndo);
+}
+
+void Game4_Paint::onDownBorrar() {
+  if (canvas() && !canvas()->blank()) holding_ = 0;
+}
+
+void Game4_Paint::onUpBorrar() {
+  holding_ = -1;
+  if (anilloBorrar) anilloBorrar->fillAmount = 0;
+}
+
+void Game4_Paint::borrarTodo() {
+  pw::PaintCanvas* c = canvas();
+  if (!c || c->blank()) return;
+  c->clear();
+  if (soundClear) self()->audioPlayer().PlayOneShot(soundClear);
+}
+
+// ---- Leaving and saving ---------------------------------------------------------
+
+void Game4_Paint::onclickLoadMainMenu() { pw::requestScene("MainMenu"); }
+
+void Game4_Paint::onClickSave() {
+  if (IS_SAVING_PHOTO) return;
+  IS_SAVING_PHOTO = true;
+  StartCoroutine("savePhotoAndroid", 0);
+}
+
+std::string Game4_Paint::getPhotoName() { return "picture_" + pw::platform().localTime("%Y-%m-%d_%H-%M-%S") + ".png"; }
+
+std::string Game4_Paint::getPhotoDirectory() { return pw::xdgDataHome() + "/pollywick/screenshots/"; }
+
+std::string Game4_Paint::getAlbumDirectory() { return pw::picturesDir() + "/TinyTrail"; }
+
+std::string Game4_Paint::getDraftPath() { return pw::xdgDataHome() + "/pollywick/painting-draft.json"; }
+
+// One routine for every build: the picture is drawn from the strokes at the
+// page's full resolution, encoded and written on its own thread into the
+// album under a name no other picture has; only Android then tells its media
+// scanner. A failure says so on screen and lets the child try again.
+pw::Routine Game4_Paint::savePhotoAndroid(float /*paintMode*/) {
+  pw::PaintCanvas* c = canvas();
+  if (!c || !saver_) {
+    IS_SAVING_PHOTO = false;
+    co_return;
+  }
+  std::string name = getPhotoName();
+  std::string base = name.substr(0, name.size() - 4);
+  std::string folder = getAlbumDirectory();
+  if (!saver_->start(c->painting, folder, base)) {
+    IS_SAVING_PHOTO = false;
+    co_return;
+  }
+  if (flash) {
+    flash->setActive(true);
+    tweenValue(
+        flash, "flash", 0.85f, 0, 0.45f, pw::Ease::OutQuad,
+        [f = flash](float a) {
+          if (f && f->image) f->image->color.a = a;
+        },
+        [f = flash] {
+          if (f) f->setActive(false);
+        });
+  }
+  if (soundSave) self()->audioPlayer().PlayOneShot(soundSave);
+  bool ok = false;
+  std::string path, error;
+  while (!saver_->finished(ok, path, error)) co_await pw::next_frame();
+  if (ok) {
+    pw::log().debug("Path:" + path);
+    pw::platform().toast(Language::pick(Texts::kPictureSaved));
+    if (pw::AndroidBridge* a = pw::platform().android()) {
+      int uri = a->newObject("android.net.Uri");
+      a->call(uri, "parse", {{"file://" + path, 0}});
+      int intent = a->newObject("android.content.Intent");
+      a->call(intent, "<init>", {{"android.intent.action.MEDIA_SCANNER_SCAN_FILE", 0}, {"", uri}});
+      a->call(a->currentActivity(), "sendBroadcast", {{"", intent}});
+    }
+  } else {
+    pw::log().error("cannot save the picture: " + error);
+    pw::platform().toast(Language::pick(Texts::kPictureNotSaved), 4);
+  }
+  IS_SAVING_PHOTO = false;
+}
+
+pw::Routine Game4_Paint::savePhotoMac(float paintMode) { return savePhotoAndroid(paintMode); }
+
+static const bool registered = pw::ScriptClass<Game4_Paint>("Game4_Paint")
+                                   .field("panelSalir", &Game4_Paint::panelSalir)
+                                   .runtimeField("paintCanvas", &Game4_Paint::paintCanvas)
+                                   .field("index", &Game4_Paint::index)
+                                   .field("IS_SAVING_PHOTO", &Game4_Paint::IS_SAVING_PHOTO)
+                                   .field("savePhoto", &Game4_Paint::savePhoto)
+                                   .field("colores", &Game4_Paint::colores)
+                                   .field("goma", &Game4_Paint::goma)
+                                   .field("pinceles", &Game4_Paint::pinceles)
+                                   .field("anchos", &Game4_Paint::anchos)
+                                   .field("marcaColor", &Game4_Paint::marcaColor)
+                                   .field("marcaPincel", &Game4_Paint::marcaPincel)
+                                   .field("anilloBorrar", &Game4_Paint::anilloBorrar)
+                                   .field("flash", &Game4_Paint::flash)
+                                   .field("soundSave", &Game4_Paint::soundSave)
+                                   .field("soundClear", &Game4_Paint::soundClear)
+                                   .field("soundUndo", &Game4_Paint::soundUndo)
+                                   .method("onclickLoadMainMenu", &Game4_Paint::onclickLoadMainMenu)
+                                   .method("onClickSave", &Game4_Paint::onClickSave)
+                                   .method("onClickColor", &Game4_Paint::onClickColor)
+                                   .method("onClickGoma", &Game4_Paint::onClickGoma)
+                                   .method("onClickPincel", &Game4_Paint::onClickPincel)
+                                   .method("onClickUndo", &Game4_Paint::onClickUndo)
+                                   .method("onDownBorrar", &Game4_Paint::onDownBorrar)
+                                   .method("onUpBorrar", &Game4_Paint::onUpBorrar)
+                                   .routine("savePhotoAndroid", &Game4_Paint::savePhotoAndroid)
+                                   .routine("savePhotoMac", &Game4_Paint::savePhotoMac);

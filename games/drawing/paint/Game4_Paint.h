@@ -1,0 +1,81 @@
+// Free painting: the canvas takes the fingers on the page; around it the
+// palette, the eraser, three brush sizes, undo, a clear that is held for a
+// moment, the house button, and the save into the Pictures folder. The
+// painting is kept as a draft whenever the scene goes and comes back with it.
+#pragma once
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/script.h"
+
+namespace pw {
+class PaintCanvas;
+class PictureSave;
+class AudioClip;
+}  // namespace pw
+struct TouchEventData;
+
+class Game4_Paint : public pw::Script {
+ public:
+  pw::ObjectRef panelSalir;
+  pw::ObjectRef paintCanvas;  // the object that holds the canvas
+  int index = 0;
+  bool IS_SAVING_PHOTO = false;
+  pw::ObjectRef savePhoto;
+  // The scene's buttons: colour swatches (their image colour is the paint),
+  // the eraser, the brush sizes with their widths, and the marks that show
+  // which is chosen.
+  std::vector<pw::ObjectRef> colores;
+  pw::ObjectRef goma;
+  std::vector<pw::ObjectRef> pinceles;
+  std::vector<float> anchos;
+  pw::ObjectRef marcaColor;
+  pw::ObjectRef marcaPincel;
+  pw::ImageRef anilloBorrar;  // fills while the clear button is held
+  pw::ObjectRef flash;        // a white flash over the page when it is saved
+  pw::AudioClip* soundSave = nullptr;
+  pw::AudioClip* soundClear = nullptr;
+  pw::AudioClip* soundUndo = nullptr;
+
+  // How long the clear button must be held: a tap, or two, never clears.
+  static constexpr float kHoldToClear = 1.2f;
+
+  void Awake() override;
+  void OnEnable() override;
+  void OnDisable() override;
+  void Start() override;
+  void Update() override;
+
+  void onclickLoadMainMenu();
+  void onClickSave();
+  pw::Routine savePhotoAndroid(float paintMode);
+  pw::Routine savePhotoMac(float paintMode);
+  static std::string getPhotoName();
+  static std::string getPhotoDirectory();
+  // The album: the TinyTrail folder of the user's Pictures folder.
+  static std::string getAlbumDirectory();
+  static std::string getDraftPath();
+
+  void onClickColor(int i);
+  void onClickGoma();
+  void onClickPincel(int i);
+  void onClickUndo();
+  void onDownBorrar();
+  void onUpBorrar();
+  void borrarTodo();
+
+  void OnTouchBegin(TouchEventData& eventData);
+  void OnTouchMove(TouchEventData& eventData);
+  void OnTouchEnd(TouchEventData& eventData);
+
+  ~Game4_Paint() override;
+
+ private:
+  pw::PaintCanvas* canvas() const;
+  void keepDraft();
+  void mark(pw::ObjectRef marker, pw::ObjectRef on);
+  std::unique_ptr<pw::PictureSave> saver_;
+  float holding_ = -1;  // seconds the clear button has been held, -1 when not
+  bool draftRestored_ = false;
+};

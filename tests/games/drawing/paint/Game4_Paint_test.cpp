@@ -1,0 +1,394 @@
+// The painting game through the headless engine: strokes from scripted
+// fingers on the screen, two fingers at once, undo and the held clear, the
+// save into the album with its failures, and the draft that brings the
+// painting back after the scene or the app has gone.
+#include <SDL.h>
+#include <SDL_image.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <thread>
+
+#include "engine/input.h"
+#include "engine/log.h"
+#include "engine/object.h"
+#include "engine/paint_canvas.h"
+#include "engine/platform.h"
+#include "games/drawing/paint/Game4_Paint.h"
+#include "tests/harness.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Points the pictures and data folders at a test's own folders.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const std::string& value) : name_(name) {
+    if (const char* v = std::getenv(name)) old_ = v;
+    setenv(name, value.c_str(), 1);
+  }
+  ~ScopedEnv() {
+    if (old_)
+      setenv(name_, old_->c_str(), 1);
+    else
+      unsetenv(name_);
+  }
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+struct Rgb {
+  int r, g, b;
+};
+
+struct Paint : ::testing::Test {
+  fs::path dir = makeTempDir();
+  ScopedEnv pictures{"XDG_PICTURES_DIR", (dir / "Pictures").string()};
+  ScopedEnv data{"XDG_DATA_HOME", (dir / "data").string()};
+  std::unique_ptr<Harness> h = std::make_unique<Harness>("Game4_Paint");
+  Game4_Paint* game = nullptr;
+
+  void SetUp() override { start(); }
+  void TearDown() override {
+    pw::injectPictureWriteFault(0);
+    h.reset();
+    std::error_code ec;
+    fs::permissions(album(), fs::perms::owner_all, ec);
+    fs::remove_all(dir, ec);
+  }
+  void start() {
+    h->frame();
+    game = h->object("Game")->script<Game4_Paint>();
+    ASSERT_NE(game, nullptr);
+  }
+  pw::PaintCanvas& canvas() { return *h->object("Canvas/Page")->paint; }
+  fs::path album() const { return dir / "Pictures" / "TinyTrail"; }
+  fs::path draft() const { return dir / "data" / "pollywick" / "painting-draft.json"; }
+
+  // The screen point over page pixel (x, y), origin top-left of the page.
+  pw::Vec2 screenAt(float x, float y) {
+    pw::Vec2 c[4];
+    h->object("Canvas/Page")->worldCorners(c);
+    float u = x / 1920.f, v = 1 - y / 1080.f;
+    return c[0] + (c[1] - c[0]) * u + (c[3] - c[0]) * v;
+  }
+  // One finger down at the first point, moved through the others a frame each, up.
+  void stroke(int finger, std::vector<pw::Vec2> pagePoints) {
+    pw::input().pointerDown(finger, screenAt(pagePoints[0].x, pagePoints[0].y));
+    h->frame();
+    for (size_t i = 1; i < pagePoints.size(); ++i) {
+      pw::input().pointerMove(finger, screenAt(pagePoints[i].x, pagePoints[i].y));
+      h->frame();
+    }
+    pw::input().pointerUp(finger, screenAt(pagePoints.back().x, pagePoints.back().y));
+    h->frame();
+  }
+  Rgb pixel(SDL_Surface* s, int x, int y) {
+    Uint8 r, g, b;
+    Uint32 px = 0;
+    auto* row = static_cast<Uint8*>(s->pixels) + y * s->pitch + x * s->format->BytesPerPixel;
+    std::memcpy(&px, row, s->format->BytesPerPixel);
+    SDL_GetRGB(px, s->format, &r, &g, &b);
+    return {r, g, b};
+  }
+  // The screen's colour over page pixel (x, y).
+  Rgb onScreen(float x, float y) {
+    std::string shot = (dir / "shot.png").string();
+    h->engine().screenshot(shot);
+    SDL_Surface* s = IMG_Load(shot.c_str());
+    EXPECT_NE(s, nullptr);
+    if (!s) return {0, 0, 0};
+    pw::Vec2 p = screenAt(x, y);
+    Rgb c = pixel(s, static_cast<int>(p.x), s->h - 1 - static_cast<int>(p.y));
+    SDL_FreeSurface(s);
+    return c;
+  }
+  static bool isRed(Rgb c) { return c.r > 200 && c.g < 90 && c.b < 90; }
+  static bool isWhite(Rgb c) { return c.r > 245 && c.g > 245 && c.b > 245; }
+  // Frames until the save has ended, giving its thread real time.
+  void waitForSave() {
+    for (int i = 0; i < 3000 && game->IS_SAVING_PHOTO; ++i) {
+      h->frame();
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ASSERT_FALSE(game->IS_SAVING_PHOTO);
+  }
+  std::vector<fs::path> albumFiles() const {
+    std::vector<fs::path> out;
+    std::error_code ec;
+    for (auto& e : fs::directory_iterator(album(), ec)) out.push_back(e.path());
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+  bool logged(const std::string& part) {
+    for (auto& l : pw::log().problems())
+      if (l.find(part) != std::string::npos) return true;
+    return false;
+  }
+};
+
+TEST_F(Paint, AStrokeShowsOnThePageAndAFastOneHasNoGaps) {
+  EXPECT_TRUE(isWhite(onScreen(960, 540)));
+  // Two points a long way apart in one frame: the line between them is painted.
+  stroke(0, {{200, 540}, {1700, 540}});
+  for (float x : {300.f, 700.f, 960.f, 1300.f, 1600.f}) EXPECT_TRUE(isRed(onScreen(x, 540))) << x;
+  EXPECT_TRUE(isWhite(onScreen(960, 300)));
+  EXPECT_EQ(canvas().recordCount(), 1u);
+  // A touch off the page paints nothing.
+  pw::input().pointerDown(0, {30, 540});
+  h->frame();
+  pw::input().pointerUp(0, {30, 540});
+  h->frame();
+  EXPECT_EQ(canvas().recordCount(), 1u);
+}
+
+TEST_F(Paint, TwoFingersPaintTwoStrokesAtOnce) {
+  pw::input().pointerDown(0, screenAt(300, 200));
+  pw::input().pointerDown(1, screenAt(300, 900));
+  h->frame();
+  pw::input().pointerMove(0, screenAt(1600, 200));
+  pw::input().pointerMove(1, screenAt(1600, 900));
+  h->frame();
+  pw::input().pointerUp(0, screenAt(1600, 200));
+  pw::input().pointerUp(1, screenAt(1600, 900));
+  h->frame();
+  ASSERT_EQ(canvas().recordCount(), 2u);
+  EXPECT_TRUE(isRed(onScreen(960, 200)));
+  EXPECT_TRUE(isRed(onScreen(960, 900)));
+  EXPECT_TRUE(isWhite(onScreen(960, 540)));  // never joined into one stroke
+}
+
+TEST_F(Paint, TheChosenColourBrushAndEraserPaint) {
+  h->tap("Canvas/Palette/Blue");
+  h->frame();
+  h->tap("Canvas/Brushes/Big");
+  h->frame();
+  stroke(0, {{300, 540}, {1600, 540}});
+  Rgb c = onScreen(960, 540);
+  EXPECT_TRUE(c.b > 180 && c.r < 100) << c.r << "," << c.g << "," << c.b;
+  EXPECT_EQ(canvas().painting.strokes.back().width, 72.f);
+  h->tap("Canvas/Palette/Eraser");
+  h->frame();
+  stroke(0, {{900, 540}, {1020, 540}});
+  EXPECT_TRUE(isWhite(onScreen(960, 540)));
+  EXPECT_FALSE(isWhite(onScreen(600, 540)));
+}
+
+TEST_F(Paint, UndoTakesBackTwentyStrokesOneByOne) {
+  for (int i = 0; i < 25; ++i) stroke(0, {{100.f + i * 60, 300}, {100.f + i * 60, 800}});
+  ASSERT_EQ(canvas().recordCount(), 25u);
+  EXPECT_TRUE(isRed(onScreen(100 + 24 * 60, 540)));
+  for (int i = 0; i < 20; ++i) {
+    h->tap("Canvas/Undo");
+    h->frame();
+  }
+  EXPECT_EQ(canvas().recordCount(), 5u);
+  EXPECT_TRUE(isWhite(onScreen(100 + 24 * 60, 540)));
+  EXPECT_TRUE(isWhite(onScreen(100 + 5 * 60, 540)));
+  EXPECT_TRUE(isRed(onScreen(100 + 4 * 60, 540)));
+}
+
+TEST_F(Paint, ClearNeedsAHoldAndCanBeUndone) {
+  stroke(0, {{300, 540}, {1600, 540}});
+  // Taps, even quick double taps, and a short hold leave the painting.
+  for (int i = 0; i < 2; ++i) {
+    h->tap("Canvas/Clear");
+    h->frame();
+  }
+  h->press("Canvas/Clear");
+  h->advance(0.6);
+  h->release("Canvas/Clear");
+  h->advance(1.0);
+  EXPECT_TRUE(isRed(onScreen(960, 540)));
+  EXPECT_FALSE(canvas().blank());
+  h->press("Canvas/Clear");
+  h->advance(Game4_Paint::kHoldToClear + 0.1);
+  h->release("Canvas/Clear");
+  h->frame();
+  EXPECT_TRUE(canvas().blank());
+  EXPECT_TRUE(isWhite(onScreen(960, 540)));
+  h->tap("Canvas/Undo");
+  h->frame();
+  EXPECT_TRUE(isRed(onScreen(960, 540)));
+}
+
+TEST_F(Paint, SavingWritesThePaintingAtFullSizeAndTwoSavesInOneSecondBothStay) {
+  pw::platform().setClock([] { return 1766491749LL; });  // one fixed second
+  stroke(0, {{200, 540}, {1700, 540}});
+  std::string name = Game4_Paint::getPhotoName();
+  EXPECT_EQ(name, "picture_" + pw::platform().localTime("%Y-%m-%d_%H-%M-%S") + ".png");
+  EXPECT_EQ(name.size(), std::string("picture_2024-03-07_16-05-09.png").size());
+  h->tap("Canvas/Save");
+  h->frame();
+  EXPECT_TRUE(game->IS_SAVING_PHOTO);
+  waitForSave();
+  h->tap("Canvas/Save");
+  h->frame();
+  waitForSave();
+  auto files = albumFiles();
+  ASSERT_EQ(files.size(), 2u);
+  std::string base = name.substr(0, name.size() - 4);
+  EXPECT_EQ(files[0].filename(), base + "-2.png");
+  EXPECT_EQ(files[1].filename(), name);
+  SDL_Surface* s = IMG_Load(files[1].c_str());
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(s->w, 1920);
+  EXPECT_EQ(s->h, 1080);
+  EXPECT_TRUE(isRed(pixel(s, 960, 540)));
+  EXPECT_TRUE(isWhite(pixel(s, 960, 200)));
+  SDL_FreeSurface(s);
+  EXPECT_FALSE(pw::platform().toastText().empty());
+}
+
+TEST_F(Paint, TwoTouchesOnSaveInOneFrameMakeOnePicture) {
+  stroke(0, {{200, 540}, {1700, 540}});
+  h->call("Game", "onClickSave");
+  h->call("Game", "onClickSave");
+  waitForSave();
+  EXPECT_EQ(albumFiles().size(), 1u);
+}
+
+TEST_F(Paint, AFailedSaveSaysSoLeavesNoFileAndCanBeTriedAgain) {
+  struct Case {
+    const char* what;
+    std::function<void(Paint&)> breakIt;
+  };
+  const std::vector<Case> cases = {
+      {"read-only album",
+       [](Paint& t) {
+         fs::create_directories(t.album());
+         fs::permissions(t.album(), fs::perms::owner_read | fs::perms::owner_exec);
+       }},
+      {"full disk", [](Paint&) { pw::injectPictureWriteFault(ENOSPC); }},
+      {"read-only file system", [](Paint&) { pw::injectPictureWriteFault(EROFS); }},
+      {"album cannot be made",
+       [](Paint& t) {
+         fs::create_directories(t.dir / "Pictures");
+         std::ofstream(t.album()) << "a file where the folder should be";
+       }},
+  };
+  stroke(0, {{200, 540}, {1700, 540}});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (geteuid() == 0 && std::string(c.what) == "read-only album") continue;  // root writes anyway
+    c.breakIt(*this);
+    pw::log().clear();
+    h->tap("Canvas/Save");
+    h->frame();
+    waitForSave();
+    EXPECT_TRUE(logged("cannot save the picture"));
+    EXPECT_NE(pw::platform().toastText().find("could not be saved"), std::string::npos);
+    if (fs::is_directory(album())) {
+      EXPECT_TRUE(albumFiles().empty());
+    }
+    // Mended, the next touch saves.
+    pw::injectPictureWriteFault(0);
+    std::error_code ec;
+    fs::permissions(album(), fs::perms::owner_all, ec);
+    if (!fs::is_directory(album())) fs::remove(album());
+    h->tap("Canvas/Save");
+    h->frame();
+    waitForSave();
+    EXPECT_EQ(albumFiles().size(), 1u);
+    fs::remove_all(album());
+  }
+}
+
+TEST_F(Paint, ThePaintingComesBackAfterLeavingTheSceneAndAfterTheAppEnds) {
+  stroke(0, {{200, 540}, {1700, 540}});
+  stroke(1, {{960, 100}, {960, 1000}});
+  h->tap("Canvas/Home");
+  h->advance(0.2);
+  ASSERT_EQ(h->engine().sceneName(), "MainMenu");
+  ASSERT_TRUE(fs::exists(draft()));
+  h->load("Game4_Paint");
+  start();
+  EXPECT_EQ(canvas().recordCount(), 2u);
+  EXPECT_TRUE(isRed(onScreen(400, 540)));
+  EXPECT_TRUE(isRed(onScreen(960, 200)));
+  // The app ends with the scene still open.
+  h->tap("Canvas/Undo");
+  h->frame();
+  h.reset();
+  h = std::make_unique<Harness>("Game4_Paint");
+  start();
+  EXPECT_EQ(canvas().recordCount(), 1u);
+  EXPECT_TRUE(isRed(onScreen(400, 540)));
+  EXPECT_TRUE(isWhite(onScreen(960, 200)));
+}
+
+TEST_F(Paint, ABadDraftIsSetAsideAndThePageStartsBlank) {
+  h.reset();
+  fs::create_directories(draft().parent_path());
+  std::ofstream(draft()) << "{\"painting\": 1, \"width\": 1920, \"height\": 1080, \"strokes\": [{\"points\": [1]}";
+  h = std::make_unique<Harness>("Game4_Paint");
+  start();
+  EXPECT_TRUE(canvas().blank());
+  EXPECT_TRUE(logged("painting draft"));
+  EXPECT_TRUE(fs::exists(draft().string() + ".bad"));
+}
+
+// A desktop's logout or timeout(1) ends the app with SIGTERM: the painting is kept.
+TEST_F(Paint, ThePaintingIsKeptWhenTheAppIsStoppedBySignal) {
+  h.reset();
+  std::string input = (dir / "in.txt").string();
+  std::ofstream(input) << "0.2 touch-begin 0 400 600\n0.3 touch-move 0 1400 600\n0.4 touch-end 0 1400 600\n";
+  std::vector<std::string> args{POLLYWICK_BINARY, "--headless", "--scene", "Game4_Paint", "--seconds",
+                                "86400",          "--input",    input,     "--settings",  (dir / "s.ini").string()};
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    int null = open("/dev/null", O_WRONLY);
+    dup2(null, 2);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  // The scripted stroke is over within the first game second, which a
+  // headless run reaches in a few milliseconds.
+  usleep(2000 * 1000);
+  kill(pid, SIGTERM);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 128 + SIGTERM);
+  pw::Painting p;
+  std::string error;
+  ASSERT_TRUE(pw::loadDraft(draft().string(), p, error)) << error;
+  EXPECT_EQ(p.strokes.size(), 1u);
+}
+
+TEST(PaintingRecords, ADraftReadsBackAsItWasAndBadOnesAreRefused) {
+  pw::Painting p;
+  p.strokes.push_back({{{10, 20}, {30.5f, 40.25f}}, {1, 0, 0, 1}, 36, false});
+  p.strokes.push_back({{}, {}, 24, true});
+  pw::Painting back;
+  std::string error;
+  ASSERT_TRUE(pw::paintingFromJson(pw::paintingToJson(p), back, error)) << error;
+  ASSERT_EQ(back.strokes.size(), 2u);
+  EXPECT_EQ(back.strokes[0].points.size(), 2u);
+  EXPECT_FLOAT_EQ(back.strokes[0].points[1].x, 30.5f);
+  EXPECT_TRUE(back.strokes[1].clear);
+  for (const char* bad : {"", "[]", "{\"painting\": 2}",
+                          "{\"painting\":1,\"width\":1e9,\"height\":1080,\"paper\":[1,1,1,1],\"strokes\":[]}",
+                          "{\"painting\":1,\"width\":1920,\"height\":1080,\"paper\":[1,1,1,1],\"strokes\":[{\"color\":["
+                          "1,0,0,1],\"width\":-3,\"points\":[1,2]}]}"}) {
+    SCOPED_TRACE(bad);
+    EXPECT_FALSE(pw::paintingFromJson(bad, back, error));
+  }
+}
+
+}  // namespace
