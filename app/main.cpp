@@ -106,9 +106,9 @@ bool readInputScript(const std::string& file, std::vector<pw::ScriptedAction>& o
 int runWindow(pw::Engine& e, const std::string& scene, long maxFrames, double untilSeconds, bool everyFrame,
               const std::string& statsFile, Clock::time_point processStart,
               const std::vector<pw::ScriptedAction>& actions) {
-  auto loadStart = Clock::now();
-  if (!e.loadScene(scene)) return 1;
-  double loadMs = std::chrono::duration<double, std::milli>(Clock::now() - loadStart).count();
+  // Loaded already when the engine started, unless it could not be then.
+  if (e.sceneName() != scene && !e.loadScene(scene)) return 1;
+  const double loadMs = e.lastLoadMs();
   SDL_Window* win = e.window();
   pw::Renderer& r = *e.renderer();
   std::map<SDL_FingerID, int> fingers;  // touchscreen ids -> small finger numbers
@@ -127,6 +127,8 @@ int runWindow(pw::Engine& e, const std::string& scene, long maxFrames, double un
   SDL_Sensor* accel = nullptr;
   for (int i = 0; i < SDL_NumSensors() && !accel; ++i)
     if (SDL_SensorGetDeviceType(i) == SDL_SENSOR_ACCEL) accel = SDL_SensorOpen(i);
+  // Unless vsync was turned off on purpose (benchmarks of a frame's work).
+  const bool selfPaced = !r.vsync() && SDL_GetHintBoolean(SDL_HINT_RENDER_VSYNC, SDL_TRUE);
   while (running) {
     SDL_Event ev;
     while (SDL_PollEvent(&ev)) {
@@ -249,9 +251,10 @@ int runWindow(pw::Engine& e, const std::string& scene, long maxFrames, double un
     if (pw::stopSignal() || pw::platform().quitRequested() || (maxFrames > 0 && frame >= maxFrames) ||
         (untilSeconds > 0 && pw::gameTime().unscaledTime >= untilSeconds))
       running = false;
-    // A frame not presented was not paced by the display: wait for input, or
-    // for the next change the scene has coming, or at least for a frame's time.
-    if (running && !presented) {
+    // A frame not presented, or presented without vsync, was not paced by the
+    // display: wait for input, or for the next change the scene has coming,
+    // or at least for a frame's time.
+    if (running && (!presented || selfPaced)) {
       double idle = e.idleSeconds();
       if (nextAction < actions.size()) idle = std::min(idle, actions[nextAction].at - pw::gameTime().unscaledTime);
       if (untilSeconds > 0) idle = std::min(idle, untilSeconds - pw::gameTime().unscaledTime);
@@ -392,7 +395,7 @@ int main(int argc, char** argv) {
   pw::installStopSignals();
   pw::Engine engine(eo);
   pw::resetProcessState();
-  if (!engine.init()) return 1;
+  if (!engine.init(headless ? std::string() : scene)) return 1;
   if (headless) return pw::runHeadless(engine, ro);
   std::vector<pw::ScriptedAction> actions;
   if (!ro.inputFile.empty() && !readInputScript(ro.inputFile, actions)) return 1;

@@ -70,7 +70,7 @@ Engine::~Engine() {
   if (gEngine == this) gEngine = nullptr;
 }
 
-bool Engine::init() {
+bool Engine::init(const std::string& firstScene) {
   if (opts_.headless) {
     SDL_setenv("SDL_VIDEODRIVER", "offscreen", 1);
     SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);
@@ -85,6 +85,13 @@ bool Engine::init() {
   sdlStarted_ = true;
   // The device probe takes a while; the window and renderer need not wait for it.
   if (!opts_.headless) audio().openInBackground();
+  settings().open(opts_.settingsPath.empty() ? Settings::defaultPath() : opts_.settingsPath);
+  audio().loadVolumes();
+  rng().seed(opts_.seeded ? opts_.seed
+                          : static_cast<uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
+  platform().headless = opts_.headless;
+  platform().kiosk = opts_.kiosk;
+  platform().systemLanguage = opts_.systemLanguage.empty() ? detectSystemLanguage() : opts_.systemLanguage;
   IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
   if (TTF_Init() != 0) log().error(std::string("cannot start the font library: ") + TTF_GetError());
 
@@ -110,6 +117,14 @@ bool Engine::init() {
         opts_.height = dm.h;
       }
     }
+    if (!firstScene.empty()) {
+      // The first scene loads, and its pictures rasterise on other threads,
+      // while the window and its renderer are made.
+      screenW_ = opts_.width;
+      screenH_ = opts_.height;
+      if (!loadScene(firstScene)) return false;
+      renderer_->prefetchAhead(*root_);
+    }
     // A classroom kiosk keeps the desktop's shortcuts from leaving the app.
     if (opts_.kiosk) SDL_SetHint(SDL_HINT_GRAB_KEYBOARD, "1");
     window_ = SDL_CreateWindow("Pollywick", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, opts_.width, opts_.height, wf);
@@ -133,13 +148,6 @@ bool Engine::init() {
   screenH_ = renderer_->height();
 
   if (opts_.headless) audio().open(true);
-  settings().open(opts_.settingsPath.empty() ? Settings::defaultPath() : opts_.settingsPath);
-  audio().loadVolumes();
-  rng().seed(opts_.seeded ? opts_.seed
-                             : static_cast<uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
-  platform().headless = opts_.headless;
-  platform().kiosk = opts_.kiosk;
-  platform().systemLanguage = opts_.systemLanguage.empty() ? detectSystemLanguage() : opts_.systemLanguage;
   return true;
 }
 
@@ -188,6 +196,7 @@ void Engine::unloadScene() {
 }
 
 bool Engine::loadScene(const std::string& name, std::string* error) {
+  const auto start = std::chrono::steady_clock::now();
   auto fresh = std::make_unique<SceneObject>("");
   SceneData nd;
   std::string err;
@@ -203,6 +212,7 @@ bool Engine::loadScene(const std::string& name, std::string* error) {
   fixedAccumulator_ = 0;
   relayout();
   awakeAndEnable(*root_);
+  loadMs_ = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
   if (onSceneChange) onSceneChange(name, "");
   return true;
 }

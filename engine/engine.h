@@ -42,8 +42,9 @@ class Engine {
   Engine(const Engine&) = delete;
   Engine& operator=(const Engine&) = delete;
 
-  // SDL, renderer, audio, settings. False with a message on stderr.
-  bool init();
+  // SDL, renderer, audio, settings; in a window, the first scene too when
+  // named, loaded while the window is made. False with a message on stderr.
+  bool init(const std::string& firstScene = {});
   const EngineOptions& options() const { return opts_; }
 
   // Loads now; on failure the current scene stays and error says why.
@@ -51,6 +52,8 @@ class Engine {
   // Scripts ask through engine/api.h: the change happens at the end of the frame.
   void requestScene(const std::string& name) { pendingScene_ = name; }
   const std::string& sceneName() const { return data_.name; }
+  // How long the last scene that loaded took, in milliseconds.
+  double lastLoadMs() const { return loadMs_; }
   const SceneData& sceneData() const { return data_; }
   // Called after each scene change attempt with (name, error or "").
   std::function<void(const std::string&, const std::string&)> onSceneChange;
@@ -105,6 +108,7 @@ class Engine {
   int laidOutW_ = -1, laidOutH_ = -1;
   float canvasScale_ = 1;
   double fixedAccumulator_ = 0;
+  double loadMs_ = 0;
   bool presented_ = false;  // the last render changed the screen
   bool presentAgain_ = false;
   bool toastShown_ = false;

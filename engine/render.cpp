@@ -73,6 +73,8 @@ bool Renderer::init(SDL_Window* window, RenderMode mode) {
   SDL_GetRendererInfo(r_, &ri);
   driver_ = ri.name;
   accelerated_ = (ri.flags & SDL_RENDERER_ACCELERATED) != 0;
+  // The software renderer reports vsync yet presents at once.
+  vsync_ = accelerated_ && (ri.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
   log().debug("renderer: " + driver_ + " (" + choice_ + ")");
   SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
   updateOutputSize();
@@ -110,6 +112,10 @@ void Renderer::updateOutputSize() {
 }
 
 void Renderer::shutdown() {
+  joinAhead();
+  for (Pending& p : pending_)
+    if (p.surface) SDL_FreeSurface(p.surface);
+  pending_.clear();
   dropCaches();
   if (target_) SDL_DestroyTexture(target_);
   target_ = nullptr;

@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -53,6 +54,8 @@ class Renderer {
   void updateOutputSize();
   const std::string& driverName() const { return driver_; }
   bool accelerated() const { return accelerated_; }
+  // Presents wait for the display's refresh (the software renderer's do not).
+  bool vsync() const { return vsync_; }
 
   void draw(SceneObject& root) {
     refresh(root);
@@ -66,6 +69,11 @@ class Renderer {
   void drawToast(const std::string& text, float alpha, float scale);
   void present();
   bool screenshot(const std::string& pngPath);
+
+  // Starts rasterising, on worker threads, the pictures the scene's first
+  // frame will draw, while the window and renderer are still being made; that
+  // frame only turns them into textures.
+  void prefetchAhead(const SceneObject& root);
 
   // Texture of a picture drawn at about w x h pixels; null if missing.
   SDL_Texture* picture(const std::string& name, int w, int h, float* aspect = nullptr);
@@ -116,6 +124,8 @@ class Renderer {
   bool pictureKey(const std::string& name, int w, int h, Pending& out);
   void want(const std::string& name, int w, int h);  // queue for the next rasterisePending
   void rasterisePending();
+  void rasteriseSurfaces();  // those of pending_ not yet tried, side by side
+  void joinAhead();
   void rasterise(Pending& p);
   SDL_Texture* store(Pending& p);
   void evict();
@@ -160,8 +170,10 @@ class Renderer {
   std::string driver_;
   std::string choice_;
   bool accelerated_ = false;
+  bool vsync_ = false;
   long frame_ = 0;
-  std::vector<Pending> pending_;
+  std::vector<Pending> pending_;  // the ahead_ thread's until joined
+  std::thread ahead_;
   std::unordered_map<std::string, PicInfo> infos_;
   std::unordered_map<std::string, Pic> pics_;
   std::unordered_map<std::string, Pic> texts_;

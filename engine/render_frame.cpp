@@ -86,6 +86,7 @@ void Renderer::drawScene(const SceneObject& root) {
 // A scene's first frame meets all its pictures at once: gathered first, the
 // new ones are rasterised side by side instead of one by one mid-frame.
 void Renderer::prefetch(const SceneObject& root) {
+  joinAhead();
   gatherPictures(root);
   rasterisePending();
 }
