@@ -47,7 +47,8 @@ const char* kUsage =
     "         stay in the app, F11 ignored and no Quit button on the parents' page\n"
     "The renderer is chosen by itself: accelerated, unless its GL is a software rasteriser\n"
     "(llvmpipe, softpipe, swrast), where the software renderer is faster. --software or\n"
-    "--accelerated forces one; --verbose logs which was chosen and why.\n";
+    "--accelerated forces one; --verbose logs which was chosen and why. What GL turned out\n"
+    "to be is remembered in $XDG_CACHE_HOME/pollywick/gl-renderer for the next start.\n";
 
 int usage(const std::string& why) {
   if (!why.empty()) std::fprintf(stderr, "pollywick: %s\n", why.c_str());

@@ -106,7 +106,7 @@ bool Engine::init(const std::string& firstScene) {
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     Uint32 wf = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     // A GL renderer re-creates a window made without this flag: ask for it at once.
-    if (opts_.render != RenderMode::Software) wf |= SDL_WINDOW_OPENGL;
+    if (Renderer::triesGl(opts_.render)) wf |= SDL_WINDOW_OPENGL;
     if (opts_.fullscreen) {
       wf |= SDL_WINDOW_FULLSCREEN_DESKTOP;
       // Without a window manager nothing resizes the window for us: ask for

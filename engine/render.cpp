@@ -6,13 +6,21 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 
+#include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <vector>
 
+#include "engine/files.h"
 #include "engine/log.h"
+#include "engine/paths.h"
 
 namespace pw {
+
+namespace fs = std::filesystem;
 
 Renderer::Renderer() = default;
 Renderer::~Renderer() { shutdown(); }
@@ -40,13 +48,68 @@ static std::string glRendererName(SDL_Renderer* r) {
   return name ? reinterpret_cast<const char*>(name) : "";
 }
 
+namespace {
+
+// What a look at GL depends on: the display, the video driver, GL's own
+// switches and the GPU devices present. When any changes, GL is looked at again.
+std::string glSetupKey() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  std::string key = driver ? driver : "";
+  for (const char* var : {"DISPLAY", "WAYLAND_DISPLAY", "LIBGL_ALWAYS_SOFTWARE", "GALLIUM_DRIVER",
+                          "MESA_LOADER_DRIVER_OVERRIDE", "__GLX_VENDOR_LIBRARY_NAME"}) {
+    const char* v = std::getenv(var);
+    key += std::string(" ") + var + "=" + (v ? v : "");
+  }
+  std::vector<std::string> devices;
+  std::error_code ec;
+  for (const char* dir : {"/dev/dri", "/dev"})
+    for (auto it = fs::directory_iterator(dir, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
+      std::string name = it->path().filename().string();
+      if (std::string(dir) == "/dev/dri" || name.rfind("nvidia", 0) == 0) devices.push_back(name);
+    }
+  std::sort(devices.begin(), devices.end());
+  for (const std::string& d : devices) key += " " + d;
+  return key;
+}
+
+std::string glCacheFile() { return xdgCacheHome() + "/pollywick/gl-renderer"; }
+
+// The GL renderer string last seen with this setup; empty when unknown.
+std::string rememberedGl() {
+  std::string text, err;
+  if (!readRegularFile(glCacheFile(), 4096, text, err)) return {};
+  const size_t nl = text.find('\n');
+  if (nl == std::string::npos || text.substr(0, nl) != glSetupKey()) return {};
+  std::string name = text.substr(nl + 1);
+  if (!name.empty() && name.back() == '\n') name.pop_back();
+  return name;
+}
+
+void rememberGl(const std::string& name) {
+  if (name.empty() || rememberedGl() == name) return;
+  std::error_code ec;
+  fs::create_directories(fs::path(glCacheFile()).parent_path(), ec);
+  std::string err;
+  if (!writeFileAtomically(glCacheFile(), glSetupKey() + "\n" + name + "\n", err))
+    log().debug("cannot remember the GL renderer: " + err);
+}
+
+}  // namespace
+
+bool Renderer::triesGl(RenderMode mode) {
+  return mode == RenderMode::Accelerated || (mode == RenderMode::Auto && !isSoftwareRasteriser(rememberedGl()));
+}
+
 bool Renderer::init(SDL_Window* window, RenderMode mode) {
   commonHints();
   if (mode == RenderMode::Software) {
     choice_ = "asked for with --software";
+  } else if (!triesGl(mode)) {
+    choice_ = "GL was " + rememberedGl() + " when last looked at, a software rasteriser; --accelerated uses it anyway";
   } else {
     r_ = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     const std::string gl = r_ ? glRendererName(r_) : "";
+    rememberGl(gl);
     if (!r_) {
       choice_ = std::string("no accelerated renderer: ") + SDL_GetError();
       if (mode == RenderMode::Accelerated) log().warn(choice_ + "; using software");

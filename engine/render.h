@@ -42,6 +42,10 @@ class Renderer {
   // Window mode. Auto takes the accelerated renderer unless its GL is a
   // software rasteriser, and falls back to software when there is none.
   bool init(SDL_Window* window, RenderMode mode);
+  // Whether init tries GL in this mode: not for software, nor by itself where
+  // the last look at GL on this same display and devices found a software
+  // rasteriser (remembered in the XDG cache folder).
+  static bool triesGl(RenderMode mode);
   // Why init chose the renderer it did, for the log.
   const std::string& choice() const { return choice_; }
   // Headless: a software renderer drawing into memory.
