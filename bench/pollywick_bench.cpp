@@ -49,7 +49,8 @@ struct Bench {
     pw::EngineOptions eo;
     const char* window = std::getenv("POLLYWICK_BENCH_WINDOW");
     eo.headless = !window || !*window;
-    eo.software = window && std::string(window) == "software";
+    if (window && std::string(window) == "software") eo.render = pw::RenderMode::Software;
+    if (window && std::string(window) == "accelerated") eo.render = pw::RenderMode::Accelerated;
     eo.width = 1920;
     eo.height = 1080;
     eo.seed = 1;

@@ -99,29 +99,58 @@ bool Renderer::frameTarget() {
 // runs take the same path, so tests see a stale frame if a change is missed.
 // A scene in motion (changed for a few frames running) is drawn straight to
 // the output instead: keeping it would cost a copy of the screen each frame.
-void Renderer::draw(SceneObject& root) {
-  if (!r_) return;
-  pixels_ = pixelStats();
-  drawn_ = {static_cast<float>(w_), static_cast<float>(h_), 0};
-  counting_ = true;
+bool Renderer::refresh(SceneObject& root) {
+  if (!r_) return false;
   FrameHash hash;
   hashObject(root, hash);
   bool same = !hash.animated() && hash.value() == lastHash_;
-  lastHash_ = hash.value();
+  // Drawn straight and unchanged, the output already shows it.
+  if (same && (kept_ || direct_)) return false;
   changing_ = same ? 0 : changing_ + 1;
-  if (!(same && kept_) && (changing_ >= 3 || !frameTarget())) {
+  lastHash_ = hash.value();
+  root_ = &root;
+  beginCount();
+  direct_ = changing_ >= 3 || !frameTarget();
+  if (direct_) {
     kept_ = false;
     drawScene(root);
-    return;
+    return true;
   }
-  if (!same || !kept_) {
-    SDL_SetRenderTarget(r_, target_);
-    drawScene(root);
-    SDL_SetRenderTarget(r_, nullptr);
-    kept_ = !hash.animated();
+  keep(root);
+  kept_ = !hash.animated();
+  return true;
+}
+
+void Renderer::keep(const SceneObject& root) {
+  SDL_SetRenderTarget(r_, target_);
+  drawScene(root);
+  SDL_SetRenderTarget(r_, nullptr);
+}
+
+void Renderer::show() {
+  if (!r_) return;
+  bool fresh = counted_;
+  if (!fresh) beginCount();  // shown again, unchanged
+  counted_ = false;
+  if (direct_ && !fresh && (!surface_ || overdrawn_) && root_ && frameTarget()) {
+    // Drawn straight, then shown again: a present has swapped it away, or the
+    // toast drew over it. Kept from now on, it is copied while it holds.
+    keep(*root_);
+    direct_ = false;
+    kept_ = true;
   }
+  overdrawn_ = false;
+  if (direct_) return;
   SDL_RenderCopy(r_, target_, nullptr, nullptr);
   drawn_.px += static_cast<double>(w_) * h_;
+}
+
+// A new frame's count; the last one joins the stats.
+void Renderer::beginCount() {
+  pixels_ = pixelStats();
+  drawn_ = {static_cast<float>(w_), static_cast<float>(h_), 0};
+  counting_ = true;
+  counted_ = true;
 }
 
 // Opaque pictures, unturned and unfaded, overwrite every pixel they cover
@@ -191,6 +220,7 @@ void Renderer::drawScene(const SceneObject& root) {
 // A scene's first frame meets all its pictures at once: gathered first, the
 // new ones are rasterised side by side instead of one by one mid-frame.
 void Renderer::prefetch(const SceneObject& root) {
+  joinAhead();
   gatherPictures(root);
   rasterisePending();
 }
@@ -238,6 +268,7 @@ void Renderer::drawObject(const SceneObject& obj) {
 // Drawn over the kept frame every time, never into it: it fades by itself.
 void Renderer::drawToast(const std::string& text, float alpha, float scale) {
   if (!r_ || text.empty() || alpha <= 0) return;
+  overdrawn_ = true;
   SceneObject bubble("Toast");
   bubble.setSize({1200, 130});
   bubble.setLocalScale({scale, scale, 1});

@@ -83,7 +83,9 @@ Renderer::Atlas* Renderer::particleAtlas(const std::vector<std::string>& picture
   for (size_t k = 0; k < sizes.size(); ++k)
     for (size_t i = 0; i < pictures.size(); ++i)
       if (!pictureKey(pictures[i], sizes[k], sizes[k], cells[k * pictures.size() + i])) return nullptr;
-  rasteriseAll(cells);
+  std::vector<Pending*> todo;
+  for (Pending& p : cells) todo.push_back(&p);
+  rasteriseAll(todo);
   // Shelves, one a size; two clear pixels between cells keep filtering apart.
   constexpr int kGap = 2, kWhite = 4;
   int w = kWhite + 2 * kGap, h = kWhite + 2 * kGap;

@@ -44,6 +44,26 @@ testutil::Picture shoot(Harness& h) {
   return p;
 }
 
+TEST(Render, OnlyAGlThatRasterisesOnTheCpuCountsAsSoftware) {
+  struct Case {
+    const char* glRenderer;
+    bool software;
+  } cases[] = {
+      {"llvmpipe (LLVM 15.0.6, 256 bits)", true},
+      {"softpipe", true},
+      {"Mesa OffScreen swrast", true},
+      {"Software Rasterizer", true},
+      {"Apple Software Renderer", true},
+      // Hardware drivers that name LLVM for their shader compiler.
+      {"AMD Radeon RX 580 Series (radeonsi, polaris10, LLVM 15.0.6, DRM 3.49, 6.1.0)", false},
+      {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", false},
+      {"NVIDIA GeForce GTX 1060 6GB/PCIe/SSE2", false},
+      {"virgl", false},
+      {"", false},
+  };
+  for (auto c : cases) EXPECT_EQ(pw::isSoftwareRasteriser(c.glRenderer), c.software) << c.glRenderer;
+}
+
 TEST(Render, AScreenshotIsAPictureOfTheScreenSize) {
   Harness h("", sized(320, 200));
   addPicture(h, "Red", {160, 100}, {40, 40}, "test/solid");
@@ -368,9 +388,6 @@ TEST(Render, MovingThingsAreDrawnEveryFrameAndTheToastOverTheKeptFrame) {
   o->particles->clear();
   testutil::Picture clear = shots.shot();
   EXPECT_EQ(clear.count(testutil::reddish), 0);
-  // Drawn straight to the output while it moved, the still scene is drawn
-  // once more to be kept.
-  EXPECT_EQ(shots.shot().rgba, clear.rgba);
 
   // The toast comes and goes over an unchanged scene.
   drawn = shots.drawn();
@@ -379,7 +396,9 @@ TEST(Render, MovingThingsAreDrawnEveryFrameAndTheToastOverTheKeptFrame) {
   EXPECT_NE(shots.shot().rgba, clear.rgba) << "the toast shows";
   h.advance(1.0);
   EXPECT_EQ(shots.shot().rgba, clear.rgba) << "the toast is gone";
-  EXPECT_EQ(shots.drawn(), drawn) << "the scene under it was never drawn again";
+  // Drawn straight to the output while it moved, the still scene is drawn
+  // once more, to be kept under the toast.
+  EXPECT_LE(shots.drawn(), drawn + 1) << "the scene under it was not drawn again frame by frame";
 }
 
 }  // namespace
@@ -546,7 +565,8 @@ TEST(Render, AShapeTextureIsMadeOncePerLookAndTheCacheStaysBounded) {
 }
 
 // Pixels drawn count each draw's destination clipped to the screen, in
-// screens; a frame shown again costs its one copy.
+// screens; an unchanged frame is not drawn and counts nothing, and one shown
+// again under the toast costs its one copy and the toast.
 TEST(Render, PixelsDrawnAreCountedInScreens) {
   Harness h("", sized(320, 200));
   addPicture(h, "Half", {80, 100}, {160, 200}, "test/solid");
@@ -555,11 +575,16 @@ TEST(Render, PixelsDrawnAreCountedInScreens) {
   pw::PixelStats s = h.engine().renderer()->pixelStats();
   // The clear, the two pictures' visible halves, the kept frame's copy.
   EXPECT_NEAR(s.last, 1 + 0.5 + 0.25 + 1, 0.02);
+  EXPECT_EQ(s.frames, 1);
+  render(h);
+  EXPECT_EQ(h.engine().renderer()->pixelStats().frames, 1);
+  pw::platform().toast("Hi", 0.5f);
   render(h);
   s = h.engine().renderer()->pixelStats();
-  EXPECT_NEAR(s.last, 1, 0.01);
+  EXPECT_EQ(s.frames, 2);
+  EXPECT_GT(s.last, 1);
+  EXPECT_LT(s.last, 1.5);
   EXPECT_NEAR(s.most, 2.75, 0.02);
-  EXPECT_GE(s.frames, 2);
 }
 
 }  // namespace
