@@ -26,6 +26,7 @@ class SceneObject;
 struct Image;
 struct Particle;
 struct Text;
+struct Stroke;
 
 class Renderer {
  public:
@@ -124,6 +125,7 @@ class Renderer {
     long lastUsed = 0;
   };
   void drawPaint(const SceneObject& obj);
+  void drawStamp(const Stroke& s);
   void dropPages();
   // The frame (render_frame.cpp).
   bool frameTarget();

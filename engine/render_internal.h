@@ -59,7 +59,11 @@ class SeeThrough {
 void strokeGeometry(const Stroke& s, size_t from, float scale, Geometry& g);
 // The first record after the last clear: nothing before it shows.
 size_t lastClear(const Painting& p);
+// Stamps rasterised on the calling thread, so a save can draw off the main one.
 void drawPainting(SDL_Renderer* r, const Painting& p, size_t from, float scale);
+// Where a stamp's picture of this width/height goes on the page: fitted in
+// the square of its size, centred on its point.
+SDL_FRect stampRect(const Stroke& s, float aspect, float scale);
 
 void texturedQuad(SDL_Renderer* r, SDL_Texture* t, const Vec2 s[4], float u0, float v0, float u1, float v1,
                   SDL_Color col);
