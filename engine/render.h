@@ -50,6 +50,8 @@ class Renderer {
   void drawToast(const std::string& text, float alpha, float scale);
   void present();
   bool screenshot(const std::string& pngPath);
+  // One pixel of what was last drawn, at a world point: 0xRRGGBB, or -1 off screen.
+  long pixelAt(Vec2 world);
 
   // Texture of a picture drawn at about w x h pixels; null if missing.
   SDL_Texture* picture(const std::string& name, int w, int h, float* aspect = nullptr);
