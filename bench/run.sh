@@ -293,7 +293,7 @@ SOFT_NAME="$(field "$TMP/soft1.json" renderer), accelerated=$(field "$TMP/soft1.
 
 # ---- headless micro-benchmarks -------------------------------------------------------
 # One file per set of user counters: the CSV writer wants the same ones on every row.
-for set in "micro:^(MainMenu|Menu|Relacionar|Paint(Frame|Save))" "paintlat:^PaintMoveToFrame" "paintsave0:^PaintFramesDuringSave/0" "paintsave1:^PaintFramesDuringSave/1" "dotsload:^DotsLoad" "dots:^DotsLineFollowsFinger" "cold:^SpellingColdStart" "drag:^SpellingDragFrame"; do
+for set in "micro:^(MainMenu|Menu|Relacionar|PaintFrameStroke|PaintSave1080)" "paintlat:^PaintMoveToFrame" "paintsave0:^PaintFramesDuringSave/0" "paintsave1:^PaintFramesDuringSave/1" "dotsload:^DotsLoad" "dots:^DotsLineFollowsFinger" "cold:^SpellingColdStart" "drag:^SpellingDragFrame"; do
   "$MICRO" --benchmark_format=csv --benchmark_filter="${set#*:}" >"$TMP/${set%%:*}.csv" 2>"$TMP/micro.log" ||
     { echo "bench: pollywick_bench failed:" >&2; cat "$TMP/micro.log" >&2; exit 1; }
 done
