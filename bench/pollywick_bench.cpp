@@ -4,9 +4,9 @@
 // connect the dots: its load and a frame while the line follows the finger;
 // the matching game's load and frames while a line is drawn; the painting
 // game while a finger draws, the frames from a finger's move to the one that
-// shows it, frames while a save runs on its thread, and a painting's save.
-// bench/run.sh
-// runs them and prints the medians.
+// shows it, frames while a save runs on its thread, and a painting's save;
+// and the 137 spoken words a scene loads: the time until every clip can play
+// and the memory they hold. bench/run.sh runs them and prints the medians.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -15,9 +15,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <malloc.h>
 
 #include "engine/audio.h"
 #include "engine/engine.h"
@@ -458,8 +461,78 @@ void DotsLineFollowsFinger(benchmark::State& state) {
   e.loadScene("MainMenu");
 }
 
+// A line of /proc/self/status in KiB ("VmRSS:", "VmHWM:").
+long statusKb(const std::string& key) {
+  std::ifstream in("/proc/self/status");
+  std::string line;
+  while (std::getline(in, line))
+    if (line.rfind(key, 0) == 0) return std::atol(line.c_str() + key.size());
+  return 0;
+}
+
+// The 137 spoken words of the language with the longest ones (Portuguese), as
+// the spelling game loads them; per run: the time the loading call takes (what
+// a scene's first frame waits for), the time until every clip is ready to
+// play, and the resident memory they add, held and at the peak. Memory is
+// taken from the process's first load only: later ones reuse what the
+// earlier left free. bench/run.sh runs each in a process of its own.
+template <class LoadFn> void loadClips(benchmark::State& state, LoadFn load) {
+  bench();
+  std::vector<std::string> paths;
+  for (int n = 1; n <= 137; ++n) paths.push_back("formes/3/" + std::to_string(n));
+  using Clock = std::chrono::steady_clock;
+  auto ms = [](Clock::time_point a, Clock::time_point b) {
+    return std::chrono::duration<double, std::milli>(b - a).count();
+  };
+  static bool first = true;
+  double call = 0, ready = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    pw::audio().unloadAll();
+    malloc_trim(0);
+    const long before = statusKb("VmRSS:");
+    std::ofstream("/proc/self/clear_refs") << "5";  // the peak starts again from here
+    state.ResumeTiming();
+    auto t0 = Clock::now();
+    std::vector<pw::AudioClip*> clips = load(paths);
+    auto t1 = Clock::now();
+    for (pw::AudioClip* c : clips) benchmark::DoNotOptimize(c->length());
+    auto t2 = Clock::now();
+    call += ms(t0, t1);
+    ready += ms(t0, t2);
+    if (first) {
+      state.counters["held_mib"] = static_cast<double>(statusKb("VmRSS:") - before) / 1024;
+      state.counters["peak_mib"] = static_cast<double>(statusKb("VmHWM:") - before) / 1024;
+      first = false;
+    }
+  }
+  using C = benchmark::Counter;
+  state.counters["call_ms"] = C(call, C::kAvgIterations);
+  state.counters["ready_ms"] = C(ready, C::kAvgIterations);
+  pw::audio().unloadAll();
+}
+
+void SpeechClipsLoadAll(benchmark::State& state) {
+  loadClips(state, [](const std::vector<std::string>& p) { return pw::audio().loadAll(p); });
+}
+
+// Each clip on its own, decoded on first use on this thread.
+void SpeechClipsOneByOne(benchmark::State& state) {
+  loadClips(state, [](const std::vector<std::string>& paths) {
+    std::vector<pw::AudioClip*> out;
+    for (const std::string& p : paths) out.push_back(pw::audio().load(p));
+    return out;
+  });
+}
+
 }  // namespace
 
+BENCHMARK(SpeechClipsLoadAll)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(SpeechClipsOneByOne)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
 BENCHMARK(MainMenuLoad)->Unit(benchmark::kMillisecond)->MinTime(0.2)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(MenuStep)->Unit(benchmark::kMicrosecond)->MinTime(0.2)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(MenuRender1080)->Unit(benchmark::kMillisecond)->MinTime(0.2)->Repetitions(5)->ReportAggregatesOnly(true);

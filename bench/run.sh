@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Pollywick's benchmark table: start-up, scene loads, frame times in the menu
-# and in two busy games, and memory, from whole runs of the app (headless and
-# in a real window under Xvfb) and from the Google Benchmark binary.
+# Pollywick's benchmark table: start-up (against a bare SDL program), scene
+# loads, frame times in the menu and in busy games, every shipped scene on both
+# render paths on all cores and on two, idle CPU, memory and the loading of
+# spoken clips, from whole runs of the app (headless and in a real window under
+# Xvfb) and from the Google Benchmark binary.
 #   bench/run.sh BUILD_DIR        e.g. bench/run.sh build/release
 # The spelling game is measured in a window while xdotool drags a letter.
 # Knobs (environment): RUNS (start-up runs, default 7), FRAME_RUNS (window runs
@@ -10,7 +12,10 @@
 # is several times slower and the whole table must stay within a few minutes);
 # BALLOON_SKIP_MS and BALLOON_KEEP_MS (balloons on hard: the frames of the first
 # 30000 ms are dropped, so the screen is as full as it gets, then 4000 ms are
-# kept).
+# kept); SCENE_FRAMES (frames a run of each scene on each path and core set,
+# default 120, of which the first SCENE_SKIP, default 10, are dropped: they
+# rasterise the scene's pictures); IDLE_S (seconds the idle menu is watched,
+# default 10); SCENES (default: every scene under resources/scenes).
 set -euo pipefail
 
 if [ $# -ne 1 ]; then
@@ -18,26 +23,28 @@ if [ $# -ne 1 ]; then
   exit 2
 fi
 BUILD=$(cd "$1" && pwd)
+ROOT=$(cd "$(dirname "$0")/.." && pwd)
 APP=$BUILD/pollywick
 MICRO=$BUILD/bench/pollywick_bench
+BARE=$BUILD/bench/pollywick_bare_sdl
 RUNS=${RUNS:-7}
 FRAMES=${FRAMES:-300}
 SOFT_FRAMES=${SOFT_FRAMES:-150}
 FRAME_RUNS=${FRAME_RUNS:-2}
 BALLOON_SKIP_MS=${BALLOON_SKIP_MS:-30000}
 BALLOON_KEEP_MS=${BALLOON_KEEP_MS:-4000}
+SCENE_FRAMES=${SCENE_FRAMES:-120}
+SCENE_SKIP=${SCENE_SKIP:-10}
+IDLE_S=${IDLE_S:-10}
+SCENES=${SCENES:-$(for f in "$ROOT"/resources/scenes/*.json; do basename "$f" .json; done)}
 AIM_FIRST_MS=250  # first menu frame on screen
 AIM_FRAME_MS=8    # p99 of a menu frame
 
-if ! command -v xdotool >/dev/null; then
-  echo "bench: xdotool is missing; run ./dev setup (it installs xdotool)" >&2
-  exit 1
-fi
-for f in "$APP" "$MICRO"; do
+for f in "$APP" "$MICRO" "$BARE"; do
   [ -x "$f" ] || { echo "bench: $f is missing; build first: cmake --build $1" >&2; exit 1; }
 done
-if ! command -v Xvfb >/dev/null || ! command -v xdotool >/dev/null; then
-  echo "bench: Xvfb or xdotool is missing; run ./dev setup (it installs xvfb, xauth and xdotool)" >&2
+if ! command -v Xvfb >/dev/null || ! command -v xdotool >/dev/null || ! command -v taskset >/dev/null; then
+  echo "bench: Xvfb, xdotool or taskset is missing; run ./dev setup (it installs xvfb, xauth and xdotool; taskset is util-linux)" >&2
   exit 1
 fi
 
@@ -100,7 +107,14 @@ window() {  # window OUT.json [FLAGS...]: one windowed run at 1920x1080
     { echo "bench: the app failed ($*):" >&2; tail -n 20 "$TMP/app.log" >&2; exit 1; }
 }
 
-echo "Measuring (about two and a half minutes)..." >&2
+# Where the app picks its render path by itself, --accelerated forces the GL one.
+# Where frames that show nothing new are skipped, --every-frame draws each one
+# afresh, so the scene table gives what a frame costs to draw.
+ACCEL=() EVERY=()
+"$APP" --help 2>&1 | grep -q -- --accelerated && ACCEL=(--accelerated)
+"$APP" --help 2>&1 | grep -q -- --every-frame && EVERY=(--every-frame)
+
+echo "Measuring (about ten minutes)..." >&2
 
 # ---- start-up -------------------------------------------------------------------
 # Whole process, headless: start, load the menu, draw it, save it, exit.
@@ -118,16 +132,28 @@ for _ in $(seq "$RUNS"); do
   echo "$(( (t1 - t0) )) 1000" | awk '{printf "%.1f\n", $1/$2}' >>"$TMP/headless.txt"
 done
 
-# In a real window: process start to the first frame presented (the app's own clock).
+# In a real window: process start to the first frame presented (the app's own
+# clock), windowed and full screen, each run beside one of the bare SDL
+# program, which opens an OpenGL window and presents one cleared frame.
+bare() { "$BARE" "$@" 2>>"$TMP/app.log" || { echo "bench: pollywick_bare_sdl failed ($*):" >&2; tail -n 5 "$TMP/app.log" >&2; exit 1; }; }
 window "$TMP/warm.json" --frames 1
+bare >/dev/null
 : >"$TMP/first.txt"
 : >"$TMP/firstdraw.txt"
 : >"$TMP/load.txt"
+: >"$TMP/firstfull.txt"
+: >"$TMP/bare.txt"
+: >"$TMP/barefull.txt"
 for i in $(seq "$RUNS"); do
   window "$TMP/first$i.json" --frames 1
   field "$TMP/first$i.json" first_frame_ms >>"$TMP/first.txt"
   field "$TMP/first$i.json" scene_load_ms >>"$TMP/load.txt"
   grep -o '"frame_ms":\[[^],]*' "$TMP/first$i.json" | sed 's/.*\[//' >>"$TMP/firstdraw.txt"
+  bare >>"$TMP/bare.txt"
+  "$APP" --fullscreen --settings "$SETTINGS" --stats "$TMP/full$i.json" --frames 1 >>"$TMP/app.log" 2>&1 ||
+    { echo "bench: the app failed (--fullscreen):" >&2; tail -n 20 "$TMP/app.log" >&2; exit 1; }
+  field "$TMP/full$i.json" first_frame_ms >>"$TMP/firstfull.txt"
+  bare --fullscreen >>"$TMP/barefull.txt"
 done
 
 # ---- frame times in the menu -------------------------------------------------------
@@ -288,21 +314,71 @@ done
 PAINTSAVE_COUNT=$(wc -l <"$TMP/paintsave.txt")
 PAINTSAVE_FILES=$(find "$TMP/Pictures" -name 'picture_*.png' 2>/dev/null | wc -l)
 
+# ---- every scene on both paths, on all cores and on two ---------------------------
+# Each run starts straight into the scene and plays it untouched with vsync
+# off; its first SCENE_SKIP frames rasterise the pictures and are dropped.
+# Peak memory comes from the all-core runs.
+scene_run() {  # scene_run SCENE accel|soft all|2
+  local s=$1 path=$2 cores=$3 out=$TMP/m_$1_$2_$3
+  local flags=("${ACCEL[@]}") pin=()
+  [ "$path" = soft ] && flags=(--software)
+  [ "$cores" = 2 ] && pin=(taskset -c 0,1)
+  SDL_RENDER_VSYNC=0 "${pin[@]}" "$APP" --windowed --size 1920x1080 --settings "$SETTINGS" --stats "$out.json" \
+    --scene "$s" --frames "$SCENE_FRAMES" "${EVERY[@]}" "${flags[@]}" >>"$TMP/app.log" 2>&1 ||
+    { echo "bench: the app failed ($s, $path, $cores cores):" >&2; tail -n 20 "$TMP/app.log" >&2; exit 1; }
+  frames_of "$out.json" | tail -n +"$SCENE_SKIP" >"$out.txt"
+}
+for s in $SCENES; do
+  for path in accel soft; do
+    for cores in all 2; do scene_run "$s" "$path" "$cores"; done
+  done
+done
+# Pixels drawn a frame as a multiple of the screen's, where the renderer's
+# stats count them.
+pixels_of() {  # the mean over the run's frames, from the stats' pixels_per_frame
+  jq -r '.pixels_per_frame | if type == "object" then .mean elif type == "number" then . else empty end // empty' "$1" 2>/dev/null |
+    awk 'NF {printf "%.2f", $1; found = 1} END {if (!found) printf "n/a"}'
+}
+
+# ---- the idle menu ------------------------------------------------------------------
+# CPU time of the whole process (all its threads) over IDLE_S seconds of the
+# menu as shipped (vsync on), from 3 s after its start, when it has settled.
+ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
+idle_cpu() {  # idle_cpu [FLAGS...]: percent of one core
+  "$APP" --windowed --size 1920x1080 --settings "$SETTINGS" "$@" >>"$TMP/app.log" 2>&1 &
+  local pid=$! a b
+  sleep 3
+  a=$(ticks "$pid")
+  sleep "$IDLE_S"
+  b=$(ticks "$pid")
+  kill -TERM "$pid"
+  wait "$pid" 2>/dev/null || true
+  awk -v a="$a" -v b="$b" -v hz="$(getconf CLK_TCK)" -v s="$IDLE_S" 'BEGIN {printf "%.1f", (b - a) / hz / s * 100}'
+}
+IDLE_DEFAULT=$(idle_cpu)
+IDLE_ACCEL=$(idle_cpu "${ACCEL[@]}")
+IDLE_SOFT=$(idle_cpu --software)
+
 ACCEL_NAME="$(field "$TMP/accel1.json" renderer), accelerated=$(field "$TMP/accel1.json" accelerated)"
 SOFT_NAME="$(field "$TMP/soft1.json" renderer), accelerated=$(field "$TMP/soft1.json" accelerated)"
 
 # ---- headless micro-benchmarks -------------------------------------------------------
-# One file per set of user counters: the CSV writer wants the same ones on every row.
-for set in "micro:^(MainMenu|Menu|Relacionar|PaintFrameStroke|PaintSave1080)" "paintlat:^PaintMoveToFrame" "paintsave0:^PaintFramesDuringSave/0" "paintsave1:^PaintFramesDuringSave/1" "dotsload:^DotsLoad" "dots:^DotsLineFollowsFinger" "cold:^SpellingColdStart" "drag:^SpellingDragFrame"; do
+# One file per set of user counters: the CSV writer wants the same ones on
+# every row. The spoken clips each in a process of their own, as their memory
+# is taken from a process's first load.
+for set in "micro:^(MainMenu|Menu|Relacionar|PaintFrameStroke|PaintSave1080)" "paintlat:^PaintMoveToFrame" \
+  "paintsave0:^PaintFramesDuringSave/0" "paintsave1:^PaintFramesDuringSave/1" "dotsload:^DotsLoad" "dots:^DotsLineFollowsFinger" "cold:^SpellingColdStart" \
+  "drag:^SpellingDragFrame" "together:^SpeechClipsLoadAll" "onebyone:^SpeechClipsOneByOne"; do
   "$MICRO" --benchmark_format=csv --benchmark_filter="${set#*:}" >"$TMP/${set%%:*}.csv" 2>"$TMP/micro.log" ||
     { echo "bench: pollywick_bench failed:" >&2; cat "$TMP/micro.log" >&2; exit 1; }
 done
 micro() {  # micro NAME [FILE]: "median unit" of that benchmark's real time
   awk -F, -v n="$1" 'index($1, "\"" n "/") == 1 && $1 ~ /_median"$/ {printf "%.3f %s\n", $3, $5}' "$TMP/${2:-micro}.csv"
 }
-counter() {  # counter FILE NAME COUNTER [UNIT]: the median of a user counter of that benchmark
+counter() {  # counter FILE NAME COUNTER [UNIT]: the median of a user counter of that benchmark, or n/a
   awk -F, -v n="$2" -v c="$3" -v u="${4- ms}" 'NR == 1 {for (i = 1; i <= NF; i++) if ($i == "\"" c "\"") col = i}
-    index($1, "\"" n "/") == 1 && $1 ~ /_median"$/ && col {printf "%.1f%s", $col, u}' "$TMP/$1.csv"
+    index($1, "\"" n "/") == 1 && $1 ~ /_median"$/ && col {printf "%.1f%s", $col, u; found = 1}
+    END {if (!found) printf "n/a"}' "$TMP/$1.csv"
 }
 
 # ---- the table -----------------------------------------------------------------
@@ -403,3 +479,30 @@ C="counter paintsave0 PaintFramesDuringSave/0"
 S="counter paintsave1 PaintFramesDuringSave/1"
 row "headless: painting frame, no save" "$($C median_ms)" "" "" "pollywick_bench, a page of 20 strokes and a finger painting; p99 $($C p99_ms)"
 row "headless: painting frame, a save running" "$($S median_ms)" "" "" "the same with a 1920x1080 save on its thread every frame ($($S saves "") saves); p99 $($S p99_ms)"
+
+BW=$(median <"$TMP/bare.txt")
+BF=$(median <"$TMP/barefull.txt")
+FF=$(median <"$TMP/firstfull.txt")
+row "start-up to first frame / bare SDL, window" "$(ratio "$F" "$BW")" "1.25" "" "app $(ms "$F") against bare $(ms "$BW"), medians of $RUNS interleaved runs"
+row "start-up to first frame / bare SDL, full" "$(ratio "$FF" "$BF")" "1.25" "" "app $(ms "$FF") against bare $(ms "$BF"), --fullscreen, medians of $RUNS"
+row "idle menu CPU, as shipped" "$IDLE_DEFAULT %" "2 %" "$(ratio "$IDLE_DEFAULT" 2)" "of one core, whole process, ${IDLE_S} s from 3 s after start, vsync on"
+row "idle menu CPU, accelerated" "$IDLE_ACCEL %" "2 %" "$(ratio "$IDLE_ACCEL" 2)" "the same with ${ACCEL[*]:-the default (accelerated) path}"
+row "idle menu CPU, software" "$IDLE_SOFT %" "2 %" "$(ratio "$IDLE_SOFT" 2)" "the same with --software"
+C="counter together SpeechClipsLoadAll"
+row "137 clips loaded together" "$($C ready_ms)" "100 ms" "" "pollywick_bench: loadClips, then every clip ready to play; the call returns in $($C call_ms)"
+row "  memory they hold" "$($C held_mib " MiB")" "10 MiB" "" "RSS growth once ready (peak during the load $($C peak_mib " MiB"))"
+C="counter onebyone SpeechClipsOneByOne"
+row "137 clips loaded one by one" "$($C ready_ms)" "" "" "pollywick_bench: loadClip and its length, each in turn on one thread; held $($C held_mib " MiB")"
+
+echo
+echo "Every scene at 1920x1080, vsync off, untouched: frame ms median / p99 of $((SCENE_FRAMES - SCENE_SKIP)) frames a run (the first $SCENE_SKIP dropped); 2 cores: taskset -c 0,1"
+srow() { printf '%-20s %15s %15s %15s %15s %9s %9s %8s\n' "$@"; }
+mp() { printf '%s / %s' "$(median <"$1" | awk '{printf "%.1f", $1}')" "$(pct 99 <"$1" | awk '{printf "%.1f", $1}')"; }
+mib() { awk -v v="$(field "$1" peak_rss_kb)" 'BEGIN {printf "%.0f", v / 1024}'; }
+srow "scene" "accel, $(nproc) cores" "accel, 2 cores" "soft, $(nproc) cores" "soft, 2 cores" "MiB acc" "MiB soft" "px/scr"
+for s in $SCENES; do
+  m=$TMP/m_$s
+  srow "$s" "$(mp "${m}_accel_all.txt")" "$(mp "${m}_accel_2.txt")" "$(mp "${m}_soft_all.txt")" "$(mp "${m}_soft_2.txt")" \
+    "$(mib "${m}_accel_all.json")" "$(mib "${m}_soft_all.json")" "$(pixels_of "${m}_accel_all.json")"
+done
+echo "accel: $(field "$TMP/m_MainMenu_accel_all.json" renderer) ${ACCEL[*]} ${EVERY[*]}; soft: $(field "$TMP/m_MainMenu_soft_all.json" renderer) --software; MiB: peak RSS (VmHWM) of the all-core run; px/scr: pixels drawn a frame / the screen's, n/a where the renderer does not count them"

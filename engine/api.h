@@ -44,7 +44,8 @@ Vec2 gravity();
 // A sound by resource path ("numeros/2/translate_tts.7"); a missing file is
 // reported once and the clip plays nothing.
 AudioClip* loadClip(const std::string& resourcePath);
-// Many at once, decoded in parallel: what a scene loads at start.
+// Many at once, decoded ahead of play on worker threads: what a scene loads
+// at start without waiting for them.
 std::vector<AudioClip*> loadClips(const std::vector<std::string>& resourcePaths);
 
 }  // namespace pw

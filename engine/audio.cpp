@@ -5,9 +5,9 @@
 #include <vorbis/vorbisfile.h>
 
 #include <algorithm>
-#include <atomic>
+#include <cstring>
 #include <filesystem>
-#include <thread>
+#include <set>
 #include <utility>
 
 #include "engine/clock.h"
@@ -18,44 +18,190 @@
 namespace pw {
 
 constexpr int kChannels = 32;
+// Clips kept in the device's format besides the ones playing: a few seconds
+// of sound, so a word or a pop played again is not converted again.
+constexpr size_t kDeviceBytes = 2u << 20;
+constexpr unsigned kMaxDecodeThreads = 8;
+
+namespace {
+
+struct Decoded {
+  std::vector<uint8_t> samples;
+  uint16_t format = 0;
+  int channels = 0, rate = 0;
+  std::string error;
+};
+
+// An Ogg Vorbis file as 16-bit samples at its own rate and channels; false if
+// the file is not one. Safe on any thread.
+bool decodeVorbis(const std::string& file, Decoded& out) {
+  OggVorbis_File vf;
+  if (ov_fopen(file.c_str(), &vf) != 0) return false;
+  const vorbis_info* info = ov_info(&vf, -1);
+  out.format = AUDIO_S16SYS;
+  out.channels = info->channels;
+  out.rate = static_cast<int>(info->rate);
+  const ogg_int64_t frames = ov_pcm_total(&vf, -1);
+  // Sized once: a growing buffer would leave its old copies in the arena.
+  out.samples.resize(frames > 0 ? static_cast<size_t>(frames) * static_cast<size_t>(out.channels) * 2 : 0);
+  size_t at = 0;
+  int section = 0;
+  char spill[4096];  // past the announced length, if a file holds more
+  for (;;) {
+    const size_t room = out.samples.size() - at;
+    char* to = room ? reinterpret_cast<char*>(out.samples.data() + at) : spill;
+    long n = ov_read(&vf, to, static_cast<int>(room ? std::min<size_t>(room, 1u << 20) : sizeof spill),
+                     SDL_BYTEORDER == SDL_BIG_ENDIAN, 2, 1, &section);
+    if (n == 0) break;
+    if (n < 0) {
+      out.error = "damaged Ogg Vorbis data";
+      break;
+    }
+    if (!room) out.samples.insert(out.samples.end(), spill, spill + n);
+    at += static_cast<size_t>(n);
+  }
+  ov_clear(&vf);
+  // A damaged page can end the stream early without an error of its own.
+  if (out.error.empty() && frames > 0 && at < static_cast<size_t>(frames) * static_cast<size_t>(out.channels) * 2)
+    out.error = "damaged Ogg Vorbis data (" + std::to_string(at / (2 * static_cast<size_t>(out.channels))) + " of " +
+                std::to_string(frames) + " samples)";
+  out.samples.resize(out.error.empty() ? at : 0);
+  if (!out.error.empty()) out.samples.shrink_to_fit();
+  return true;
+}
+
+Decoded decodeFile(const std::string& file) {
+  Decoded d;
+  if (decodeVorbis(file, d)) return d;
+  SDL_AudioSpec spec;
+  Uint8* buf = nullptr;
+  Uint32 len = 0;
+  if (!SDL_LoadWAV(file.c_str(), &spec, &buf, &len)) {
+    d.error = std::string("neither Ogg Vorbis nor WAV (") + SDL_GetError() + ")";
+    return d;
+  }
+  d.samples.assign(buf, buf + len);
+  SDL_FreeWAV(buf);
+  d.format = spec.format;
+  d.channels = spec.channels;
+  d.rate = spec.freq;
+  return d;
+}
+
+// A mono voice at half the device's rate, doubled with a four-point
+// interpolation (several times quicker than SDL's resampler) into a buffer
+// SDL_mixer may free.
+Uint8* doubleRate(const std::vector<uint8_t>& samples, int outChannels, Uint32& len) {
+  const auto* in = reinterpret_cast<const Sint16*>(samples.data());
+  const size_t n = samples.size() / 2, chans = static_cast<size_t>(outChannels);
+  len = static_cast<Uint32>(2 * n * chans * 2);
+  auto* buf = static_cast<Uint8*>(SDL_malloc(len ? len : 1));
+  if (!buf) return nullptr;
+  auto* out = reinterpret_cast<Sint16*>(buf);
+  auto at = [&](ptrdiff_t i) { return i < 0 || static_cast<size_t>(i) >= n ? 0 : in[i]; };
+  for (size_t i = 0; i < n; ++i) {
+    const auto k = static_cast<ptrdiff_t>(i);
+    const int half = (-at(k - 1) + 9 * at(k) + 9 * at(k + 1) - at(k + 2)) / 16;
+    const Sint16 mid = static_cast<Sint16>(std::clamp(half, -32768, 32767));
+    for (size_t c = 0; c < chans; ++c) {
+      out[(2 * i) * chans + c] = in[i];
+      out[(2 * i + 1) * chans + c] = mid;
+    }
+  }
+  return buf;
+}
+
+}  // namespace
 
 AudioClip::~AudioClip() {
   if (chunk_) Mix_FreeChunk(chunk_);
 }
 
-void AudioClip::decode() const {
-  if (decoded_ || file_.empty() || !audio().isOpen()) return;
-  decoded_ = true;
-  chunk_ = Mix_LoadWAV(file_.c_str());
-  if (!chunk_) {
-    log().warn("cannot read sound " + file_ + ": " + Mix_GetError());
-    return;
+bool AudioClip::decodeIfPending() const {
+  int expected = kPending;
+  if (!state_.compare_exchange_strong(expected, kDecoding, std::memory_order_acq_rel)) return false;
+  if (!file_.empty()) {
+    Decoded d = decodeFile(file_);
+    samples_ = std::move(d.samples);
+    format_ = d.format;
+    channels_ = d.channels;
+    rate_ = d.rate;
+    error_ = std::move(d.error);
   }
-  adopt(chunk_);
+  state_.store(kDone, std::memory_order_release);
+  state_.notify_all();
+  return true;
 }
 
-void AudioClip::adopt(Mix_Chunk* chunk) const {
-  decoded_ = true;
-  chunk_ = chunk;
-  if (!chunk_) return;
-  int freq = 0, channels = 0;
-  Uint16 fmt = 0;
-  if (Mix_QuerySpec(&freq, &fmt, &channels) && freq > 0 && channels > 0)
-    length_ = static_cast<float>(chunk_->alen) / (freq * channels * (SDL_AUDIO_BITSIZE(fmt) / 8));
+void AudioClip::decode() const {
+  if (decoded() || decodeIfPending()) return;
+  // A worker has it: a clip takes it a few milliseconds at most.
+  for (int s = state_.load(std::memory_order_acquire); s != kDone; s = state_.load(std::memory_order_acquire))
+    state_.wait(s, std::memory_order_acquire);
 }
+
+void AudioClip::report() const {
+  if (reported_ || !decoded() || error_.empty()) return;
+  reported_ = true;
+  log().warn("cannot read sound " + file_ + ": " + error_);
+}
+
+size_t AudioClip::bytes() const { return decoded() ? samples_.size() : 0; }
 
 Mix_Chunk* AudioClip::chunk() const {
   decode();
+  report();
+  if (chunk_ || samples_.empty() || !audio().isOpen()) return chunk_;
+  int freq = 0, channels = 0;
+  Uint16 fmt = 0;
+  if (!Mix_QuerySpec(&freq, &fmt, &channels)) return nullptr;
+  Uint8* buf = nullptr;
+  Uint32 len = 0;
+  if (format_ == AUDIO_S16SYS && channels_ == 1 && fmt == AUDIO_S16SYS && freq == 2 * rate_) {
+    buf = doubleRate(samples_, channels, len);
+  } else {
+    SDL_AudioCVT cvt;
+    if (SDL_BuildAudioCVT(&cvt, format_, static_cast<Uint8>(channels_), rate_, fmt, static_cast<Uint8>(channels),
+                          freq) < 0) {
+      log().warn("cannot play sound " + file_ + ": " + SDL_GetError());
+      samples_.clear();  // warned once: it stays silent
+      return nullptr;
+    }
+    cvt.len = static_cast<int>(samples_.size());
+    cvt.buf = static_cast<Uint8*>(SDL_malloc(samples_.size() * static_cast<size_t>(cvt.len_mult)));
+    if (!cvt.buf) return nullptr;
+    std::memcpy(cvt.buf, samples_.data(), samples_.size());
+    if (cvt.needed && SDL_ConvertAudio(&cvt) < 0) {
+      SDL_free(cvt.buf);
+      return nullptr;
+    }
+    len = static_cast<Uint32>(cvt.len_cvt);
+    buf = static_cast<Uint8*>(SDL_realloc(cvt.buf, len ? len : 1));
+    if (!buf) buf = cvt.buf;
+  }
+  if (!buf) return nullptr;
+  chunk_ = Mix_QuickLoad_RAW(buf, len);
+  if (!chunk_) {
+    SDL_free(buf);
+    return nullptr;
+  }
+  chunk_->allocated = 1;  // Mix_FreeChunk frees the samples with the chunk
   return chunk_;
 }
 
 float AudioClip::length() const {
   decode();
-  return length_;
+  report();
+  const int frameBytes = channels_ * static_cast<int>(SDL_AUDIO_BITSIZE(format_) / 8);
+  if (samples_.empty() || frameBytes <= 0 || rate_ <= 0) return 0;
+  return static_cast<float>(samples_.size() / static_cast<size_t>(frameBytes)) / static_cast<float>(rate_);
 }
+
+Audio::~Audio() { stopWorkers(); }
 
 bool Audio::open(bool headless) {
   if (opened_) return !silent_;
+  headless_ = headless;
   if (headless) SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0 || Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
     std::string why = SDL_GetError();
@@ -100,130 +246,116 @@ AudioClip* Audio::load(const std::string& resourcePath) {
   return raw;
 }
 
-namespace {
-
-struct DeviceSpec {
-  int freq = 0, channels = 0;
-  Uint16 format = 0;
-};
-
-// An Ogg Vorbis file decoded and converted to the device's format, into a
-// buffer SDL_mixer may free; false if it is not one. Safe from any thread,
-// unlike Mix_LoadWAV, which serialises on the mixer's lock.
-bool decodeVorbis(const std::string& file, const DeviceSpec& dev, Uint8*& buf, Uint32& len, std::string& error) {
-  OggVorbis_File vf;
-  if (ov_fopen(file.c_str(), &vf) != 0) return false;
-  const vorbis_info* info = ov_info(&vf, -1);
-  std::vector<char> pcm;
-  char chunk[16384];
-  int section = 0;
-  for (;;) {
-    long n = ov_read(&vf, chunk, sizeof chunk, SDL_BYTEORDER == SDL_BIG_ENDIAN, 2, 1, &section);
-    if (n == 0) break;
-    if (n < 0) {
-      error = "damaged Ogg Vorbis data";
-      ov_clear(&vf);
-      return true;
-    }
-    pcm.insert(pcm.end(), chunk, chunk + n);
-  }
-  const int rate = static_cast<int>(info->rate), channels = info->channels;
-  ov_clear(&vf);
-  // The voices are mono at half the device's rate: doubled here with a
-  // four-point interpolation, several times quicker than SDL's resampler.
-  if (dev.format == AUDIO_S16SYS && channels == 1 && dev.channels >= 1 && dev.freq == 2 * rate) {
-    const auto* in = reinterpret_cast<const Sint16*>(pcm.data());
-    const size_t n = pcm.size() / 2, outFrames = 2 * n, outChannels = static_cast<size_t>(dev.channels);
-    len = static_cast<Uint32>(outFrames * outChannels * 2);
-    buf = static_cast<Uint8*>(SDL_malloc(len ? len : 1));
-    if (!buf) {
-      error = "out of memory";
-      return true;
-    }
-    auto* out = reinterpret_cast<Sint16*>(buf);
-    auto at = [&](ptrdiff_t i) { return i < 0 || static_cast<size_t>(i) >= n ? 0 : in[i]; };
-    for (size_t i = 0; i < n; ++i) {
-      const auto k = static_cast<ptrdiff_t>(i);
-      const int half = (-at(k - 1) + 9 * at(k) + 9 * at(k + 1) - at(k + 2)) / 16;
-      const Sint16 mid = static_cast<Sint16>(std::clamp(half, -32768, 32767));
-      for (size_t c = 0; c < outChannels; ++c) {
-        out[(2 * i) * outChannels + c] = in[i];
-        out[(2 * i + 1) * outChannels + c] = mid;
-      }
-    }
-    return true;
-  }
-  SDL_AudioCVT cvt;
-  if (SDL_BuildAudioCVT(&cvt, AUDIO_S16SYS, static_cast<Uint8>(channels), rate, dev.format,
-                        static_cast<Uint8>(dev.channels), dev.freq) < 0) {
-    error = SDL_GetError();
-    return true;
-  }
-  cvt.len = static_cast<int>(pcm.size());
-  cvt.buf = static_cast<Uint8*>(SDL_malloc(static_cast<size_t>(cvt.len) * static_cast<size_t>(cvt.len_mult)));
-  if (!cvt.buf) {
-    error = "out of memory";
-    return true;
-  }
-  SDL_memcpy(cvt.buf, pcm.data(), pcm.size());
-  if (cvt.needed && SDL_ConvertAudio(&cvt) < 0) {
-    SDL_free(cvt.buf);
-    error = SDL_GetError();
-    return true;
-  }
-  buf = cvt.buf;
-  len = static_cast<Uint32>(cvt.len_cvt);
-  return true;
-}
-
-}  // namespace
-
 std::vector<AudioClip*> Audio::loadAll(const std::vector<std::string>& resourcePaths) {
   std::vector<AudioClip*> out;
-  std::vector<AudioClip*> todo;
+  std::vector<const AudioClip*> todo;
   for (const std::string& p : resourcePaths) {
     AudioClip* c = load(p);
     out.push_back(c);
     if (!c->decoded() && !c->file().empty() && std::find(todo.begin(), todo.end(), c) == todo.end()) todo.push_back(c);
   }
-  DeviceSpec dev;
-  if (!opened_ || todo.empty() || !Mix_QuerySpec(&dev.freq, &dev.format, &dev.channels)) return out;
-  struct Job {
-    bool vorbis = false;
-    Uint8* buf = nullptr;
-    Uint32 len = 0;
-    std::string error;
-  };
-  std::vector<Job> jobs(todo.size());
-  std::atomic<size_t> next{0};
-  const size_t workers = std::min<size_t>({todo.size(), std::max(1u, std::thread::hardware_concurrency()), 8});
-  std::vector<std::thread> pool;
-  for (size_t w = 0; w < workers; ++w)
-    pool.emplace_back([&] {
-      for (size_t i = next++; i < todo.size(); i = next++)
-        jobs[i].vorbis = decodeVorbis(todo[i]->file(), dev, jobs[i].buf, jobs[i].len, jobs[i].error);
-    });
-  for (std::thread& t : pool) t.join();
-  for (size_t i = 0; i < todo.size(); ++i) {
-    Job& j = jobs[i];
-    if (!j.vorbis) {
-      todo[i]->decode();  // not Ogg Vorbis: read here as on first use
-      continue;
-    }
-    Mix_Chunk* chunk = j.buf ? Mix_QuickLoad_RAW(j.buf, j.len) : nullptr;
-    if (chunk)
-      chunk->allocated = 1;  // Mix_FreeChunk frees the buffer with the chunk
-    else if (j.buf)
-      SDL_free(j.buf);
-    if (!chunk) log().warn("cannot read sound " + todo[i]->file() + ": " + (j.error.empty() ? "no memory" : j.error));
-    todo[i]->adopt(chunk);
+  if (todo.empty()) return out;
+  watched_.insert(watched_.end(), todo.begin(), todo.end());
+  const unsigned threads =
+      std::min({decodeThreads_, std::max(1u, std::thread::hardware_concurrency()), static_cast<unsigned>(todo.size())});
+  if (threads == 0) return out;
+  {
+    std::lock_guard<std::mutex> lock(queueMutex_);
+    queue_.insert(queue_.end(), todo.begin(), todo.end());
   }
+  queueReady_.notify_all();
+  while (workers_.size() < threads) workers_.emplace_back([this] { work(); });
   return out;
 }
 
+void Audio::work() {
+  for (;;) {
+    const AudioClip* c = nullptr;
+    {
+      std::unique_lock<std::mutex> lock(queueMutex_);
+      queueReady_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+      if (stopping_) return;
+      c = queue_.front();
+      queue_.pop_front();
+    }
+    c->decodeIfPending();
+  }
+}
+
+void Audio::stopWorkers() {
+  {
+    std::lock_guard<std::mutex> lock(queueMutex_);
+    stopping_ = true;
+    queue_.clear();
+  }
+  queueReady_.notify_all();
+  for (std::thread& t : workers_) t.join();
+  workers_.clear();
+  std::lock_guard<std::mutex> lock(queueMutex_);
+  stopping_ = false;
+}
+
+void Audio::setDecodeThreads(unsigned n) {
+  decodeThreads_ = std::min(n, kMaxDecodeThreads);
+  if (workers_.size() > decodeThreads_) stopWorkers();  // what they left is decoded on use
+}
+
+void Audio::finishDecoding() {
+  // The workers go on beside this thread; whatever is still queued is taken here.
+  for (const AudioClip* c : watched_) c->decode();
+  update();
+}
+
+void Audio::update() {
+  if (watched_.empty()) return;
+  if (headless_) {
+    std::vector<const AudioClip*> all;
+    all.swap(watched_);
+    for (const AudioClip* c : all) {
+      c->decode();
+      c->report();
+    }
+    return;
+  }
+  std::erase_if(watched_, [](const AudioClip* c) {
+    if (!c->decoded()) return false;
+    c->report();
+    return true;
+  });
+}
+
 void Audio::unloadAll() {
+  stopWorkers();
+  watched_.clear();
   if (opened_) Mix_HaltChannel(-1);
   clips_.clear();
+}
+
+size_t Audio::deviceBytes() const {
+  size_t total = 0;
+  for (auto& [name, c] : clips_)
+    if (c->chunk_) total += c->chunk_->alen;
+  return total;
+}
+
+void Audio::makeRoom(const AudioClip* keep) {
+  std::set<const Mix_Chunk*> playing;
+  for (int ch = 0; ch < kChannels; ++ch)
+    if (Mix_Playing(ch)) playing.insert(Mix_GetChunk(ch));
+  std::vector<const AudioClip*> idle;
+  size_t total = 0;
+  for (auto& [name, c] : clips_) {
+    if (!c->chunk_) continue;
+    total += c->chunk_->alen;
+    if (c.get() != keep && !playing.count(c->chunk_)) idle.push_back(c.get());
+  }
+  std::sort(idle.begin(), idle.end(), [](auto* a, auto* b) { return a->lastPlayed_ < b->lastPlayed_; });
+  for (const AudioClip* c : idle) {
+    if (total <= kDeviceBytes) break;
+    total -= c->chunk_->alen;
+    Mix_FreeChunk(c->chunk_);
+    c->chunk_ = nullptr;
+  }
 }
 
 SoundKind soundKindOf(const std::string& path) {
@@ -257,8 +389,12 @@ int Audio::play(AudioClip* clip, float volume) {
   if (!clip) return -1;
   volume *= this->volume(soundKindOf(clip->name()));
   played_.push_back({gameTime().time, clip->name(), volume});
-  if (!opened_ || silent_ || !clip->chunk()) return -1;
-  int ch = Mix_PlayChannel(-1, clip->chunk(), 0);
+  if (!opened_ || silent_) return -1;
+  Mix_Chunk* chunk = clip->chunk();
+  if (!chunk) return -1;
+  clip->lastPlayed_ = ++plays_;
+  makeRoom(clip);
+  int ch = Mix_PlayChannel(-1, chunk, 0);
   if (ch >= 0) Mix_Volume(ch, static_cast<int>(std::clamp(volume * master_, 0.f, 1.f) * MIX_MAX_VOLUME));
   return ch;
 }
@@ -270,7 +406,7 @@ void Audio::halt(int channel) {
 void Audio::noteStop() { stopped_.push_back({gameTime().time, played_.size()}); }
 
 bool Audio::channelPlaying(int channel, const AudioClip* clip) const {
-  return opened_ && channel >= 0 && Mix_Playing(channel) && Mix_GetChunk(channel) == clip->chunk();
+  return opened_ && channel >= 0 && clip->chunk_ && Mix_Playing(channel) && Mix_GetChunk(channel) == clip->chunk_;
 }
 
 Audio& audio() {

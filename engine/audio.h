@@ -2,36 +2,59 @@
 // file with its extension), one-shots on a per-object player with a volume
 // scale, stop. With no device the app goes on silent after one warning.
 #pragma once
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 struct Mix_Chunk;
 
 namespace pw {
 
-// A clip knows its file at once but decodes it on first use (played, or its
-// length asked for), so a scene that lists hundreds of clips opens at once.
+// A clip knows its file at once and keeps its samples as the file has them (a
+// voice: mono, 22 kHz), decoded on first use or by Audio's workers for clips
+// loaded together. The device's format, four times the bytes for a voice, is
+// made only to play it and given up when other clips need the room.
 class AudioClip {
  public:
   AudioClip(std::string name, std::string file) : name_(std::move(name)), file_(std::move(file)) {}
   ~AudioClip();
-  const std::string& file() const { return file_; }
-  bool decoded() const { return decoded_; }
+  AudioClip(const AudioClip&) = delete;
+  AudioClip& operator=(const AudioClip&) = delete;
   const std::string& name() const { return name_; }
-  Mix_Chunk* chunk() const;  // null when the file is missing or unreadable
-  float length() const;      // seconds; 0 when the file is missing
+  const std::string& file() const { return file_; }
+  Mix_Chunk* chunk() const;  // in the device's format; null when missing, unreadable or with no device
+  float length() const;      // seconds; 0 when the file is missing or unreadable
+  bool decoded() const { return state_.load(std::memory_order_acquire) == kDone; }  // never waits
+  size_t bytes() const;  // what the decoded samples hold, 0 before
 
  private:
   friend class Audio;
+  enum : int { kPending, kDecoding, kDone };
+  // Decodes here unless a worker already is; then waits for it.
   void decode() const;
-  void adopt(Mix_Chunk* chunk) const;  // decoded elsewhere
+  // Claims the clip and decodes it; false when another thread has it.
+  bool decodeIfPending() const;
+  void report() const;
+
   std::string name_;
   std::string file_;  // empty when no file was found
-  mutable bool decoded_ = false;
+  mutable std::atomic<int> state_{kPending};
+  // Written once by whoever claimed the clip, read once state_ is kDone.
+  mutable std::vector<uint8_t> samples_;
+  mutable uint16_t format_ = 0;
+  mutable int channels_ = 0, rate_ = 0;
+  mutable std::string error_;
+  // The main thread's alone.
+  mutable bool reported_ = false;
   mutable Mix_Chunk* chunk_ = nullptr;
-  mutable float length_ = 0;
+  mutable uint64_t lastPlayed_ = 0;
 };
 
 // What a clip is, for the two volumes a parent sets: spoken words and
@@ -58,6 +81,7 @@ struct StoppedPlayer {
 
 class Audio {
  public:
+  ~Audio();
   // Opens the device; headless always uses SDL's dummy driver.
   bool open(bool headless);
   void close();
@@ -65,10 +89,21 @@ class Audio {
   bool isOpen() const { return opened_; }
   // Always returns a clip: a missing file is reported once and plays nothing.
   AudioClip* load(const std::string& resourcePath);
-  // The same as load() for each path, but decoded now and in parallel: for a
-  // scene that must not decode during play.
+  // The same as load() for each path, decoded ahead of play by worker threads
+  // so that the caller does not wait: a clip played before its turn is
+  // decoded there and then, or waited for if a worker has it.
   std::vector<AudioClip*> loadAll(const std::vector<std::string>& resourcePaths);
+  // Once a frame: reports clips the workers could not read. Headless runs
+  // finish every queued clip first, so they stay reproducible.
+  void update();
+  // Waits until every clip handed to the workers is decoded.
+  void finishDecoding();
+  // Threads for loadAll (at most 8 by default); 0 leaves queued clips to
+  // first use and to finishDecoding().
+  void setDecodeThreads(unsigned n);
   void unloadAll();
+  // What the clips made for playing hold in the device's format.
+  size_t deviceBytes() const;
   // The volume asked for, times the clip's kind volume: what really plays.
   std::vector<PlayedSound>& played() { return played_; }
   std::vector<StoppedPlayer>& stopped() { return stopped_; }
@@ -88,6 +123,10 @@ class Audio {
   bool channelPlaying(int channel, const AudioClip* clip) const;
 
  private:
+  void stopWorkers();
+  void work();
+  void makeRoom(const AudioClip* keep);
+
   bool opened_ = false;
   bool silent_ = true;
   float master_ = 1;
@@ -95,6 +134,16 @@ class Audio {
   std::map<std::string, std::unique_ptr<AudioClip>> clips_;
   std::vector<PlayedSound> played_;
   std::vector<StoppedPlayer> stopped_;
+  uint64_t plays_ = 0;
+
+  bool headless_ = false;
+  unsigned decodeThreads_ = 8;
+  std::vector<std::thread> workers_;
+  std::mutex queueMutex_;
+  std::condition_variable queueReady_;
+  std::deque<const AudioClip*> queue_;     // guarded by queueMutex_
+  bool stopping_ = false;                  // guarded by queueMutex_
+  std::vector<const AudioClip*> watched_;  // handed to the workers, not reported yet
 };
 
 Audio& audio();

@@ -403,6 +403,7 @@ void Engine::step(float dt) {
   input().setScreenWidth(static_cast<float>(screenW_));
   input().beginFrame(dt);
   platform().tick(dt);
+  audio().update();
   if (screenW_ != laidOutW_ || screenH_ != laidOutH_) relayout();
 
   uiEvents();

@@ -1,10 +1,10 @@
 // Audio: clips found by resource path with their real length, a missing clip
-// reported once, and the record of what was played (what dumps show).
+// reported once, clips loaded together decoded ahead of play, and the record
+// of what was played (what dumps show).
 #include <gtest/gtest.h>
 
 #include <SDL_mixer.h>
 
-#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -38,50 +38,6 @@ TEST(Audio, ClipsAreFoundWithoutExtensionAndKnowTheirLength) {
     EXPECT_EQ(pw::audio().load(c.path), clip) << "loaded once";
   }
   EXPECT_TRUE(pw::log().problems().empty());
-}
-
-// Many clips decoded in parallel come out as the same clips one by one would:
-// the same length and the same samples, missing ones warned about and silent.
-TEST(Audio, ClipsLoadedTogetherEqualClipsLoadedOneByOne) {
-  Harness h;
-  const std::vector<std::string> paths = {"formes/1/1",           "sounds/test_tone", "formes/3/137",
-                                          "sounds/no_such_sound", "formes/1/1",       "sounds/touch"};
-  std::vector<std::vector<uint8_t>> alone;
-  std::vector<float> lengths;
-  for (const std::string& p : paths) {
-    pw::AudioClip* c = pw::audio().load(p);
-    lengths.push_back(c->length());
-    alone.emplace_back(c->chunk() ? std::vector<uint8_t>(c->chunk()->abuf, c->chunk()->abuf + c->chunk()->alen)
-                                  : std::vector<uint8_t>());
-  }
-  pw::audio().unloadAll();
-  pw::log().clear();
-  std::vector<pw::AudioClip*> together = pw::audio().loadAll(paths);
-  ASSERT_EQ(together.size(), paths.size());
-  EXPECT_EQ(together[0], together[4]) << "a path named twice is one clip";
-  for (size_t i = 0; i < paths.size(); ++i) {
-    SCOPED_TRACE(paths[i]);
-    ASSERT_NE(together[i], nullptr);
-    EXPECT_EQ(together[i]->name(), paths[i]);
-    EXPECT_EQ(together[i]->decoded(), !alone[i].empty()) << "decoded before any use";
-    EXPECT_NEAR(together[i]->length(), lengths[i], 1e-4f);
-    EXPECT_EQ(pw::audio().load(paths[i]), together[i]) << "kept like any loaded clip";
-    Mix_Chunk* c = together[i]->chunk();
-    ASSERT_EQ(c != nullptr, !alone[i].empty());
-    if (!c) continue;
-    ASSERT_EQ(c->alen, alone[i].size());
-    // The voices are doubled in rate by the loader's own interpolation, which
-    // differs from SDL's resampler by a little: compare loudness, not bytes.
-    double a = 0, b = 0;
-    auto* x = reinterpret_cast<const int16_t*>(c->abuf);
-    auto* y = reinterpret_cast<const int16_t*>(alone[i].data());
-    for (size_t k = 0; k < c->alen / 2; ++k) {
-      a += std::abs(x[k]);
-      b += std::abs(y[k]);
-    }
-    EXPECT_NEAR(a, b, 0.05 * b + 1);
-  }
-  EXPECT_EQ(pw::log().problems().size(), 1u) << "the missing one, once";
 }
 
 TEST(Audio, AMissingClipWarnsOnceWithItsPathAndPlaysNothing) {
@@ -123,6 +79,154 @@ TEST(Audio, AClipIsDecodedOnFirstUseAndAnUnreadableOneWarnsThen) {
   EXPECT_FALSE(player.isPlaying());
   player.PlayOneShot(pw::audio().load("sounds/test_tone"));
   EXPECT_TRUE(player.isPlaying()) << "decoded when played";
+}
+
+std::vector<std::string> spokenWords(int language, int count) {
+  std::vector<std::string> out;
+  for (int n = 1; n <= count; ++n) out.push_back("formes/" + std::to_string(language) + "/" + std::to_string(n));
+  return out;
+}
+
+std::vector<uint8_t> bytesOf(const pw::AudioClip* c) {
+  Mix_Chunk* m = c->chunk();
+  return m ? std::vector<uint8_t>(m->abuf, m->abuf + m->alen) : std::vector<uint8_t>();
+}
+
+// Loaded together or one by one, a clip plays the same samples for the same
+// length; a path named twice is one clip and a missing one is warned about once.
+TEST(Audio, ClipsLoadedTogetherEqualClipsLoadedOneByOne) {
+  Harness h;
+  pw::audio().close();
+  ASSERT_TRUE(pw::audio().open(false));
+  const std::vector<std::string> paths = {"formes/1/1",           "sounds/test_tone", "formes/3/137",
+                                          "sounds/no_such_sound", "formes/1/1",       "sounds/touch"};
+  std::vector<std::vector<uint8_t>> alone;
+  std::vector<float> lengths;
+  for (const std::string& p : paths) {
+    lengths.push_back(pw::audio().load(p)->length());
+    alone.push_back(bytesOf(pw::audio().load(p)));
+  }
+  pw::audio().unloadAll();
+  pw::log().clear();
+  std::vector<pw::AudioClip*> together = pw::audio().loadAll(paths);
+  ASSERT_EQ(together.size(), paths.size());
+  EXPECT_EQ(together[0], together[4]);
+  pw::audio().finishDecoding();
+  for (size_t i = 0; i < paths.size(); ++i) {
+    SCOPED_TRACE(paths[i]);
+    EXPECT_EQ(together[i]->name(), paths[i]);
+    EXPECT_EQ(pw::audio().load(paths[i]), together[i]) << "kept like any loaded clip";
+    EXPECT_TRUE(together[i]->decoded() || alone[i].empty());
+    EXPECT_FLOAT_EQ(together[i]->length(), lengths[i]);
+    EXPECT_EQ(bytesOf(together[i]), alone[i]);
+  }
+  EXPECT_EQ(pw::log().problems().size(), 1u) << "the missing one, once";
+}
+
+// The first frame does not wait for the clips; one played before the workers
+// reach it is decoded there and then and plays, whatever state it was in.
+TEST(Audio, AClipAskedForBeforeItIsReadyStillPlays) {
+  Harness h;
+  pw::audio().close();
+  ASSERT_TRUE(pw::audio().open(false));
+  struct Restore {
+    ~Restore() { pw::audio().setDecodeThreads(8); }
+  } restore;
+  pw::audio().setDecodeThreads(0);  // nothing decodes until asked: every clip is still waiting
+  std::vector<pw::AudioClip*> clips = pw::audio().loadAll(spokenWords(2, 5));
+  for (pw::AudioClip* c : clips) EXPECT_FALSE(c->decoded()) << c->name();
+  pw::AudioPlayer player;
+  player.PlayOneShot(clips[3]);
+  EXPECT_TRUE(player.isPlaying());
+  EXPECT_TRUE(clips[3]->decoded());
+  EXPECT_FALSE(clips[4]->decoded()) << "only what was asked for";
+  EXPECT_GT(clips[1]->length(), 0.2f);
+  pw::audio().finishDecoding();
+  for (pw::AudioClip* c : clips) EXPECT_TRUE(c->decoded()) << c->name();
+
+  // With the workers busy, a clip may be waiting, in a worker's hands or done.
+  pw::audio().setDecodeThreads(8);
+  for (int language = 1; language <= 3; ++language) {
+    SCOPED_TRACE(language);
+    std::vector<pw::AudioClip*> words = pw::audio().loadAll(spokenWords(language, 137));
+    player.Stop();
+    player.PlayOneShot(words.back());
+    EXPECT_TRUE(player.isPlaying());
+    player.PlayOneShot(words[68]);
+    EXPECT_GT(words[68]->length(), 0.2f);
+  }
+  EXPECT_TRUE(pw::log().problems().empty());
+}
+
+// Leaving while the workers decode, or closing the device, loses nothing and
+// crashes nothing: the clips come back when loaded again.
+TEST(Audio, UnloadingWhileClipsDecodeIsSafe) {
+  Harness h;
+  for (int round = 0; round < 3; ++round) {
+    pw::audio().loadAll(spokenWords(1 + round, 137));
+    pw::audio().unloadAll();
+  }
+  pw::audio().loadAll(spokenWords(1, 137));
+  pw::audio().close();
+  ASSERT_TRUE(pw::audio().open(false));
+  std::vector<pw::AudioClip*> again = pw::audio().loadAll(spokenWords(1, 3));
+  EXPECT_GT(again[2]->length(), 0.2f);
+  EXPECT_NE(again[2]->chunk(), nullptr);
+  EXPECT_TRUE(pw::log().problems().empty());
+}
+
+// A clip that cannot be read is reported with its file once, as soon as the
+// workers meet it, even if it is never played; it then plays nothing.
+TEST(Audio, AnUnreadableClipLoadedTogetherIsReportedWithItsFileOnce) {
+  struct Case {
+    const char* path;
+    const char* why;
+  } cases[] = {
+      {"sounds/not_a_sound", "neither Ogg Vorbis nor WAV"},
+      {"sounds/damaged", "damaged Ogg Vorbis data"},
+  };
+  for (auto c : cases) {
+    SCOPED_TRACE(c.path);
+    Harness h;  // headless: the next step finishes the workers' queue
+    std::vector<pw::AudioClip*> clips = pw::audio().loadAll({"formes/1/2", c.path});
+    const std::string file = clips[1]->file();
+    ASSERT_FALSE(file.empty());
+    h.advance(1.0 / 64);
+    ASSERT_EQ(testutil::problemsMentioning(file), 1);
+    EXPECT_EQ(testutil::problemsMentioning(c.why), 1);
+    EXPECT_EQ(clips[1]->length(), 0.f);
+    EXPECT_EQ(clips[1]->chunk(), nullptr);
+    pw::AudioPlayer player;
+    player.PlayOneShot(clips[1]);
+    EXPECT_FALSE(player.isPlaying());
+    EXPECT_EQ(testutil::problemsMentioning(file), 1) << "not again when played";
+    EXPECT_GT(clips[0]->length(), 0.2f) << "the others are unharmed";
+  }
+}
+
+// Clips keep the device's format (four times a voice's bytes) only while they
+// are needed: after a whole game's words have been played, a few seconds'
+// worth is kept, and every one still plays when asked again.
+TEST(Audio, PlayedClipsKeepTheDeviceFormatWithinABudget) {
+  Harness h;
+  pw::audio().close();
+  ASSERT_TRUE(pw::audio().open(false));
+  std::vector<pw::AudioClip*> words = pw::audio().loadAll(spokenWords(3, 137));
+  pw::audio().finishDecoding();
+  size_t compact = 0, played = 0;
+  pw::AudioPlayer player;
+  for (pw::AudioClip* w : words) {
+    compact += w->bytes();
+    player.PlayOneShot(w);
+    ASSERT_TRUE(player.isPlaying()) << w->name();
+    played += static_cast<size_t>(w->chunk()->alen);
+    player.Stop();
+  }
+  EXPECT_LT(compact, 10u << 20) << "a game's words, compact, within 10 MiB";
+  EXPECT_GT(played, 3 * compact) << "the device's format is several times larger";
+  EXPECT_LE(pw::audio().deviceBytes(), (2u << 20) + 400'000u);
+  player.PlayOneShot(words.front());
+  EXPECT_TRUE(player.isPlaying()) << "given up, and made again";
 }
 
 TEST(Audio, OneShotsAreRecordedWithGameTimeClipAndVolume) {
