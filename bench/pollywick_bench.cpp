@@ -231,6 +231,10 @@ void PaintFrameStroke(benchmark::State& state) {
     return pw::Vec2{960 + 600 * std::sin(a), 610 + 320 * std::sin(a * 1.7f)};
   };
   if (k < 0) {
+    // The matching game's benchmark leaves its finger down: lifted, or the
+    // page would never see this finger begin and nothing would be painted.
+    pw::input().pointerUp(0, at(0));
+    e.step(dt);
     paintFolders();
     e.loadScene("Game4_Paint");
     for (int i = 0; i < 16; ++i) e.step(dt);
@@ -267,6 +271,8 @@ pw::Painting twentyStrokes() {
 // its canvas and script.
 pw::PaintCanvas* paintScene(pw::Painting page, Game4_Paint** game = nullptr) {
   pw::Engine& e = *bench().engine;
+  pw::input().pointerUp(0, {0, 0});  // a finger an earlier benchmark left down
+  e.step(static_cast<float>(pw::kHeadlessStep));
   paintFolders();
   e.loadScene("Game4_Paint");
   for (int i = 0; i < 16; ++i) e.step(static_cast<float>(pw::kHeadlessStep));
@@ -359,12 +365,16 @@ void PaintMoveToFrame(benchmark::State& state) {
 // Frames of the painting game while a finger paints, on a page of 20 long
 // strokes: with no save (arg 0), and with the save button touched again each
 // time the last save has ended (arg 1), so a 1920x1080 save is drawn, encoded
-// and written on its thread through every measured frame. The save's flash and
-// toast are drawn too, as a child sees them.
+// and written on its thread through every measured frame, its flash and toast
+// drawn as a child sees them; and (arg 2) the save's thread alone, restarted
+// as it ends, without the button's flash and toast.
 void PaintFramesDuringSave(benchmark::State& state) {
   pw::Engine& e = *bench().engine;
   const float dt = static_cast<float>(pw::kHeadlessStep);
-  const bool saving = state.range(0) != 0;
+  // 1: through the save button, with its flash and toast; 2: the save's thread alone.
+  const bool saving = state.range(0) != 0, bare = state.range(0) == 2;
+  pw::PictureSave direct;
+  const std::string album = (bench().dir / "Pictures" / "TinyTrail").string();
   Game4_Paint* game = nullptr;
   paintScene(twentyStrokes(), &game);
   auto at = [](int i) {
@@ -377,11 +387,14 @@ void PaintFramesDuringSave(benchmark::State& state) {
   e.render();
   std::vector<double> ms;
   for (auto _ : state) {
-    if (saving && !game->IS_SAVING_PHOTO) {
+    if (bare && !direct.running()) {
+      direct.start(e.root().find("Canvas/Page")->paint->painting, album, "bench");
+      ++saves;
+    } else if (saving && !bare && !game->IS_SAVING_PHOTO) {
       game->onClickSave();
       ++saves;
     }
-    framesSaving += game->IS_SAVING_PHOTO ? 1 : 0;
+    framesSaving += (bare ? direct.running() : game->IS_SAVING_PHOTO) ? 1 : 0;
     auto t0 = std::chrono::steady_clock::now();
     pw::input().pointerMove(0, at(++k));
     e.step(dt);
@@ -390,6 +403,7 @@ void PaintFramesDuringSave(benchmark::State& state) {
   }
   pw::input().pointerUp(0, at(k));
   while (game->IS_SAVING_PHOTO) e.step(dt);
+  direct.wait();
   msCounters(state, ms);
   // Counters that are always zero break the CSV of the aggregates.
   if (saving) {
@@ -571,6 +585,7 @@ BENCHMARK(PaintMoveToFrame)->Unit(benchmark::kMillisecond)->Iterations(150)->Rep
 BENCHMARK(PaintFramesDuringSave)
     ->Arg(0)
     ->Arg(1)
+    ->Arg(2)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(200)
     ->Repetitions(3)

@@ -367,7 +367,8 @@ SOFT_NAME="$(field "$TMP/soft1.json" renderer), accelerated=$(field "$TMP/soft1.
 # every row. The spoken clips each in a process of their own, as their memory
 # is taken from a process's first load.
 for set in "micro:^(MainMenu|Menu|Relacionar|PaintFrameStroke|PaintSave1080)" "paintlat:^PaintMoveToFrame" \
-  "paintsave0:^PaintFramesDuringSave/0" "paintsave1:^PaintFramesDuringSave/1" "dotsload:^DotsLoad" "dots:^DotsLineFollowsFinger" "cold:^SpellingColdStart" \
+  "paintsave0:^PaintFramesDuringSave/0" "paintsave1:^PaintFramesDuringSave/1" \
+  "paintsave2:^PaintFramesDuringSave/2" "dotsload:^DotsLoad" "dots:^DotsLineFollowsFinger" "cold:^SpellingColdStart" \
   "drag:^SpellingDragFrame" "together:^SpeechClipsLoadAll" "onebyone:^SpeechClipsOneByOne"; do
   "$MICRO" --benchmark_format=csv --benchmark_filter="${set#*:}" >"$TMP/${set%%:*}.csv" 2>"$TMP/micro.log" ||
     { echo "bench: pollywick_bench failed:" >&2; cat "$TMP/micro.log" >&2; exit 1; }
@@ -478,7 +479,9 @@ row "headless: touch move to the frame showing it" "$($C median_ms)" "" "" "poll
 C="counter paintsave0 PaintFramesDuringSave/0"
 S="counter paintsave1 PaintFramesDuringSave/1"
 row "headless: painting frame, no save" "$($C median_ms)" "" "" "pollywick_bench, a page of 20 strokes and a finger painting; p99 $($C p99_ms)"
-row "headless: painting frame, a save running" "$($S median_ms)" "" "" "the same with a 1920x1080 save on its thread every frame ($($S saves "") saves); p99 $($S p99_ms)"
+row "headless: painting frame, saving meanwhile" "$($S median_ms)" "" "" "the same, the save button touched as each 1920x1080 save ends ($($S saves "") saves, flash and toast drawn); p99 $($S p99_ms)"
+S="counter paintsave2 PaintFramesDuringSave/2"
+row "headless: painting frame, save thread alone" "$($S median_ms)" "" "" "the same, the save's thread restarted as it ends, no flash or toast ($($S saves "") saves); p99 $($S p99_ms)"
 
 BW=$(median <"$TMP/bare.txt")
 BF=$(median <"$TMP/barefull.txt")
