@@ -30,15 +30,25 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// Frames that show nothing new are paced at this period rather than spun.
+constexpr double kFramePeriod = 1.0 / 60.0;
+// The longest wait: a stop signal, or a change a script makes without
+// scheduling it, is seen at least this often.
+constexpr double kMaxWait = 0.25;
+
 const char* kUsage =
-    "usage: pollywick [--fullscreen | --windowed | --kiosk] [--size WxH] [--scene NAME] [--software]\n"
-    "                 [--settings FILE] [--system-language CODE] [--verbose]\n"
+    "usage: pollywick [--fullscreen | --windowed | --kiosk] [--size WxH] [--scene NAME]\n"
+    "                 [--software | --accelerated] [--settings FILE] [--system-language CODE] [--verbose]\n"
     "       pollywick --headless --scene NAME [--seed N] [--seconds S] [--size WxH]\n"
     "                 [--input FILE] [--shot FILE.png] [--dump FILE.json [--every S]]\n"
     "                 [--settings FILE] [--system-language CODE] [--verbose]\n"
-    "benchmarks:      [--frames N] [--until S] [--stats FILE.json] [--input FILE]\n"
+    "benchmarks:      [--frames N] [--until S] [--every-frame] [--stats FILE.json] [--input FILE]\n"
     "--kiosk: for a classroom: full screen, the keyboard grabbed so desktop shortcuts\n"
-    "         stay in the app, F11 ignored and no Quit button on the parents' page\n";
+    "         stay in the app, F11 ignored and no Quit button on the parents' page\n"
+    "The renderer is chosen by itself: accelerated, unless its GL is a software rasteriser\n"
+    "(llvmpipe, softpipe, swrast), where the software renderer is faster. --software or\n"
+    "--accelerated forces one; --verbose logs which was chosen and why. What GL turned out\n"
+    "to be is remembered in $XDG_CACHE_HOME/pollywick/gl-renderer for the next start.\n";
 
 int usage(const std::string& why) {
   if (!why.empty()) std::fprintf(stderr, "pollywick: %s\n", why.c_str());
@@ -94,12 +104,12 @@ bool readInputScript(const std::string& file, std::vector<pw::ScriptedAction>& o
   return true;
 }
 
-int runWindow(pw::Engine& e, const std::string& scene, long maxFrames, double untilSeconds,
+int runWindow(pw::Engine& e, const std::string& scene, long maxFrames, double untilSeconds, bool everyFrame,
               const std::string& statsFile, Clock::time_point processStart,
               const std::vector<pw::ScriptedAction>& actions) {
-  auto loadStart = Clock::now();
-  if (!e.loadScene(scene)) return 1;
-  double loadMs = std::chrono::duration<double, std::milli>(Clock::now() - loadStart).count();
+  // Loaded already when the engine started, unless it could not be then.
+  if (e.sceneName() != scene && !e.loadScene(scene)) return 1;
+  const double loadMs = e.lastLoadMs();
   SDL_Window* win = e.window();
   pw::Renderer& r = *e.renderer();
   std::map<SDL_FingerID, int> fingers;  // touchscreen ids -> small finger numbers
@@ -118,6 +128,8 @@ int runWindow(pw::Engine& e, const std::string& scene, long maxFrames, double un
   SDL_Sensor* accel = nullptr;
   for (int i = 0; i < SDL_NumSensors() && !accel; ++i)
     if (SDL_SensorGetDeviceType(i) == SDL_SENSOR_ACCEL) accel = SDL_SensorOpen(i);
+  // Unless vsync was turned off on purpose (benchmarks of a frame's work).
+  const bool selfPaced = !r.vsync() && SDL_GetHintBoolean(SDL_HINT_RENDER_VSYNC, SDL_TRUE);
   while (running) {
     SDL_Event ev;
     while (SDL_PollEvent(&ev)) {
@@ -125,6 +137,12 @@ int runWindow(pw::Engine& e, const std::string& scene, long maxFrames, double un
         case SDL_QUIT: running = false; break;
         case SDL_RENDER_TARGETS_RESET:
         case SDL_RENDER_DEVICE_RESET: r.invalidate(); break;
+        case SDL_WINDOWEVENT:
+          // What the window showed may be gone: show the kept frame again.
+          if (ev.window.event == SDL_WINDOWEVENT_EXPOSED || ev.window.event == SDL_WINDOWEVENT_RESTORED ||
+              ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+            e.presentAgain();
+          break;
         case SDL_MOUSEBUTTONDOWN:
           if (ev.button.button == SDL_BUTTON_LEFT && ev.button.which != SDL_TOUCH_MOUSEID)
             pw::input().pointerDown(0, toEngine(win, r, static_cast<float>(ev.button.x), static_cast<float>(ev.button.y)));
@@ -225,7 +243,8 @@ int runWindow(pw::Engine& e, const std::string& scene, long maxFrames, double un
       ++nextAction;
     }
     e.step(dt);
-    e.render();
+    if (everyFrame) e.presentAgain();
+    const bool presented = e.render();
     double ms = std::chrono::duration<double, std::milli>(Clock::now() - frameStart).count();
     if (frame == 0) firstFrameMs = std::chrono::duration<double, std::milli>(Clock::now() - processStart).count();
     if (keepStats) frameMs.push_back(ms);
@@ -233,6 +252,24 @@ int runWindow(pw::Engine& e, const std::string& scene, long maxFrames, double un
     if (pw::stopSignal() || pw::platform().quitRequested() || (maxFrames > 0 && frame >= maxFrames) ||
         (untilSeconds > 0 && pw::gameTime().unscaledTime >= untilSeconds))
       running = false;
+    // A frame not presented, or presented without vsync, was not paced by the
+    // display: wait for input, or for the next change the scene has coming,
+    // or at least for a frame's time.
+    if (running && (!presented || selfPaced)) {
+      double idle = e.idleSeconds();
+      if (nextAction < actions.size()) idle = std::min(idle, actions[nextAction].at - pw::gameTime().unscaledTime);
+      if (untilSeconds > 0) idle = std::min(idle, untilSeconds - pw::gameTime().unscaledTime);
+      const double pace = kFramePeriod - std::chrono::duration<double>(Clock::now() - frameStart).count();
+      const double wait = std::min(kMaxWait, idle > 0 ? idle : pace);
+      if (wait > 0.0005) {
+        auto waitStart = Clock::now();
+        SDL_WaitEventTimeout(nullptr, static_cast<int>(std::ceil(wait * 1000)));
+        if (idle > 0) {
+          e.idle(std::chrono::duration<double>(Clock::now() - waitStart).count());
+          last = Clock::now();
+        }
+      }
+    }
   }
   if (pad) SDL_GameControllerClose(pad);
   if (accel) SDL_SensorClose(accel);
@@ -240,6 +277,7 @@ int runWindow(pw::Engine& e, const std::string& scene, long maxFrames, double un
     nlohmann::json j;
     j["renderer"] = r.driverName();
     j["accelerated"] = r.accelerated();
+    j["renderer_choice"] = r.choice();
     j["size"] = {r.width(), r.height()};
     j["first_frame_ms"] = firstFrameMs;
     j["scene_load_ms"] = loadMs;
@@ -266,6 +304,8 @@ int main(int argc, char** argv) {
   bool headless = false, sizeGiven = false, windowedGiven = false;
   long frames = 0;
   double until = 0;
+  bool everyFrame = false;
+  bool software = false, accelerated = false;
   std::string stats;
   std::vector<std::string> args(argv + 1, argv + argc);
   for (size_t i = 0; i < args.size(); ++i) {
@@ -291,7 +331,11 @@ int main(int argc, char** argv) {
     } else if (a == "--kiosk") {
       eo.kiosk = true;
     } else if (a == "--software") {
-      eo.software = true;
+      eo.render = pw::RenderMode::Software;
+      software = true;
+    } else if (a == "--accelerated") {
+      eo.render = pw::RenderMode::Accelerated;
+      accelerated = true;
     } else if (a == "--verbose") {
       eo.verbose = true;
     } else if (a == "--scene") {
@@ -329,12 +373,15 @@ int main(int argc, char** argv) {
     } else if (a == "--until") {
       if (!value(v) || !parseSeconds(v, until) || until <= 0)
         return usage("--until needs a number of seconds above 0, at most 86400");
+    } else if (a == "--every-frame") {
+      everyFrame = true;
     } else if (a == "--stats") {
       if (!value(stats)) return usage("--stats needs a file");
     } else {
       return usage("unknown option " + a);
     }
   }
+  if (software && accelerated) return usage("--software and --accelerated exclude each other");
   if (!headless && (!ro.shot.empty() || !ro.dump.empty() || ro.seconds > 0))
     return usage("--shot, --dump and --seconds need --headless");
   if (eo.kiosk && windowedGiven) return usage("--kiosk keeps full screen: leave out --windowed");
@@ -349,10 +396,10 @@ int main(int argc, char** argv) {
   pw::installStopSignals();
   pw::Engine engine(eo);
   pw::resetProcessState();
-  if (!engine.init()) return 1;
+  if (!engine.init(headless ? std::string() : scene)) return 1;
   if (headless) return pw::runHeadless(engine, ro);
   std::vector<pw::ScriptedAction> actions;
   if (!ro.inputFile.empty() && !readInputScript(ro.inputFile, actions)) return 1;
-  int code = runWindow(engine, scene, frames, until, stats, processStart, actions);
+  int code = runWindow(engine, scene, frames, until, everyFrame, stats, processStart, actions);
   return pw::stopSignal() ? 128 + pw::stopSignal() : code;
 }

@@ -158,7 +158,8 @@ done
 
 # ---- frame times in the menu -------------------------------------------------------
 # With vsync off, so a frame's time is its work and not the wait for the
-# refresh; one run as shipped (vsync on) shows the pacing.
+# refresh; one run with vsync on shows the pacing. Every frame is presented
+# (--every-frame): left alone, a still menu is neither drawn nor presented.
 framesets() {  # framesets NAME FRAMES [FLAGS...]
   local name=$1 n=$2 loads=$TMP/load.txt
   shift 2
@@ -166,16 +167,16 @@ framesets() {  # framesets NAME FRAMES [FLAGS...]
   : >"$TMP/$name.txt"
   : >"$TMP/$name.rss"
   for i in $(seq "$FRAME_RUNS"); do
-    SDL_RENDER_VSYNC=0 window "$TMP/$name$i.json" --frames "$n" "$@"
+    SDL_RENDER_VSYNC=0 window "$TMP/$name$i.json" --frames "$n" "${EVERY[@]}" "$@"
     frames_of "$TMP/$name$i.json" >>"$TMP/$name.txt"
     field "$TMP/$name$i.json" peak_rss_kb >>"$TMP/$name.rss"
     field "$TMP/$name$i.json" scene_load_ms >>"$loads"
   done
 }
 scene_of() { while [ $# -gt 1 ] && [ "$1" != --scene ]; do shift; done; echo "${2:-}"; }
-framesets accel "$FRAMES"
+framesets accel "$FRAMES" "${ACCEL[@]}"
 framesets soft "$SOFT_FRAMES" --software
-window "$TMP/vsync.json" --frames "$FRAMES"
+window "$TMP/vsync.json" --frames "$FRAMES" "${EVERY[@]}" "${ACCEL[@]}"
 frames_of "$TMP/vsync.json" >"$TMP/vsync.txt"
 
 # ---- the games ------------------------------------------------------------------------

@@ -1,5 +1,7 @@
 #include "engine/animator.h"
 
+#include <algorithm>
+
 #include "engine/log.h"
 #include "engine/object.h"
 #include "engine/ui.h"
@@ -33,6 +35,20 @@ void Animator::Play(const std::string& state) {
 bool Animator::finished() const {
   auto it = states.find(current_);
   return it == states.end() || (!it->second.loop && time_ >= it->second.duration);
+}
+
+bool Animator::moving() const {
+  if (!enabled) return false;
+  if (current_.empty()) return states.count(defaultState) > 0;
+  auto it = states.find(current_);
+  if (it == states.end()) return false;
+  const AnimState& s = it->second;
+  if (fresh_) return true;
+  if (!s.loop || s.duration <= 0) return time_ < s.duration || (!s.next.empty() && states.count(s.next));
+  if (s.pictures.size() > 1) return true;
+  return std::any_of(s.tracks.begin(), s.tracks.end(), [](const AnimTrack& t) {
+    return std::any_of(t.keys.begin(), t.keys.end(), [&](const auto& k) { return k.second != t.keys[0].second; });
+  });
 }
 
 void Animator::update(SceneObject& obj, float dt) {

@@ -38,6 +38,9 @@ class Animator {
   const std::string& current() const { return current_; }
   float stateTime() const { return time_; }
   bool finished() const;
+  // Whether the next update may change what it drives: a state still playing
+  // or about to hand over, or a loop whose tracks or pictures vary.
+  bool moving() const;
   void update(SceneObject& obj, float dt);
 
  private:

@@ -197,36 +197,71 @@ float AudioClip::length() const {
   return static_cast<float>(samples_.size() / static_cast<size_t>(frameBytes)) / static_cast<float>(rate_);
 }
 
-Audio::~Audio() { stopWorkers(); }
+bool Audio::tryOpen() {
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0 && Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) == 0) return true;
+  openerWhy_ = SDL_GetError();
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  return false;
+}
+
+Audio::~Audio() {
+  stopWorkers();
+  if (opener_.joinable()) opener_.join();
+}
 
 bool Audio::open(bool headless) {
+  settle();
   if (opened_) return !silent_;
   headless_ = headless;
   if (headless) SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0 || Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
-    std::string why = SDL_GetError();
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  openerOk_ = tryOpen();
+  opened_ = true;
+  silent_ = true;
+  if (!openerOk_) {
     // A machine without sound still plays: clips decode on the dummy device.
     SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0 || Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
-      log().warn("no audio at all (" + std::string(SDL_GetError()) + "); sounds are skipped");
-      opened_ = true;
-      silent_ = true;
+    if (!tryOpen()) {
+      log().warn("no audio at all (" + openerWhy_ + "); sounds are skipped");
       return false;
     }
-    if (!headless) log().warn("no audio device (" + why + "); playing silently");
+    if (!headless) log().warn("no audio device (" + openerWhy_ + "); playing silently");
     Mix_AllocateChannels(kChannels);
-    opened_ = true;
-    silent_ = true;
     return false;
   }
   Mix_AllocateChannels(kChannels);
-  opened_ = true;
   silent_ = headless;
   return !silent_;
 }
 
+void Audio::openInBackground() {
+  if (opened_ || opener_.joinable()) return;
+  headless_ = false;
+  // Only the first try runs there: the fallback sets the environment, which is
+  // no job for a second thread.
+  opener_ = std::thread([this] { openerOk_ = tryOpen(); });
+}
+
+void Audio::settle() {
+  if (!opener_.joinable()) return;
+  opener_.join();
+  opened_ = true;
+  silent_ = false;
+  if (openerOk_) {
+    Mix_AllocateChannels(kChannels);
+    return;
+  }
+  SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);
+  silent_ = true;
+  if (!tryOpen()) {
+    log().warn("no audio at all (" + openerWhy_ + "); sounds are skipped");
+    return;
+  }
+  log().warn("no audio device (" + openerWhy_ + "); playing silently");
+  Mix_AllocateChannels(kChannels);
+}
+
 void Audio::close() {
+  settle();
   unloadAll();
   if (opened_) {
     Mix_CloseAudio();
@@ -327,7 +362,7 @@ void Audio::update() {
 void Audio::unloadAll() {
   stopWorkers();
   watched_.clear();
-  if (opened_) Mix_HaltChannel(-1);
+  if (isOpen()) Mix_HaltChannel(-1);
   clips_.clear();
 }
 
@@ -389,7 +424,7 @@ int Audio::play(AudioClip* clip, float volume) {
   if (!clip) return -1;
   volume *= this->volume(soundKindOf(clip->name()));
   played_.push_back({gameTime().time, clip->name(), volume});
-  if (!opened_ || silent_) return -1;
+  if (!isOpen() || silent_) return -1;
   Mix_Chunk* chunk = clip->chunk();
   if (!chunk) return -1;
   clip->lastPlayed_ = ++plays_;
@@ -400,7 +435,7 @@ int Audio::play(AudioClip* clip, float volume) {
 }
 
 void Audio::halt(int channel) {
-  if (opened_ && channel >= 0) Mix_HaltChannel(channel);
+  if (channel >= 0 && isOpen()) Mix_HaltChannel(channel);
 }
 
 void Audio::noteStop() { stopped_.push_back({gameTime().time, played_.size()}); }

@@ -84,9 +84,18 @@ class Audio {
   ~Audio();
   // Opens the device; headless always uses SDL's dummy driver.
   bool open(bool headless);
+  // Starts opening the device off the main thread (its probe is slow on a
+  // machine without sound); whatever needs the device first waits for it.
+  void openInBackground();
   void close();
-  bool silent() const { return silent_; }
-  bool isOpen() const { return opened_; }
+  bool silent() {
+    settle();
+    return silent_;
+  }
+  bool isOpen() {
+    settle();
+    return opened_;
+  }
   // Always returns a clip: a missing file is reported once and plays nothing.
   AudioClip* load(const std::string& resourcePath);
   // The same as load() for each path, decoded ahead of play by worker threads
@@ -123,6 +132,12 @@ class Audio {
   bool channelPlaying(int channel, const AudioClip* clip) const;
 
  private:
+  // Joins the background opening, if any, and finishes it here.
+  void settle();
+  bool tryOpen();
+  std::thread opener_;
+  bool openerOk_ = false;
+  std::string openerWhy_;
   void stopWorkers();
   void work();
   void makeRoom(const AudioClip* keep);

@@ -5,8 +5,9 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
-#include <cmath>
 #include <chrono>
+#include <cmath>
+#include <limits>
 
 #include "engine/animator.h"
 #include "engine/audio.h"
@@ -69,7 +70,7 @@ Engine::~Engine() {
   if (gEngine == this) gEngine = nullptr;
 }
 
-bool Engine::init() {
+bool Engine::init(const std::string& firstScene) {
   if (opts_.headless) {
     SDL_setenv("SDL_VIDEODRIVER", "offscreen", 1);
     SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);
@@ -82,6 +83,15 @@ bool Engine::init() {
     return false;
   }
   sdlStarted_ = true;
+  // The device probe takes a while; the window and renderer need not wait for it.
+  if (!opts_.headless) audio().openInBackground();
+  settings().open(opts_.settingsPath.empty() ? Settings::defaultPath() : opts_.settingsPath);
+  audio().loadVolumes();
+  rng().seed(opts_.seeded ? opts_.seed
+                          : static_cast<uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
+  platform().headless = opts_.headless;
+  platform().kiosk = opts_.kiosk;
+  platform().systemLanguage = opts_.systemLanguage.empty() ? detectSystemLanguage() : opts_.systemLanguage;
   IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
   if (TTF_Init() != 0) log().error(std::string("cannot start the font library: ") + TTF_GetError());
 
@@ -95,6 +105,8 @@ bool Engine::init() {
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     Uint32 wf = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    // A GL renderer re-creates a window made without this flag: ask for it at once.
+    if (Renderer::triesGl(opts_.render)) wf |= SDL_WINDOW_OPENGL;
     if (opts_.fullscreen) {
       wf |= SDL_WINDOW_FULLSCREEN_DESKTOP;
       // Without a window manager nothing resizes the window for us: ask for
@@ -104,6 +116,14 @@ bool Engine::init() {
         opts_.width = dm.w;
         opts_.height = dm.h;
       }
+    }
+    if (!firstScene.empty()) {
+      // The first scene loads, and its pictures rasterise on other threads,
+      // while the window and its renderer are made.
+      screenW_ = opts_.width;
+      screenH_ = opts_.height;
+      if (!loadScene(firstScene)) return false;
+      renderer_->prefetchAhead(*root_);
     }
     // A classroom kiosk keeps the desktop's shortcuts from leaving the app.
     if (opts_.kiosk) SDL_SetHint(SDL_HINT_GRAB_KEYBOARD, "1");
@@ -122,19 +142,12 @@ bool Engine::init() {
       }
       SDL_RWclose(rw);
     }
-    if (!renderer_->init(window_, opts_.software)) return false;
+    if (!renderer_->init(window_, opts_.render)) return false;
   }
   screenW_ = renderer_->width();
   screenH_ = renderer_->height();
 
-  audio().open(opts_.headless);
-  settings().open(opts_.settingsPath.empty() ? Settings::defaultPath() : opts_.settingsPath);
-  audio().loadVolumes();
-  rng().seed(opts_.seeded ? opts_.seed
-                             : static_cast<uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
-  platform().headless = opts_.headless;
-  platform().kiosk = opts_.kiosk;
-  platform().systemLanguage = opts_.systemLanguage.empty() ? detectSystemLanguage() : opts_.systemLanguage;
+  if (opts_.headless) audio().open(true);
   return true;
 }
 
@@ -183,6 +196,7 @@ void Engine::unloadScene() {
 }
 
 bool Engine::loadScene(const std::string& name, std::string* error) {
+  const auto start = std::chrono::steady_clock::now();
   auto fresh = std::make_unique<SceneObject>("");
   SceneData nd;
   std::string err;
@@ -198,6 +212,7 @@ bool Engine::loadScene(const std::string& name, std::string* error) {
   fixedAccumulator_ = 0;
   relayout();
   awakeAndEnable(*root_);
+  loadMs_ = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
   if (onSceneChange) onSceneChange(name, "");
   return true;
 }
@@ -464,10 +479,49 @@ void Engine::drawFrame() {
   renderer_->drawToast(platform().toastText(), std::min(1.f, left / 0.3f), canvasScale_);
 }
 
-void Engine::render() {
-  if (!renderer_) return;
-  drawFrame();
+bool Engine::render() {
+  presented_ = false;
+  if (!renderer_) return false;
+  const bool changed = renderer_->refresh(*root_);
+  // The toast fades over the kept frame, and the frame after it goes shows it gone.
+  const bool toast = !platform().toastText().empty() && platform().toastLeft() > 0;
+  if (!changed && !toast && !toastShown_ && !presentAgain_) return false;
+  renderer_->show();
+  float left = platform().toastLeft();
+  renderer_->drawToast(platform().toastText(), std::min(1.f, left / 0.3f), canvasScale_);
   renderer_->present();
+  toastShown_ = toast;
+  presentAgain_ = false;
+  presented_ = true;
+  return true;
+}
+
+double Engine::idleSeconds() const {
+  constexpr double kForever = std::numeric_limits<double>::infinity();
+  // A changed frame may start more change: one more frame before any wait.
+  if (presented_ || !pendingScene_.empty() || !pendingDestroy_.empty()) return 0;
+  if (input().busy() || platform().toastLeft() > 0 || tweens().count() > 0 || physics().anyAwake()) return 0;
+  bool moving = false;
+  forEachObject(*root_, [&](SceneObject& o) {
+    if (moving || o.destroyed() || !o.activeInHierarchy()) return;
+    if (o.animator && o.animator->moving()) moving = true;
+    if (o.particles && (o.particles->playing() || !o.particles->particles().empty())) moving = true;
+    for (auto& s : o.scripts())
+      if (s->enabledCalled_ && (!s->started_ || s->type().fixedUpdate)) moving = true;
+  });
+  if (moving) return 0;
+  const Time& tm = gameTime();
+  const double due = scheduler().nextDue();
+  if (due == kForever) return kForever;
+  if (due <= tm.time + 1e-6) return 0;
+  return tm.timeScale > 0 ? (due - tm.time) / tm.timeScale : kForever;
+}
+
+void Engine::idle(double seconds) {
+  if (seconds <= 0) return;
+  Time& tm = gameTime();
+  tm.time += seconds * tm.timeScale;
+  tm.unscaledTime += seconds;
 }
 
 bool Engine::screenshot(const std::string& path) {

@@ -18,6 +18,7 @@ namespace pw {
 
 class SceneObject;
 class Renderer;
+enum class RenderMode : int;  // engine/render.h
 struct Prefab;
 struct World;
 
@@ -26,7 +27,7 @@ struct EngineOptions {
   int width = 1920, height = 1080;
   bool fullscreen = false;
   bool kiosk = false;     // full screen, keyboard grabbed, no way out on the parents' page
-  bool software = false;  // window mode: force the software renderer
+  RenderMode render{};  // window mode; Auto when zero
   uint32_t seed = 0;
   bool seeded = false;
   std::string settingsPath;  // empty: the XDG default
@@ -41,8 +42,9 @@ class Engine {
   Engine(const Engine&) = delete;
   Engine& operator=(const Engine&) = delete;
 
-  // SDL, renderer, audio, settings. False with a message on stderr.
-  bool init();
+  // SDL, renderer, audio, settings; in a window, the first scene too when
+  // named, loaded while the window is made. False with a message on stderr.
+  bool init(const std::string& firstScene = {});
   const EngineOptions& options() const { return opts_; }
 
   // Loads now; on failure the current scene stays and error says why.
@@ -50,6 +52,8 @@ class Engine {
   // Scripts ask through engine/api.h: the change happens at the end of the frame.
   void requestScene(const std::string& name) { pendingScene_ = name; }
   const std::string& sceneName() const { return data_.name; }
+  // How long the last scene that loaded took, in milliseconds.
+  double lastLoadMs() const { return loadMs_; }
   const SceneData& sceneData() const { return data_; }
   // Called after each scene change attempt with (name, error or "").
   std::function<void(const std::string&, const std::string&)> onSceneChange;
@@ -61,7 +65,19 @@ class Engine {
   void destroy(SceneObject* obj);
 
   void step(float dt);
-  void render();
+  // Draws the frame if it changed and presents it; false when the screen
+  // already shows it and nothing was drawn or presented.
+  bool render();
+  // The window lost what it showed (exposed, restored): the next render presents.
+  void presentAgain() { presentAgain_ = true; }
+  // How long, in real seconds, the screen stays as it is unless input
+  // arrives: 0 when the next frame is due at once, infinity when only input
+  // can change anything. Asked after render().
+  double idleSeconds() const;
+  // The loop waited that long without a frame: game time moves on, so timed
+  // routines and delayed calls stay on time; physics, asleep meanwhile, is not
+  // stepped for it.
+  void idle(double seconds);
   bool screenshot(const std::string& path);
   Renderer* renderer() { return renderer_.get(); }
   SDL_Window* window() { return window_; }
@@ -92,6 +108,10 @@ class Engine {
   int laidOutW_ = -1, laidOutH_ = -1;
   float canvasScale_ = 1;
   double fixedAccumulator_ = 0;
+  double loadMs_ = 0;
+  bool presented_ = false;  // the last render changed the screen
+  bool presentAgain_ = false;
+  bool toastShown_ = false;
   std::string pendingScene_;
   std::vector<SceneObject*> pendingDestroy_;
   std::unique_ptr<World> world_;

@@ -107,6 +107,14 @@ void Input::beginFrame(float dt) {
   accel_.x += std::clamp(diff, -stepMax, stepMax);
 }
 
+bool Input::busy() const {
+  if (!touches_.empty() || !queue_.empty() || stick_ != 0 || wheel_ != 0 || pendingWheel_ != 0) return true;
+  for (int k = 0; k < static_cast<int>(Key::Count); ++k)
+    if (held_[k] || padHeld_[k] || pendingDown_[k] || down_[k]) return true;
+  // A device's own tilt comes with its events; a tilt made up from what is held eases back to 0.
+  return !hasAccelerometer_ && accel_.x != 0;
+}
+
 void Input::reset() { *this = Input(); }
 
 Input& input() {

@@ -55,6 +55,9 @@ class Input {
   bool GetKeyDown(Key k) const { return down_[static_cast<int>(k)]; }
   bool GetKey(Key k) const { return held_[static_cast<int>(k)]; }
   Vec3 acceleration() const { return accel_; }
+  // Something is held, queued or still tilting: the next frame may differ
+  // though no new event arrives.
+  bool busy() const;
   void reset();
 
  private:

@@ -77,6 +77,11 @@ std::string xdgDataHome() {
   return v.empty() || v[0] != '/' ? home() + "/.local/share" : v;
 }
 
+std::string xdgCacheHome() {
+  std::string v = env("XDG_CACHE_HOME");
+  return v.empty() || v[0] != '/' ? home() + "/.cache" : v;
+}
+
 std::string picturesDir() {
   std::string v = env("XDG_PICTURES_DIR");
   if (!v.empty() && v[0] == '/') return v;

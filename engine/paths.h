@@ -15,6 +15,7 @@ std::string findResource(const std::string& rel, std::initializer_list<const cha
 
 std::string xdgConfigHome();  // $XDG_CONFIG_HOME or ~/.config
 std::string xdgDataHome();    // $XDG_DATA_HOME or ~/.local/share
+std::string xdgCacheHome();   // $XDG_CACHE_HOME or ~/.cache
 std::string picturesDir();    // XDG pictures folder, or ~/Pictures
 
 }  // namespace pw

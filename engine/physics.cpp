@@ -126,6 +126,13 @@ void Physics::forget(SceneObject& obj) {
   std::erase(bodies_, &obj);
 }
 
+bool Physics::anyAwake() const {
+  return std::any_of(bodies_.begin(), bodies_.end(), [](const SceneObject* o) {
+    const b2Body* b = o->collider->body;
+    return b && b->IsEnabled() && b->GetType() != b2_staticBody && b->IsAwake();
+  });
+}
+
 void Physics::clear() {
   for (SceneObject* o : std::vector<SceneObject*>(bodies_)) forget(*o);
   bodies_.clear();

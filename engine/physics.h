@@ -30,6 +30,8 @@ class Physics {
   void forget(SceneObject& obj);  // before an object is destroyed
   void clear();
   size_t bodyCount() const { return bodies_.size(); }
+  // A body that can still move: the next step may change the scene.
+  bool anyAwake() const;
 
   // Exact overlap of two colliders' current shapes.
   static bool isTouching(const SceneObject& a, const SceneObject& b);

@@ -1,26 +1,131 @@
-// Renderer set-up: the window's renderer (accelerated, else software) or a
-// software renderer on a memory surface for headless runs, and their teardown.
+// Renderer set-up: the window's renderer (accelerated unless its GL is a
+// software rasteriser, else software) or a software renderer on a memory
+// surface for headless runs, and their teardown.
 #include "engine/render.h"
 
 #include <SDL.h>
 #include <SDL_ttf.h>
 
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <string>
+#include <vector>
 
+#include "engine/files.h"
 #include "engine/log.h"
+#include "engine/paths.h"
 
 namespace pw {
+
+namespace fs = std::filesystem;
 
 Renderer::Renderer() = default;
 Renderer::~Renderer() { shutdown(); }
 
 static void commonHints() { SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear"); }
 
-bool Renderer::init(SDL_Window* window, bool software) {
+bool isSoftwareRasteriser(const std::string& glRenderer) {
+  std::string name;
+  for (char c : glRenderer) name += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  // Hardware drivers may name LLVM too (their shader compiler): match the rasterisers' own names.
+  for (const char* soft : {"llvmpipe", "softpipe", "swrast", "software rasterizer", "software renderer"})
+    if (name.find(soft) != std::string::npos) return true;
+  return false;
+}
+
+// The GL renderer string of the context SDL's renderer just made current;
+// empty for a renderer that is not GL.
+static std::string glRendererName(SDL_Renderer* r) {
+  SDL_RendererInfo ri;
+  if (SDL_GetRendererInfo(r, &ri) != 0 || std::strncmp(ri.name, "opengl", 6) != 0) return {};
+  using GetString = const unsigned char* (*)(unsigned int);
+  auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  constexpr unsigned int kGlRenderer = 0x1F01;
+  const unsigned char* name = getString ? getString(kGlRenderer) : nullptr;
+  return name ? reinterpret_cast<const char*>(name) : "";
+}
+
+namespace {
+
+// What a look at GL depends on: the display, the video driver, GL's own
+// switches and the GPU devices present. When any changes, GL is looked at again.
+std::string glSetupKey() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  std::string key = driver ? driver : "";
+  for (const char* var : {"DISPLAY", "WAYLAND_DISPLAY", "LIBGL_ALWAYS_SOFTWARE", "GALLIUM_DRIVER",
+                          "MESA_LOADER_DRIVER_OVERRIDE", "__GLX_VENDOR_LIBRARY_NAME"}) {
+    const char* v = std::getenv(var);
+    key += std::string(" ") + var + "=" + (v ? v : "");
+  }
+  std::vector<std::string> devices;
+  std::error_code ec;
+  for (const char* dir : {"/dev/dri", "/dev"})
+    for (auto it = fs::directory_iterator(dir, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
+      std::string name = it->path().filename().string();
+      if (std::string(dir) == "/dev/dri" || name.rfind("nvidia", 0) == 0) devices.push_back(name);
+    }
+  std::sort(devices.begin(), devices.end());
+  for (const std::string& d : devices) key += " " + d;
+  return key;
+}
+
+std::string glCacheFile() { return xdgCacheHome() + "/pollywick/gl-renderer"; }
+
+// The GL renderer string last seen with this setup; empty when unknown.
+std::string rememberedGl() {
+  std::string text, err;
+  if (!readRegularFile(glCacheFile(), 4096, text, err)) return {};
+  const size_t nl = text.find('\n');
+  if (nl == std::string::npos || text.substr(0, nl) != glSetupKey()) return {};
+  std::string name = text.substr(nl + 1);
+  if (!name.empty() && name.back() == '\n') name.pop_back();
+  return name;
+}
+
+void rememberGl(const std::string& name) {
+  if (name.empty() || rememberedGl() == name) return;
+  std::error_code ec;
+  fs::create_directories(fs::path(glCacheFile()).parent_path(), ec);
+  std::string err;
+  if (!writeFileAtomically(glCacheFile(), glSetupKey() + "\n" + name + "\n", err))
+    log().debug("cannot remember the GL renderer: " + err);
+}
+
+}  // namespace
+
+bool Renderer::triesGl(RenderMode mode) {
+  return mode == RenderMode::Accelerated || (mode == RenderMode::Auto && !isSoftwareRasteriser(rememberedGl()));
+}
+
+bool Renderer::init(SDL_Window* window, RenderMode mode) {
   commonHints();
-  if (!software) r_ = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+  if (mode == RenderMode::Software) {
+    choice_ = "asked for with --software";
+  } else if (!triesGl(mode)) {
+    choice_ = "GL was " + rememberedGl() + " when last looked at, a software rasteriser; --accelerated uses it anyway";
+  } else {
+    r_ = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    const std::string gl = r_ ? glRendererName(r_) : "";
+    rememberGl(gl);
+    if (!r_) {
+      choice_ = std::string("no accelerated renderer: ") + SDL_GetError();
+      if (mode == RenderMode::Accelerated) log().warn(choice_ + "; using software");
+    } else if (mode == RenderMode::Accelerated) {
+      choice_ = "asked for with --accelerated" + (gl.empty() ? "" : "; GL is " + gl);
+    } else if (isSoftwareRasteriser(gl)) {
+      choice_ = "GL is " + gl + ", a software rasteriser; --accelerated uses it anyway";
+      SDL_DestroyRenderer(r_);
+      r_ = nullptr;
+    } else {
+      choice_ = gl.empty() ? "accelerated" : "GL is " + gl;
+    }
+  }
   if (!r_) {
-    if (!software) log().warn(std::string("no accelerated renderer (") + SDL_GetError() + "); using software");
+    // The software frame goes to the window as it is, not through GL.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     r_ = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
   }
   if (!r_) {
@@ -31,6 +136,9 @@ bool Renderer::init(SDL_Window* window, bool software) {
   SDL_GetRendererInfo(r_, &ri);
   driver_ = ri.name;
   accelerated_ = (ri.flags & SDL_RENDERER_ACCELERATED) != 0;
+  // The software renderer reports vsync yet presents at once.
+  vsync_ = accelerated_ && (ri.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+  log().debug("renderer: " + driver_ + " (" + choice_ + ")");
   SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
   updateOutputSize();
   return true;
@@ -67,6 +175,10 @@ void Renderer::updateOutputSize() {
 }
 
 void Renderer::shutdown() {
+  joinAhead();
+  for (Pending& p : pending_)
+    if (p.surface) SDL_FreeSurface(p.surface);
+  pending_.clear();
   dropCaches();
   if (target_) SDL_DestroyTexture(target_);
   target_ = nullptr;

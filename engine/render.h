@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -28,12 +29,26 @@ struct Particle;
 struct Text;
 struct Stroke;
 
+// Which renderer a window gets: chosen by itself, or forced from the command line.
+enum class RenderMode : int { Auto, Software, Accelerated };
+
+// A GL renderer string that names a rasteriser running on the CPU, where
+// SDL's own software renderer is the faster path.
+bool isSoftwareRasteriser(const std::string& glRenderer);
+
 class Renderer {
  public:
   Renderer();
   ~Renderer();
-  // Window mode; software forces the software renderer.
-  bool init(SDL_Window* window, bool software);
+  // Window mode. Auto takes the accelerated renderer unless its GL is a
+  // software rasteriser, and falls back to software when there is none.
+  bool init(SDL_Window* window, RenderMode mode);
+  // Whether init tries GL in this mode: not for software, nor by itself where
+  // the last look at GL on this same display and devices found a software
+  // rasteriser (remembered in the XDG cache folder).
+  static bool triesGl(RenderMode mode);
+  // Why init chose the renderer it did, for the log.
+  const std::string& choice() const { return choice_; }
   // Headless: a software renderer drawing into memory.
   bool initHeadless(int w, int h);
   void resizeHeadless(int w, int h);
@@ -44,14 +59,28 @@ class Renderer {
   void updateOutputSize();
   const std::string& driverName() const { return driver_; }
   bool accelerated() const { return accelerated_; }
+  // Presents wait for the display's refresh (the software renderer's do not).
+  bool vsync() const { return vsync_; }
 
-  void draw(SceneObject& root);
+  void draw(SceneObject& root) {
+    refresh(root);
+    show();
+  }
+  // Brings the kept frame up to date; true when what it shows changed.
+  bool refresh(SceneObject& root);
+  // Puts the kept frame on the output.
+  void show();
   // A short message in a dark bubble near the bottom, over everything.
   void drawToast(const std::string& text, float alpha, float scale);
   void present();
   bool screenshot(const std::string& pngPath);
   // One pixel of what was last drawn, at a world point: 0xRRGGBB, or -1 off screen.
   long pixelAt(Vec2 world);
+
+  // Starts rasterising, on worker threads, the pictures the scene's first
+  // frame will draw, while the window and renderer are still being made; that
+  // frame only turns them into textures.
+  void prefetchAhead(const SceneObject& root);
 
   // Texture of a picture drawn at about w x h pixels; null if missing.
   SDL_Texture* picture(const std::string& name, int w, int h, float* aspect = nullptr);
@@ -102,6 +131,8 @@ class Renderer {
   bool pictureKey(const std::string& name, int w, int h, Pending& out);
   void want(const std::string& name, int w, int h);  // queue for the next rasterisePending
   void rasterisePending();
+  void rasteriseSurfaces();  // those of pending_ not yet tried, side by side
+  void joinAhead();
   void rasterise(Pending& p);
   SDL_Texture* store(Pending& p);
   void evict();
@@ -142,11 +173,15 @@ class Renderer {
   SDL_Texture* target_ = nullptr;  // the last frame, kept while nothing changes
   uint64_t lastHash_ = 0;
   bool kept_ = false;  // target_ holds the scene whose hash is lastHash_
+  bool direct_ = false;  // no kept frame: the scene was drawn straight to the output
   int w_ = 0, h_ = 0;
   std::string driver_;
+  std::string choice_;
   bool accelerated_ = false;
+  bool vsync_ = false;
   long frame_ = 0;
-  std::vector<Pending> pending_;
+  std::vector<Pending> pending_;  // the ahead_ thread's until joined
+  std::thread ahead_;
   std::unordered_map<std::string, PicInfo> infos_;
   std::unordered_map<std::string, Pic> pics_;
   std::unordered_map<std::string, Pic> texts_;

@@ -52,22 +52,26 @@ bool Renderer::frameTarget() {
 // A still screen need not be drawn again: the last frame is kept in a texture
 // and drawn afresh only when something visible changed. Window and headless
 // runs take the same path, so tests see a stale frame if a change is missed.
-void Renderer::draw(SceneObject& root) {
-  if (!r_) return;
+bool Renderer::refresh(SceneObject& root) {
+  if (!r_) return false;
   FrameHash hash;
   hashObject(root, hash);
-  if (!frameTarget()) {
+  direct_ = !frameTarget();
+  if (direct_) {
     drawScene(root);
-    return;
+    return true;
   }
-  if (!kept_ || hash.animated() || hash.value() != lastHash_) {
-    SDL_SetRenderTarget(r_, target_);
-    drawScene(root);
-    SDL_SetRenderTarget(r_, nullptr);
-    lastHash_ = hash.value();
-    kept_ = !hash.animated();
-  }
-  SDL_RenderCopy(r_, target_, nullptr, nullptr);
+  if (kept_ && !hash.animated() && hash.value() == lastHash_) return false;
+  SDL_SetRenderTarget(r_, target_);
+  drawScene(root);
+  SDL_SetRenderTarget(r_, nullptr);
+  lastHash_ = hash.value();
+  kept_ = !hash.animated();
+  return true;
+}
+
+void Renderer::show() {
+  if (r_ && !direct_) SDL_RenderCopy(r_, target_, nullptr, nullptr);
 }
 
 void Renderer::drawScene(const SceneObject& root) {
@@ -82,6 +86,7 @@ void Renderer::drawScene(const SceneObject& root) {
 // A scene's first frame meets all its pictures at once: gathered first, the
 // new ones are rasterised side by side instead of one by one mid-frame.
 void Renderer::prefetch(const SceneObject& root) {
+  joinAhead();
   gatherPictures(root);
   rasterisePending();
 }

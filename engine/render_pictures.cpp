@@ -265,12 +265,23 @@ void Renderer::want(const std::string& name, int w, int h) {
 // A scene's first frame meets all its pictures at once; rasterised one by
 // one they would take most of the start-up.
 void Renderer::rasterisePending() {
+  joinAhead();
   if (pending_.empty()) return;
+  rasteriseSurfaces();
+  for (Pending& p : pending_) store(p);
+  pending_.clear();
+}
+
+void Renderer::rasteriseSurfaces() {
+  std::vector<Pending*> todo;
+  for (Pending& p : pending_)
+    if (!p.surface && p.error.empty()) todo.push_back(&p);
+  if (todo.empty()) return;
   std::atomic<size_t> next{0};
   auto work = [&] {
-    for (size_t i; (i = next++) < pending_.size();) rasterise(pending_[i]);
+    for (size_t i; (i = next++) < todo.size();) rasterise(*todo[i]);
   };
-  size_t helpers = std::min<size_t>(pending_.size(), std::max(1u, std::thread::hardware_concurrency())) - 1;
+  size_t helpers = std::min<size_t>(todo.size(), std::max(1u, std::thread::hardware_concurrency())) - 1;
   std::vector<std::thread> threads;
   try {
     for (size_t i = 0; i < helpers; ++i) threads.emplace_back(work);
@@ -279,8 +290,20 @@ void Renderer::rasterisePending() {
   }
   work();
   for (auto& t : threads) t.join();
-  for (Pending& p : pending_) store(p);
-  pending_.clear();
+}
+
+void Renderer::prefetchAhead(const SceneObject& root) {
+  joinAhead();
+  gatherPictures(root);
+  try {
+    ahead_ = std::thread([this] { rasteriseSurfaces(); });
+  } catch (const std::system_error&) {
+    // No thread to spare: the first frame rasterises them itself.
+  }
+}
+
+void Renderer::joinAhead() {
+  if (ahead_.joinable()) ahead_.join();
 }
 
 // Works on files and surfaces only, so several can run at once.

@@ -1,6 +1,7 @@
 #include "engine/scheduler.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "engine/clock.h"
 #include "engine/handle.h"
@@ -98,6 +99,15 @@ void Scheduler::tick() {
                                                 d.owner->type().name);
   }
   std::erase_if(invokes_, [](const Delayed& d) { return d.cancelled; });
+}
+
+double Scheduler::nextDue() const {
+  double due = std::numeric_limits<double>::infinity();
+  for (const auto& r : running_)
+    if (r.owner && !r.routine.done()) due = std::min(due, r.routine.wakeAt());
+  for (const auto& d : invokes_)
+    if (!d.cancelled) due = std::min(due, d.at);
+  return due;
 }
 
 void Scheduler::clear() {

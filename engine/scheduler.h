@@ -24,6 +24,9 @@ class Scheduler {
 
   // Resumes routines whose wait is over, then fires due delayed calls.
   void tick();
+  // The earliest game time at which a routine or delayed call is due;
+  // infinity when none waits. A routine waiting for the next frame is due now.
+  double nextDue() const;
   void clear();
   size_t routineCount() const;
   size_t invokeCount() const { return invokes_.size(); }

@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <variant>
 #include <vector>
 
@@ -146,6 +147,8 @@ struct ScriptType {
   std::vector<FieldDesc> fields;  // declared order
   std::map<std::string, MethodDesc> methods;
   std::map<std::string, RoutineDesc> routines;
+  // The class has fixed-step work of its own: its scene never waits idle.
+  bool fixedUpdate = false;
   const FieldDesc* field(const std::string& n) const {
     for (auto& f : fields)
       if (f.name == n) return &f;
@@ -181,6 +184,7 @@ class ScriptClass {
     ScriptType t;
     t.name = std::move(name);
     t.create = [] { return std::unique_ptr<Script>(new C()); };
+    t.fixedUpdate = !std::is_same_v<decltype(&C::FixedUpdate), void (Script::*)()>;
     type_ = &ScriptRegistry::instance().add(std::move(t));
   }
   template <class T>

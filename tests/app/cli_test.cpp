@@ -73,6 +73,7 @@ TEST_F(Cli, ABadCommandLinePrintsTheUsageAndExitsTwo) {
       // An option is never taken as another's value; seeds are decimal.
       {{"--headless", "--scene", "--settings", "s.ini"}, "--scene"},
       {{"--headless", "--seed", "0x10"}, "--seed"},
+      {{"--software", "--accelerated"}, "--accelerated"},
       // A kiosk is always full screen.
       {{"--kiosk", "--windowed"}, "--kiosk"},
   };
@@ -110,6 +111,51 @@ TEST_F(Cli, AWindowRunPlaysAnInputScriptAndCountsItsObjects) {
            "--settings", file("s.ini")});
   EXPECT_EQ(r.code, 1);
   EXPECT_NE(r.err.find("bad.txt: line 1:"), std::string::npos) << r.err;
+}
+
+// Left to itself the app takes GL unless GL is a software rasteriser, and
+// remembers what it found for the next start on the same display; either flag
+// forces a path; the log and the stats say which and why.
+TEST_F(Cli, TheRendererIsChosenByItselfOrForcedAndTheLogSaysWhy) {
+  const std::string cache = file("cache");
+  setenv("XDG_CACHE_HOME", cache.c_str(), 1);
+  struct Case {
+    const char* what;
+    std::vector<std::string> flags;
+    const char* because;  // in the stated reason; null: what GL turns out to be decides
+    bool remembered;      // decided from the last look at GL, when that found a software rasteriser
+  } cases[] = {
+      {"by itself, first", {}, nullptr, false},
+      {"by itself, again", {}, nullptr, true},
+      {"forced to GL", {"--accelerated"}, "--accelerated", false},
+      {"forced to software", {"--software"}, "--software", false},
+      {"by itself, on another display", {}, nullptr, false},
+  };
+  bool cpuGlSeen = false;
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (std::string(c.what) == "by itself, on another display")
+      std::ofstream(cache + "/pollywick/gl-renderer") << "x11 DISPLAY=:99\nllvmpipe\n";
+    std::vector<std::string> args{"--windowed", "--size",     "320x200",     "--frames", "1",
+                                  "--verbose",  "--settings", file("s.ini"), "--stats",  file("stats.json")};
+    args.insert(args.end(), c.flags.begin(), c.flags.end());
+    Result r = run(args);
+    ASSERT_EQ(r.code, 0) << r.err;
+    nlohmann::json st = nlohmann::json::parse(testutil::readFile(file("stats.json")));
+    const std::string choice = st["renderer_choice"], driver = st["renderer"];
+    EXPECT_NE(r.err.find("renderer: " + driver + " (" + choice + ")"), std::string::npos) << r.err;
+    // Without any GL (or with one that fails) every path ends in software.
+    const bool noGl = choice.find("no accelerated renderer") != std::string::npos;
+    const bool cpuGl = choice.find("a software rasteriser") != std::string::npos;
+    const bool remembered = choice.find("when last looked at") != std::string::npos;
+    if (c.flags.empty() && !remembered) cpuGlSeen = cpuGl;
+    EXPECT_EQ(remembered, c.remembered && cpuGlSeen) << choice;
+    const bool statesCause = !c.because || noGl || choice.find(c.because) != std::string::npos;
+    EXPECT_TRUE(statesCause) << choice;
+    const bool wantAccelerated =
+        !noGl && (c.flags == std::vector<std::string>{"--accelerated"} || (c.flags.empty() && !cpuGl));
+    EXPECT_EQ(st["accelerated"].get<bool>(), wantAccelerated) << choice;
+  }
 }
 
 TEST_F(Cli, BadInputScriptsAndSourcesExitOneWithTheReason) {

@@ -18,6 +18,24 @@
 
 namespace {
 
+// The window opens its device on a worker thread; a sound asked for before
+// that is done waits for it and plays, its length known.
+TEST(Audio, ASoundAskedForWhileTheDeviceOpensStillPlays) {
+  Harness h;
+  pw::audio().close();
+  pw::audio().openInBackground();
+  pw::AudioClip* tone = pw::audio().load("sounds/test_tone");
+  pw::AudioPlayer player;
+  player.PlayOneShot(tone);
+  EXPECT_TRUE(player.isPlaying());
+  EXPECT_FALSE(pw::audio().silent()) << "a window's device plays, on SDL's dummy driver here";
+  EXPECT_NEAR(tone->length(), 0.25f, 0.005f);
+  pw::audio().close();
+  pw::audio().openInBackground();  // closed again before anything asked
+  pw::audio().close();
+  pw::audio().open(true);
+}
+
 TEST(Audio, ClipsAreFoundWithoutExtensionAndKnowTheirLength) {
   Harness h;
   struct Case {

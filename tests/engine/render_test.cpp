@@ -44,6 +44,26 @@ testutil::Picture shoot(Harness& h) {
   return p;
 }
 
+TEST(Render, OnlyAGlThatRasterisesOnTheCpuCountsAsSoftware) {
+  struct Case {
+    const char* glRenderer;
+    bool software;
+  } cases[] = {
+      {"llvmpipe (LLVM 15.0.6, 256 bits)", true},
+      {"softpipe", true},
+      {"Mesa OffScreen swrast", true},
+      {"Software Rasterizer", true},
+      {"Apple Software Renderer", true},
+      // Hardware drivers that name LLVM for their shader compiler.
+      {"AMD Radeon RX 580 Series (radeonsi, polaris10, LLVM 15.0.6, DRM 3.49, 6.1.0)", false},
+      {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", false},
+      {"NVIDIA GeForce GTX 1060 6GB/PCIe/SSE2", false},
+      {"virgl", false},
+      {"", false},
+  };
+  for (auto c : cases) EXPECT_EQ(pw::isSoftwareRasteriser(c.glRenderer), c.software) << c.glRenderer;
+}
+
 TEST(Render, AScreenshotIsAPictureOfTheScreenSize) {
   Harness h("", sized(320, 200));
   addPicture(h, "Red", {160, 100}, {40, 40}, "test/solid");
