@@ -3,9 +3,10 @@
 // game's start from cold caches and its frames while a letter is dragged;
 // connect the dots: its load and a frame while the line follows the finger;
 // the matching game's load and frames while a line is drawn; the painting
-// game while a finger draws, and a painting's save; and the 137 spoken words
-// a scene loads: the time until every clip can play and the memory they hold.
-// bench/run.sh runs them and prints the medians.
+// game while a finger draws, the frames from a finger's move to the one that
+// shows it, frames while a save runs on its thread, and a painting's save;
+// and the 137 spoken words a scene loads: the time until every clip can play
+// and the memory they hold. bench/run.sh runs them and prints the medians.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -29,6 +30,7 @@
 #include "engine/particles.h"
 #include "engine/paint_canvas.h"
 #include "engine/render.h"
+#include "games/drawing/paint/Game4_Paint.h"
 #include "shell/GameHelper.h"
 
 namespace {
@@ -235,6 +237,10 @@ void PaintFrameStroke(benchmark::State& state) {
     return pw::Vec2{960 + 600 * std::sin(a), 610 + 320 * std::sin(a * 1.7f)};
   };
   if (k < 0) {
+    // The matching game's benchmark leaves its finger down: lifted, or the
+    // page would never see this finger begin and nothing would be painted.
+    pw::input().pointerUp(0, at(0));
+    e.step(dt);
     paintFolders();
     e.loadScene("Game4_Paint");
     for (int i = 0; i < 16; ++i) e.step(dt);
@@ -251,9 +257,8 @@ void PaintFrameStroke(benchmark::State& state) {
   }
 }
 
-// A 1920x1080 painting of 20 long strokes drawn, encoded and written into the album.
-void PaintSave1080(benchmark::State& state) {
-  paintFolders();
+// A 1920x1080 page of 20 long strokes.
+pw::Painting twentyStrokes() {
   pw::Painting p;
   for (int s = 0; s < 20; ++s) {
     pw::Stroke st;
@@ -265,6 +270,160 @@ void PaintSave1080(benchmark::State& state) {
     }
     p.strokes.push_back(std::move(st));
   }
+  return p;
+}
+
+// The painting scene on a page of its own (no draft of an earlier run), with
+// its canvas and script.
+pw::PaintCanvas* paintScene(pw::Painting page, Game4_Paint** game = nullptr) {
+  pw::Engine& e = *bench().engine;
+  pw::input().pointerUp(0, {0, 0});  // a finger an earlier benchmark left down
+  e.step(static_cast<float>(pw::kHeadlessStep));
+  paintFolders();
+  e.loadScene("Game4_Paint");
+  for (int i = 0; i < 16; ++i) e.step(static_cast<float>(pw::kHeadlessStep));
+  pw::SceneObject* o = e.root().find("Canvas/Page");
+  pw::SceneObject* g = e.root().find("Game");
+  if (!o || !o->paint || !g || !g->script<Game4_Paint>()) {
+    std::fputs("pollywick_bench: Game4_Paint has no canvas or script\n", stderr);
+    std::exit(1);
+  }
+  o->paint->replace(std::move(page));
+  if (game) *game = g->script<Game4_Paint>();
+  e.render();
+  return o->paint.get();
+}
+
+void msCounters(benchmark::State& state, std::vector<double> ms, const char* prefix = "") {
+  std::sort(ms.begin(), ms.end());
+  if (ms.empty()) return;
+  state.counters[std::string(prefix) + "median_ms"] = ms[ms.size() / 2];
+  state.counters[std::string(prefix) + "p99_ms"] = ms[std::min(ms.size() - 1, ms.size() * 99 / 100)];
+}
+
+// A finger zig-zagging over fresh paper, in screen pixels: rows 40 px apart,
+// moves of 30 px, so no move lands on paint already there.
+pw::Vec2 zigZag(int i) {
+  const int perRow = 44;
+  int row = (i / perRow) % 18, k = i % perRow;
+  float x = row % 2 ? 1620.f - 30.f * static_cast<float>(k) : 300.f + 30.f * static_cast<float>(k);
+  return {x, 960.f - 40.f * static_cast<float>(row)};
+}
+
+// From a finger's move to the frame that shows it: after each move, frames
+// are stepped and drawn until the screen where the stroke's new part ends
+// (halfway to the finger: the curve's last midpoint) is no longer paper.
+// Counters: the frames that took (median, max) and the time from the move to
+// the end of that frame's draw.
+void PaintMoveToFrame(benchmark::State& state) {
+  pw::Engine& e = *bench().engine;
+  const float dt = static_cast<float>(pw::kHeadlessStep);
+  paintScene({});
+  pw::Renderer& r = *e.renderer();
+  const long paper = r.pixelAt(zigZag(1));
+  int k = 0;
+  pw::input().pointerDown(0, zigZag(k));
+  e.step(dt);
+  e.render();
+  std::vector<double> ms, frames;
+  for (auto _ : state) {
+    ++k;
+    if (k % (44 * 18) == 0) {  // the page is full: a fresh one, untimed
+      state.PauseTiming();
+      pw::input().pointerUp(0, zigZag(k - 1));
+      e.step(dt);
+      e.root().find("Canvas/Page")->paint->replace({});
+      pw::input().pointerDown(0, zigZag(k));
+      e.step(dt);
+      e.render();
+      state.ResumeTiming();
+      continue;
+    }
+    pw::Vec2 from = zigZag(k - 1), to = zigZag(k), end = (from + to) * 0.5f;
+    auto t0 = std::chrono::steady_clock::now();
+    pw::input().pointerMove(0, to);
+    int n = 0;
+    double took = 0;
+    do {
+      e.step(dt);
+      e.render();
+      ++n;
+      took = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    } while (r.pixelAt(end) == paper && n < 8);
+    if (n >= 8) {
+      state.SkipWithError("the move never showed");
+      break;
+    }
+    ms.push_back(took);
+    frames.push_back(n);
+  }
+  pw::input().pointerUp(0, zigZag(k));
+  e.step(dt);
+  msCounters(state, ms);
+  std::sort(frames.begin(), frames.end());
+  if (!frames.empty()) {
+    state.counters["frames_median"] = frames[frames.size() / 2];
+    state.counters["frames_max"] = frames.back();
+  }
+  e.loadScene("MainMenu");
+}
+
+// Frames of the painting game while a finger paints, on a page of 20 long
+// strokes: with no save (arg 0), and with the save button touched again each
+// time the last save has ended (arg 1), so a 1920x1080 save is drawn, encoded
+// and written on its thread through every measured frame, its flash and toast
+// drawn as a child sees them; and (arg 2) the save's thread alone, restarted
+// as it ends, without the button's flash and toast.
+void PaintFramesDuringSave(benchmark::State& state) {
+  pw::Engine& e = *bench().engine;
+  const float dt = static_cast<float>(pw::kHeadlessStep);
+  // 1: through the save button, with its flash and toast; 2: the save's thread alone.
+  const bool saving = state.range(0) != 0, bare = state.range(0) == 2;
+  pw::PictureSave direct;
+  const std::string album = (bench().dir / "Pictures" / "TinyTrail").string();
+  Game4_Paint* game = nullptr;
+  paintScene(twentyStrokes(), &game);
+  auto at = [](int i) {
+    float a = static_cast<float>(i) * 0.05f;
+    return pw::Vec2{960 + 600 * std::sin(a), 610 + 320 * std::sin(a * 1.7f)};
+  };
+  int k = 0, saves = 0, framesSaving = 0;
+  pw::input().pointerDown(0, at(k));
+  e.step(dt);
+  e.render();
+  std::vector<double> ms;
+  for (auto _ : state) {
+    if (bare && !direct.running()) {
+      direct.start(e.root().find("Canvas/Page")->paint->painting, album, "bench");
+      ++saves;
+    } else if (saving && !bare && !game->IS_SAVING_PHOTO) {
+      game->onClickSave();
+      ++saves;
+    }
+    framesSaving += (bare ? direct.running() : game->IS_SAVING_PHOTO) ? 1 : 0;
+    auto t0 = std::chrono::steady_clock::now();
+    pw::input().pointerMove(0, at(++k));
+    e.step(dt);
+    e.render();
+    ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+  }
+  pw::input().pointerUp(0, at(k));
+  while (game->IS_SAVING_PHOTO) e.step(dt);
+  direct.wait();
+  msCounters(state, ms);
+  // Counters that are always zero break the CSV of the aggregates.
+  if (saving) {
+    state.counters["saves"] = saves;
+    state.counters["frames_saving"] = framesSaving;
+  }
+  fs::remove_all(bench().dir / "Pictures");
+  e.loadScene("MainMenu");
+}
+
+// A 1920x1080 painting of 20 long strokes drawn, encoded and written into the album.
+void PaintSave1080(benchmark::State& state) {
+  paintFolders();
+  pw::Painting p = twentyStrokes();
   std::string folder = (bench().dir / "Pictures" / "TinyTrail").string();
   for (auto _ : state) {
     std::string png, path, error;
@@ -459,6 +618,15 @@ BENCHMARK(RelacionarFrameDrawing)
     ->Iterations(1)
     ->Repetitions(300)
     ->ComputeStatistics("p99", p99)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(PaintMoveToFrame)->Unit(benchmark::kMillisecond)->Iterations(150)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(PaintFramesDuringSave)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(200)
+    ->Repetitions(3)
     ->ReportAggregatesOnly(true);
 BENCHMARK(PaintSave1080)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(PaintFrameStroke)

@@ -272,6 +272,9 @@ RELACIONAR_COUNT=$(wc -l <"$TMP/relacionar.txt")
 # Painting: the mouse paints 20 strokes over the page, each a continuous loop,
 # so 20 undo steps are held; the frames from 3 to 9 s of game time are kept
 # and the peak memory is read at the end.
+painting_frames() {  # painting_frames STATS.json: its frames from 3 to 9 s
+  frames_after "$1" 3000 | awk -v n="$(frames_after "$1" 9000 | wc -l)" '{v[NR] = $1} END {for (j = 1; j <= NR - n; ++j) print v[j]}'
+}
 paint_strokes() {
   sleep 2.5
   # shellcheck disable=SC2046 # the words of one command chain
@@ -286,15 +289,31 @@ paint_strokes() {
 : >"$TMP/paint.txt"
 : >"$TMP/paint.rss"
 for i in $(seq "$FRAME_RUNS"); do
+  rm -f "$TMP/data/pollywick/painting-draft.json"  # each run paints its 20 strokes on a blank page
   paint_strokes &
   DRAG=$!
   SDL_RENDER_VSYNC=0 window "$TMP/paint$i.json" --scene Game4_Paint --until 10
   wait "$DRAG"
-  frames_after "$TMP/paint$i.json" 3000 | awk -v n="$(frames_after "$TMP/paint$i.json" 9000 | wc -l)" \
-    '{v[NR] = $1} END {for (j = 1; j <= NR - n; ++j) print v[j]}' >>"$TMP/paint.txt"
+  painting_frames "$TMP/paint$i.json" >>"$TMP/paint.txt"
   field "$TMP/paint$i.json" peak_rss_kb >>"$TMP/paint.rss"
 done
 PAINT_COUNT=$(wc -l <"$TMP/paint.txt")
+# The same painting with the save button touched every 0.1 s of game time from
+# 3 to 9 s: a save is under way on its thread (a touch during one is ignored)
+# through nearly every kept frame.
+awk 'BEGIN {for (t = 3; t < 9; t += 0.1) printf "%.1f call Game onClickSave\n", t}' >"$TMP/saves.txt"
+: >"$TMP/paintsave.txt"
+for i in $(seq "$FRAME_RUNS"); do
+  rm -f "$TMP/data/pollywick/painting-draft.json"
+  paint_strokes &
+  DRAG=$!
+  XDG_PICTURES_DIR=$TMP/Pictures SDL_RENDER_VSYNC=0 \
+    window "$TMP/paintsave$i.json" --scene Game4_Paint --until 10 --input "$TMP/saves.txt"
+  wait "$DRAG"
+  painting_frames "$TMP/paintsave$i.json" >>"$TMP/paintsave.txt"
+done
+PAINTSAVE_COUNT=$(wc -l <"$TMP/paintsave.txt")
+PAINTSAVE_FILES=$(find "$TMP/Pictures" -name 'picture_*.png' 2>/dev/null | wc -l)
 
 # ---- every scene on both paths, on all cores and on two ---------------------------
 # Each run starts straight into the scene and plays it untouched with vsync
@@ -348,7 +367,9 @@ SOFT_NAME="$(field "$TMP/soft1.json" renderer), accelerated=$(field "$TMP/soft1.
 # One file per set of user counters: the CSV writer wants the same ones on
 # every row. The spoken clips each in a process of their own, as their memory
 # is taken from a process's first load.
-for set in "micro:^(MainMenu|Menu|Relacionar|Paint)" "dotsload:^DotsLoad" "dots:^DotsLineFollowsFinger" "cold:^SpellingColdStart" \
+for set in "micro:^(MainMenu|Menu|Relacionar|PaintFrameStroke|PaintSave1080)" "paintlat:^PaintMoveToFrame" \
+  "paintsave0:^PaintFramesDuringSave/0" "paintsave1:^PaintFramesDuringSave/1" \
+  "paintsave2:^PaintFramesDuringSave/2" "dotsload:^DotsLoad" "dots:^DotsLineFollowsFinger" "cold:^SpellingColdStart" \
   "drag:^SpellingDragFrame" "together:^SpeechClipsLoadAll" "onebyone:^SpeechClipsOneByOne"; do
   "$MICRO" --benchmark_format=csv --benchmark_filter="${set#*:}" >"$TMP/${set%%:*}.csv" 2>"$TMP/micro.log" ||
     { echo "bench: pollywick_bench failed:" >&2; cat "$TMP/micro.log" >&2; exit 1; }
@@ -397,6 +418,8 @@ AIM_RSS_MB=160
 PM=$(median <"$TMP/paint.txt")
 PP=$(pct 99 <"$TMP/paint.txt")
 PR=$(median <"$TMP/paint.rss")
+PSM=$(median <"$TMP/paintsave.txt")
+PSP=$(pct 99 <"$TMP/paintsave.txt")
 AR=$(median <"$TMP/accel.rss")
 SR=$(median <"$TMP/soft.rss")
 
@@ -431,6 +454,8 @@ row "spelling frame p99, letter dragged" "$(ms "$WP")" "$AIM_FRAME_MS ms" "$(rat
 row "peak RSS, spelling" "$(kb_mb "$WR")" "$AIM_RSS_MB MiB" "$(awk -v v="$WR" -v a=$AIM_RSS_MB 'BEGIN {printf "%.2f", v / 1024 / a}')" "peak_rss_kb (VmHWM) of the drag runs"
 row "painting frame median, painting" "$(ms "$PM")" "" "" "$ACCEL_NAME, vsync off, $PAINT_COUNT frames of 20 mouse strokes"
 row "painting frame p99, painting" "$(ms "$PP")" "" "" "$ACCEL_NAME, vsync off, $PAINT_COUNT frames of 20 mouse strokes"
+row "painting frame median, saving meanwhile" "$(ms "$PSM")" "" "$(ratio "$PSM" "$PM")" "as above, a save running (touched every 0.1 s): $PAINTSAVE_FILES pictures, $PAINTSAVE_COUNT frames; ratio to no save"
+row "painting frame p99, saving meanwhile" "$(ms "$PSP")" "" "$(ratio "$PSP" "$PP")" "as above, a save running; ratio to no save"
 row "peak RSS, painting, 20 undo steps" "$(kb_mb "$PR")" "200 MiB" "$(ratio "$(awk -v v="$PR" 'BEGIN {print v / 1024}')" 200)" "peak_rss_kb (VmHWM), Game4_Paint after 20 strokes"
 row "peak RSS, accelerated" "$(kb_mb "$AR")" "" "" "peak_rss_kb (VmHWM)"
 row "peak RSS, software" "$(kb_mb "$SR")" "" "" "peak_rss_kb (VmHWM)"
@@ -450,6 +475,14 @@ row "headless: spelling frame, letter dragged" "$(counter drag SpellingDragFrame
 row "headless: painting frame median, one stroke" "$(mu PaintFrameStroke)" "" "" "pollywick_bench, step and 1920x1080 software draw, a finger painting loops"
 row "headless: painting frame p99, one stroke" "$(mu99 PaintFrameStroke)" "" "" "pollywick_bench, 300 frames"
 row "headless: 1920x1080 picture save" "$(mu PaintSave1080)" "" "" "pollywick_bench, 20 strokes drawn, PNG encoded, written and linked into place"
+C="counter paintlat PaintMoveToFrame"
+row "headless: touch move to the frame showing it" "$($C median_ms)" "" "" "pollywick_bench: move, step, 1920x1080 draw until the new end shows; p99 $($C p99_ms), frames $($C frames_median "") (max $($C frames_max ""))"
+C="counter paintsave0 PaintFramesDuringSave/0"
+S="counter paintsave1 PaintFramesDuringSave/1"
+row "headless: painting frame, no save" "$($C median_ms)" "" "" "pollywick_bench, a page of 20 strokes and a finger painting; p99 $($C p99_ms)"
+row "headless: painting frame, saving meanwhile" "$($S median_ms)" "" "" "the same, the save button touched as each 1920x1080 save ends ($($S saves "") saves, flash and toast drawn); p99 $($S p99_ms)"
+S="counter paintsave2 PaintFramesDuringSave/2"
+row "headless: painting frame, save thread alone" "$($S median_ms)" "" "" "the same, the save's thread restarted as it ends, no flash or toast ($($S saves "") saves); p99 $($S p99_ms)"
 
 BW=$(median <"$TMP/bare.txt")
 BF=$(median <"$TMP/barefull.txt")

@@ -17,6 +17,7 @@
 
 #include "engine/files.h"
 #include "engine/object.h"
+#include "engine/paths.h"
 #include "engine/render_internal.h"
 
 namespace fs = std::filesystem;
@@ -58,6 +59,15 @@ bool PaintCanvas::touchBegin(const SceneObject& o, int finger, Vec2 world) {
   Vec2 p;
   if (!toPage(o, world, p)) return false;
   touchEnd(finger);
+  if (!stampPicture.empty()) {
+    Stroke s;
+    s.stamp = stampPicture;
+    s.width = stampSize;
+    s.points.push_back(p);
+    painting.strokes.push_back(std::move(s));
+    ++points_;
+    return true;
+  }
   Stroke s;
   s.color = brushColor;
   s.width = brushWidth;
@@ -164,6 +174,33 @@ void render::strokeGeometry(const Stroke& s, size_t from, float scale, Geometry&
   }
 }
 
+SDL_FRect render::stampRect(const Stroke& s, float aspect, float scale) {
+  float size = s.width * scale, w = size, h = size;
+  if (aspect > 1)
+    h = size / aspect;
+  else if (aspect > 0)
+    w = size * aspect;
+  Vec2 c = s.points.empty() ? Vec2{} : s.points[0] * scale;
+  return {c.x - w / 2, c.y - h / 2, w, h};
+}
+
+namespace {
+// The stamp's picture rasterised on the calling thread, whichever it is: the
+// picture cache belongs to the main thread's renderer.
+SDL_Surface* rasteriseStamp(const std::string& name, int w, int h) {
+  std::string file = findResource("images/" + name, {".svg", ".png"});
+  if (file.empty()) return nullptr;
+  if (file.size() > 4 && file.compare(file.size() - 4, 4, ".svg") == 0) {
+    SDL_RWops* rw = SDL_RWFromFile(file.c_str(), "rb");
+    if (!rw) return nullptr;
+    SDL_Surface* s = IMG_LoadSizedSVG_RW(rw, w, h);
+    SDL_RWclose(rw);
+    return s;
+  }
+  return IMG_Load(file.c_str());
+}
+}  // namespace
+
 size_t render::lastClear(const Painting& p) {
   for (size_t i = p.strokes.size(); i-- > 0;)
     if (p.strokes[i].clear) return i + 1;
@@ -172,11 +209,33 @@ size_t render::lastClear(const Painting& p) {
 
 void render::drawPainting(SDL_Renderer* r, const Painting& p, size_t from, float scale) {
   Geometry g;
+  std::map<std::string, SDL_Texture*> stamps;  // by picture and size
   for (size_t i = from; i < p.strokes.size(); ++i) {
-    strokeGeometry(p.strokes[i], 0, scale, g);
-    if (g.v.size() > 60000) g.draw(r, nullptr);
+    const Stroke& s = p.strokes[i];
+    if (s.stamp.empty()) {
+      strokeGeometry(s, 0, scale, g);
+      if (g.v.size() > 60000) g.draw(r, nullptr);
+      continue;
+    }
+    g.draw(r, nullptr);  // what lies under the stamp first
+    int size = std::max(1, static_cast<int>(std::lround(s.width * scale)));
+    auto [it, made] = stamps.try_emplace(s.stamp + "@" + std::to_string(size), nullptr);
+    if (made)
+      if (SDL_Surface* pic = rasteriseStamp(s.stamp, size, size)) {
+        it->second = SDL_CreateTextureFromSurface(r, pic);
+        if (it->second) SDL_SetTextureBlendMode(it->second, SDL_BLENDMODE_BLEND);
+        SDL_FreeSurface(pic);
+      }
+    int tw = 0, th = 0;
+    if (!it->second || SDL_QueryTexture(it->second, nullptr, nullptr, &tw, &th) != 0 || th <= 0) continue;
+    SDL_FRect f = stampRect(s, static_cast<float>(tw) / static_cast<float>(th), scale);
+    // At the size it was rasterised, so the copy does not resample it.
+    SDL_Rect at{static_cast<int>(std::lround(f.x)), static_cast<int>(std::lround(f.y)), tw, th};
+    SDL_RenderCopy(r, it->second, nullptr, &at);
   }
   g.draw(r, nullptr);
+  for (auto& [key, t] : stamps)
+    if (t) SDL_DestroyTexture(t);
 }
 
 bool encodePaintingPng(const Painting& p, std::string& png, std::string& error) {
@@ -351,6 +410,12 @@ std::string paintingToJson(const Painting& p) {
       strokes.push_back({{"clear", true}});
       continue;
     }
+    if (!s.stamp.empty()) {
+      Vec2 at = s.points.empty() ? Vec2{} : s.points[0];
+      strokes.push_back(
+          {{"stamp", s.stamp}, {"at", {std::round(at.x * 10) / 10, std::round(at.y * 10) / 10}}, {"size", s.width}});
+      continue;
+    }
     std::vector<float> xy;
     xy.reserve(s.points.size() * 2);
     for (Vec2 v : s.points) {
@@ -366,6 +431,17 @@ std::string paintingToJson(const Painting& p) {
                       {"strokes", strokes}};
   return j.dump();
 }
+
+namespace {
+// A picture name as scenes write them: no way out of the images folder.
+bool stampName(const std::string& n) {
+  if (n.empty() || n.size() > 200 || n[0] == '/' || n.find("..") != std::string::npos) return false;
+  return std::all_of(n.begin(), n.end(), [](char ch) {
+    return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') || ch == '_' || ch == '-' ||
+           ch == '/';
+  });
+}
+}  // namespace
 
 bool paintingFromJson(const std::string& text, Painting& out, std::string& error) {
   nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
@@ -397,6 +473,21 @@ bool paintingFromJson(const std::string& text, Painting& out, std::string& error
     Stroke k;
     if (s.value("clear", false)) {
       k.clear = true;
+      p.strokes.push_back(std::move(k));
+      continue;
+    }
+    if (s.contains("stamp")) {
+      if (!s["stamp"].is_string() || !stampName(s["stamp"].get<std::string>())) return bad(at + "bad stamp name");
+      k.stamp = s["stamp"].get<std::string>();
+      const nlohmann::json& c = s["at"];
+      if (!c.is_array() || c.size() != 2 || !c[0].is_number() || !c[1].is_number()) return bad(at + "bad place");
+      float x = c[0].get<float>(), y = c[1].get<float>();
+      if (!std::isfinite(x) || !std::isfinite(y) || std::fabs(x) > 20000 || std::fabs(y) > 20000)
+        return bad(at + "place out of range");
+      k.points.push_back({x, y});
+      if (!s["size"].is_number() || !(s["size"].get<float>() >= 1 && s["size"].get<float>() <= 8192))
+        return bad(at + "bad size");
+      k.width = s["size"].get<float>();
       p.strokes.push_back(std::move(k));
       continue;
     }

@@ -16,12 +16,15 @@
 
 namespace pw {
 
-// One record: a stroke, or a clear of the whole page (no points).
+// One record: a stroke, a clear of the whole page (no points), or a stamp:
+// a picture (a name under images/) centred on its one point, width pixels
+// across at its widest.
 struct Stroke {
   std::vector<Vec2> points;  // page pixels, origin top-left
   Color color{0, 0, 0, 1};
   float width = 24;  // page pixels
   bool clear = false;
+  std::string stamp;
 };
 
 struct Painting {
@@ -37,12 +40,16 @@ class PaintCanvas {
   float brushWidth = 28;
   // Points closer than this to the last one are not stored: a still finger adds nothing.
   float minStep = 2;
+  // While set, a touch on the page places this picture there instead of painting.
+  std::string stampPicture;
+  float stampSize = 216;  // page pixels
 
   // The canvas of the scene (the newest active one built); null when there is none.
   static SceneObject* current();
   static void setCurrent(const SceneObject* o);
 
-  // Touches in world pixels on the canvas's object; begin is ignored outside the page.
+  // Touches in world pixels on the canvas's object; begin is ignored outside
+  // the page, and places a stamp when one is chosen.
   bool touchBegin(const SceneObject& o, int finger, Vec2 world);
   void touchMove(const SceneObject& o, int finger, Vec2 world);
   void touchEnd(int finger);

@@ -30,6 +30,7 @@ class SceneObject;
 struct Image;
 struct Particle;
 struct Text;
+struct Stroke;
 
 // Pixels a frame draws, each draw's destination clipped to the output, as a
 // multiple of the output's area: what drawing costs, on any machine.
@@ -91,6 +92,8 @@ class Renderer {
   void drawToast(const std::string& text, float alpha, float scale);
   void present();
   bool screenshot(const std::string& pngPath);
+  // One pixel of what was last drawn, at a world point: 0xRRGGBB, or -1 off screen.
+  long pixelAt(Vec2 world);
 
   // Starts rasterising, on worker threads, the pictures the scene's first
   // frame will draw, while the window and renderer are still being made; that
@@ -193,6 +196,7 @@ class Renderer {
     long lastUsed = 0;
   };
   void drawPaint(const SceneObject& obj);
+  void drawStamp(const Stroke& s);
   void dropPages();
   // The frame (render_frame.cpp).
   bool frameTarget();

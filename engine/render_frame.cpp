@@ -299,4 +299,13 @@ bool Renderer::screenshot(const std::string& pngPath) {
   return ok;
 }
 
+long Renderer::pixelAt(Vec2 world) {
+  Vec2 s = toScreen(world);
+  SDL_Rect at{static_cast<int>(s.x), static_cast<int>(s.y), 1, 1};
+  if (!r_ || at.x < 0 || at.y < 0 || at.x >= w_ || at.y >= h_) return -1;
+  Uint8 rgb[4] = {};
+  if (SDL_RenderReadPixels(r_, &at, SDL_PIXELFORMAT_RGB24, rgb, 4) != 0) return -1;
+  return (long{rgb[0]} << 16) | (long{rgb[1]} << 8) | rgb[2];
+}
+
 }  // namespace pw

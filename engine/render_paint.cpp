@@ -3,6 +3,8 @@
 // stroke costs the same each frame, then shows the page in its rectangle.
 #include <SDL.h>
 
+#include <cmath>
+
 #include "engine/object.h"
 #include "engine/paint_canvas.h"
 #include "engine/render.h"
@@ -14,6 +16,14 @@ void Renderer::dropPages() {
   for (auto& [id, p] : pages_)
     if (p.tex) SDL_DestroyTexture(p.tex);
   pages_.clear();
+}
+
+// Into the page texture, the render target at the time.
+void Renderer::drawStamp(const Stroke& s) {
+  float aspect = pictureAspect(s.stamp);
+  SDL_FRect at = render::stampRect(s, aspect, 1.f);
+  SDL_Texture* t = picture(s.stamp, static_cast<int>(std::ceil(at.w)), static_cast<int>(std::ceil(at.h)));
+  if (t) SDL_RenderCopyF(r_, t, nullptr, &at);
 }
 
 void Renderer::drawPaint(const SceneObject& obj) {
@@ -68,6 +78,12 @@ void Renderer::drawPaint(const SceneObject& obj) {
       continue;
     }
     if (pg.drawn[i] >= s.points.size()) continue;
+    if (!s.stamp.empty()) {
+      g.draw(r_, nullptr);
+      drawStamp(s);
+      pg.drawn[i] = s.points.size();
+      continue;
+    }
     render::strokeGeometry(s, pg.drawn[i], 1.f, g);
     pg.drawn[i] = s.points.size();
     if (g.v.size() > 60000) g.draw(r_, nullptr);

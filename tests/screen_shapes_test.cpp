@@ -114,19 +114,25 @@ TEST(ScreenShapes, EveryButtonOfEverySceneIsOnScreenAndClearOfTheOthers) {
     }
 }
 
-TEST(ScreenShapes, MenuDialogsFitEveryShape) {
+// Dialogs and pickers that open over a scene, with their buttons out.
+TEST(ScreenShapes, DialogsFitEveryShape) {
+  struct Dialog {
+    const char *scene, *target, *open, *arg;
+  } dialogs[] = {{"MainMenu", "Menu", "openDifficultyScreen", "true"},
+                 {"MainMenu", "Menu", "openRateDialog", ""},
+                 {"Game4_Paint", "Game", "onClickSellos", ""}};
   for (auto [w, h] : kShapes) {
     SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
     HarnessOptions o;
     o.width = w;
     o.height = h;
-    for (const char* open : {"openDifficultyScreen", "openRateDialog"}) {
+    for (const Dialog& d : dialogs) {
       Harness run("", o);
-      ASSERT_TRUE(run.load("MainMenu"));
+      ASSERT_TRUE(run.load(d.scene));
       run.frame();
-      ASSERT_TRUE(run.call("Menu", open, std::string(open) == "openDifficultyScreen" ? "true" : ""));
+      ASSERT_TRUE(run.call(d.target, d.open, d.arg));
       run.advance(0.5);
-      checkButtons(run, w, h, open);
+      checkButtons(run, w, h, std::string(d.scene) + " " + d.open);
     }
   }
 }

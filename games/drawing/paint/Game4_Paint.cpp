@@ -1,6 +1,7 @@
 #include "games/drawing/paint/Game4_Paint.h"
 
 #include <algorithm>
+#include <filesystem>
 
 #include "engine/api.h"
 #include "engine/audio.h"
@@ -37,10 +38,12 @@ void Game4_Paint::Start() {
   paintCanvas = c;
   pw::Painting draft = c->paint->painting;
   std::string error;
-  if (!pw::loadDraft(getDraftPath(), draft, error))
+  if (!pw::loadDraft(getDraftPath(), draft, error)) {
     pw::log().warn("cannot read the painting draft " + getDraftPath() + ": " + error);
-  else if (!draft.strokes.empty())
+  } else if (!draft.strokes.empty()) {
+    dropUnknownStamps(draft);
     c->paint->replace(std::move(draft));
+  }
   draftRestored_ = true;
   if (!colores.empty()) onClickColor(0);
   onClickPincel(static_cast<int>(std::min<size_t>(1, anchos.empty() ? 0 : anchos.size() - 1)));
@@ -72,7 +75,12 @@ void Game4_Paint::Update() {
 // ---- Painting ---------------------------------------------------------------
 
 void Game4_Paint::OnTouchBegin(TouchEventData& eventData) {
-  if (pw::PaintCanvas* c = canvas()) c->touchBegin(*paintCanvas.object(), eventData.fingerId, eventData.position);
+  pw::PaintCanvas* c = canvas();
+  // The picker lies over the page: its touches choose, they do not paint.
+  if (!c || (panelSellos && panelSellos->activeInHierarchy())) return;
+  if (c->touchBegin(*paintCanvas.object(), eventData.fingerId, eventData.position) && !c->stampPicture.empty() &&
+      soundSello)
+    self()->audioPlayer().PlayOneShot(soundSello);
 }
 
 void Game4_Paint::OnTouchMove(TouchEventData& eventData) {
@@ -99,6 +107,7 @@ void Game4_Paint::mark(pw::ObjectRef marker, pw::ObjectRef on) {
 void Game4_Paint::onClickColor(int i) {
   pw::PaintCanvas* c = canvas();
   if (!c || i < 0 || static_cast<size_t>(i) >= colores.size() || !colores[static_cast<size_t>(i)]) return;
+  backToPainting();
   pw::ObjectRef b = colores[static_cast<size_t>(i)];
   if (b->image) c->brushColor = b->image->color;
   c->brushColor.a = 1;
@@ -112,6 +121,7 @@ void Game4_Paint::onClickColor(int i) {
 void Game4_Paint::onClickGoma() {
   pw::PaintCanvas* c = canvas();
   if (!c) return;
+  backToPainting();
   c->brushColor = c->painting.paper;
   mark(marcaColor, goma);
   for (pw::ObjectRef p : pinceles)
@@ -123,6 +133,7 @@ void Game4_Paint::onClickGoma() {
 void Game4_Paint::onClickPincel(int i) {
   pw::PaintCanvas* c = canvas();
   if (!c || i < 0 || static_cast<size_t>(i) >= anchos.size()) return;
+  backToPainting();
   c->brushWidth = anchos[static_cast<size_t>(i)];
   if (static_cast<size_t>(i) < pinceles.size()) mark(marcaPincel, pinceles[static_cast<size_t>(i)]);
 }
@@ -146,6 +157,69 @@ void Game4_Paint::borrarTodo() {
   if (!c || c->blank()) return;
   c->clear();
   if (soundClear) self()->audioPlayer().PlayOneShot(soundClear);
+}
+
+// ---- Stamps ----------------------------------------------------------------
+
+std::vector<std::string> Game4_Paint::stampPictures() const {
+  std::vector<std::string> out;
+  for (pw::ObjectRef b : sellos)
+    if (b)
+      if (pw::SceneObject* icon = b->findChild("Icon"))
+        if (icon->image) out.push_back(icon->image->picture);
+  return out;
+}
+
+void Game4_Paint::onClickSellos() {
+  if (!panelSellos) return;
+  panelSellos->setActive(!panelSellos->activeSelf());
+}
+
+void Game4_Paint::cerrarSellos() {
+  if (panelSellos) panelSellos->setActive(false);
+}
+
+void Game4_Paint::onClickSello(int i) {
+  pw::PaintCanvas* c = canvas();
+  std::vector<std::string> pictures = stampPictures();
+  if (!c || i < 0 || static_cast<size_t>(i) >= pictures.size()) return;
+  c->stampPicture = pictures[static_cast<size_t>(i)];
+  c->stampSize = tamanoSello * static_cast<float>(c->painting.height);
+  if (botonSellos)
+    if (pw::SceneObject* icon = botonSellos->findChild("Icon"))
+      if (icon->image) icon->image->picture = c->stampPicture;
+  // Only the stamp shows as chosen; a colour or a brush brings the marks back.
+  if (marcaColor) marcaColor->setActive(false);
+  if (marcaPincel) marcaPincel->setActive(false);
+  mark(marcaSello, botonSellos);
+  cerrarSellos();
+}
+
+void Game4_Paint::backToPainting() {
+  if (pw::PaintCanvas* c = canvas()) c->stampPicture.clear();
+  if (marcaSello) marcaSello->setActive(false);
+  if (marcaColor) marcaColor->setActive(true);
+  if (marcaPincel) marcaPincel->setActive(true);
+}
+
+// A draft may name a stamp this build does not have (edited by hand, or from
+// another version): the rest of the painting comes back, and the draft as it
+// was is kept beside it, so nothing is lost.
+void Game4_Paint::dropUnknownStamps(pw::Painting& p) {
+  std::vector<std::string> known = stampPictures();
+  std::string unknown;
+  std::erase_if(p.strokes, [&](const pw::Stroke& s) {
+    if (s.stamp.empty() || std::find(known.begin(), known.end(), s.stamp) != known.end()) return false;
+    std::string quoted = "\"" + s.stamp + "\"";
+    if (unknown.find(quoted) == std::string::npos) unknown += (unknown.empty() ? "" : ", ") + quoted;
+    return true;
+  });
+  if (unknown.empty()) return;
+  std::string path = getDraftPath(), aside = path + ".bad";
+  std::error_code ec;
+  std::filesystem::copy_file(path, aside, std::filesystem::copy_options::overwrite_existing, ec);
+  pw::log().warn("painting draft " + path + ": stamps that are not in the set left out: " + unknown +
+                 (ec ? "" : " (the draft as it was is kept as " + aside + ")"));
 }
 
 // ---- Leaving and saving ---------------------------------------------------------
@@ -231,6 +305,12 @@ static const bool registered = pw::ScriptClass<Game4_Paint>("Game4_Paint")
                                    .field("marcaPincel", &Game4_Paint::marcaPincel)
                                    .field("anilloBorrar", &Game4_Paint::anilloBorrar)
                                    .field("flash", &Game4_Paint::flash)
+                                   .field("sellos", &Game4_Paint::sellos)
+                                   .field("botonSellos", &Game4_Paint::botonSellos)
+                                   .field("marcaSello", &Game4_Paint::marcaSello)
+                                   .field("panelSellos", &Game4_Paint::panelSellos)
+                                   .field("tamanoSello", &Game4_Paint::tamanoSello)
+                                   .field("soundSello", &Game4_Paint::soundSello)
                                    .field("soundSave", &Game4_Paint::soundSave)
                                    .field("soundClear", &Game4_Paint::soundClear)
                                    .field("soundUndo", &Game4_Paint::soundUndo)
@@ -242,5 +322,8 @@ static const bool registered = pw::ScriptClass<Game4_Paint>("Game4_Paint")
                                    .method("onClickUndo", &Game4_Paint::onClickUndo)
                                    .method("onDownBorrar", &Game4_Paint::onDownBorrar)
                                    .method("onUpBorrar", &Game4_Paint::onUpBorrar)
+                                   .method("onClickSellos", &Game4_Paint::onClickSellos)
+                                   .method("cerrarSellos", &Game4_Paint::cerrarSellos)
+                                   .method("onClickSello", &Game4_Paint::onClickSello)
                                    .routine("savePhotoAndroid", &Game4_Paint::savePhotoAndroid)
                                    .routine("savePhotoMac", &Game4_Paint::savePhotoMac);

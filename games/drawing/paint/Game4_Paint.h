@@ -1,6 +1,7 @@
 // Free painting: the canvas takes the fingers on the page; around it the
-// palette, the eraser, three brush sizes, undo, a clear that is held for a
-// moment, the house button, and the save into the Pictures folder. The
+// palette, the eraser, three brush sizes, stamps of the word pictures, undo,
+// a clear that is held for a moment, the house button, and the save into the
+// Pictures folder. The
 // painting is kept as a draft whenever the scene goes and comes back with it.
 #pragma once
 #include <memory>
@@ -11,6 +12,7 @@
 
 namespace pw {
 class PaintCanvas;
+struct Painting;
 class PictureSave;
 class AudioClip;
 }  // namespace pw
@@ -34,6 +36,15 @@ class Game4_Paint : public pw::Script {
   pw::ObjectRef marcaPincel;
   pw::ImageRef anilloBorrar;  // fills while the clear button is held
   pw::ObjectRef flash;        // a white flash over the page when it is saved
+  // Stamps: the picker's buttons (each one's Icon picture is its stamp), the
+  // button that opens the picker and shows the chosen stamp, its mark, and
+  // how big a stamp is as a part of the page's height.
+  std::vector<pw::ObjectRef> sellos;
+  pw::ObjectRef botonSellos;
+  pw::ObjectRef marcaSello;
+  pw::ObjectRef panelSellos;
+  float tamanoSello = 0.2f;
+  pw::AudioClip* soundSello = nullptr;
   pw::AudioClip* soundSave = nullptr;
   pw::AudioClip* soundClear = nullptr;
   pw::AudioClip* soundUndo = nullptr;
@@ -64,6 +75,11 @@ class Game4_Paint : public pw::Script {
   void onDownBorrar();
   void onUpBorrar();
   void borrarTodo();
+  void onClickSellos();  // opens the picker, or closes it when open
+  void cerrarSellos();
+  void onClickSello(int i);
+  // The pictures the stamps may be: a draft naming another is not drawn.
+  std::vector<std::string> stampPictures() const;
 
   void OnTouchBegin(TouchEventData& eventData);
   void OnTouchMove(TouchEventData& eventData);
@@ -75,6 +91,8 @@ class Game4_Paint : public pw::Script {
   pw::PaintCanvas* canvas() const;
   void keepDraft();
   void mark(pw::ObjectRef marker, pw::ObjectRef on);
+  void backToPainting();
+  void dropUnknownStamps(pw::Painting& p);
   std::unique_ptr<pw::PictureSave> saver_;
   float holding_ = -1;  // seconds the clear button has been held, -1 when not
   bool draftRestored_ = false;

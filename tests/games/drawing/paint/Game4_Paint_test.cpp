@@ -22,6 +22,7 @@
 #include "engine/object.h"
 #include "engine/paint_canvas.h"
 #include "engine/platform.h"
+#include "engine/ui.h"
 #include "games/drawing/paint/Game4_Paint.h"
 #include "tests/harness.h"
 
@@ -371,21 +372,129 @@ TEST_F(Paint, ThePaintingIsKeptWhenTheAppIsStoppedBySignal) {
   EXPECT_EQ(p.strokes.size(), 1u);
 }
 
+// The stamp's picture (the sun) over a page pixel: its orange disc.
+bool isSun(Rgb c) { return std::abs(c.r - 0xFF) < 30 && std::abs(c.g - 0xAC) < 30 && std::abs(c.b - 0x33) < 40; }
+
+TEST_F(Paint, ATapPlacesTheChosenStampAtTheFingerAndUndoTakesItAway) {
+  h->tap("Canvas/Stamps");
+  h->frame();
+  ASSERT_TRUE(h->object("Canvas/StampPicker")->activeInHierarchy());
+  h->tap("Canvas/StampPicker/Panel/Sun");
+  h->frame();
+  EXPECT_FALSE(h->object("Canvas/StampPicker")->activeInHierarchy());
+  EXPECT_EQ(canvas().recordCount(), 0u);  // choosing over the page paints nothing
+  EXPECT_EQ(h->object("Canvas/Stamps/Icon")->image->picture, "words/002");
+  for (pw::Vec2 at : {pw::Vec2{500, 400}, pw::Vec2{1300, 700}}) {
+    pw::input().pointerDown(0, screenAt(at.x, at.y));
+    h->frame();
+    pw::input().pointerUp(0, screenAt(at.x, at.y));
+    h->frame();
+  }
+  ASSERT_EQ(canvas().recordCount(), 2u);
+  const pw::Stroke& first = canvas().painting.strokes[0];
+  EXPECT_EQ(first.stamp, "words/002");
+  EXPECT_NEAR(first.points[0].x, 500, 1.5f);
+  EXPECT_NEAR(first.points[0].y, 400, 1.5f);
+  EXPECT_FLOAT_EQ(first.width, 1080 * 0.2f);
+  EXPECT_TRUE(isSun(onScreen(500, 400)));
+  EXPECT_TRUE(isSun(onScreen(1300, 700)));
+  EXPECT_TRUE(isWhite(onScreen(500 + 150, 400)));  // a stamp's size, not the page's
+  h->tap("Canvas/Undo");
+  h->frame();
+  EXPECT_TRUE(isWhite(onScreen(1300, 700)));
+  EXPECT_TRUE(isSun(onScreen(500, 400)));
+  // A colour goes back to painting.
+  h->tap("Canvas/Palette/Red");
+  h->frame();
+  stroke(0, {{200, 900}, {1700, 900}});
+  EXPECT_TRUE(canvas().painting.strokes.back().stamp.empty());
+  EXPECT_TRUE(isRed(onScreen(960, 900)));
+}
+
+TEST_F(Paint, TheSavedPictureHasTheStampsAndSoDoesTheDraft) {
+  h->tap("Canvas/Stamps");
+  h->frame();
+  h->tap("Canvas/StampPicker/Panel/Sun");
+  h->frame();
+  pw::input().pointerDown(0, screenAt(700, 500));
+  h->frame();
+  pw::input().pointerUp(0, screenAt(700, 500));
+  h->frame();
+  h->tap("Canvas/Palette/Red");
+  h->frame();
+  stroke(0, {{200, 900}, {1700, 900}});
+  h->tap("Canvas/Save");
+  h->frame();
+  waitForSave();
+  auto files = albumFiles();
+  ASSERT_EQ(files.size(), 1u);
+  SDL_Surface* s = IMG_Load(files[0].c_str());
+  ASSERT_NE(s, nullptr);
+  EXPECT_TRUE(isSun(pixel(s, 700, 500)));
+  EXPECT_TRUE(isWhite(pixel(s, 700 + 150, 500)));
+  EXPECT_TRUE(isRed(pixel(s, 960, 900)));
+  SDL_FreeSurface(s);
+  // Out of the scene and back: the stamp is still where it was.
+  h->tap("Canvas/Home");
+  h->advance(0.2);
+  h->load("Game4_Paint");
+  start();
+  ASSERT_EQ(canvas().recordCount(), 2u);
+  EXPECT_EQ(canvas().painting.strokes[0].stamp, "words/002");
+  EXPECT_TRUE(isSun(onScreen(700, 500)));
+}
+
+TEST_F(Paint, ADraftStampOutsideTheSetIsReportedAndTheRestComesBack) {
+  h.reset();
+  fs::create_directories(draft().parent_path());
+  std::string text =
+      "{\"painting\":1,\"width\":1920,\"height\":1080,\"paper\":[1,1,1,1],\"strokes\":["
+      "{\"stamp\":\"words/050\",\"at\":[300,300],\"size\":216},"
+      "{\"stamp\":\"words/002\",\"at\":[900,500],\"size\":216}]}";
+  std::ofstream(draft()) << text;
+  h = std::make_unique<Harness>("Game4_Paint");
+  start();
+  ASSERT_EQ(canvas().recordCount(), 1u);
+  EXPECT_EQ(canvas().painting.strokes[0].stamp, "words/002");
+  EXPECT_TRUE(logged("\"words/050\""));
+  EXPECT_TRUE(isSun(onScreen(900, 500)));
+  std::ifstream kept(draft().string() + ".bad");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), text);
+}
+
 TEST(PaintingRecords, ADraftReadsBackAsItWasAndBadOnesAreRefused) {
   pw::Painting p;
-  p.strokes.push_back({{{10, 20}, {30.5f, 40.25f}}, {1, 0, 0, 1}, 36, false});
-  p.strokes.push_back({{}, {}, 24, true});
+  p.strokes.push_back({{{10, 20}, {30.5f, 40.25f}}, {1, 0, 0, 1}, 36, false, ""});
+  p.strokes.push_back({{}, {}, 24, true, ""});
+  p.strokes.push_back({{{700, 300.5f}}, {}, 216, false, "words/002"});
   pw::Painting back;
   std::string error;
   ASSERT_TRUE(pw::paintingFromJson(pw::paintingToJson(p), back, error)) << error;
-  ASSERT_EQ(back.strokes.size(), 2u);
+  ASSERT_EQ(back.strokes.size(), 3u);
   EXPECT_EQ(back.strokes[0].points.size(), 2u);
   EXPECT_FLOAT_EQ(back.strokes[0].points[1].x, 30.5f);
   EXPECT_TRUE(back.strokes[1].clear);
-  for (const char* bad : {"", "[]", "{\"painting\": 2}",
-                          "{\"painting\":1,\"width\":1e9,\"height\":1080,\"paper\":[1,1,1,1],\"strokes\":[]}",
-                          "{\"painting\":1,\"width\":1920,\"height\":1080,\"paper\":[1,1,1,1],\"strokes\":[{\"color\":["
-                          "1,0,0,1],\"width\":-3,\"points\":[1,2]}]}"}) {
+  EXPECT_EQ(back.strokes[2].stamp, "words/002");
+  EXPECT_FLOAT_EQ(back.strokes[2].points[0].y, 300.5f);
+  EXPECT_FLOAT_EQ(back.strokes[2].width, 216);
+  // A draft written before there were stamps.
+  ASSERT_TRUE(
+      pw::paintingFromJson("{\"painting\":1,\"width\":1920,\"height\":1080,\"paper\":[1,1,1,1],"
+                           "\"strokes\":[{\"color\":[1,0,0,1],\"width\":36,\"points\":[1,2,30,40]},"
+                           "{\"clear\":true}]}",
+                           back, error))
+      << error;
+  ASSERT_EQ(back.strokes.size(), 2u);
+  EXPECT_TRUE(back.strokes[0].stamp.empty());
+  const std::string page = "{\"painting\":1,\"width\":1920,\"height\":1080,\"paper\":[1,1,1,1],\"strokes\":[";
+  for (std::string bad :
+       {std::string(""), std::string("[]"), std::string("{\"painting\": 2}"),
+        std::string("{\"painting\":1,\"width\":1e9,\"height\":1080,\"paper\":[1,1,1,1],\"strokes\":[]}"),
+        page + "{\"color\":[1,0,0,1],\"width\":-3,\"points\":[1,2]}]}",
+        page + "{\"stamp\":\"../../etc/x\",\"at\":[1,2],\"size\":216}]}",
+        page + "{\"stamp\":7,\"at\":[1,2],\"size\":216}]}",
+        page + "{\"stamp\":\"words/002\",\"at\":[1],\"size\":216}]}",
+        page + "{\"stamp\":\"words/002\",\"at\":[1,2],\"size\":0}]}"}) {
     SCOPED_TRACE(bad);
     EXPECT_FALSE(pw::paintingFromJson(bad, back, error));
   }
