@@ -205,7 +205,7 @@ done
 : >"$TMP/spelling.rss"
 for i in $(seq "$FRAME_RUNS"); do
   SDL_RENDER_VSYNC=0 "$APP" --windowed --size 1920x1080 --settings "$SETTINGS" --stats "$TMP/spelling$i.json" \
-    --scene Game7_Words --until 7.5 >>"$TMP/app.log" 2>&1 &
+    --scene Game7_Words --until 7.5 "${ACCEL[@]}" "${EVERY[@]}" >>"$TMP/app.log" 2>&1 &
   APPPID=$!
   xdotool search --sync --onlyvisible --pid "$APPPID" >/dev/null 2>&1 || true
   sleep 1
@@ -225,7 +225,7 @@ done
 SPELL_COUNT=$(wc -l <"$TMP/spelling.txt")
 
 # The frog while aiming: with no touch it swings and the water scrolls for good.
-framesets frog "$FRAMES" --scene Game1_Frog
+framesets frog "$FRAMES" --scene Game1_Frog "${ACCEL[@]}"
 
 # Balloons on hard once the first seconds have filled the screen (the last
 # bursts of the first balloons linger for seconds more): each run plays until
@@ -234,7 +234,7 @@ framesets frog "$FRAMES" --scene Game1_Frog
 : >"$TMP/balloons.txt"
 NEED_MS=$((BALLOON_SKIP_MS + BALLOON_KEEP_MS))
 for i in $(seq "$FRAME_RUNS"); do
-  SETTINGS_FILE=$HARD SDL_RENDER_VSYNC=0 window "$TMP/balloons$i.json" --scene Game6_Globos \
+  SETTINGS_FILE=$HARD SDL_RENDER_VSYNC=0 window "$TMP/balloons$i.json" --scene Game6_Globos "${ACCEL[@]}" "${EVERY[@]}" \
     --until "$(awk -v ms="$NEED_MS" 'BEGIN {print ms / 1000}')"
   frames_after "$TMP/balloons$i.json" "$BALLOON_SKIP_MS" >>"$TMP/balloons.txt"
   if ! grep -q '^DIFICULTAD=2' "$HARD"; then
@@ -260,7 +260,7 @@ drag_line() {  # one xdotool process for the whole drag, so it costs the app lit
 for i in $(seq "$FRAME_RUNS"); do
   drag_line &
   DRAG=$!
-  SDL_RENDER_VSYNC=0 window "$TMP/relacionar$i.json" --scene Game10_Relacionar --until 7
+  SDL_RENDER_VSYNC=0 window "$TMP/relacionar$i.json" --scene Game10_Relacionar --until 7 "${ACCEL[@]}" "${EVERY[@]}"
   wait "$DRAG"
   frames_after "$TMP/relacionar$i.json" 3500 | awk -v n="$(frames_after "$TMP/relacionar$i.json" 6500 | wc -l)" \
     '{v[NR] = $1} END {for (j = 1; j <= NR - n; ++j) print v[j]}' >>"$TMP/relacionar.txt"
@@ -292,7 +292,7 @@ for i in $(seq "$FRAME_RUNS"); do
   rm -f "$TMP/data/pollywick/painting-draft.json"  # each run paints its 20 strokes on a blank page
   paint_strokes &
   DRAG=$!
-  SDL_RENDER_VSYNC=0 window "$TMP/paint$i.json" --scene Game4_Paint --until 10
+  SDL_RENDER_VSYNC=0 window "$TMP/paint$i.json" --scene Game4_Paint --until 10 "${ACCEL[@]}" "${EVERY[@]}"
   wait "$DRAG"
   painting_frames "$TMP/paint$i.json" >>"$TMP/paint.txt"
   field "$TMP/paint$i.json" peak_rss_kb >>"$TMP/paint.rss"
@@ -308,7 +308,7 @@ for i in $(seq "$FRAME_RUNS"); do
   paint_strokes &
   DRAG=$!
   XDG_PICTURES_DIR=$TMP/Pictures SDL_RENDER_VSYNC=0 \
-    window "$TMP/paintsave$i.json" --scene Game4_Paint --until 10 --input "$TMP/saves.txt"
+    window "$TMP/paintsave$i.json" --scene Game4_Paint --until 10 --input "$TMP/saves.txt" "${ACCEL[@]}" "${EVERY[@]}"
   wait "$DRAG"
   painting_frames "$TMP/paintsave$i.json" >>"$TMP/paintsave.txt"
 done

@@ -112,7 +112,10 @@ class Renderer {
     dropCaches();
   }
   // The next draw draws the scene even if nothing changed.
-  void forgetFrame() { kept_ = false; }
+  void forgetFrame() {
+    kept_ = false;
+    direct_ = false;
+  }
   size_t cachedTextures() const { return pics_.size() + texts_.size() + shapes_.size() + atlases_.size(); }
   // Frames drawn afresh so far; the others showed the kept frame again.
   long framesDrawn() const { return frame_; }

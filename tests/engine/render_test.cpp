@@ -401,6 +401,27 @@ TEST(Render, MovingThingsAreDrawnEveryFrameAndTheToastOverTheKeptFrame) {
   EXPECT_LE(shots.drawn(), drawn + 1) << "the scene under it was not drawn again frame by frame";
 }
 
+// A window shown again after it was covered, or a cache dropped, must be
+// drawn afresh even when the scene is still, also after it moved and was
+// drawn straight to the output.
+TEST(Render, AForgottenFrameIsDrawnAgainEvenAfterMotion) {
+  Harness h("", sized(320, 200));
+  Shots shots{h};
+  auto* o = subject(h.engine().root(), "Mover");
+  picture(*o);
+  for (int i = 0; i < 5; ++i) {
+    o->setLocalPosition({100.f + 10.f * static_cast<float>(i), 100, 0});
+    shots.shot();
+  }
+  shots.shot();
+  long drawn = shots.drawn();
+  shots.shot();
+  EXPECT_EQ(shots.drawn(), drawn) << "still: shown again, not drawn";
+  h.engine().renderer()->forgetFrame();
+  shots.shot();
+  EXPECT_EQ(shots.drawn(), drawn + 1) << "forgotten: drawn again";
+}
+
 }  // namespace
 
 namespace {
