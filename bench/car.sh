@@ -25,40 +25,14 @@ SCENE=Game9_Car
 [ -x "$APP" ] || { echo "bench: $APP is missing; build first: cmake --build $1" >&2; exit 1; }
 command -v Xvfb >/dev/null || { echo "bench: Xvfb is missing; run ./dev setup" >&2; exit 1; }
 
-TMP=$(mktemp -d)
-XPID=
-cleanup() {
-  [ -n "$XPID" ] && kill "$XPID" 2>/dev/null && wait "$XPID" 2>/dev/null
-  rm -rf "$TMP"
-}
-trap cleanup EXIT
+. "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+bench_begin
 
-export XDG_CONFIG_HOME=$TMP/config XDG_CACHE_HOME=$TMP/cache XDG_DATA_HOME=$TMP/data
-export SDL_AUDIODRIVER=dummy
-unset WAYLAND_DISPLAY
 HARD=$TMP/hard.ini
 printf 'DIFICULTAD=2\n' >"$HARD"
 
-median() { sort -g | awk '{v[NR]=$1} END {if (!NR) {print "nan"; exit} print (NR%2 ? v[(NR+1)/2] : (v[NR/2]+v[NR/2+1])/2)}'; }
-pct() { sort -g | awk -v p="$1" '{v[NR]=$1} END {if (!NR) {print "nan"; exit} i=int(NR*p/100); if (i<NR*p/100) i++; if (i<1) i=1; print v[i]}'; }
-field() { grep -o "\"$2\":[^,}]*" "$1" | head -n1 | cut -d: -f2- | tr -d '"'; }
-frames_after() {
-  paste -d' ' \
-    <(grep -o '"frame_at_s":\[[^]]*\]' "$1" | sed 's/.*\[//; s/\]//' | tr ',' '\n') \
-    <(grep -o '"frame_ms":\[[^]]*\]' "$1" | sed 's/.*\[//; s/\]//' | tr ',' '\n') |
-    awk -v from="$2" '$1 * 1000 >= from {print $2}'
-}
 
-Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -noreset 3>"$TMP/display" >"$TMP/xvfb.log" 2>&1 &
-XPID=$!
-for _ in $(seq 100); do
-  [ -s "$TMP/display" ] && break
-  kill -0 "$XPID" 2>/dev/null || break
-  sleep 0.05
-done
-[ -s "$TMP/display" ] || { echo "bench: Xvfb did not start:" >&2; cat "$TMP/xvfb.log" >&2; exit 1; }
-export DISPLAY=:$(head -n1 "$TMP/display")
-export SDL_VIDEODRIVER=x11
+start_xvfb
 
 window() {  # window OUT.json [FLAGS...]: the game's scene unless FLAGS name another
   local out=$1

@@ -20,39 +20,19 @@ for t in Xvfb xdotool; do
   command -v "$t" >/dev/null || { echo "bench: $t is missing; run ./dev setup" >&2; exit 1; }
 done
 
-TMP=$(mktemp -d)
-XPID=
-APID=
-cleanup() {
-  [ -n "$APID" ] && kill "$APID" 2>/dev/null && wait "$APID" 2>/dev/null
-  [ -n "$XPID" ] && kill "$XPID" 2>/dev/null && wait "$XPID" 2>/dev/null
-  rm -rf "$TMP"
-}
-trap cleanup EXIT
+. "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+bench_begin
 
-export XDG_CONFIG_HOME=$TMP/config XDG_CACHE_HOME=$TMP/cache XDG_DATA_HOME=$TMP/data
-export SDL_AUDIODRIVER=dummy SDL_RENDER_VSYNC=0
-unset WAYLAND_DISPLAY
+export SDL_RENDER_VSYNC=0
 
-median() { sort -g | awk '{v[NR]=$1} END {if (!NR) {print "nan"; exit} print (NR%2 ? v[(NR+1)/2] : (v[NR/2]+v[NR/2+1])/2)}'; }
-pct() { sort -g | awk -v p="$1" '{v[NR]=$1} END {if (!NR) {print "nan"; exit} i=int(NR*p/100); if (i<NR*p/100) i++; if (i<1) i=1; print v[i]}'; }
-field() { grep -o "\"$2\":[^,}]*" "$1" | head -n1 | cut -d: -f2- | tr -d '"'; }
-frames_after() {  # frames_after STATS FROM_S TO_S: frame times within that game time
+frames_within() {  # frames_within STATS FROM_S TO_S: frame times within that game time
   paste -d' ' \
     <(grep -o '"frame_at_s":\[[^]]*\]' "$1" | sed 's/.*\[//; s/\]//' | tr ',' '\n') \
     <(grep -o '"frame_ms":\[[^]]*\]' "$1" | sed 's/.*\[//; s/\]//' | tr ',' '\n') |
     awk -v from="$2" -v to="$3" '$1 >= from && $1 < to {print $2}'
 }
 
-Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -noreset 3>"$TMP/display" >"$TMP/xvfb.log" 2>&1 &
-XPID=$!
-for _ in $(seq 100); do
-  [ -s "$TMP/display" ] && break
-  sleep 0.05
-done
-[ -s "$TMP/display" ] || { echo "bench: Xvfb did not start" >&2; cat "$TMP/xvfb.log" >&2; exit 1; }
-export DISPLAY=:$(head -n1 "$TMP/display")
-export SDL_VIDEODRIVER=x11
+start_xvfb
 
 # Point 1 of level 1 and the circle, in window pixels (origin top-left).
 read -r PX PY < <(awk 'BEGIN {printf "%d %d\n", 420 + 0.315001 * 1080, 1080 - 0.402991 * 1080}')
@@ -65,6 +45,7 @@ for i in $(seq "$RUNS"); do
   "$APP" --windowed --size 1920x1080 --scene Game8_Unir --settings "$TMP/settings.ini" \
     --stats "$TMP/run$i.json" --until "$UNTIL" >>"$TMP/app.log" 2>&1 &
   APID=$!
+  BENCH_PIDS=$APID
   WID=$(xdotool search --sync --onlyvisible --pid "$APID" | head -n1)
   read -r WX WY < <(xdotool getwindowgeometry "$WID" | awk '/Position/ {split($2, p, ","); print p[1], p[2]}')
   sleep 1
@@ -78,9 +59,9 @@ for i in $(seq "$RUNS"); do
   done
   xdotool mouseup 1
   wait "$APID" || { echo "bench: the app failed:" >&2; tail -n 20 "$TMP/app.log" >&2; exit 1; }
-  APID=
+  APID= BENCH_PIDS=
   # The drag starts about a second in; keep the frames from 1.5 s to its end.
-  frames_after "$TMP/run$i.json" 1.5 "$(awk -v d="$DRAG_S" 'BEGIN {print d + 0.8}')" >>"$TMP/frames.txt"
+  frames_within "$TMP/run$i.json" 1.5 "$(awk -v d="$DRAG_S" 'BEGIN {print d + 0.8}')" >>"$TMP/frames.txt"
   field "$TMP/run$i.json" scene_load_ms >>"$TMP/load.txt"
   field "$TMP/run$i.json" peak_rss_kb >>"$TMP/rss.txt"
 done

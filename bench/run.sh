@@ -48,57 +48,21 @@ if ! command -v Xvfb >/dev/null || ! command -v xdotool >/dev/null || ! command 
   exit 1
 fi
 
-TMP=$(mktemp -d)
-XPID=
-cleanup() {
-  [ -n "$XPID" ] && kill "$XPID" 2>/dev/null && wait "$XPID" 2>/dev/null
-  rm -rf "$TMP"
-}
-trap cleanup EXIT
+. "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+bench_begin
 
-# Nothing reads or writes the user's settings, caches or sound device.
-export XDG_CONFIG_HOME=$TMP/config XDG_CACHE_HOME=$TMP/cache XDG_DATA_HOME=$TMP/data
-export SDL_AUDIODRIVER=dummy
-unset WAYLAND_DISPLAY
 SETTINGS=$TMP/settings.ini
 HARD=$TMP/hard.ini  # the balloons spawn twice as often on hard
 printf 'DIFICULTAD=2\n' >"$HARD"
 
 # ---- small helpers ------------------------------------------------------------
 now_us() { local t=${EPOCHREALTIME/[.,]/}; echo "$t"; }
-# Median / nearest-rank percentile of the numbers on stdin.
-median() { sort -g | awk '{v[NR]=$1} END {if (!NR) {print "nan"; exit} print (NR%2 ? v[(NR+1)/2] : (v[NR/2]+v[NR/2+1])/2)}'; }
-pct() { sort -g | awk -v p="$1" '{v[NR]=$1} END {if (!NR) {print "nan"; exit} i=int(NR*p/100); if (i<NR*p/100) i++; if (i<1) i=1; print v[i]}'; }
-# One scalar of a one-line stats document.
-field() { grep -o "\"$2\":[^,}]*" "$1" | head -n1 | cut -d: -f2- | tr -d '"'; }
 # The frame times of a stats document, one a line, without the first frame
 # (that one is the start-up's and is reported as such).
 frames_of() { grep -o '"frame_ms":\[[^]]*\]' "$1" | sed 's/.*\[//; s/\]//' | tr ',' '\n' | tail -n +2; }
-# The frame times of a stats document whose frames start at FROM_MS of game
-# time or later.
-frames_after() {
-  paste -d' ' \
-    <(grep -o '"frame_at_s":\[[^]]*\]' "$1" | sed 's/.*\[//; s/\]//' | tr ',' '\n') \
-    <(grep -o '"frame_ms":\[[^]]*\]' "$1" | sed 's/.*\[//; s/\]//' | tr ',' '\n') |
-    awk -v from="$2" '$1 * 1000 >= from {print $2}'
-}
 
 # ---- the X server ------------------------------------------------------------
-# -displayfd picks a free display number, so a desktop or another run is left alone.
-Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -noreset 3>"$TMP/display" >"$TMP/xvfb.log" 2>&1 &
-XPID=$!
-for _ in $(seq 100); do
-  [ -s "$TMP/display" ] && break
-  kill -0 "$XPID" 2>/dev/null || break
-  sleep 0.05
-done
-if [ ! -s "$TMP/display" ]; then
-  echo "bench: Xvfb did not start:" >&2
-  cat "$TMP/xvfb.log" >&2
-  exit 1
-fi
-export DISPLAY=:$(head -n1 "$TMP/display")
-export SDL_VIDEODRIVER=x11
+start_xvfb
 
 window() {  # window OUT.json [FLAGS...]: one windowed run at 1920x1080
   local out=$1

@@ -27,21 +27,10 @@ for tool in Xvfb xdotool jq; do
   command -v "$tool" >/dev/null || { echo "bench: $tool is missing; run ./dev setup" >&2; exit 1; }
 done
 
-TMP=$(mktemp -d)
-XPID=
-cleanup() {
-  [ -n "$XPID" ] && kill "$XPID" 2>/dev/null && wait "$XPID" 2>/dev/null
-  rm -rf "$TMP"
-}
-trap cleanup EXIT
+. "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+bench_begin
 
-export XDG_CONFIG_HOME=$TMP/config XDG_CACHE_HOME=$TMP/cache XDG_DATA_HOME=$TMP/data
-export SDL_AUDIODRIVER=dummy
-unset WAYLAND_DISPLAY
 
-median() { sort -g | awk '{v[NR]=$1} END {if (!NR) {print "nan"; exit} print (NR%2 ? v[(NR+1)/2] : (v[NR/2]+v[NR/2+1])/2)}'; }
-pct() { sort -g | awk -v p="$1" '{v[NR]=$1} END {if (!NR) {print "nan"; exit} i=int(NR*p/100); if (i<NR*p/100) i++; if (i<1) i=1; print v[i]}'; }
-field() { grep -o "\"$2\":[^,}]*" "$1" | head -n1 | cut -d: -f2- | tr -d '"'; }
 # Frame times of a stats document from FROM to TO seconds of its clock.
 frames_between() {
   paste -d' ' \
@@ -50,16 +39,7 @@ frames_between() {
     awk -v a="$2" -v b="$3" '$1 >= a && $1 < b {print $2}'
 }
 
-Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -noreset 3>"$TMP/display" >"$TMP/xvfb.log" 2>&1 &
-XPID=$!
-for _ in $(seq 100); do
-  [ -s "$TMP/display" ] && break
-  kill -0 "$XPID" 2>/dev/null || break
-  sleep 0.05
-done
-[ -s "$TMP/display" ] || { echo "bench: Xvfb did not start:" >&2; cat "$TMP/xvfb.log" >&2; exit 1; }
-export DISPLAY=:$(head -n1 "$TMP/display")
-export SDL_VIDEODRIVER=x11
+start_xvfb
 
 app() {  # app OUT.json SETTINGS [FLAGS...]: one windowed run at 1920x1080, in the background
   local out=$1 settings=$2

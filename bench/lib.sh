@@ -1,0 +1,49 @@
+# What the window benchmarks share; sourced by bench/*.sh, never run.
+# bench_begin makes TMP (gone at exit, with the X server and any PID in
+# BENCH_PIDS) and points settings, caches and sound away from the user's.
+
+bench_begin() {
+  TMP=$(mktemp -d)
+  XPID=
+  BENCH_PIDS=
+  trap bench_cleanup EXIT
+  export XDG_CONFIG_HOME=$TMP/config XDG_CACHE_HOME=$TMP/cache XDG_DATA_HOME=$TMP/data
+  export SDL_AUDIODRIVER=dummy
+  unset WAYLAND_DISPLAY
+}
+
+bench_cleanup() {
+  local p
+  for p in $BENCH_PIDS; do kill "$p" 2>/dev/null && wait "$p" 2>/dev/null; done
+  [ -n "$XPID" ] && kill "$XPID" 2>/dev/null && wait "$XPID" 2>/dev/null
+  rm -rf "$TMP"
+}
+
+# An Xvfb of 1920x1080 on a free display (-displayfd), so a desktop or
+# another run is left alone.
+start_xvfb() {
+  Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -noreset 3>"$TMP/display" >"$TMP/xvfb.log" 2>&1 &
+  XPID=$!
+  for _ in $(seq 100); do
+    [ -s "$TMP/display" ] && break
+    kill -0 "$XPID" 2>/dev/null || break
+    sleep 0.05
+  done
+  [ -s "$TMP/display" ] || { echo "bench: Xvfb did not start:" >&2; cat "$TMP/xvfb.log" >&2; exit 1; }
+  export DISPLAY=:$(head -n1 "$TMP/display")
+  export SDL_VIDEODRIVER=x11
+}
+
+# Median / nearest-rank percentile of the numbers on stdin.
+median() { sort -g | awk '{v[NR]=$1} END {if (!NR) {print "nan"; exit} print (NR%2 ? v[(NR+1)/2] : (v[NR/2]+v[NR/2+1])/2)}'; }
+pct() { sort -g | awk -v p="$1" '{v[NR]=$1} END {if (!NR) {print "nan"; exit} i=int(NR*p/100); if (i<NR*p/100) i++; if (i<1) i=1; print v[i]}'; }
+# One scalar of a one-line stats document.
+field() { grep -o "\"$2\":[^,}]*" "$1" | head -n1 | cut -d: -f2- | tr -d '"'; }
+# The frame times of a stats document whose frames start at FROM_MS of game
+# time or later.
+frames_after() {
+  paste -d' ' \
+    <(grep -o '"frame_at_s":\[[^]]*\]' "$1" | sed 's/.*\[//; s/\]//' | tr ',' '\n') \
+    <(grep -o '"frame_ms":\[[^]]*\]' "$1" | sed 's/.*\[//; s/\]//' | tr ',' '\n') |
+    awk -v from="$2" '$1 * 1000 >= from {print $2}'
+}
