@@ -65,25 +65,38 @@ bool writeFileAtomically(const std::string& path, const std::string& text, std::
     target = resolved;
   }
   fs::path dir = target.has_parent_path() ? target.parent_path() : fs::path(".");
-  // A name of its own: two writers of the same file never share a temporary.
-  std::string tmpl = (dir / ("." + target.filename().string() + ".XXXXXX")).string();
+  std::string tmp;
+  if (int e = writeTemporary(dir.string(), target.filename().string(), text, tmp)) {
+    error = std::strerror(e);
+    return false;
+  }
+  if (::rename(tmp.c_str(), target.c_str()) != 0) {
+    error = std::strerror(errno);
+    ::unlink(tmp.c_str());
+    return false;
+  }
+  syncFolder(dir.string());
+  return true;
+}
+
+int writeTemporary(const std::string& dir, const std::string& stem, const std::string& bytes, std::string& tmp,
+                   int fault) {
+  tmp.clear();
+  std::string tmpl = (fs::path(dir) / ("." + stem + ".XXXXXX")).string();
   std::vector<char> name(tmpl.begin(), tmpl.end());
   name.push_back('\0');
   int fd = ::mkostemp(name.data(), O_CLOEXEC);
-  if (fd < 0) {
-    error = std::strerror(errno);
-    return false;
-  }
-  const std::string tmp(name.data());
+  if (fd < 0) return errno;
+  tmp = name.data();
   auto fail = [&](int e) {
     if (fd >= 0) ::close(fd);
     ::unlink(tmp.c_str());
-    error = std::strerror(e);
-    return false;
+    return e;
   };
   ::fchmod(fd, 0644);
-  for (size_t off = 0; off < text.size();) {
-    ssize_t n = ::write(fd, text.data() + off, text.size() - off);
+  if (fault) return fail(fault);
+  for (size_t off = 0; off < bytes.size();) {
+    ssize_t n = ::write(fd, bytes.data() + off, bytes.size() - off);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return fail(n < 0 ? errno : EIO);
     off += static_cast<size_t>(n);
@@ -92,14 +105,15 @@ bool writeFileAtomically(const std::string& path, const std::string& text, std::
   int closed = ::close(fd);
   fd = -1;
   if (closed != 0) return fail(errno);
-  if (::rename(tmp.c_str(), target.c_str()) != 0) return fail(errno);
-  // The rename itself is durable only once the folder is synced.
+  return 0;
+}
+
+void syncFolder(const std::string& dir) {
   int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dfd >= 0) {
     ::fsync(dfd);
     ::close(dfd);
   }
-  return true;
 }
 
 }  // namespace pw

@@ -16,4 +16,14 @@ bool readRegularFile(const std::string& path, size_t maxBytes, std::string& out,
 // no temporary file is left behind.
 bool writeFileAtomically(const std::string& path, const std::string& text, std::string& error);
 
+// A new file of its own in dir ("." + stem + ".XXXXXX", so two writers never
+// share one) holding bytes, synced and closed: 0 with tmp set to its path.
+// Else the errno, and nothing is left behind; tmp is empty when the file
+// could not even be made. fault stands in for a write error (tests).
+int writeTemporary(const std::string& dir, const std::string& stem, const std::string& bytes, std::string& tmp,
+                   int fault = 0);
+
+// A rename or link into dir is durable only once dir itself is synced.
+void syncFolder(const std::string& dir);
+
 }  // namespace pw

@@ -2,7 +2,6 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -303,44 +302,24 @@ bool writePictureUnique(const std::string& folder, const std::string& base, cons
     error = "cannot make the folder " + folder + ": " + (ec ? ec.message() : "not a folder");
     return false;
   }
-  std::string tmpl = folder + "/." + base + ".XXXXXX";
-  std::vector<char> name(tmpl.begin(), tmpl.end());
-  name.push_back('\0');
-  int fd = ::mkostemp(name.data(), O_CLOEXEC);
-  if (fd < 0) {
-    error = "cannot write in " + folder + ": " + std::strerror(errno);
+  std::string tmp;
+  if (int e = writeTemporary(folder, base, bytes, tmp, gWriteFault.load())) {
+    error = tmp.empty() ? "cannot write in " + folder + ": " + std::strerror(e)
+                        : "cannot write " + tmp + ": " + std::strerror(e);
     return false;
   }
-  const std::string tmp(name.data());
   auto fail = [&](int e) {
-    if (fd >= 0) ::close(fd);
     ::unlink(tmp.c_str());
     error = "cannot write " + tmp + ": " + std::strerror(e);
     return false;
   };
-  ::fchmod(fd, 0644);
-  if (int fault = gWriteFault.load()) return fail(fault);
-  for (size_t off = 0; off < bytes.size();) {
-    ssize_t n = ::write(fd, bytes.data() + off, bytes.size() - off);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return fail(n < 0 ? errno : EIO);
-    off += static_cast<size_t>(n);
-  }
-  if (::fsync(fd) != 0) return fail(errno);
-  int closed = ::close(fd);
-  fd = -1;
-  if (closed != 0) return fail(errno);
   // link() never replaces: a name taken by an earlier save moves on to -2, -3 ...
   for (int n = 1; n < 1000; ++n) {
     std::string target = folder + "/" + base + (n == 1 ? "" : "-" + std::to_string(n)) + ".png";
     if (::link(tmp.c_str(), target.c_str()) == 0) {
       ::unlink(tmp.c_str());
       path = target;
-      int dfd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-      if (dfd >= 0) {
-        ::fsync(dfd);
-        ::close(dfd);
-      }
+      syncFolder(folder);
       return true;
     }
     if (errno == EEXIST) continue;
