@@ -145,11 +145,13 @@ int runWindow(pw::Engine& e, const std::string& scene, long maxFrames, double un
           break;
         case SDL_MOUSEBUTTONDOWN:
           if (ev.button.button == SDL_BUTTON_LEFT && ev.button.which != SDL_TOUCH_MOUSEID)
-            pw::input().pointerDown(0, toEngine(win, r, static_cast<float>(ev.button.x), static_cast<float>(ev.button.y)));
+            pw::input().pointerDown(0,
+                                    toEngine(win, r, static_cast<float>(ev.button.x), static_cast<float>(ev.button.y)));
           break;
         case SDL_MOUSEBUTTONUP:
           if (ev.button.button == SDL_BUTTON_LEFT && ev.button.which != SDL_TOUCH_MOUSEID)
-            pw::input().pointerUp(0, toEngine(win, r, static_cast<float>(ev.button.x), static_cast<float>(ev.button.y)));
+            pw::input().pointerUp(0,
+                                  toEngine(win, r, static_cast<float>(ev.button.x), static_cast<float>(ev.button.y)));
           break;
         case SDL_MOUSEWHEEL: {
           float y = ev.wheel.preciseY;
@@ -159,7 +161,8 @@ int runWindow(pw::Engine& e, const std::string& scene, long maxFrames, double un
         }
         case SDL_MOUSEMOTION:
           if (ev.motion.which != SDL_TOUCH_MOUSEID)
-            pw::input().pointerMove(0, toEngine(win, r, static_cast<float>(ev.motion.x), static_cast<float>(ev.motion.y)));
+            pw::input().pointerMove(0,
+                                    toEngine(win, r, static_cast<float>(ev.motion.x), static_cast<float>(ev.motion.y)));
           break;
         case SDL_FINGERDOWN:
         case SDL_FINGERMOTION:
@@ -224,8 +227,8 @@ int runWindow(pw::Engine& e, const std::string& scene, long maxFrames, double un
         case SDL_SENSORUPDATE: {
           // Android-style axes: x to the right, in units of g.
           const float* d = ev.sensor.data;
-          pw::input().setAccelerometer({d[0] / SDL_STANDARD_GRAVITY, d[1] / SDL_STANDARD_GRAVITY,
-                                        d[2] / SDL_STANDARD_GRAVITY});
+          pw::input().setAccelerometer(
+              {d[0] / SDL_STANDARD_GRAVITY, d[1] / SDL_STANDARD_GRAVITY, d[2] / SDL_STANDARD_GRAVITY});
           break;
         }
         default: break;
@@ -349,7 +352,8 @@ int main(int argc, char** argv) {
       eo.seed = static_cast<uint32_t>(seed);
       eo.seeded = true;
     } else if (a == "--seconds") {
-      if (!value(v) || !parseSeconds(v, ro.seconds)) return usage("--seconds needs a number of seconds from 0 to 86400");
+      if (!value(v) || !parseSeconds(v, ro.seconds))
+        return usage("--seconds needs a number of seconds from 0 to 86400");
     } else if (a == "--every") {
       if (!value(v) || !parseSeconds(v, ro.every) || ro.every <= 0)
         return usage("--every needs a number of seconds above 0, at most 86400");

@@ -24,7 +24,7 @@ struct AnimState {
   bool loop = false;
   std::vector<AnimTrack> tracks;
   std::vector<std::pair<float, std::string>> pictures;  // (time, picture)
-  std::string next;  // state entered when a non-looping state ends
+  std::string next;                                     // state entered when a non-looping state ends
 };
 
 class Animator {

@@ -7,7 +7,7 @@ namespace pw {
 struct Time {
   double time = 0;  // scaled seconds since the app started
   double unscaledTime = 0;
-  float deltaTime = 0;      // scaled duration of this frame
+  float deltaTime = 0;  // scaled duration of this frame
   float unscaledDeltaTime = 0;
   float timeScale = 1;
   float fixedDeltaTime = 1.f / 50.f;

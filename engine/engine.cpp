@@ -127,7 +127,8 @@ bool Engine::init(const std::string& firstScene) {
     }
     // A classroom kiosk keeps the desktop's shortcuts from leaving the app.
     if (opts_.kiosk) SDL_SetHint(SDL_HINT_GRAB_KEYBOARD, "1");
-    window_ = SDL_CreateWindow("Pollywick", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, opts_.width, opts_.height, wf);
+    window_ =
+        SDL_CreateWindow("Pollywick", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, opts_.width, opts_.height, wf);
     if (!window_) {
       log().error(std::string("cannot open a window: ") + SDL_GetError());
       return false;
@@ -307,8 +308,10 @@ static bool insideQuad(const Vec2 q[4], Vec2 p) {
     float cross = (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x);
     int s = cross > 0 ? 1 : (cross < 0 ? -1 : 0);
     if (s == 0) continue;
-    if (sign == 0) sign = s;
-    else if (s != sign) return false;
+    if (sign == 0)
+      sign = s;
+    else if (s != sign)
+      return false;
   }
   return true;
 }

@@ -26,11 +26,11 @@ struct EngineOptions {
   bool headless = true;
   int width = 1920, height = 1080;
   bool fullscreen = false;
-  bool kiosk = false;     // full screen, keyboard grabbed, no way out on the parents' page
+  bool kiosk = false;   // full screen, keyboard grabbed, no way out on the parents' page
   RenderMode render{};  // window mode; Auto when zero
   uint32_t seed = 0;
   bool seeded = false;
-  std::string settingsPath;  // empty: the XDG default
+  std::string settingsPath;    // empty: the XDG default
   std::string systemLanguage;  // empty: from the environment
   bool verbose = false;
 };

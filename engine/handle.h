@@ -25,8 +25,7 @@ SceneObject* resolveObject(uint64_t id);
 uint64_t objectId(const SceneObject* o);
 
 // How a handle reaches its component on an object; null when it has none.
-template <class T>
-T* componentOf(SceneObject& o);
+template <class T> T* componentOf(SceneObject& o);
 template <> inline SceneObject* componentOf<SceneObject>(SceneObject& o) { return &o; }
 template <> Image* componentOf<Image>(SceneObject& o);
 template <> Text* componentOf<Text>(SceneObject& o);
@@ -39,16 +38,14 @@ template <> LineDrawer* componentOf<LineDrawer>(SceneObject& o);
 template <> ParticleOverlay* componentOf<ParticleOverlay>(SceneObject& o);
 template <> PaintCanvas* componentOf<PaintCanvas>(SceneObject& o);
 
-template <class T = SceneObject>
-class Ref {
+template <class T = SceneObject> class Ref {
  public:
   Ref() = default;
   Ref(std::nullptr_t) {}
   // A component handle names the object that holds the component.
   Ref(SceneObject* o) : id_(objectId(o)) {}
   // Handles to the same object, say an object and its image, convert freely.
-  template <class U>
-  Ref(const Ref<U>& other) : id_(other.id()) {}
+  template <class U> Ref(const Ref<U>& other) : id_(other.id()) {}
 
   T* get() const {
     SceneObject* o = resolveObject(id_);

@@ -10,8 +10,8 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
-#include <limits>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <sstream>
 
@@ -38,9 +38,8 @@ constexpr int kTapFinger = 10;
 constexpr int kPressFinger = 11;
 
 const std::map<std::string, size_t> kArity = {
-    {"touch-begin", 3}, {"touch-move", 3}, {"touch-end", 3}, {"touch-cancel", 3}, {"tap", 1},
-    {"press", 1},       {"release", 1},    {"key", 1},       {"tilt", 1},         {"scene", 1},
-    {"call", 2},        {"shot", 1}};
+    {"touch-begin", 3}, {"touch-move", 3}, {"touch-end", 3}, {"touch-cancel", 3}, {"tap", 1},  {"press", 1},
+    {"release", 1},     {"key", 1},        {"tilt", 1},      {"scene", 1},        {"call", 2}, {"shot", 1}};
 
 bool number(const std::string& s, double& out) { return parseFinite(s, out); }
 
@@ -189,8 +188,10 @@ bool applyAction(Engine& e, const ScriptedAction& a, std::string& error) {
     SceneObject* o = object(g[0]);
     if (!o) return false;
     Vec2 c = centreOf(*o);
-    if (a.verb == "press") input().pointerDown(kPressFinger, c);
-    else input().pointerUp(kPressFinger, c);
+    if (a.verb == "press")
+      input().pointerDown(kPressFinger, c);
+    else
+      input().pointerUp(kPressFinger, c);
   } else if (a.verb == "key") {
     input().keyDown(g[0] == "left" ? Key::Left : Key::Right);
   } else if (a.verb == "tilt") {

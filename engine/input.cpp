@@ -29,7 +29,8 @@ const Touch* Input::touch(int finger) const {
 }
 
 void Input::beginFrame(float dt) {
-  std::erase_if(touches_, [](const Touch& t) { return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled; });
+  std::erase_if(touches_,
+                [](const Touch& t) { return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled; });
   for (auto& t : touches_) t.phase = TouchPhase::Stationary;
 
   // One phase change per finger per frame: a down and an up that arrive

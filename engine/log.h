@@ -16,7 +16,11 @@ class Log {
   void warnOnce(const std::string& key, const std::string& line);
   const std::vector<std::string>& debugLines() const { return debug_; }
   const std::vector<std::string>& problems() const { return problems_; }
-  void clear() { debug_.clear(); problems_.clear(); once_.clear(); }
+  void clear() {
+    debug_.clear();
+    problems_.clear();
+    once_.clear();
+  }
 
  private:
   bool verbose_ = false;

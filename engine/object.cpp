@@ -6,8 +6,8 @@
 #include <unordered_map>
 
 #include "engine/animator.h"
-#include "engine/handle.h"
 #include "engine/audio.h"
+#include "engine/handle.h"
 #include "engine/line.h"
 #include "engine/paint_canvas.h"
 #include "engine/particles.h"
@@ -218,7 +218,8 @@ void SceneObject::applyLayout() {
     Vec2 parentMin = ps * parent_->pivot_ * -1.f;
     size_ = layout_->sizeDelta + (layout_->anchorMax - layout_->anchorMin) * ps;
     Vec2 anchorRef = parentMin + Vec2{lerp(layout_->anchorMin.x, layout_->anchorMax.x, pivot_.x),
-                                 lerp(layout_->anchorMin.y, layout_->anchorMax.y, pivot_.y)} * ps;
+                                      lerp(layout_->anchorMin.y, layout_->anchorMax.y, pivot_.y)} *
+                                     ps;
     Vec2 p = anchorRef + layout_->anchoredPosition;
     localPos_.x = p.x;
     localPos_.y = p.y;

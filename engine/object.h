@@ -129,8 +129,7 @@ class SceneObject {
   const std::vector<std::unique_ptr<Script>>& scripts() const { return scripts_; }
   Script* addScript(std::unique_ptr<Script> s);
   Script* script(std::string_view typeName) const;
-  template <class T>
-  T* script() const {
+  template <class T> T* script() const {
     for (auto& s : scripts_)
       if (auto* t = dynamic_cast<T*>(s.get())) return t;
     return nullptr;
@@ -158,8 +157,7 @@ class SceneObject {
 };
 
 // Calls f on every object of the subtree, parents before children.
-template <class F>
-void forEachObject(SceneObject& root, F&& f) {
+template <class F> void forEachObject(SceneObject& root, F&& f) {
   f(root);
   for (size_t i = 0; i < root.childCount(); ++i) forEachObject(*root.child(i), f);
 }

@@ -34,7 +34,8 @@ std::string detectSystemLanguage() {
     std::string s(v);
     s = s.substr(0, s.find(':'));
     if (s == "C" || s == "POSIX" || s.rfind("C.", 0) == 0) return "en";
-    if (s.size() >= 2 && std::isalpha(static_cast<unsigned char>(s[0])) && std::isalpha(static_cast<unsigned char>(s[1])))
+    if (s.size() >= 2 && std::isalpha(static_cast<unsigned char>(s[0])) &&
+        std::isalpha(static_cast<unsigned char>(s[1])))
       return {static_cast<char>(std::tolower(s[0])), static_cast<char>(std::tolower(s[1]))};
   }
   return "en";

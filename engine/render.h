@@ -155,7 +155,7 @@ class Renderer {
   void want(const std::string& name, int w, int h);  // queue for the next rasterisePending
   void rasterisePending();
   void rasteriseAll(const std::vector<Pending*>& todo);  // side by side, on every core
-  void rasteriseSurfaces();  // those of pending_ not yet tried, side by side
+  void rasteriseSurfaces();                              // those of pending_ not yet tried, side by side
   void joinAhead();
   void rasterise(Pending& p);
   SDL_Texture* store(Pending& p);
@@ -222,11 +222,11 @@ class Renderer {
   SDL_Surface* surface_ = nullptr;
   SDL_Texture* target_ = nullptr;  // the last frame, kept while nothing changes
   uint64_t lastHash_ = 0;
-  bool kept_ = false;  // target_ holds the scene whose hash is lastHash_
-  int changing_ = 0;   // frames in a row whose hash changed
-  bool overdrawn_ = false;                // the toast drew over the output since the scene
-  const SceneObject* root_ = nullptr;     // the scene last drawn
-  bool direct_ = false;  // no kept frame: the scene was drawn straight to the output
+  bool kept_ = false;                  // target_ holds the scene whose hash is lastHash_
+  int changing_ = 0;                   // frames in a row whose hash changed
+  bool overdrawn_ = false;             // the toast drew over the output since the scene
+  const SceneObject* root_ = nullptr;  // the scene last drawn
+  bool direct_ = false;                // no kept frame: the scene was drawn straight to the output
   int w_ = 0, h_ = 0;
   std::string driver_;
   std::string choice_;
@@ -235,7 +235,7 @@ class Renderer {
   long frame_ = 0;
   DrawnPixels drawn_;  // the frame being drawn
   bool counting_ = false, counted_ = false;
-  PixelStats pixels_;  // the frames before it
+  PixelStats pixels_;             // the frames before it
   std::vector<Pending> pending_;  // the ahead_ thread's until joined
   std::thread ahead_;
   std::unordered_map<std::string, PicInfo> infos_;

@@ -20,15 +20,11 @@ class FrameHash {
   }
   void add(float v) { bytes(&v, sizeof v); }
   template <class I>
-    requires std::is_integral_v<I>
-  void add(I v) {
-    bytes(&v, sizeof v);
-  }
+  requires std::is_integral_v<I>
+  void add(I v) { bytes(&v, sizeof v); }
   template <class E>
-    requires std::is_enum_v<E>
-  void add(E v) {
-    add(static_cast<int>(v));
-  }
+  requires std::is_enum_v<E>
+  void add(E v) { add(static_cast<int>(v)); }
   void add(Vec2 v) { all(v.x, v.y); }
   void add(Vec3 v) { all(v.x, v.y, v.z); }
   void add(Color c) { all(c.r, c.g, c.b, c.a); }
@@ -38,8 +34,7 @@ class FrameHash {
     add(s.size());
     bytes(s.data(), s.size());
   }
-  template <class T>
-  void add(const std::vector<T>& v) {
+  template <class T> void add(const std::vector<T>& v) {
     add(v.size());
     for (const T& x : v) {
       if constexpr (requires { x.hashDrawable(*this); })
@@ -48,10 +43,7 @@ class FrameHash {
         add(x);
     }
   }
-  template <class... T>
-  void all(const T&... v) {
-    (add(v), ...);
-  }
+  template <class... T> void all(const T&... v) { (add(v), ...); }
 
   // Something on screen moves by itself (particles in the air): the frame is
   // drawn whatever the hash says.

@@ -25,8 +25,8 @@ const std::string& fontFile() {
   static const std::string f = [] {
     std::string p = findResource("fonts/Andika-Bold.ttf");
     if (!p.empty()) return p;
-    for (const char* c : {"/usr/share/fonts/truetype/andika/Andika-Bold.ttf",
-                          "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"})
+    for (const char* c :
+         {"/usr/share/fonts/truetype/andika/Andika-Bold.ttf", "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"})
       if (std::filesystem::exists(c)) return std::string(c);
     return std::string();
   }();
@@ -57,9 +57,7 @@ _TTF_Font* Renderer::font(int px) {
 // The label's texture at a raster size, made once and cached.
 Renderer::Pic* Renderer::textTexture(const Text& txt, int px, int wrapPx, int outlinePx) {
   SDL_Color col = toSdl(txt.color), ocol = toSdl(txt.outlineColor);
-  auto rgb = [](SDL_Color c) {
-    return std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b);
-  };
+  auto rgb = [](SDL_Color c) { return std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b); };
   std::string key = txt.text + "|" + std::to_string(px) + "|" + std::to_string(wrapPx) + "|" +
                     std::to_string(outlinePx) + "|" + std::to_string(static_cast<int>(txt.align)) + "|" + rgb(col) +
                     "|" + rgb(ocol);
@@ -79,7 +77,8 @@ Renderer::Pic* Renderer::textTexture(const Text& txt, int px, int wrapPx, int ou
   if (outlinePx > 0) {
     TTF_SetFontOutline(f, outlinePx);
     ocol.a = 255;
-    SDL_Surface* o = TTF_RenderUTF8_Blended_Wrapped(f, txt.text.c_str(), ocol, static_cast<Uint32>(wrapPx + 2 * outlinePx));
+    SDL_Surface* o =
+        TTF_RenderUTF8_Blended_Wrapped(f, txt.text.c_str(), ocol, static_cast<Uint32>(wrapPx + 2 * outlinePx));
     TTF_SetFontOutline(f, 0);
     if (o) {
       SDL_Rect dst{outlinePx, outlinePx, s->w, s->h};
@@ -123,7 +122,9 @@ void Renderer::drawText(const SceneObject& obj, const Text& txt) {
   lw *= fitK;
   lh *= fitK;
   Vec2 mn = size * obj.pivot() * -1.f;
-  float x0 = txt.align == TextAlign::Left ? mn.x : txt.align == TextAlign::Right ? mn.x + size.x - lw : mn.x + (size.x - lw) / 2;
+  float x0 = txt.align == TextAlign::Left    ? mn.x
+             : txt.align == TextAlign::Right ? mn.x + size.x - lw
+                                             : mn.x + (size.x - lw) / 2;
   float y0 = mn.y + (size.y - lh) / 2;
   Vec2 s[4] = {toScreen(m.apply({x0, y0})), toScreen(m.apply({x0 + lw, y0})), toScreen(m.apply({x0 + lw, y0 + lh})),
                toScreen(m.apply({x0, y0 + lh}))};

@@ -5,8 +5,8 @@
 
 #include "engine/clock.h"
 #include "engine/handle.h"
-#include "engine/object.h"
 #include "engine/log.h"
+#include "engine/object.h"
 #include "engine/script.h"
 
 namespace pw {
@@ -50,8 +50,8 @@ void Scheduler::cancelAll(Script* owner) {
 }
 
 void Scheduler::invoke(Script* owner, const std::string& method, float delay, float rate) {
-  invokes_.push_back({owner, owner ? objectId(&owner->gameObject()) : 0, method, gameTime().time + std::max(0.f, delay),
-                      rate});
+  invokes_.push_back(
+      {owner, owner ? objectId(&owner->gameObject()) : 0, method, gameTime().time + std::max(0.f, delay), rate});
 }
 
 void Scheduler::cancelInvoke(Script* owner, const std::string& method) {
@@ -95,8 +95,8 @@ void Scheduler::tick() {
       invokes_[i].cancelled = true;
     }
     if (d.owner && !d.owner->callMethod(d.method))
-      log().warnOnce("invoke:" + d.method, "delayed call to unknown method \"" + d.method + "\" on " +
-                                                d.owner->type().name);
+      log().warnOnce("invoke:" + d.method,
+                     "delayed call to unknown method \"" + d.method + "\" on " + d.owner->type().name);
   }
   std::erase_if(invokes_, [](const Delayed& d) { return d.cancelled; });
 }

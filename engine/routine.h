@@ -38,7 +38,9 @@ class Routine {
   bool ready(double now, long frame) const;
   // The game time it waits for; a routine waiting for the next frame waits for 0.
   double wakeAt() const { return done() ? 0 : h_.promise().wakeAt; }
-  void resume() { if (h_ && !h_.done()) h_.resume(); }
+  void resume() {
+    if (h_ && !h_.done()) h_.resume();
+  }
 
  private:
   void reset() {

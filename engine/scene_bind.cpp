@@ -158,7 +158,8 @@ void Builder::bindField(PendingField& pf) {
       need(v.is_array() && std::all_of(v.begin(), v.end(),
                                        [](const json& e) {
                                          return e.is_array() && e.size() >= 2 && e.size() <= 3 &&
-                                                std::all_of(e.begin(), e.end(), [](const json& n) { return n.is_number(); });
+                                                std::all_of(e.begin(), e.end(),
+                                                            [](const json& n) { return n.is_number(); });
                                        }),
            "a list of [x, y, z]");
       auto& out = *static_cast<std::vector<Vec3>*>(addr);

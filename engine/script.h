@@ -84,8 +84,26 @@ class Script {
 };
 
 enum class FieldKind {
-  Int, Float, Bool, U8, String, Object, Image, Text, Clip, Player,
-  ClipArray, ObjectArray, StringArray, IntArray, FloatArray, Vec2, Vec3, Vec3Array, Color, Prefab
+  Int,
+  Float,
+  Bool,
+  U8,
+  String,
+  Object,
+  Image,
+  Text,
+  Clip,
+  Player,
+  ClipArray,
+  ObjectArray,
+  StringArray,
+  IntArray,
+  FloatArray,
+  Vec2,
+  Vec3,
+  Vec3Array,
+  Color,
+  Prefab
 };
 
 template <class T> constexpr FieldKind fieldKindOf();
@@ -177,8 +195,7 @@ class ScriptRegistry {
 // Fluent registration, run once per class from a static initialiser:
 //   static const bool reg = ScriptClass<MainMenu>("MainMenu")
 //       .field("btnEs", &MainMenu::btnEs).method("loadGame", &MainMenu::loadGame);
-template <class C>
-class ScriptClass {
+template <class C> class ScriptClass {
  public:
   explicit ScriptClass(std::string name) {
     ScriptType t;
@@ -187,8 +204,7 @@ class ScriptClass {
     t.fixedUpdate = !std::is_same_v<decltype(&C::FixedUpdate), void (Script::*)()>;
     type_ = &ScriptRegistry::instance().add(std::move(t));
   }
-  template <class T>
-  ScriptClass& field(const std::string& n, T C::*m) {
+  template <class T> ScriptClass& field(const std::string& n, T C::*m) {
     FieldDesc f;
     f.name = n;
     f.kind = fieldKindOf<T>();
@@ -197,14 +213,12 @@ class ScriptClass {
     return *this;
   }
   // A field the code computes (found at start-up, not set by the scene).
-  template <class T>
-  ScriptClass& runtimeField(const std::string& n, T C::*m) {
+  template <class T> ScriptClass& runtimeField(const std::string& n, T C::*m) {
     field(n, m);
     type_->fields.back().sceneSet = false;
     return *this;
   }
-  template <class T>
-  ScriptClass& staticField(const std::string& n, T* p) {
+  template <class T> ScriptClass& staticField(const std::string& n, T* p) {
     FieldDesc f;
     f.name = n;
     f.kind = fieldKindOf<T>();
@@ -242,10 +256,10 @@ class ScriptClass {
     return *this;
   }
   ScriptClass& method(const std::string& n, void (C::*m)(std::string)) {
-    type_->methods[n] = {n, ArgKind::String, [m](Script& s, const MethodArg& a) {
-                           (static_cast<C&>(s).*m)(std::holds_alternative<std::string>(a) ? std::get<std::string>(a)
-                                                                                           : std::string());
-                         }};
+    type_->methods[n] = {
+        n, ArgKind::String, [m](Script& s, const MethodArg& a) {
+          (static_cast<C&>(s).*m)(std::holds_alternative<std::string>(a) ? std::get<std::string>(a) : std::string());
+        }};
     return *this;
   }
   ScriptClass& routine(const std::string& n, Routine (C::*m)(float)) {

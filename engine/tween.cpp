@@ -41,21 +41,46 @@ uint64_t Tweens::add(Tween t) {
 
 uint64_t Tweens::value(SceneObject* obj, const std::string& key, float from, float to, float duration, Ease e,
                        FloatFn onUpdate, DoneFn onComplete, uint64_t owner) {
-  Tween t{0, obj ? obj->id() : 0, owner, key, {from, 0, 0, 0}, {to, 0, 0, 0}, 0, duration, 0, e, std::move(onUpdate), {}, {},
-          std::move(onComplete)};
+  Tween t{0, obj ? obj->id() : 0, owner, key, {from, 0, 0, 0},      {to, 0, 0, 0}, 0, duration, 0,
+          e, std::move(onUpdate), {},    {},  std::move(onComplete)};
   return add(std::move(t));
 }
 
 uint64_t Tweens::vector(SceneObject* obj, const std::string& key, Vec3 from, Vec3 to, float duration, Ease e,
                         Vec3Fn onUpdate, DoneFn onComplete, uint64_t owner) {
-  Tween t{0, obj ? obj->id() : 0, owner, key, {from.x, from.y, from.z, 0}, {to.x, to.y, to.z, 0}, 1, duration, 0, e, {},
-          std::move(onUpdate), {}, std::move(onComplete)};
+  Tween t{0,
+          obj ? obj->id() : 0,
+          owner,
+          key,
+          {from.x, from.y, from.z, 0},
+          {to.x, to.y, to.z, 0},
+          1,
+          duration,
+          0,
+          e,
+          {},
+          std::move(onUpdate),
+          {},
+          std::move(onComplete)};
   return add(std::move(t));
 }
 
 uint64_t Tweens::color(SceneObject* obj, const std::string& key, Color from, Color to, float duration, Ease e,
                        ColorFn onUpdate, DoneFn onComplete, uint64_t owner) {
-  Tween t{0, obj ? obj->id() : 0, owner, key, from, to, 2, duration, 0, e, {}, {}, std::move(onUpdate), std::move(onComplete)};
+  Tween t{0,
+          obj ? obj->id() : 0,
+          owner,
+          key,
+          from,
+          to,
+          2,
+          duration,
+          0,
+          e,
+          {},
+          {},
+          std::move(onUpdate),
+          std::move(onComplete)};
   return add(std::move(t));
 }
 

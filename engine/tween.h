@@ -26,8 +26,8 @@ class Tweens {
   // Each returns a handle; 0 means nothing was started.
   uint64_t value(SceneObject* obj, const std::string& key, float from, float to, float duration, Ease e,
                  FloatFn onUpdate, DoneFn onComplete = {}, uint64_t owner = 0);
-  uint64_t vector(SceneObject* obj, const std::string& key, Vec3 from, Vec3 to, float duration, Ease e,
-                  Vec3Fn onUpdate, DoneFn onComplete = {}, uint64_t owner = 0);
+  uint64_t vector(SceneObject* obj, const std::string& key, Vec3 from, Vec3 to, float duration, Ease e, Vec3Fn onUpdate,
+                  DoneFn onComplete = {}, uint64_t owner = 0);
   uint64_t color(SceneObject* obj, const std::string& key, Color from, Color to, float duration, Ease e,
                  ColorFn onUpdate, DoneFn onComplete = {}, uint64_t owner = 0);
 

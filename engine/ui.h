@@ -94,7 +94,7 @@ struct Button {
   std::vector<Binding> onPointerUp;
   std::vector<ClickListener> clickListeners;  // added at run time
   bool interactable = true;
-  float pressScale = 0.94f;  // instant visual answer to a touch
+  float pressScale = 0.94f;    // instant visual answer to a touch
   AudioClip* sound = nullptr;  // and an instant sound, on the button's own player
   bool pressed = false;
 };

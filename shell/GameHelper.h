@@ -47,8 +47,7 @@ class GameHelper : public pw::Script {
 
   // Fisher-Yates from the front with the engine's shared generator; the last
   // step always draws the last index.
-  template <class T>
-  static void RandomizeArray(std::vector<T>& array) {
+  template <class T> static void RandomizeArray(std::vector<T>& array) {
     int n = static_cast<int>(array.size());
     for (int i = 0; i < n; ++i) {
       int r = pw::rng().range(i, n);
@@ -56,8 +55,7 @@ class GameHelper : public pw::Script {
     }
   }
 
-  template <class T>
-  static std::vector<T>& Shuffle(std::vector<T>& array, pw::Random& rg) {
+  template <class T> static std::vector<T>& Shuffle(std::vector<T>& array, pw::Random& rg) {
     int n = static_cast<int>(array.size());
     for (int i = 0; i < n - 1; ++i) {
       int j = rg.range(i, n);

@@ -2,9 +2,9 @@
 
 #include <memory>
 
+#include "engine/api.h"
 #include "engine/audio.h"
 #include "engine/clock.h"
-#include "engine/api.h"
 #include "engine/log.h"
 #include "engine/object.h"
 #include "engine/platform.h"
@@ -18,9 +18,9 @@
 bool MainMenu::parentalTouch = false;
 
 const char* MainMenu::sceneOfGame(int n) {
-  static const char* const scenes[] = {"Game1_Frog",   "Game2_Animals", "Game3_Memory",      "Game4_Paint",
-                                       "Game5_Eggs",   "Game6_Globos",  "Game7_Words",       "Game8_Unir",
-                                       "Game9_Car",    "Game10_Relacionar", "Game11_Fisherman", "Game12_Formes"};
+  static const char* const scenes[] = {"Game1_Frog", "Game2_Animals",     "Game3_Memory",     "Game4_Paint",
+                                       "Game5_Eggs", "Game6_Globos",      "Game7_Words",      "Game8_Unir",
+                                       "Game9_Car",  "Game10_Relacionar", "Game11_Fisherman", "Game12_Formes"};
   return n >= 1 && n <= 12 ? scenes[n - 1] : nullptr;
 }
 
@@ -89,7 +89,8 @@ void MainMenu::loadGame(int numberGame) {
 }
 
 void MainMenu::selectLanguageWithSound(int lan) {
-  if (lan >= 1 && lan <= static_cast<int>(arraySoundIdiomes.size())) play(arraySoundIdiomes[static_cast<size_t>(lan - 1)]);
+  if (lan >= 1 && lan <= static_cast<int>(arraySoundIdiomes.size()))
+    play(arraySoundIdiomes[static_cast<size_t>(lan - 1)]);
   selectLanguage(lan);
 }
 

@@ -20,8 +20,7 @@ struct TouchEventData {
 // object has gone is skipped instead of called.
 class OnClickEvent {
  public:
-  template <auto Method, class C>
-  static OnClickEvent of(C* script) {
+  template <auto Method, class C> static OnClickEvent of(C* script) {
     return OnClickEvent(script, script->self(),
                         [](pw::Script* s, TouchEventData& d) { (static_cast<C*>(s)->*Method)(d); });
   }
@@ -60,14 +59,12 @@ class TouchScript : public pw::Script {
 
   // A game's three handlers, on when its object is enabled and off when it is
   // disabled.
-  template <class C>
-  static void subscribe(C* s) {
+  template <class C> static void subscribe(C* s) {
     OnTouchBegin += OnClickEvent::of<&C::OnTouchBegin>(s);
     OnTouchMove += OnClickEvent::of<&C::OnTouchMove>(s);
     OnTouchEnd += OnClickEvent::of<&C::OnTouchEnd>(s);
   }
-  template <class C>
-  static void unsubscribe(C* s) {
+  template <class C> static void unsubscribe(C* s) {
     OnTouchBegin -= OnClickEvent::of<&C::OnTouchBegin>(s);
     OnTouchMove -= OnClickEvent::of<&C::OnTouchMove>(s);
     OnTouchEnd -= OnClickEvent::of<&C::OnTouchEnd>(s);

@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "engine/audio.h"
 #include "engine/api.h"
+#include "engine/audio.h"
 #include "engine/object.h"
 #include "engine/particles.h"
 #include "engine/ui.h"

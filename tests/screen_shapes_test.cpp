@@ -156,7 +156,8 @@ TEST(ScreenShapes, MenuGridPicksItsColumnsForTheShape) {
     Box tile = boxOf(*run.object("Canvas/Games/Game1"));
     if (c.tilePixels > 0) EXPECT_NEAR(tile.x1 - tile.x0, c.tilePixels, 1.f);
     // Larger than the plain scaled-down tile (133 px at 1024x768).
-    else EXPECT_GT(tile.x1 - tile.x0, 250.f * 1024 / 1920 + 10);
+    else
+      EXPECT_GT(tile.x1 - tile.x0, 250.f * 1024 / 1920 + 10);
     // Reading order: Game2 right of Game1, and the next row below.
     Box second = boxOf(*run.object("Canvas/Games/Game2"));
     Box below = boxOf(*run.object("Canvas/Games/Game" + std::to_string(c.columns + 1)));

@@ -201,8 +201,8 @@ TEST_F(Cli, StopSignalsEndARunPromptlyAndCleanly) {
   for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
     SCOPED_TRACE(sig);
     fs::remove(file("s.ini"));
-    std::vector<std::string> args{POLLYWICK_BINARY, "--headless", "--scene", "MainMenu", "--seconds", "3600",
-                                  "--settings", file("s.ini")};
+    std::vector<std::string> args{POLLYWICK_BINARY, "--headless", "--scene",    "MainMenu",
+                                  "--seconds",      "3600",       "--settings", file("s.ini")};
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);

@@ -65,14 +65,15 @@ using Seen = std::vector<std::string>;
 TEST(InputScript, ParsesTimesActionsAndArgumentsInTimeOrder) {
   std::vector<pw::ScriptedAction> out;
   std::string err;
-  ASSERT_TRUE(pw::parseInputScript("# a comment\n"
-                                   "\n"
-                                   "1.5 tap Canvas/Button   # trailing comment\n"
-                                   "0.25 touch-begin 1 10.5 20\n"
-                                   "1.5 call Ui say hi\n"
-                                   "0 key left\n"
-                                   "2 tap Pond/Lily#2 #the third lily\n",
-                                   out, err))
+  ASSERT_TRUE(
+      pw::parseInputScript("# a comment\n"
+                           "\n"
+                           "1.5 tap Canvas/Button   # trailing comment\n"
+                           "0.25 touch-begin 1 10.5 20\n"
+                           "1.5 call Ui say hi\n"
+                           "0 key left\n"
+                           "2 tap Pond/Lily#2 #the third lily\n",
+                           out, err))
       << err;
   ASSERT_EQ(out.size(), 5u);
   EXPECT_EQ(out[4].args, std::vector<std::string>{"Pond/Lily#2"}) << "'#' inside a word is part of a path";
@@ -92,12 +93,18 @@ TEST(InputScript, ErrorsNameTheLine) {
     const char* line;
     const char* why;
   } cases[] = {
-      {"soon tap A", "time"},         {"-1 tap A", "time"},
-      {"nan tap A", "time"},          {"2", "missing action"},
-      {"2 jump A", "unknown action"}, {"2 tap", "takes 1"},
-      {"2 tap A B", "takes 1"},       {"2 touch-begin 1 x 3", "\"x\" is not a number"},
-      {"2 touch-end 1 2", "takes 3"}, {"2 key up", "left or right"},
-      {"2 tilt lots", "number"},      {"2 call Ui", "takes 2 or 3"},
+      {"soon tap A", "time"},
+      {"-1 tap A", "time"},
+      {"nan tap A", "time"},
+      {"2", "missing action"},
+      {"2 jump A", "unknown action"},
+      {"2 tap", "takes 1"},
+      {"2 tap A B", "takes 1"},
+      {"2 touch-begin 1 x 3", "\"x\" is not a number"},
+      {"2 touch-end 1 2", "takes 3"},
+      {"2 key up", "left or right"},
+      {"2 tilt lots", "number"},
+      {"2 call Ui", "takes 2 or 3"},
       {"2 call Ui say a b", "takes 2 or 3"},
   };
   for (auto& c : cases) {

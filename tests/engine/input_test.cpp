@@ -93,7 +93,10 @@ TEST(Input, HeldArrowsTiltSmoothlyTowardsSixTenths) {
     bool left, right;
     float stick;
     float target;
-  } cases[] = {{false, true, 0, 0.6f}, {true, false, 0, -0.6f}, {true, true, 0, 0}, {false, true, 0.3f, 0.9f},
+  } cases[] = {{false, true, 0, 0.6f},
+               {true, false, 0, -0.6f},
+               {true, true, 0, 0},
+               {false, true, 0.3f, 0.9f},
                {false, true, 0.7f, 1.f}};
   for (auto c : cases) {
     pw::Input in;

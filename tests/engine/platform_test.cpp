@@ -109,8 +109,8 @@ TEST(Resources, LookupsStayInsideTheResourceFolders) {
   EXPECT_EQ(fixture, (fs::path(POLLYWICK_TEST_FIXTURES) / "scenes" / "TestSceneGood.json").string());
   EXPECT_FALSE(pw::findResource("scenes/MainMenu", {".json"}).empty()) << "the shipped ones after it";
   EXPECT_NE(pw::findResource("sounds/test_tone", {".ogg", ".wav"}).find("test_tone.wav"), std::string::npos);
-  for (std::string bad : {"../CMakeLists.txt", "scenes/../../CMakeLists.txt", "/etc/passwd", "",
-                          "scenes/..", "images/../scenes/MainMenu.json"})
+  for (std::string bad : {"../CMakeLists.txt", "scenes/../../CMakeLists.txt", "/etc/passwd", "", "scenes/..",
+                          "images/../scenes/MainMenu.json"})
     EXPECT_EQ(pw::findResource(bad), "") << bad;
   EXPECT_EQ(pw::findResource("scenes"), "") << "folders are not resources";
 }
@@ -134,7 +134,7 @@ TEST(XdgFolders, AbsoluteValuesAreUsedAndOthersFallBackToHome) {
   EXPECT_EQ(pw::picturesDir(), dir.string() + "/Pictures");
   fs::create_directories(dir / ".config");
   std::ofstream(dir / ".config" / "user-dirs.dirs") << "# written by xdg-user-dirs-update\n"
-                                                      << "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n";
+                                                    << "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n";
   EXPECT_EQ(pw::picturesDir(), dir.string() + "/Bilder");
   std::string direct = (dir / "shots").string();
   env.set("XDG_PICTURES_DIR", direct.c_str());

@@ -149,10 +149,10 @@ TEST(Render, RadialFillCoversItsShareClockwiseFromTwelve) {
   struct Case {
     float fill;
     bool clockwise;
-    float share;       // of the whole square
+    float share;         // of the whole square
     int x0, x1, y0, y1;  // where all of it must be, in file pixels
   } cases[] = {
-      {0.f, true, 0.f, 100, 300, 100, 300},     {0.25f, true, 0.25f, 200, 300, 100, 200},
+      {0.f, true, 0.f, 100, 300, 100, 300},      {0.25f, true, 0.25f, 200, 300, 100, 200},
       {0.25f, false, 0.25f, 100, 200, 100, 200}, {0.5f, true, 0.5f, 200, 300, 100, 300},
       {1.f, true, 1.f, 100, 300, 100, 300},
   };
@@ -273,7 +273,10 @@ TEST(Render, EveryDrawablePropertyChangedAloneShowsInTheNextFrame) {
     const char* what;
     std::function<void(O&)> setup, change;
   } cases[] = {
-      {"image colour", [](O& o) { picture(o); }, [](O& o) { o.image->color = {0, 0, 1, 1}; }},
+      {"image colour", [](O& o) { picture(o); },
+       [](O& o) {
+         o.image->color = {0, 0, 1, 1};
+       }},
       {"image alpha", [](O& o) { picture(o); }, [](O& o) { o.image->color.a = 0.5f; }},
       {"picture", [](O& o) { picture(o); }, [](O& o) { o.image->picture = "test/wide"; }},
       {"fill amount", [](O& o) { picture(o).fillMethod = pw::FillMethod::Horizontal; },
@@ -287,24 +290,45 @@ TEST(Render, EveryDrawablePropertyChangedAloneShowsInTheNextFrame) {
        },
        [](O& o) { o.image->fillClockwise = false; }},
       {"corner radius", [](O& o) { shape(o, pw::Shape::RoundRect); }, [](O& o) { o.image->cornerRadius = 30; }},
-      {"shadow offset", [](O& o) { picture(o); }, [](O& o) { o.image->shadowOffset = {12, -12}; }},
-      {"shadow colour", [](O& o) { picture(o).shadowOffset = {12, -12}; },
-       [](O& o) { o.image->shadowColor = {0, 0, 0, 0.8f}; }},
-      {"shadow colour of a shape", [](O& o) { shape(o, pw::Shape::RoundRect).shadowOffset = {12, -12}; },
-       [](O& o) { o.image->shadowColor = {0, 0, 1, 0.18f}; }},
-      {"tiled", [](O& o) { picture(o, "test/wide").tiling = {2, 2}; }, [](O& o) { o.image->tiled = true; }},
+      {"shadow offset", [](O& o) { picture(o); },
+       [](O& o) {
+         o.image->shadowOffset = {12, -12};
+       }},
+      {"shadow colour",
+       [](O& o) {
+         picture(o).shadowOffset = {12, -12};
+       },
+       [](O& o) {
+         o.image->shadowColor = {0, 0, 0, 0.8f};
+       }},
+      {"shadow colour of a shape",
+       [](O& o) {
+         shape(o, pw::Shape::RoundRect).shadowOffset = {12, -12};
+       },
+       [](O& o) {
+         o.image->shadowColor = {0, 0, 1, 0.18f};
+       }},
+      {"tiled",
+       [](O& o) {
+         picture(o, "test/wide").tiling = {2, 2};
+       },
+       [](O& o) { o.image->tiled = true; }},
       {"tiling",
        [](O& o) {
          picture(o, "test/wide").tiling = {2, 2};
          o.image->tiled = true;
        },
-       [](O& o) { o.image->tiling = {3, 3}; }},
+       [](O& o) {
+         o.image->tiling = {3, 3};
+       }},
       {"texture offset",
        [](O& o) {
          picture(o, "test/wide").tiling = {2, 2};
          o.image->tiled = true;
        },
-       [](O& o) { o.image->textureOffset = {0.25f, 0}; }},
+       [](O& o) {
+         o.image->textureOffset = {0.25f, 0};
+       }},
       {"fit",
        [](O& o) {
          o.setSize({100, 100});
@@ -313,14 +337,26 @@ TEST(Render, EveryDrawablePropertyChangedAloneShowsInTheNextFrame) {
        [](O& o) { o.image->fit = pw::Fit::Cover; }},
       {"shape", [](O& o) { shape(o, pw::Shape::RoundRect); }, [](O& o) { o.image->shape = pw::Shape::Circle; }},
       {"text", [](O& o) { label(o); }, [](O& o) { o.text->text = "Help"; }},
-      {"text colour", [](O& o) { label(o); }, [](O& o) { o.text->color = {1, 0, 0, 1}; }},
+      {"text colour", [](O& o) { label(o); },
+       [](O& o) {
+         o.text->color = {1, 0, 0, 1};
+       }},
       {"font size", [](O& o) { label(o); }, [](O& o) { o.text->fontSize = 30; }},
       {"alignment", [](O& o) { label(o); }, [](O& o) { o.text->align = pw::TextAlign::Left; }},
       {"outline", [](O& o) { label(o); }, [](O& o) { o.text->outline = 4; }},
-      {"outline colour", [](O& o) { label(o).outline = 4; }, [](O& o) { o.text->outlineColor = {1, 0, 0, 1}; }},
+      {"outline colour", [](O& o) { label(o).outline = 4; },
+       [](O& o) {
+         o.text->outlineColor = {1, 0, 0, 1};
+       }},
       {"wrap", [](O& o) { label(o, "Hello there, my friend").wrap = false; }, [](O& o) { o.text->wrap = true; }},
-      {"line points", [](O& o) { line(o); }, [](O& o) { o.line->points[1] = {160, 60, 0}; }},
-      {"line colour", [](O& o) { line(o); }, [](O& o) { o.line->color = {1, 0, 0, 1}; }},
+      {"line points", [](O& o) { line(o); },
+       [](O& o) {
+         o.line->points[1] = {160, 60, 0};
+       }},
+      {"line colour", [](O& o) { line(o); },
+       [](O& o) {
+         o.line->color = {1, 0, 0, 1};
+       }},
       {"line width", [](O& o) { line(o); }, [](O& o) { o.line->width = 20; }},
       {"line loop", [](O& o) { line(o); }, [](O& o) { o.line->loop = true; }},
       {"particles",
@@ -333,16 +369,29 @@ TEST(Render, EveryDrawablePropertyChangedAloneShowsInTheNextFrame) {
          o.particles->play();
          o.particles->update(o, 0.1f);
        }},
-      {"position", [](O& o) { picture(o); }, [](O& o) { o.setLocalPosition({180, 100, 0}); }},
+      {"position", [](O& o) { picture(o); },
+       [](O& o) {
+         o.setLocalPosition({180, 100, 0});
+       }},
       {"rotation", [](O& o) { picture(o); }, [](O& o) { o.setLocalRotation(30); }},
-      {"scale", [](O& o) { picture(o); }, [](O& o) { o.setLocalScale({1.5f, 1.5f, 1}); }},
+      {"scale", [](O& o) { picture(o); },
+       [](O& o) {
+         o.setLocalScale({1.5f, 1.5f, 1});
+       }},
       {"a parent's move", [](O& o) { picture(*subject(o, "Child", {})); },
-       [](O& o) { o.setLocalPosition({180, 110, 0}); }},
-      {"size", [](O& o) { picture(o); }, [](O& o) { o.setSize({160, 80}); }},
-      {"pivot", [](O& o) { picture(o); }, [](O& o) { o.setPivot({0, 0}); }},
+       [](O& o) {
+         o.setLocalPosition({180, 110, 0});
+       }},
+      {"size", [](O& o) { picture(o); },
+       [](O& o) {
+         o.setSize({160, 80});
+       }},
+      {"pivot", [](O& o) { picture(o); },
+       [](O& o) {
+         o.setPivot({0, 0});
+       }},
       {"active", [](O& o) { picture(o); }, [](O& o) { o.setActive(false); }},
-      {"a child's active", [](O& o) { picture(*subject(o, "Child", {})); },
-       [](O& o) { o.child(0)->setActive(false); }},
+      {"a child's active", [](O& o) { picture(*subject(o, "Child", {})); }, [](O& o) { o.child(0)->setActive(false); }},
       {"drawing order",
        [](O& o) {
          picture(*subject(o, "Red", {}));

@@ -86,8 +86,8 @@ TEST(RoutineTiming, RunAtOnceToTheFirstWaitThenWakeOnTheFirstFrameAtOrPastTheTim
     t->StartCoroutine("waitThenMark", c.wait);
     EXPECT_EQ(Timer::marks, Marks{"start@0"}) << "before any frame";
     for (int i = 0; i < c.wokeFrame + 1; ++i) fresh.frame();
-    EXPECT_EQ(Timer::marks, (Marks{"start@0", "woke@" + std::to_string(c.wokeFrame),
-                                   "next@" + std::to_string(c.wokeFrame + 1)}))
+    EXPECT_EQ(Timer::marks,
+              (Marks{"start@0", "woke@" + std::to_string(c.wokeFrame), "next@" + std::to_string(c.wokeFrame + 1)}))
         << "wait " << c.wait;
   }
 }
@@ -187,7 +187,8 @@ TEST_F(Routines, DelayedCallsOnceAndRepeatingUntilCancelled) {
   frames(64);
   timer->CancelInvoke();
   Marks tenths;
-  for (int k = 1; k <= 10; ++k) tenths.push_back("pong@" + std::to_string(144 + static_cast<int>(std::ceil(k * 6.4 - 1e-9))));
+  for (int k = 1; k <= 10; ++k)
+    tenths.push_back("pong@" + std::to_string(144 + static_cast<int>(std::ceil(k * 6.4 - 1e-9))));
   EXPECT_EQ(Timer::marks, tenths);
 
   Timer::marks.clear();

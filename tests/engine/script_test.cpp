@@ -150,8 +150,8 @@ TEST(ScriptBindings, AButtonFiresItsBindingsInOrderWithTheirArguments) {
   h.frame();
   h.tap("Canvas/Knob");
   auto* p = h.object("Holder")->script<FieldProbe>();
-  EXPECT_EQ(p->calls, (std::vector<std::string>{"i=5", "f=" + std::to_string(0.25f), "flag=false", "word=12",
-                                                "count", "i=0"}));
+  EXPECT_EQ(p->calls,
+            (std::vector<std::string>{"i=5", "f=" + std::to_string(0.25f), "flag=false", "word=12", "count", "i=0"}));
 }
 
 TEST(MethodArgs, TextIsParsedStrictlyForItsKind) {
@@ -162,12 +162,23 @@ TEST(MethodArgs, TextIsParsedStrictlyForItsKind) {
     bool ok;
     pw::MethodArg value;
   } cases[] = {
-      {K::Int, "7", true, 7},        {K::Int, "-3", true, -3},           {K::Int, "7.5", false, {}},
-      {K::Int, "", false, {}},       {K::Int, "seven", false, {}},       {K::Int, "99999999999", false, {}},
-      {K::Float, "0.25", true, 0.25f}, {K::Float, "1e-2", true, 0.01f},  {K::Float, "1,5", false, {}},
-      {K::Bool, "true", true, true}, {K::Bool, "1", true, true},         {K::Bool, "false", true, false},
-      {K::Bool, "0", true, false},   {K::Bool, "yes", false, {}},        {K::String, "two words", true, std::string("two words")},
-      {K::String, "", true, std::string()},     {K::None, "ignored", true, std::monostate{}},
+      {K::Int, "7", true, 7},
+      {K::Int, "-3", true, -3},
+      {K::Int, "7.5", false, {}},
+      {K::Int, "", false, {}},
+      {K::Int, "seven", false, {}},
+      {K::Int, "99999999999", false, {}},
+      {K::Float, "0.25", true, 0.25f},
+      {K::Float, "1e-2", true, 0.01f},
+      {K::Float, "1,5", false, {}},
+      {K::Bool, "true", true, true},
+      {K::Bool, "1", true, true},
+      {K::Bool, "false", true, false},
+      {K::Bool, "0", true, false},
+      {K::Bool, "yes", false, {}},
+      {K::String, "two words", true, std::string("two words")},
+      {K::String, "", true, std::string()},
+      {K::None, "ignored", true, std::monostate{}},
   };
   for (auto& c : cases) {
     pw::MethodArg out;

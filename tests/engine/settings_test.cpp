@@ -81,7 +81,8 @@ TEST_F(Store, ADamagedFileCostsOnlyItsBadLinesAndIsKeptAside) {
       {"truncated", "A=1\nB=2\nRATE_CO", {{"A", 1}, {"B", 2}}},
       {"binary", "A=1\n\x89PNG\r\n\x1a\n" + std::string("\0\0\0\r\xff\xfe", 6) + "\nB=2\n", {{"A", 1}, {"B", 2}}},
       {"not integers", "A=1.5\nB=abc\nC=12abc\nD=0x10\nE=7\nF=\n=3\n", {{"E", 7}}},
-      {"out of range", "A=2147483648\nB=-2147483649\nC=2147483647\nD=-2147483648\n",
+      {"out of range",
+       "A=2147483648\nB=-2147483649\nC=2147483647\nD=-2147483648\n",
        {{"C", INT32_MAX}, {"D", INT32_MIN}}},
   };
   for (auto& c : cases) {

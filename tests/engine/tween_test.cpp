@@ -18,10 +18,10 @@ TEST(Ease, CurvesAtTheirMidpointsAndEnds) {
     pw::Ease e;
     float t, v;
   } cases[] = {
-      {pw::Ease::Linear, 0.5f, 0.5f},    {pw::Ease::OutQuad, 0.5f, 0.75f},   {pw::Ease::InCubic, 0.5f, 0.125f},
-      {pw::Ease::OutQuad, 0.25f, 0.4375f}, {pw::Ease::InCubic, 0.25f, 0.015625f},
-      {pw::Ease::Linear, 0.f, 0.f},      {pw::Ease::OutQuad, 1.f, 1.f},      {pw::Ease::InCubic, 1.f, 1.f},
-      {pw::Ease::OutQuad, 1.5f, 1.f},    {pw::Ease::InCubic, -1.f, 0.f},  // outside the range: clamped
+      {pw::Ease::Linear, 0.5f, 0.5f},      {pw::Ease::OutQuad, 0.5f, 0.75f},      {pw::Ease::InCubic, 0.5f, 0.125f},
+      {pw::Ease::OutQuad, 0.25f, 0.4375f}, {pw::Ease::InCubic, 0.25f, 0.015625f}, {pw::Ease::Linear, 0.f, 0.f},
+      {pw::Ease::OutQuad, 1.f, 1.f},       {pw::Ease::InCubic, 1.f, 1.f},         {pw::Ease::OutQuad, 1.5f, 1.f},
+      {pw::Ease::InCubic, -1.f, 0.f},  // outside the range: clamped
   };
   for (auto c : cases) EXPECT_FLOAT_EQ(pw::ease(c.e, c.t), c.v) << static_cast<int>(c.e) << " at " << c.t;
 }
@@ -77,7 +77,8 @@ TEST_F(Tweening, ProgressFollowsTheCurveAndCompletionComesOnceAtTheEnd) {
 TEST_F(Tweening, ANewTweenUnderABusyKeyStopsTheOldOneWhereItIs) {
   float oldValue = -1;
   int oldDone = 0;
-  tw.value(&a, "scale", 0, 100, 1.f, pw::Ease::Linear, [&](float v) { oldValue = v; }, [&] { ++oldDone; });
+  tw.value(
+      &a, "scale", 0, 100, 1.f, pw::Ease::Linear, [&](float v) { oldValue = v; }, [&] { ++oldDone; });
   std::vector<float> other;
   tw.value(&a, "spin", 0, 10, 1.f, pw::Ease::Linear, [&](float v) { other.push_back(v); });
   tw.value(&b, "scale", 0, 1, 1.f, pw::Ease::Linear, record());
@@ -94,8 +95,10 @@ TEST_F(Tweening, ANewTweenUnderABusyKeyStopsTheOldOneWhereItIs) {
 
 TEST_F(Tweening, StoppingLeavesValuesWhereTheyAre) {
   float av = 0, bv = 0, keep = 0;
-  tw.value(&a, "fade", 0, 1, 1.f, pw::Ease::Linear, [&](float v) { av = v; }, finish());
-  tw.value(&b, "fade", 0, 1, 1.f, pw::Ease::Linear, [&](float v) { bv = v; }, finish());
+  tw.value(
+      &a, "fade", 0, 1, 1.f, pw::Ease::Linear, [&](float v) { av = v; }, finish());
+  tw.value(
+      &b, "fade", 0, 1, 1.f, pw::Ease::Linear, [&](float v) { bv = v; }, finish());
   tw.value(&b, "grow", 0, 1, 1.f, pw::Ease::Linear, [&](float v) { keep = v; });
   tw.update(0.5f);
   tw.stopKey("fade");
@@ -129,12 +132,14 @@ TEST_F(Tweening, CallbacksMayStartAndStopTweens) {
   EXPECT_EQ(tw.count(), 0u);
 
   // A progress callback that replaces its own tween, and one that stops itself.
-  tw.value(&a, "x", 0, 1, 1.f, pw::Ease::Linear,
-           [&](float v) {
-             if (v >= 0.5f) tw.value(&a, "x", 7, 8, 1.f, pw::Ease::Linear, record(), finish());
-           },
-           [&] { done += 100; });
-  tw.value(&b, "y", 0, 1, 1.f, pw::Ease::Linear, [&](float) { tw.stop(&b, "y"); }, [&] { done += 1000; });
+  tw.value(
+      &a, "x", 0, 1, 1.f, pw::Ease::Linear,
+      [&](float v) {
+        if (v >= 0.5f) tw.value(&a, "x", 7, 8, 1.f, pw::Ease::Linear, record(), finish());
+      },
+      [&] { done += 100; });
+  tw.value(
+      &b, "y", 0, 1, 1.f, pw::Ease::Linear, [&](float) { tw.stop(&b, "y"); }, [&] { done += 1000; });
   tw.update(0.5f);
   EXPECT_TRUE(seen.empty()) << "a tween started in a callback waits for the next update";
   tw.update(1.f);
@@ -147,11 +152,10 @@ TEST(TweenLifetime, ADestroyedObjectsTweensStopWithIt) {
   Harness h;
   auto* o = testutil::addObject(h.engine().root(), "Moving");
   int calls = 0;
-  pw::tweens().value(o, "slide", 0, 100, 1.f, pw::Ease::Linear,
-                     [&, o](float v) {
-                       ++calls;
-                       o->setLocalPosition({v, 0, 0});  // would touch freed memory if it outlived o
-                     });
+  pw::tweens().value(o, "slide", 0, 100, 1.f, pw::Ease::Linear, [&, o](float v) {
+    ++calls;
+    o->setLocalPosition({v, 0, 0});  // would touch freed memory if it outlived o
+  });
   h.frame();
   h.engine().destroy(o);
   h.frame();

@@ -24,8 +24,7 @@ inline pw::SceneObject* addObject(pw::SceneObject& parent, const std::string& na
 }
 
 // Attaches a registered script without raising any hook.
-template <class T>
-T* addScript(pw::SceneObject& obj, const std::string& type) {
+template <class T> T* addScript(pw::SceneObject& obj, const std::string& type) {
   const pw::ScriptType* t = pw::ScriptRegistry::instance().find(type);
   if (!t) return nullptr;
   auto s = t->create();

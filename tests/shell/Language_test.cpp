@@ -16,8 +16,8 @@ TEST(Language, EachTextFallsBackItsOwnWay) {
     F fallback;
     const char* expected;
   } cases[] = {
-      {1, F::Portuguese, "GOOD JOB!"}, {2, F::Portuguese, "¡BIEN HECHO!"}, {3, F::Portuguese, "BEM FEITO!"},
-      {0, F::Portuguese, "BEM FEITO!"}, {4, F::Portuguese, "BEM FEITO!"},  {4, F::English, "GOOD JOB!"},
+      {1, F::Portuguese, "GOOD JOB!"},  {2, F::Portuguese, "¡BIEN HECHO!"}, {3, F::Portuguese, "BEM FEITO!"},
+      {0, F::Portuguese, "BEM FEITO!"}, {4, F::Portuguese, "BEM FEITO!"},   {4, F::English, "GOOD JOB!"},
   };
   for (auto c : cases) EXPECT_STREQ(Language::pick(c.idioma, Texts::kResult, c.fallback), c.expected) << c.idioma;
   EXPECT_EQ(Language::pick(1, Texts::kRate), nullptr) << "English keeps the scene's label";
@@ -28,8 +28,8 @@ TEST(Language, SystemCodesAreComparedWithoutCase) {
   struct Case {
     const char* code;
     int language;
-  } cases[] = {{"en", 1}, {"es", 2}, {"ES", 2}, {"pt", 3}, {"PT_br", 3}, {"pt-BR", 3},
-               {"Es_MX", 2}, {"fr", 0}, {"", 0},  {"e", 0},  {"esp", 0}};
+  } cases[] = {{"en", 1},    {"es", 2}, {"ES", 2}, {"pt", 3}, {"PT_br", 3}, {"pt-BR", 3},
+               {"Es_MX", 2}, {"fr", 0}, {"", 0},   {"e", 0},  {"esp", 0}};
   for (auto c : cases) EXPECT_EQ(Language::ofSystemCode(c.code), c.language) << "\"" << c.code << "\"";
 }
 

@@ -6,9 +6,9 @@
 #include <fstream>
 
 #include "engine/object.h"
+#include "engine/platform.h"
 #include "engine/settings.h"
 #include "engine/ui.h"
-#include "engine/platform.h"
 #include "shell/GameHelper.h"
 #include "shell/MainMenu.h"
 #include "tests/harness.h"
@@ -138,8 +138,10 @@ TEST(MainMenu, AStoredLanguageOrDifficultyOutOfRangeReadsAsTheDefault) {
   struct Case {
     const char* stored;
     int language, difficulty;
-  } cases[] = {{"LANGUAGE=0\nDIFICULTAD=7\n", 1, 1}, {"LANGUAGE=4\nDIFICULTAD=0\n", 1, 1},
-               {"LANGUAGE=3\nDIFICULTAD=2\n", 3, 2}, {"LANGUAGE=-1\nDIFICULTAD=-2\n", 1, 1}};
+  } cases[] = {{"LANGUAGE=0\nDIFICULTAD=7\n", 1, 1},
+               {"LANGUAGE=4\nDIFICULTAD=0\n", 1, 1},
+               {"LANGUAGE=3\nDIFICULTAD=2\n", 3, 2},
+               {"LANGUAGE=-1\nDIFICULTAD=-2\n", 1, 1}};
   for (auto c : cases) {
     SCOPED_TRACE(c.stored);
     auto dir = makeTempDir();
@@ -230,8 +232,7 @@ TEST(MainMenu, GameButtonsLoadTheirSceneOrStayWhenItIsMissing) {
     } else {
       bool reported = false;
       nlohmann::json problems = h.dump()["problems"];
-      for (auto& p : problems)
-        reported |= p.get<std::string>().find(MainMenu::sceneOfGame(n)) != std::string::npos;
+      for (auto& p : problems) reported |= p.get<std::string>().find(MainMenu::sceneOfGame(n)) != std::string::npos;
       EXPECT_TRUE(reported) << "game " << n << " missing without a word in the log";
     }
   }

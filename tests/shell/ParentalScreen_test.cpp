@@ -24,12 +24,12 @@ TEST(ParentalScreen, LabelsFollowTheChosenLanguage) {
   struct Case {
     int idioma;
     const char *rate, *more, *share, *title, *quit, *effects, *paintings, *privacy;
-  } cases[] = {{1, "Rate", "More games", "Share", "For parents", "Quit", "Effects",
-                "Saved paintings go to:", "no tracking"},
-               {2, "Puntuar", "Más juegos", "Compartir", "Para madres y padres", "Salir", "Efectos",
-                "Los dibujos guardados van a:", "sin rastreo"},
-               {3, "Avalie", "Mais jogos", "Compartilhar", "Para mães e pais", "Sair", "Efeitos",
-                "As pinturas salvas vão para:", "sem rastreamento"}};
+  } cases[] = {
+      {1, "Rate", "More games", "Share", "For parents", "Quit", "Effects", "Saved paintings go to:", "no tracking"},
+      {2, "Puntuar", "Más juegos", "Compartir", "Para madres y padres", "Salir", "Efectos",
+       "Los dibujos guardados van a:", "sin rastreo"},
+      {3, "Avalie", "Mais jogos", "Compartilhar", "Para mães e pais", "Sair", "Efeitos",
+       "As pinturas salvas vão para:", "sem rastreamento"}};
   for (auto c : cases) {
     Harness h;
     GameHelper::IDIOMA = c.idioma;

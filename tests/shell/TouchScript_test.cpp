@@ -32,8 +32,7 @@ const bool registered = pw::ScriptClass<Recorder>("TouchRecorder");
 struct Dispatch : ::testing::Test {
   Harness h;
   Recorder& rec = add<Recorder>("Recorder", "TouchRecorder");
-  template <class T>
-  T& add(const char* name, const char* type) {
+  template <class T> T& add(const char* name, const char* type) {
     auto* o = h.engine().root().addChild(std::make_unique<pw::SceneObject>(name));
     const pw::ScriptType* t = pw::ScriptRegistry::instance().find(type);
     auto s = t->create();

@@ -10,8 +10,8 @@
 #include "engine/clock.h"
 #include "engine/object.h"
 #include "engine/particles.h"
-#include "engine/ui.h"
 #include "engine/platform.h"
+#include "engine/ui.h"
 #include "shell/Exit.h"
 #include "shell/GameHelper.h"
 #include "tests/harness.h"
@@ -223,22 +223,21 @@ TEST_P(ExitButton, GoesWhereItsFlagsSay) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Flags, ExitButton,
-    ::testing::Values(ExitCase{true, false, "", false, "MainMenu", false},
-                      ExitCase{true, true, "", false, "MainMenu", false},
-                      ExitCase{false, true, "", false, "ExampleWin", true},
-                      ExitCase{false, false, "ParentalScreen", false, "ParentalScreen", false},
-                      ExitCase{false, false, "ParentalScreen", true, "ParentalScreen", false},
-                      ExitCase{true, false, "", true, "MainMenu", false}),
-    [](const ::testing::TestParamInfo<ExitCase>& i) {
-      const ExitCase& c = i.param;
-      std::string n = c.toMainMenu ? "Menu" : "";
-      if (c.toExitApp) n += "Quit";
-      if (*c.sceneName) n += c.sceneName;
-      if (n.empty()) n = "Nothing";
-      return n + (c.showIntestitial ? "WithAdvert" : "NoAdvert");
-    });
+INSTANTIATE_TEST_SUITE_P(Flags, ExitButton,
+                         ::testing::Values(ExitCase{true, false, "", false, "MainMenu", false},
+                                           ExitCase{true, true, "", false, "MainMenu", false},
+                                           ExitCase{false, true, "", false, "ExampleWin", true},
+                                           ExitCase{false, false, "ParentalScreen", false, "ParentalScreen", false},
+                                           ExitCase{false, false, "ParentalScreen", true, "ParentalScreen", false},
+                                           ExitCase{true, false, "", true, "MainMenu", false}),
+                         [](const ::testing::TestParamInfo<ExitCase>& i) {
+                           const ExitCase& c = i.param;
+                           std::string n = c.toMainMenu ? "Menu" : "";
+                           if (c.toExitApp) n += "Quit";
+                           if (*c.sceneName) n += c.sceneName;
+                           if (n.empty()) n = "Nothing";
+                           return n + (c.showIntestitial ? "WithAdvert" : "NoAdvert");
+                         });
 
 }  // namespace
 

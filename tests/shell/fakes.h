@@ -57,9 +57,7 @@ class RecordingBridge : public pw::AndroidBridge {
     calls.push_back("new " + cls);
     return ++handles_;
   }
-  std::string staticString(const std::string& cls, const std::string& field) override {
-    return cls + "." + field;
-  }
+  std::string staticString(const std::string& cls, const std::string& field) override { return cls + "." + field; }
   void call(int object, const std::string& method, const std::vector<pw::BridgeArg>& args) override {
     std::string line = "#" + std::to_string(object) + " " + method + "(";
     for (size_t i = 0; i < args.size(); ++i)

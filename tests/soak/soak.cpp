@@ -48,9 +48,7 @@ constexpr size_t kMaxProblemsPerVisit = 200;
 std::atomic<long> gStepStarted{0};  // steady-clock ms at the start of the running step, 0 between steps
 std::string gWhere;                 // scene and seed of the running visit, for the watchdog
 
-long nowMs() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now().time_since_epoch()).count();
-}
+long nowMs() { return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now().time_since_epoch()).count(); }
 
 std::vector<std::string> shippedScenes() {
   std::vector<std::string> out;
@@ -198,8 +196,8 @@ struct Soak {
         }
         size_t problems = pw::log().problems().size() - problemsAtStart;
         if (problems > kMaxProblemsPerVisit) {
-          fail(std::string(where) + ": " + std::to_string(problems) + " warnings, the last: " +
-               pw::log().problems().back());
+          fail(std::string(where) + ": " + std::to_string(problems) +
+               " warnings, the last: " + pw::log().problems().back());
           return;
         }
       }
@@ -220,8 +218,8 @@ struct Soak {
       for (size_t i = 0; i < scenes.size() && Clock::now() < deadline; ++i)
         visit(scenes[i], opt.seed * 7919u + static_cast<uint32_t>(round * scenes.size() + i), deadline);
     double took = std::chrono::duration<double>(Clock::now() - start).count();
-    std::printf("soak: %ld inputs over %ld frames in %ld scene visits, %.0f s; %zu failures; seed %u\n", inputs,
-                frames, visits, took, failures.size(), opt.seed);
+    std::printf("soak: %ld inputs over %ld frames in %ld scene visits, %.0f s; %zu failures; seed %u\n", inputs, frames,
+                visits, took, failures.size(), opt.seed);
     for (auto& f : failures) std::printf("soak: failed: %s\n", f.c_str());
     return failures.empty() ? 0 : 1;
   }
@@ -234,9 +232,12 @@ int main(int argc, char** argv) {
   for (int i = 1; i + 1 < argc; i += 2) {
     std::string a = argv[i];
     double v = std::atof(argv[i + 1]);
-    if (a == "--seed") o.seed = static_cast<uint32_t>(std::strtoul(argv[i + 1], nullptr, 10));
-    else if (a == "--seconds") o.wallSeconds = v;
-    else if (a == "--scene-seconds") o.sceneSeconds = v;
+    if (a == "--seed")
+      o.seed = static_cast<uint32_t>(std::strtoul(argv[i + 1], nullptr, 10));
+    else if (a == "--seconds")
+      o.wallSeconds = v;
+    else if (a == "--scene-seconds")
+      o.sceneSeconds = v;
     else {
       std::fprintf(stderr, "usage: pollywick_soak [--seed N] [--seconds S] [--scene-seconds S]\n");
       return 2;

@@ -12,13 +12,9 @@
 #include "shell/GameHelper.h"
 #include "shell/TouchScript.h"
 
-void Game6_Globos::OnEnable() {
-  TouchScript::subscribe(this);
-}
+void Game6_Globos::OnEnable() { TouchScript::subscribe(this); }
 
-void Game6_Globos::OnDisable() {
-  TouchScript::unsubscribe(this);
-}
+void Game6_Globos::OnDisable() { TouchScript::unsubscribe(this); }
 
 void Game6_Globos::Start() {
   audioSrc = self();

@@ -30,13 +30,9 @@ const pw::Color kGreen{0, 1, 0, 1};
 const pw::Color kRed{1, 0, 0, 1};
 }  // namespace
 
-void Game1_Frog::OnEnable() {
-  TouchScript::subscribe(this);
-}
+void Game1_Frog::OnEnable() { TouchScript::subscribe(this); }
 
-void Game1_Frog::OnDisable() {
-  TouchScript::unsubscribe(this);
-}
+void Game1_Frog::OnDisable() { TouchScript::unsubscribe(this); }
 
 pw::SceneObject* Game1_Frog::circleObject() const { return granota ? granota->child(0) : nullptr; }
 
@@ -129,9 +125,9 @@ void Game1_Frog::Update() {
     return;
   }
 
-  pw::ObjectRef next =
-      NEXT_POS >= 0 && NEXT_POS < static_cast<int>(listaNenufar.size()) ? listaNenufar[static_cast<size_t>(NEXT_POS)]
-                                                                        : pw::ObjectRef();
+  pw::ObjectRef next = NEXT_POS >= 0 && NEXT_POS < static_cast<int>(listaNenufar.size())
+                           ? listaNenufar[static_cast<size_t>(NEXT_POS)]
+                           : pw::ObjectRef();
   JUMP_OK = pw::isTouching(circleObject(), next);
   if (granotaCircle) granotaCircle->color = JUMP_OK ? kGreen : kRed;
   // The state shows by shape too, for children who cannot tell green from red.

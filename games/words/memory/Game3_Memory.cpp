@@ -4,8 +4,8 @@
 #include <memory>
 
 #include "engine/animator.h"
-#include "engine/audio.h"
 #include "engine/api.h"
+#include "engine/audio.h"
 #include "engine/log.h"
 #include "engine/object.h"
 #include "engine/ui.h"
@@ -27,10 +27,22 @@ void Game3_Memory::init(int SIZE) {
   if (!listaCartas.empty()) return;
   if (InitLayer) InitLayer->setActive(false);
   switch (SIZE) {
-    case 2: COLS = 4; ROWS = 3; break;
-    case 3: COLS = 5; ROWS = 4; break;
-    case 4: COLS = 7; ROWS = 4; break;
-    default: COLS = 4; ROWS = 2; break;
+    case 2:
+      COLS = 4;
+      ROWS = 3;
+      break;
+    case 3:
+      COLS = 5;
+      ROWS = 4;
+      break;
+    case 4:
+      COLS = 7;
+      ROWS = 4;
+      break;
+    default:
+      COLS = 4;
+      ROWS = 2;
+      break;
   }
   ACIERTO_TO_WIN = COLS * ROWS / 2;
   createBoard();

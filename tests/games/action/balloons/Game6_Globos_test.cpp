@@ -68,13 +68,13 @@ TEST(Balloons, CatchesAndEscapesMoveTheBarWithinZeroAndOne) {
     float fill;
     bool wins;
   } cases[] = {
-      {"EEE", 0.f, false},                          // never below empty
-      {"CCCCCCCCCCC", 0.99f, false},                // eleven are not enough
-      {"CCCCCCCCCCCC", 1.f, true},                  // the twelfth fills it
-      {"CCCEEECCCCCCCCC", 0.93f, false},            // escapes need more catches...
-      {"CCCEEECCCCCCCCCC", 1.f, true},              // ...one more here
-      {"CCCCCCCCCCCCE", 1.f, true},                 // after the win an escape is free
-      {"ECCCCCCCCCCCC", 1.f, true},                 // an escape on an empty bar costs nothing
+      {"EEE", 0.f, false},                // never below empty
+      {"CCCCCCCCCCC", 0.99f, false},      // eleven are not enough
+      {"CCCCCCCCCCCC", 1.f, true},        // the twelfth fills it
+      {"CCCEEECCCCCCCCC", 0.93f, false},  // escapes need more catches...
+      {"CCCEEECCCCCCCCCC", 1.f, true},    // ...one more here
+      {"CCCCCCCCCCCCE", 1.f, true},       // after the win an escape is free
+      {"ECCCCCCCCCCCC", 1.f, true},       // an escape on an empty bar costs nothing
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.events);

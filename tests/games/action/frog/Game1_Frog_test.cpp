@@ -184,7 +184,8 @@ TEST(FrogPlay, AnUprightScreenCanBePlayedToTheWin) {
     pw::SceneObject* lily = g.listaNenufar[static_cast<size_t>(g.NEXT_POS)].get();
     pw::Vec2 corners[4];
     lily->worldCorners(corners);
-    for (pw::Vec2 c : corners) EXPECT_TRUE(c.x >= 0 && c.x <= 1080 && c.y >= 0 && c.y <= 1920) << "the lily aimed at is on screen";
+    for (pw::Vec2 c : corners)
+      EXPECT_TRUE(c.x >= 0 && c.x <= 1080 && c.y >= 0 && c.y <= 1920) << "the lily aimed at is on screen";
     r.touch();
     ASSERT_TRUE(r.waitUntil([&] { return !pw::tweens().running(r.frog(), "MoveCircle"); }));
   }
