@@ -210,7 +210,11 @@ void Renderer::dropCaches() {
   for (auto& [k, p] : texts_) SDL_DestroyTexture(p.tex);
   for (auto& [k, p] : shapes_) SDL_DestroyTexture(p.tex);
   for (auto& [k, a] : atlases_) SDL_DestroyTexture(a.tex);
+  for (auto& [k, p] : fitted_)
+    if (p.tex) SDL_DestroyTexture(p.tex);
   atlases_.clear();
+  fitted_.clear();
+  fittedBytes_ = 0;
   pics_.clear();
   texts_.clear();
   shapes_.clear();

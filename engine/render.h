@@ -19,6 +19,7 @@ struct SDL_Window;
 struct SDL_Renderer;
 struct SDL_Texture;
 struct SDL_Surface;
+struct SDL_Color;
 struct _TTF_Font;
 
 namespace pw {
@@ -116,7 +117,11 @@ class Renderer {
     kept_ = false;
     direct_ = false;
   }
-  size_t cachedTextures() const { return pics_.size() + texts_.size() + shapes_.size() + atlases_.size(); }
+  size_t cachedTextures() const {
+    size_t n = pics_.size() + texts_.size() + shapes_.size() + atlases_.size();
+    for (auto& [k, f] : fitted_) n += f.tex != nullptr;
+    return n;
+  }
   // Frames drawn afresh so far; the others showed the kept frame again.
   long framesDrawn() const { return frame_; }
   // Frames drawn or shown again so far (the frame being drawn included).
@@ -170,6 +175,8 @@ class Renderer {
   void drawShape(const SceneObject& obj, const Image& img, Vec2 mn, Vec2 mx, Color fill, Vec2 shadowOff, Color shadow);
   SDL_Texture* shapeTexture(const render::ShapeLook& k);
   bool trimCovered(const SceneObject& obj, Vec2 s[4], float& u0, float& v0, float& u1, float& v1);
+  void pictureQuad(SDL_Texture* t, const std::string& name, Vec2 s[4], float u0, float v0, float u1, float v1,
+                   SDL_Color col);
   // A texture of a surface (freed), in the format the output draws fastest.
   SDL_Texture* upload(SDL_Surface* s, bool opaque);
   // Lines and particles (render_lines.cpp).
@@ -244,6 +251,8 @@ class Renderer {
   std::unordered_map<std::string, Pic> shapes_;
   std::unordered_map<std::string, Atlas> atlases_;
   size_t shapeBytes_ = 0;
+  std::unordered_map<std::string, Pic> fitted_;  // pictures scaled once to a size they keep
+  size_t fittedBytes_ = 0;
   uint32_t alphaFormat_ = 0, opaqueFormat_ = 0;  // what textures are stored as
   std::unordered_map<uint64_t, Page> pages_;
   std::map<int, _TTF_Font*> fonts_;

@@ -381,6 +381,17 @@ void Renderer::evict() {
   drop(pics_);
   drop(texts_);
   drop(atlases_);
+  for (auto it = fitted_.begin(); it != fitted_.end();) {
+    if (frame_ - it->second.lastUsed > 120) {
+      if (it->second.tex) {
+        SDL_DestroyTexture(it->second.tex);
+        fittedBytes_ -= static_cast<size_t>(it->second.w) * static_cast<size_t>(it->second.h) * 4;
+      }
+      it = fitted_.erase(it);
+    } else {
+      ++it;
+    }
+  }
   size_t before = shapes_.size();
   drop(shapes_);
   if (shapes_.size() != before) {

@@ -299,7 +299,7 @@ void Renderer::drawImage(const SceneObject& obj, const Image& img) {
     scol.r = scol.g = scol.b = 0;
     Vec2 s[4] = {screen(mn + img.shadowOffset), screen(Vec2{mx.x, mn.y} + img.shadowOffset),
                  screen(mx + img.shadowOffset), screen(Vec2{mn.x, mx.y} + img.shadowOffset)};
-    texturedQuad(r_, drawn_, tex, s, u0, v0, u1, v1, scol);
+    pictureQuad(tex, img.picture, s, u0, v0, u1, v1, scol);
   }
 
   if (img.tiled) {
@@ -374,7 +374,71 @@ void Renderer::drawImage(const SceneObject& obj, const Image& img) {
       mode == SDL_BLENDMODE_NONE)
     for (Vec2& p : s) p = {std::round(p.x), std::round(p.y)};
   if (!trimCovered(obj, s, u0, v0, u1, v1)) return;
-  texturedQuad(r_, drawn_, tex, s, u0, v0, u1, v1, col);
+  pictureQuad(tex, img.picture, s, u0, v0, u1, v1, col);
+}
+
+// The software renderer scales a picture drawn at another size than its
+// texture's (a size bucket) pixel by pixel each frame, through a scratch
+// surface. An unturned picture that keeps its size for two frames running is
+// scaled once into a texture of that size, which is then copied as it stands;
+// the same linear scaling, so it looks the same. Sizes in a tween seldom hold.
+void Renderer::pictureQuad(SDL_Texture* t, const std::string& name, Vec2 s[4], float u0, float v0, float u1, float v1,
+                           SDL_Color col) {
+  constexpr size_t kFittedBudgetBytes = 64u << 20;
+  int tw = 0, th = 0;
+  Uint32 format = 0;
+  bool upright = s[0].y == s[1].y && s[2].y == s[3].y && s[0].x == s[3].x && s[1].x == s[2].x && s[0].x < s[1].x &&
+                 s[0].y > s[3].y;
+  if (accelerated_ || !upright || SDL_QueryTexture(t, &format, nullptr, &tw, &th) != 0) {
+    texturedQuad(r_, drawn_, t, s, u0, v0, u1, v1, col);
+    return;
+  }
+  // As texturedQuad and the software renderer round them.
+  SDL_Rect src{static_cast<int>(std::lround(u0 * tw)), static_cast<int>(std::lround(v0 * th)),
+               std::max(1, static_cast<int>(std::lround((u1 - u0) * tw))),
+               std::max(1, static_cast<int>(std::lround((v1 - v0) * th)))};
+  float w = s[1].x - s[0].x, h = s[0].y - s[3].y;
+  Vec2 c = (s[0] + s[2]) * 0.5f;
+  int x = static_cast<int>(c.x - w / 2), y = static_cast<int>(c.y - h / 2);
+  int dw = static_cast<int>(w), dh = static_cast<int>(h);
+  if (dw < 1 || dh < 1 || (dw == src.w && dh == src.h)) {
+    texturedQuad(r_, drawn_, t, s, u0, v0, u1, v1, col);
+    return;
+  }
+  std::string key = name + "#" + std::to_string(tw) + "x" + std::to_string(th) + ":" + std::to_string(src.x) + "," +
+                    std::to_string(src.y) + "," + std::to_string(src.w) + "," + std::to_string(src.h) + ">" +
+                    std::to_string(dw) + "x" + std::to_string(dh);
+  auto [it, fresh] = fitted_.try_emplace(key);
+  Pic& f = it->second;
+  size_t bytes = static_cast<size_t>(dw) * static_cast<size_t>(dh) * 4;
+  if (!f.tex && !fresh && f.lastUsed == frame_ - 1 && fittedBytes_ + bytes <= kFittedBudgetBytes) {
+    f.tex = SDL_CreateTexture(r_, format, SDL_TEXTUREACCESS_TARGET, dw, dh);
+    if (f.tex) {
+      SDL_Texture* was = SDL_GetRenderTarget(r_);
+      SDL_BlendMode mode = SDL_BLENDMODE_NONE;
+      SDL_GetTextureBlendMode(t, &mode);
+      SDL_SetTextureBlendMode(t, SDL_BLENDMODE_NONE);
+      SDL_SetTextureColorMod(t, 255, 255, 255);
+      SDL_SetTextureAlphaMod(t, 255);
+      SDL_SetTextureBlendMode(f.tex, SDL_BLENDMODE_NONE);
+      SDL_SetRenderTarget(r_, f.tex);
+      SDL_RenderCopy(r_, t, &src, nullptr);
+      SDL_SetRenderTarget(r_, was);
+      SDL_SetTextureBlendMode(t, mode);
+      SDL_SetTextureBlendMode(f.tex, mode);
+      f.w = dw;
+      f.h = dh;
+      fittedBytes_ += bytes;
+    }
+  }
+  f.lastUsed = frame_;
+  if (!f.tex) {
+    texturedQuad(r_, drawn_, t, s, u0, v0, u1, v1, col);
+    return;
+  }
+  float x0 = static_cast<float>(x), y0 = static_cast<float>(y);
+  Vec2 q[4] = {{x0, y0 + dh}, {x0 + dw, y0 + dh}, {x0 + dw, y0}, {x0, y0}};
+  texturedQuad(r_, drawn_, f.tex, q, 0, 0, 1, 1, col);
 }
 
 // An opaque picture under a later one that covers a whole band of it (a sky

@@ -471,6 +471,45 @@ TEST(Render, AForgottenFrameIsDrawnAgainEvenAfterMotion) {
   EXPECT_EQ(shots.drawn(), drawn + 1) << "forgotten: drawn again";
 }
 
+// A see-through picture drawn at another size than its rasterised one is
+// scaled once into a texture of its own when it keeps that size; tinted and
+// shadowed, it must look exactly as when scaled at each draw. One that keeps
+// changing size makes none.
+TEST(Render, APictureThatKeepsItsSizeLooksTheSameScaledOnce) {
+  Harness h("", sized(320, 200));
+  Shots shots{h};
+  pw::Renderer& r = *h.engine().renderer();
+  auto* ring = subject(h.engine().root(), "Ring");
+  ring->setSize({150, 90});  // rasterised at 160x96
+  pw::Image& img = picture(*ring, "test/ring");
+  img.color = {0.8f, 1, 0.7f, 1};
+  img.shadowOffset = {0, -8};
+  img.shadowColor = {0, 0, 0, 0.25f};
+  auto* mover = subject(h.engine().root(), "Mover", {20, 20, 0});
+  mover->setSize({20, 20});
+  picture(*mover);
+  // The ring's box with its shadow, away from the mover.
+  auto ringPixels = [](const testutil::Picture& p) {
+    std::vector<uint8_t> out;
+    for (int y = 40; y < 160; ++y)
+      for (int x = 70; x < 250; ++x) out.insert(out.end(), p.at(x, y), p.at(x, y) + 4);
+    return out;
+  };
+  std::vector<uint8_t> first = ringPixels(shots.shot());
+  size_t textures = r.cachedTextures();
+  for (int i = 0; i < 4; ++i) {
+    mover->setLocalPosition({20.f + static_cast<float>(i), 20, 0});
+    EXPECT_EQ(ringPixels(shots.shot()), first) << "frame " << i;
+  }
+  EXPECT_EQ(r.cachedTextures(), textures + 1) << "scaled once, for the picture and its shadow";
+
+  for (int i = 0; i < 6; ++i) {
+    ring->setSize({150.f + 1.5f * static_cast<float>(i), 90});
+    shots.shot();
+  }
+  EXPECT_EQ(r.cachedTextures(), textures + 1) << "a size that never holds is scaled at each draw";
+}
+
 }  // namespace
 
 namespace {
