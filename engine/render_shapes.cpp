@@ -379,17 +379,16 @@ void Renderer::drawImage(const SceneObject& obj, const Image& img) {
 
 // The software renderer scales a picture drawn at another size than its
 // texture's (a size bucket) pixel by pixel each frame, through a scratch
-// surface. An unturned picture that keeps its size for two frames running is
-// scaled once into a texture of that size, which is then copied as it stands;
-// the same linear scaling, so it looks the same. Sizes in a tween seldom hold.
+// surface, also before turning it. A picture that keeps its size for two
+// frames running is scaled once into a texture of that size, which is then
+// copied (or turned) as it stands; the same linear scaling, so it looks the
+// same. Sizes in a tween seldom hold.
 void Renderer::pictureQuad(SDL_Texture* t, const std::string& name, Vec2 s[4], float u0, float v0, float u1, float v1,
                            SDL_Color col) {
   constexpr size_t kFittedBudgetBytes = 64u << 20;
   int tw = 0, th = 0;
   Uint32 format = 0;
-  bool upright = s[0].y == s[1].y && s[2].y == s[3].y && s[0].x == s[3].x && s[1].x == s[2].x && s[0].x < s[1].x &&
-                 s[0].y > s[3].y;
-  if (accelerated_ || !upright || SDL_QueryTexture(t, &format, nullptr, &tw, &th) != 0) {
+  if (accelerated_ || SDL_QueryTexture(t, &format, nullptr, &tw, &th) != 0) {
     texturedQuad(r_, drawn_, t, s, u0, v0, u1, v1, col);
     return;
   }
@@ -397,9 +396,8 @@ void Renderer::pictureQuad(SDL_Texture* t, const std::string& name, Vec2 s[4], f
   SDL_Rect src{static_cast<int>(std::lround(u0 * tw)), static_cast<int>(std::lround(v0 * th)),
                std::max(1, static_cast<int>(std::lround((u1 - u0) * tw))),
                std::max(1, static_cast<int>(std::lround((v1 - v0) * th)))};
-  float w = s[1].x - s[0].x, h = s[0].y - s[3].y;
-  Vec2 c = (s[0] + s[2]) * 0.5f;
-  int x = static_cast<int>(c.x - w / 2), y = static_cast<int>(c.y - h / 2);
+  Vec2 e1 = s[1] - s[0], e2 = s[3] - s[0];
+  float w = e1.length(), h = e2.length();
   int dw = static_cast<int>(w), dh = static_cast<int>(h);
   if (dw < 1 || dh < 1 || (dw == src.w && dh == src.h)) {
     texturedQuad(r_, drawn_, t, s, u0, v0, u1, v1, col);
@@ -436,9 +434,19 @@ void Renderer::pictureQuad(SDL_Texture* t, const std::string& name, Vec2 s[4], f
     texturedQuad(r_, drawn_, t, s, u0, v0, u1, v1, col);
     return;
   }
-  float x0 = static_cast<float>(x), y0 = static_cast<float>(y);
-  Vec2 q[4] = {{x0, y0 + dh}, {x0 + dw, y0 + dh}, {x0 + dw, y0}, {x0, y0}};
-  texturedQuad(r_, drawn_, f.tex, q, 0, 0, 1, 1, col);
+  // Where and how texturedQuad would draw it, turned about the same centre.
+  Vec2 c = (s[0] + s[2]) * 0.5f;
+  double angle = std::atan2(e1.y, e1.x) / kDegToRad;
+  bool mirrored = e1.x * e2.y - e1.y * e2.x > 0;
+  SDL_FRect dst{c.x - w / 2, c.y - h / 2, static_cast<float>(dw), static_cast<float>(dh)};
+  SDL_FPoint centre{w / 2, h / 2};
+  SDL_SetTextureColorMod(f.tex, col.r, col.g, col.b);
+  SDL_SetTextureAlphaMod(f.tex, col.a);
+  render::SeeThrough blend(f.tex, col.a);
+  SDL_RenderCopyExF(r_, f.tex, nullptr, &dst, angle, &centre, mirrored ? SDL_FLIP_VERTICAL : SDL_FLIP_NONE);
+  float x0 = std::min({s[0].x, s[1].x, s[2].x, s[3].x}), x1 = std::max({s[0].x, s[1].x, s[2].x, s[3].x});
+  float y0 = std::min({s[0].y, s[1].y, s[2].y, s[3].y}), y1 = std::max({s[0].y, s[1].y, s[2].y, s[3].y});
+  drawn_.add(x0, y0, x1, y1, static_cast<double>(w) * h);
 }
 
 // An opaque picture under a later one that covers a whole band of it (a sky
