@@ -473,41 +473,49 @@ TEST(Render, AForgottenFrameIsDrawnAgainEvenAfterMotion) {
 
 // A see-through picture drawn at another size than its rasterised one is
 // scaled once into a texture of its own when it keeps that size; tinted and
-// shadowed, it must look exactly as when scaled at each draw. One that keeps
-// changing size makes none.
+// shadowed, upright, turned or mirrored, it must look exactly as when scaled
+// at each draw. One that keeps changing size makes none.
 TEST(Render, APictureThatKeepsItsSizeLooksTheSameScaledOnce) {
-  Harness h("", sized(320, 200));
-  Shots shots{h};
-  pw::Renderer& r = *h.engine().renderer();
-  auto* ring = subject(h.engine().root(), "Ring");
-  ring->setSize({150, 90});  // rasterised at 160x96
-  pw::Image& img = picture(*ring, "test/ring");
-  img.color = {0.8f, 1, 0.7f, 1};
-  img.shadowOffset = {0, -8};
-  img.shadowColor = {0, 0, 0, 0.25f};
-  auto* mover = subject(h.engine().root(), "Mover", {20, 20, 0});
-  mover->setSize({20, 20});
-  picture(*mover);
-  // The ring's box with its shadow, away from the mover.
-  auto ringPixels = [](const testutil::Picture& p) {
-    std::vector<uint8_t> out;
-    for (int y = 40; y < 160; ++y)
-      for (int x = 70; x < 250; ++x) out.insert(out.end(), p.at(x, y), p.at(x, y) + 4);
-    return out;
-  };
-  std::vector<uint8_t> first = ringPixels(shots.shot());
-  size_t textures = r.cachedTextures();
-  for (int i = 0; i < 4; ++i) {
-    mover->setLocalPosition({20.f + static_cast<float>(i), 20, 0});
-    EXPECT_EQ(ringPixels(shots.shot()), first) << "frame " << i;
-  }
-  EXPECT_EQ(r.cachedTextures(), textures + 1) << "scaled once, for the picture and its shadow";
+  struct Case {
+    float degrees, scaleX;
+  } cases[] = {{0, 1}, {20, 1}, {-7, -1}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE("turned " + std::to_string(k.degrees) + ", scale " + std::to_string(k.scaleX));
+    Harness h("", sized(320, 200));
+    Shots shots{h};
+    pw::Renderer& r = *h.engine().renderer();
+    auto* ring = subject(h.engine().root(), "Ring");
+    ring->setSize({150, 90});  // rasterised at 160x96
+    ring->setLocalRotation(k.degrees);
+    ring->setLocalScale({k.scaleX, 1, 1});
+    pw::Image& img = picture(*ring, "test/ring");
+    img.color = {0.8f, 1, 0.7f, 1};
+    img.shadowOffset = {0, -8};
+    img.shadowColor = {0, 0, 0, 0.25f};
+    auto* mover = subject(h.engine().root(), "Mover", {20, 20, 0});
+    mover->setSize({20, 20});
+    picture(*mover);
+    // The ring's box with its shadow, away from the mover.
+    auto ringPixels = [](const testutil::Picture& p) {
+      std::vector<uint8_t> out;
+      for (int y = 20; y < 180; ++y)
+        for (int x = 60; x < 260; ++x) out.insert(out.end(), p.at(x, y), p.at(x, y) + 4);
+      return out;
+    };
+    std::vector<uint8_t> first = ringPixels(shots.shot());
+    size_t textures = r.cachedTextures();
+    for (int i = 0; i < 4; ++i) {
+      mover->setLocalPosition({20.f + static_cast<float>(i), 20, 0});
+      EXPECT_EQ(ringPixels(shots.shot()), first) << "frame " << i;
+    }
+    EXPECT_EQ(r.cachedTextures(), textures + 1) << "scaled once, for the picture and its shadow";
 
-  for (int i = 0; i < 6; ++i) {
-    ring->setSize({150.f + 1.5f * static_cast<float>(i), 90});
-    shots.shot();
+    for (int i = 0; i < 6; ++i) {
+      ring->setSize({150.f + 1.5f * static_cast<float>(i), 90});
+      shots.shot();
+    }
+    EXPECT_EQ(r.cachedTextures(), textures + 1) << "a size that never holds is scaled at each draw";
   }
-  EXPECT_EQ(r.cachedTextures(), textures + 1) << "a size that never holds is scaled at each draw";
 }
 
 }  // namespace
