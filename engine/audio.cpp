@@ -73,18 +73,18 @@ bool decodeVorbis(const std::string& file, Decoded& out) {
 Decoded decodeFile(const std::string& file) {
   Decoded d;
   if (decodeVorbis(file, d)) return d;
-  SDL_AudioSpec spec;
+  SDL_AudioSpec wav;
   Uint8* buf = nullptr;
   Uint32 len = 0;
-  if (!SDL_LoadWAV(file.c_str(), &spec, &buf, &len)) {
+  if (!SDL_LoadWAV(file.c_str(), &wav, &buf, &len)) {
     d.error = std::string("neither Ogg Vorbis nor WAV (") + SDL_GetError() + ")";
     return d;
   }
   d.samples.assign(buf, buf + len);
   SDL_FreeWAV(buf);
-  d.format = spec.format;
-  d.channels = spec.channels;
-  d.rate = spec.freq;
+  d.format = wav.format;
+  d.channels = wav.channels;
+  d.rate = wav.freq;
   return d;
 }
 
