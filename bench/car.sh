@@ -8,12 +8,8 @@
 # default 2), SKIP_MS (default 60000), KEEP_MS (default 4000).
 set -euo pipefail
 
-if [ $# -ne 1 ]; then
-  echo "usage: bench/car.sh BUILD_DIR" >&2
-  exit 2
-fi
-BUILD=$(cd "$1" && pwd)
-APP=$BUILD/pollywick
+. "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+bench_args "$@"
 RUNS=${RUNS:-7}
 FRAME_RUNS=${FRAME_RUNS:-2}
 SKIP_MS=${SKIP_MS:-60000}
@@ -22,15 +18,12 @@ AIM_FRAME_MS=8
 AIM_RSS_MIB=160
 SCENE=Game9_Car
 
-[ -x "$APP" ] || { echo "bench: $APP is missing; build first: cmake --build $1" >&2; exit 1; }
-command -v Xvfb >/dev/null || { echo "bench: Xvfb is missing; run ./dev setup" >&2; exit 1; }
+need Xvfb
 
-. "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 bench_begin
 
 HARD=$TMP/hard.ini
 printf 'DIFICULTAD=2\n' >"$HARD"
-
 
 start_xvfb
 

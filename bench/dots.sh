@@ -7,30 +7,15 @@
 # dragging a run, default 6).
 set -euo pipefail
 
-if [ $# -ne 1 ]; then
-  echo "usage: bench/dots.sh BUILD_DIR" >&2
-  exit 2
-fi
-BUILD=$(cd "$1" && pwd)
-APP=$BUILD/pollywick
+. "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+bench_args "$@"
 RUNS=${RUNS:-3}
 DRAG_S=${DRAG_S:-6}
-[ -x "$APP" ] || { echo "bench: $APP is missing; build first: cmake --build $1" >&2; exit 1; }
-for t in Xvfb xdotool; do
-  command -v "$t" >/dev/null || { echo "bench: $t is missing; run ./dev setup" >&2; exit 1; }
-done
+need Xvfb xdotool
 
-. "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 bench_begin
 
 export SDL_RENDER_VSYNC=0
-
-frames_within() {  # frames_within STATS FROM_S TO_S: frame times within that game time
-  paste -d' ' \
-    <(grep -o '"frame_at_s":\[[^]]*\]' "$1" | sed 's/.*\[//; s/\]//' | tr ',' '\n') \
-    <(grep -o '"frame_ms":\[[^]]*\]' "$1" | sed 's/.*\[//; s/\]//' | tr ',' '\n') |
-    awk -v from="$2" -v to="$3" '$1 >= from && $1 < to {print $2}'
-}
 
 start_xvfb
 

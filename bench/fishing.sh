@@ -11,12 +11,8 @@
 # touches the screen, so nothing is caught; default 1).
 set -euo pipefail
 
-if [ $# -ne 1 ]; then
-  echo "usage: bench/fishing.sh BUILD_DIR" >&2
-  exit 2
-fi
-BUILD=$(cd "$1" && pwd)
-APP=$BUILD/pollywick
+. "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+bench_args "$@"
 RUNS=${RUNS:-7}
 FRAME_RUNS=${FRAME_RUNS:-2}
 SKIP_MS=${SKIP_MS:-60000}
@@ -26,10 +22,8 @@ AIM_RSS_MIB=160
 SCENE=Game11_Fisherman
 FISH=${FISH:-1}
 
-[ -x "$APP" ] || { echo "bench: $APP is missing; build first: cmake --build $1" >&2; exit 1; }
-command -v Xvfb >/dev/null || { echo "bench: Xvfb is missing; run ./dev setup" >&2; exit 1; }
+need Xvfb
 
-. "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 bench_begin
 HARD=$TMP/hard.ini
 printf 'DIFICULTAD=2\n' >"$HARD"
@@ -41,7 +35,6 @@ awk -v end="$END_S" 'BEGIN {
   if ('"$FISH"' == 0) exit
   for (t = 3; t < end; t += 4.5) { printf "%.2f touch-begin 0 1500 300\n%.2f touch-end 0 1500 300\n", t, t + 2 }
 }' >"$TMP/play.txt"
-
 
 start_xvfb
 

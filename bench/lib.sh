@@ -2,6 +2,26 @@
 # bench_begin makes TMP (gone at exit, with the X server and any PID in
 # BENCH_PIDS) and points settings, caches and sound away from the user's.
 
+# bench_args "$@": the one argument, a build folder; sets BUILD and APP and
+# stops with a usage line otherwise, or when the app is not built.
+bench_args() {
+  if [ $# -ne 1 ]; then
+    echo "usage: $0 BUILD_DIR" >&2
+    exit 2
+  fi
+  BUILD=$(cd "$1" && pwd)
+  APP=$BUILD/pollywick
+  [ -x "$APP" ] || { echo "bench: $APP is missing; build first: cmake --build $1" >&2; exit 1; }
+}
+
+# need TOOL...: stops, saying how to get them, when a tool is missing.
+need() {
+  local t
+  for t in "$@"; do
+    command -v "$t" >/dev/null || { echo "bench: $t is missing; run ./dev setup" >&2; exit 1; }
+  done
+}
+
 bench_begin() {
   TMP=$(mktemp -d)
   XPID=
@@ -46,4 +66,12 @@ frames_after() {
     <(grep -o '"frame_at_s":\[[^]]*\]' "$1" | sed 's/.*\[//; s/\]//' | tr ',' '\n') \
     <(grep -o '"frame_ms":\[[^]]*\]' "$1" | sed 's/.*\[//; s/\]//' | tr ',' '\n') |
     awk -v from="$2" '$1 * 1000 >= from {print $2}'
+}
+
+# The frame times of a stats document from FROM_S to TO_S seconds of game time.
+frames_within() {
+  paste -d' ' \
+    <(grep -o '"frame_at_s":\[[^]]*\]' "$1" | sed 's/.*\[//; s/\]//' | tr ',' '\n') \
+    <(grep -o '"frame_ms":\[[^]]*\]' "$1" | sed 's/.*\[//; s/\]//' | tr ',' '\n') |
+    awk -v from="$2" -v to="$3" '$1 >= from && $1 < to {print $2}'
 }

@@ -18,13 +18,9 @@
 # default 10); SCENES (default: every scene under resources/scenes).
 set -euo pipefail
 
-if [ $# -ne 1 ]; then
-  echo "usage: bench/run.sh BUILD_DIR" >&2
-  exit 2
-fi
-BUILD=$(cd "$1" && pwd)
+. "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+bench_args "$@"
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
-APP=$BUILD/pollywick
 MICRO=$BUILD/bench/pollywick_bench
 BARE=$BUILD/bench/pollywick_bare_sdl
 RUNS=${RUNS:-7}
@@ -48,7 +44,6 @@ if ! command -v Xvfb >/dev/null || ! command -v xdotool >/dev/null || ! command 
   exit 1
 fi
 
-. "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 bench_begin
 
 SETTINGS=$TMP/settings.ini

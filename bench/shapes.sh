@@ -8,12 +8,8 @@
 # level, default 2).
 set -euo pipefail
 
-if [ $# -ne 1 ]; then
-  echo "usage: bench/shapes.sh BUILD_DIR" >&2
-  exit 2
-fi
-BUILD=$(cd "$1" && pwd)
-APP=$BUILD/pollywick
+. "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+bench_args "$@"
 MICRO=$BUILD/bench/pollywick_shapes_bench
 RUNS=${RUNS:-7}
 FRAME_RUNS=${FRAME_RUNS:-2}
@@ -23,21 +19,9 @@ AIM_RSS_MB=160
 for f in "$APP" "$MICRO"; do
   [ -x "$f" ] || { echo "bench: $f is missing; build first: cmake --build $1" >&2; exit 1; }
 done
-for tool in Xvfb xdotool jq; do
-  command -v "$tool" >/dev/null || { echo "bench: $tool is missing; run ./dev setup" >&2; exit 1; }
-done
+need Xvfb xdotool jq
 
-. "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 bench_begin
-
-
-# Frame times of a stats document from FROM to TO seconds of its clock.
-frames_between() {
-  paste -d' ' \
-    <(grep -o '"frame_at_s":\[[^]]*\]' "$1" | sed 's/.*\[//; s/\]//' | tr ',' '\n') \
-    <(grep -o '"frame_ms":\[[^]]*\]' "$1" | sed 's/.*\[//; s/\]//' | tr ',' '\n') |
-    awk -v a="$2" -v b="$3" '$1 >= a && $1 < b {print $2}'
-}
 
 start_xvfb
 
@@ -98,7 +82,7 @@ for level in easy hard; do
     fi
     drag
     finish
-    frames_between "$TMP/$level$i.json" "$from" "$to" >>"$TMP/$level.txt"
+    frames_within "$TMP/$level$i.json" "$from" "$to" >>"$TMP/$level.txt"
     field "$TMP/$level$i.json" peak_rss_kb >>"$TMP/$level.rss"
   done
   if [ "$(wc -l <"$TMP/$level.txt")" -lt 100 ]; then
