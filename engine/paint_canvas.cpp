@@ -148,29 +148,9 @@ void render::strokeGeometry(const Stroke& s, size_t from, float scale, Geometry&
   size_t n = s.points.size();
   // Round joints: a disc at every point, sides enough to look round at its size.
   int sides = std::clamp(static_cast<int>(hw * 0.8f), 8, 40);
-  for (size_t k = std::max<size_t>(from, 1); k < n; ++k) {
-    Vec2 a = s.points[k - 1] * scale, b = s.points[k] * scale, d = b - a;
-    float len = d.length();
-    if (len < 0.01f) continue;
-    Vec2 nrm{-d.y / len * hw, d.x / len * hw};
-    int base = static_cast<int>(g.v.size());
-    g.vertex(a + nrm, col);
-    g.vertex(b + nrm, col);
-    g.vertex(b - nrm, col);
-    g.vertex(a - nrm, col);
-    g.tri(base, base + 1, base + 2);
-    g.tri(base, base + 2, base + 3);
-  }
-  for (size_t k = from; k < n; ++k) {
-    Vec2 c = s.points[k] * scale;
-    int base = static_cast<int>(g.v.size());
-    g.vertex(c, col);
-    for (int i = 0; i <= sides; ++i) {
-      float a = static_cast<float>(i) / static_cast<float>(sides) * 6.2831853f;
-      g.vertex({c.x + std::cos(a) * hw, c.y + std::sin(a) * hw}, col);
-      if (i > 0) g.tri(base, base + i, base + i + 1);
-    }
-  }
+  for (size_t k = std::max<size_t>(from, 1); k < n; ++k)
+    g.segment(s.points[k - 1] * scale, s.points[k] * scale, hw, col);
+  for (size_t k = from; k < n; ++k) g.disc(s.points[k] * scale, hw, sides, col);
 }
 
 SDL_FRect render::stampRect(const Stroke& s, float aspect, float scale) {

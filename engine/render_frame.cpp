@@ -50,6 +50,30 @@ void DrawnPixels::add(float x0, float y0, float x1, float y1, double area) {
 
 // Each triangle counts its own area: a batch spread over the screen covers
 // far less than its bounds.
+void render::Geometry::segment(Vec2 a, Vec2 b, float hw, SDL_Color c) {
+  Vec2 d = b - a;
+  float len = d.length();
+  if (len < 0.01f) return;
+  Vec2 nrm{-d.y / len * hw, d.x / len * hw};
+  int base = static_cast<int>(v.size());
+  vertex(a + nrm, c);
+  vertex(b + nrm, c);
+  vertex(b - nrm, c);
+  vertex(a - nrm, c);
+  tri(base, base + 1, base + 2);
+  tri(base, base + 2, base + 3);
+}
+
+void render::Geometry::disc(Vec2 centre, float r, int sides, SDL_Color c) {
+  int base = static_cast<int>(v.size());
+  vertex(centre, c);
+  for (int i = 0; i <= sides; ++i) {
+    float a = static_cast<float>(i) / static_cast<float>(sides) * 6.2831853f;
+    vertex({centre.x + std::cos(a) * r, centre.y + std::sin(a) * r}, c);
+    if (i > 0) tri(base, base + i, base + i + 1);
+  }
+}
+
 void render::Geometry::draw(SDL_Renderer* r, DrawnPixels& d, SDL_Texture* t) {
   if (!idx.empty()) {
     SDL_RenderGeometry(r, t, v.data(), static_cast<int>(v.size()), idx.data(), static_cast<int>(idx.size()));

@@ -27,6 +27,10 @@ struct Geometry {
   std::vector<int> idx;
   void vertex(Vec2 p, SDL_Color c, float u = 0, float w = 0) { v.push_back({{p.x, p.y}, c, {u, w}}); }
   void tri(int a, int b, int c) { idx.insert(idx.end(), {a, b, c}); }
+  // A band of half-width hw from a to b (nothing when they meet), and a disc:
+  // together, lines with round joints.
+  void segment(Vec2 a, Vec2 b, float hw, SDL_Color c);
+  void disc(Vec2 centre, float r, int sides, SDL_Color c);
   void draw(SDL_Renderer* r, DrawnPixels& d, SDL_Texture* t);
   // Into a texture off screen: no pixels of the output.
   void draw(SDL_Renderer* r, SDL_Texture* t) {

@@ -27,36 +27,16 @@ void Renderer::drawLine(const SceneObject& obj) {
   SDL_Color col = toSdl(l.color);
   float hw = l.width / 2;
   Geometry g;
-  auto disc = [&](Vec2 c) {
-    int base = static_cast<int>(g.v.size());
-    g.vertex(c, col);
-    for (int i = 0; i <= 16; ++i) {
-      float a = static_cast<float>(i) / 16.f * 6.2831853f;
-      g.vertex({c.x + std::cos(a) * hw, c.y + std::sin(a) * hw}, col);
-      if (i > 0) g.tri(base, base + i, base + i + 1);
-    }
-  };
   // A point with z below 0 lies behind the screen, as the games hide a line
   // by moving its points to (0, 0, -10): neither it nor its segments show.
   auto shown = [&](size_t i) { return l.points[i].z >= 0; };
   size_t segs = l.loop ? n : n - 1;
   for (size_t i = 0; i < segs; ++i) {
     if (!shown(i) || !shown((i + 1) % n)) continue;
-    Vec2 a = toScreen(l.points[i].xy()), b = toScreen(l.points[(i + 1) % n].xy());
-    Vec2 d = b - a;
-    float len = d.length();
-    if (len < 0.01f) continue;
-    Vec2 nrm{-d.y / len * hw, d.x / len * hw};
-    int base = static_cast<int>(g.v.size());
-    g.vertex(a + nrm, col);
-    g.vertex(b + nrm, col);
-    g.vertex(b - nrm, col);
-    g.vertex(a - nrm, col);
-    g.tri(base, base + 1, base + 2);
-    g.tri(base, base + 2, base + 3);
+    g.segment(toScreen(l.points[i].xy()), toScreen(l.points[(i + 1) % n].xy()), hw, col);
   }
   for (size_t i = 0; i < n; ++i)
-    if (shown(i)) disc(toScreen(l.points[i].xy()));
+    if (shown(i)) g.disc(toScreen(l.points[i].xy()), hw, 16, col);
   g.draw(r_, drawn_, nullptr);
 }
 
