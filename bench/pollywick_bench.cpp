@@ -22,6 +22,7 @@
 
 #include <malloc.h>
 
+#include "bench/bench_engine.h"
 #include "engine/audio.h"
 #include "engine/engine.h"
 #include "engine/headless.h"
@@ -37,42 +38,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// One engine for the whole process (scripts reach it as a singleton), with
-// a settings file of its own so no user's settings are read or written.
-// POLLYWICK_BENCH_WINDOW=accelerated or =software draws into a 1920x1080
-// window with that renderer instead (run it with a display, vsync off).
-struct Bench {
-  fs::path dir;
-  std::unique_ptr<pw::Engine> engine;
-
-  Bench() {
-    std::string tmpl = (fs::temp_directory_path() / "pollywick-bench-XXXXXX").string();
-    if (char* made = mkdtemp(tmpl.data())) dir = made;
-    pw::EngineOptions eo;
-    const char* window = std::getenv("POLLYWICK_BENCH_WINDOW");
-    eo.headless = !window || !*window;
-    if (window && std::string(window) == "software") eo.render = pw::RenderMode::Software;
-    if (window && std::string(window) == "accelerated") eo.render = pw::RenderMode::Accelerated;
-    eo.width = 1920;
-    eo.height = 1080;
-    eo.seed = 1;
-    eo.seeded = true;
-    eo.settingsPath = (dir / "settings.ini").string();
-    eo.systemLanguage = "en";
-    engine = std::make_unique<pw::Engine>(eo);
-    GameHelper::ResetStatics();
-    if (!engine->init() || !engine->loadScene("MainMenu")) {
-      std::fputs("pollywick_bench: cannot start the engine on MainMenu\n", stderr);
+struct Bench : BenchEngine {
+  Bench() : BenchEngine("pollywick_bench") {
+    if (!engine->loadScene("MainMenu")) {
+      std::fputs("pollywick_bench: cannot load MainMenu\n", stderr);
       std::exit(1);
     }
     // Settle the menu's opening animations before steady-state figures.
     for (int i = 0; i < 64; ++i) engine->step(static_cast<float>(pw::kHeadlessStep));
     engine->render();
-  }
-  ~Bench() {
-    engine.reset();
-    std::error_code ec;
-    fs::remove_all(dir, ec);
   }
 };
 

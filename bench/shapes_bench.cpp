@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/bench_engine.h"
 #include "engine/engine.h"
 #include "engine/headless.h"
 #include "engine/input.h"
@@ -25,33 +26,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Bench {
-  fs::path dir;
-  std::unique_ptr<pw::Engine> engine;
-
-  Bench() {
-    std::string tmpl = (fs::temp_directory_path() / "pollywick-bench-XXXXXX").string();
-    if (char* made = mkdtemp(tmpl.data())) dir = made;
-    pw::EngineOptions eo;
-    eo.headless = true;
-    eo.width = 1920;
-    eo.height = 1080;
-    eo.seed = 1;
-    eo.seeded = true;
-    eo.settingsPath = (dir / "settings.ini").string();
-    eo.systemLanguage = "en";
-    engine = std::make_unique<pw::Engine>(eo);
-    GameHelper::ResetStatics();
-    if (!engine->init()) {
-      std::fputs("shapes_bench: cannot start the engine\n", stderr);
-      std::exit(1);
-    }
-  }
-  ~Bench() {
-    engine.reset();
-    std::error_code ec;
-    fs::remove_all(dir, ec);
-  }
+struct Bench : BenchEngine {
+  Bench() : BenchEngine("shapes_bench") {}
   void load() {
     if (!engine->loadScene("Game12_Formes")) {
       std::fputs("shapes_bench: cannot load Game12_Formes\n", stderr);
