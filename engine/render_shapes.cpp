@@ -72,24 +72,35 @@ SDL_Surface* render::rasteriseShape(const ShapeLook& k) {
   bool shadow = k.shadow.a > 0;
   float cx = f.left + k.w / 2 + (-0.5), cy = f.top + k.h / 2 + (-0.5);
   float fa = k.fill.a / 255.f, sa = k.shadow.a / 255.f;
+  // Where the fill covers a pixel whole, the sum below comes to the fill
+  // itself. The shape is convex, so in each row those pixels make one run:
+  // found from both ends, it is filled without a look at each pixel.
+  const Uint32 solid = 0xff000000u | Uint32{k.fill.r} << 16 | Uint32{k.fill.g} << 8 | k.fill.b;
   for (int y = 0; y < f.th; ++y) {
     auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch);
     float py = static_cast<float>(y) + 0.5f;
-    for (int x = 0; x < f.tw; ++x) {
+    // Writes the pixel, unless the fill covers it whole (false).
+    auto edge = [&](int x) {
       float px = static_cast<float>(x) + 0.5f;
       float af = coverage(k, px - cx, py - cy) * fa;
+      if (af >= 1) return false;
       float as = shadow ? coverage(k, px - cx - k.sx, py - cy - k.sy) * sa : 0;
       float a = af + as * (1 - af);
       if (a <= 0) {
         row[x] = 0;
-        continue;
+        return true;
       }
       auto ch = [&](Uint8 fc, Uint8 sc) {
         return static_cast<Uint32>(std::lround((fc * af + sc * as * (1 - af)) / a));
       };
       row[x] = static_cast<Uint32>(std::lround(a * 255)) << 24 | ch(k.fill.r, k.shadow.r) << 16 |
                ch(k.fill.g, k.shadow.g) << 8 | ch(k.fill.b, k.shadow.b);
-    }
+      return true;
+    };
+    int x0 = 0, x1 = f.tw - 1;
+    while (x0 < f.tw && edge(x0)) ++x0;
+    while (x1 > x0 && edge(x1)) --x1;
+    for (int x = x0; x <= x1; ++x) row[x] = solid;
   }
   return s;
 }
