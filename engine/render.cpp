@@ -219,6 +219,7 @@ void Renderer::dropCaches() {
   texts_.clear();
   shapes_.clear();
   shapeBytes_ = 0;
+  seeThrough_.clear();
   dropPages();
 }
 

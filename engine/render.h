@@ -251,7 +251,8 @@ class Renderer {
   std::unordered_map<std::string, Pic> shapes_;
   std::unordered_map<std::string, Atlas> atlases_;
   size_t shapeBytes_ = 0;
-  std::unordered_map<std::string, Pic> fitted_;  // pictures scaled once to a size they keep
+  std::unordered_map<std::string, long> seeThrough_;  // see-through shapes by look, with the frame last drawn
+  std::unordered_map<std::string, Pic> fitted_;       // pictures scaled once to a size they keep
   size_t fittedBytes_ = 0;
   uint32_t alphaFormat_ = 0, opaqueFormat_ = 0;  // what textures are stored as
   std::unordered_map<uint64_t, Page> pages_;

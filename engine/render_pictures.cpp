@@ -392,6 +392,7 @@ void Renderer::evict() {
       ++it;
     }
   }
+  std::erase_if(seeThrough_, [&](const auto& s) { return frame_ - s.second > 120; });
   size_t before = shapes_.size();
   drop(shapes_);
   if (shapes_.size() != before) {

@@ -253,7 +253,25 @@ void Renderer::drawShape(const SceneObject& obj, const Image& img, Vec2 mn, Vec2
     drawn_.add(rc.x, rc.y, rc.x + rc.w, rc.y + rc.h, static_cast<double>(rc.w) * rc.h);
     return;
   }
-  SDL_Texture* t = shapeTexture(k);
+  // The software renderer blends a texture drawn see-through pixel by pixel
+  // in plain C, several times slower than an opaque one with its own alpha:
+  // a shape that keeps its alpha (a panel, not a fade) has it in its texture
+  // from its second frame on.
+  SDL_Texture* t = nullptr;
+  if (alpha < 255 && k.shadow.a == 0 && !accelerated_) {
+    render::ShapeLook own = k;
+    own.fill.a = alpha;
+    std::string key = own.key();
+    auto seen = seeThrough_.find(key);
+    if (shapes_.count(key) || (seen != seeThrough_.end() && seen->second == frame_ - 1)) {
+      t = shapeTexture(own);
+      if (t) alpha = 255;
+      if (seen != seeThrough_.end()) seeThrough_.erase(seen);
+    } else {
+      seeThrough_[key] = frame_;
+    }
+  }
+  if (!t) t = shapeTexture(k);
   if (!t) return;
   // The texture's corners in the object's units: its rows run downward.
   render::ShapeLook::Frame f = k.frame();

@@ -681,6 +681,36 @@ TEST(Render, AShapeTextureIsMadeOncePerLookAndTheCacheStaysBounded) {
   EXPECT_GT(r.cachedTextures(), base + 10);
 }
 
+// A see-through panel drawn again and again while something else moves gets
+// its alpha baked into a texture of its own: it must look as it did when
+// drawn with the alpha at each draw, give or take the blend's rounding.
+TEST(Render, ASeeThroughShapeHoldingStillLooksTheSameWhileOthersMove) {
+  Harness h("", sized(320, 200));
+  Shots shots{h};
+  pw::Renderer& r = *h.engine().renderer();
+  addShape(h, "Under", {160, 100}, {300, 180}, pw::Shape::RoundRect);
+  pw::SceneObject* panel = addShape(h, "Panel", {160, 100}, {240, 120}, pw::Shape::RoundRect);
+  panel->image->cornerRadius = 30;
+  panel->image->color = {1, 0.5f, 0, 0.6f};
+  pw::SceneObject* mover = addShape(h, "Mover", {20, 20}, {20, 20}, pw::Shape::Circle);
+  auto panelPixels = [](const testutil::Picture& p) {
+    std::vector<uint8_t> out;
+    for (int y = 36; y < 164; ++y)
+      for (int x = 36; x < 284; ++x) out.insert(out.end(), p.at(x, y), p.at(x, y) + 3);
+    return out;
+  };
+  std::vector<uint8_t> first = panelPixels(shots.shot());
+  size_t textures = r.cachedTextures();
+  for (int i = 1; i <= 4; ++i) {
+    mover->setLocalPosition({20.f + 3 * static_cast<float>(i), 20, 0});
+    std::vector<uint8_t> now = panelPixels(shots.shot());
+    int worst = 0;
+    for (size_t k = 0; k < now.size(); ++k) worst = std::max(worst, std::abs(now[k] - first[k]));
+    EXPECT_LE(worst, 4) << "frame " << i;
+  }
+  EXPECT_EQ(r.cachedTextures(), textures + 1) << "the panel with its alpha, made once";
+}
+
 // Pixels drawn count each draw's destination clipped to the screen, in
 // screens; an unchanged frame is not drawn and counts nothing, and one shown
 // again under the toast costs its one copy and the toast.
