@@ -193,6 +193,10 @@ void Renderer::shutdown() {
   for (Pending& p : pending_)
     if (p.surface) SDL_FreeSurface(p.surface);
   pending_.clear();
+  later_.clear();
+  aheadKeys_.clear();
+  keys_.clear();
+  lastKeys_.clear();
   dropCaches();
   if (target_) SDL_DestroyTexture(target_);
   target_ = nullptr;

@@ -157,7 +157,12 @@ class Renderer {
   const PicInfo& info(const std::string& name);
   // The cache key and raster size of a picture drawn at about w x h; false if missing.
   bool pictureKey(const std::string& name, int w, int h, Pending& out);
-  void want(const std::string& name, int w, int h);  // queue for the next rasterisePending
+  // Queues for the next rasterisePending; an object's picture whose size
+  // changed since the last frame is rasterised on ahead_ instead, while the
+  // frame draws the last one.
+  void want(const std::string& name, int w, int h, const SceneObject* obj = nullptr);
+  Pic* standIn(const std::string& key);  // what is drawn while ahead_ rasterises key
+  void rasteriseLater();
   void rasterisePending();
   void rasteriseAll(const std::vector<Pending*>& todo);  // side by side, on every core
   void rasteriseSurfaces();                              // those of pending_ not yet tried, side by side
@@ -242,8 +247,14 @@ class Renderer {
   long frame_ = 0;
   DrawnPixels drawn_;  // the frame being drawn
   bool counting_ = false, counted_ = false;
-  PixelStats pixels_;             // the frames before it
-  std::vector<Pending> pending_;  // the ahead_ thread's until joined
+  PixelStats pixels_;                                       // the frames before it
+  std::vector<Pending> pending_;                            // the ahead_ thread's until joined
+  std::vector<Pending> later_;                              // for ahead_, once this frame's pictures are stored
+  std::unordered_map<std::string, std::string> aheadKeys_;  // on ahead_, with the stand-in drawn meanwhile
+  // Each object's picture at its raster size, this frame and the frame before.
+  std::unordered_map<const SceneObject*, std::string> keys_, lastKeys_;
+  long keysFrame_ = -2;   // the game frame keys_ was gathered in
+  bool standIn_ = false;  // the last frame drew one: the next is drawn afresh
   std::thread ahead_;
   std::unordered_map<std::string, PicInfo> infos_;
   std::unordered_map<std::string, Pic> pics_;

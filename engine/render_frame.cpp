@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/clock.h"
 #include "engine/line.h"
 #include "engine/log.h"
 #include "engine/object.h"
@@ -127,7 +128,7 @@ bool Renderer::refresh(SceneObject& root) {
   if (!r_) return false;
   FrameHash hash;
   hashObject(root, hash);
-  bool same = !hash.animated() && hash.value() == lastHash_;
+  bool same = !hash.animated() && hash.value() == lastHash_ && !standIn_;
   // Drawn straight and unchanged, the output already shows it.
   if (same && (kept_ || direct_)) return false;
   changing_ = same ? 0 : changing_ + 1;
@@ -244,9 +245,21 @@ void Renderer::drawScene(const SceneObject& root) {
 // A scene's first frame meets all its pictures at once: gathered first, the
 // new ones are rasterised side by side instead of one by one mid-frame.
 void Renderer::prefetch(const SceneObject& root) {
-  joinAhead();
+  rasterisePending();  // what ahead_ rasterised since the last frame, in before any stand-in is chosen
+  standIn_ = false;
+  aheadKeys_.clear();
+  // Sizes from the frame just before only: a picture is growing or shrinking
+  // now, not since a frame drawn long ago.
+  long now = gameTime().frameCount;
+  if (keysFrame_ == now - 1)
+    lastKeys_ = std::move(keys_);
+  else
+    lastKeys_.clear();
+  keys_.clear();
+  keysFrame_ = now;
   gatherPictures(root);
   rasterisePending();
+  rasteriseLater();
 }
 
 // Asks for every picture drawObject will draw, at the size it will draw it.
@@ -255,7 +268,7 @@ void Renderer::gatherPictures(const SceneObject& obj) {
   const Image* img = obj.image.get();
   if (img && img->shape == Shape::Picture && !img->picture.empty() && img->color.a > 0.001f) {
     Placement pl = place(obj, *img, obj.worldMatrix());
-    want(img->picture, pl.w, pl.h);
+    want(img->picture, pl.w, pl.h, &obj);
   }
   for (size_t i = 0; i < obj.childCount(); ++i) gatherPictures(*obj.child(i));
   // Particle pictures come from an atlas where they are batched.

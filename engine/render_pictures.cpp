@@ -246,20 +246,68 @@ SDL_Texture* Renderer::picture(const std::string& name, int w, int h, float* asp
     it->second.lastUsed = frame_;
     return it->second.tex;
   }
+  if (Pic* s = standIn(p.key)) {
+    standIn_ = true;
+    return s->tex;
+  }
   rasterise(p);
   return store(p);
 }
 
-void Renderer::want(const std::string& name, int w, int h) {
+void Renderer::want(const std::string& name, int w, int h, const SceneObject* obj) {
   Pending p;
   if (!pictureKey(name, w, h, p)) return;
+  // What the object drew last frame, at another size: it is growing or
+  // shrinking, and that texture stands in for the one frame its own size
+  // takes to rasterise.
+  std::string was;
+  if (obj) {
+    auto prev = lastKeys_.find(obj);
+    std::string prefix = name + "@";
+    if (prev != lastKeys_.end() && prev->second != p.key && prev->second.compare(0, prefix.size(), prefix) == 0 &&
+        pics_.count(prev->second))
+      was = prev->second;
+    keys_[obj] = p.key;
+  }
   auto it = pics_.find(p.key);
   if (it != pics_.end()) {
     it->second.lastUsed = frame_;
     return;
   }
-  if (std::none_of(pending_.begin(), pending_.end(), [&](const Pending& q) { return q.key == p.key; }))
+  auto same = [&](const Pending& q) { return q.key == p.key; };
+  if (std::any_of(pending_.begin(), pending_.end(), same) || std::any_of(later_.begin(), later_.end(), same)) return;
+  if (!was.empty()) {
+    aheadKeys_[p.key] = was;
+    later_.push_back(std::move(p));
+  } else {
     pending_.push_back(std::move(p));
+  }
+}
+
+Renderer::Pic* Renderer::standIn(const std::string& key) {
+  if (!ahead_.joinable()) return nullptr;
+  auto s = aheadKeys_.find(key);
+  if (s == aheadKeys_.end()) return nullptr;
+  auto it = pics_.find(s->second);
+  if (it == pics_.end()) return nullptr;
+  it->second.lastUsed = frame_;
+  return &it->second;
+}
+
+// Started once the frame's own pictures are in, joined by the next frame's
+// prefetch whatever the clock says: each frame draws the same with or
+// without a spare core, so headless runs repeat.
+void Renderer::rasteriseLater() {
+  if (later_.empty()) return;
+  joinAhead();
+  pending_ = std::move(later_);
+  later_.clear();
+  try {
+    ahead_ = std::thread([this] { rasteriseSurfaces(); });
+  } catch (const std::system_error&) {
+    aheadKeys_.clear();
+    rasterisePending();
+  }
 }
 
 // A scene's first frame meets all its pictures at once; rasterised one by
@@ -299,6 +347,10 @@ void Renderer::rasteriseAll(const std::vector<Pending*>& todo) {
 void Renderer::prefetchAhead(const SceneObject& root) {
   joinAhead();
   gatherPictures(root);
+  // A scene's first frame shows each picture at its own size.
+  for (Pending& p : later_) pending_.push_back(std::move(p));
+  later_.clear();
+  aheadKeys_.clear();
   try {
     ahead_ = std::thread([this] { rasteriseSurfaces(); });
   } catch (const std::system_error&) {

@@ -518,6 +518,54 @@ TEST(Render, APictureThatKeepsItsSizeLooksTheSameScaledOnce) {
   }
 }
 
+// A picture growing through sizes it has not been rasterised at is drawn for
+// one frame from the nearest size it has, while its own is rasterised; it
+// appears whole on its first frame, ends exactly as if drawn at its last size
+// from the start, even when the scene stops changing, and a run repeats.
+TEST(Render, APictureGrowingInATweenEndsAtItsOwnRasterisation) {
+  auto pixels = [](const testutil::Picture& p) {
+    std::vector<uint8_t> out;
+    for (int y = 0; y < 200; ++y)
+      for (int x = 0; x < 320; ++x) out.insert(out.end(), p.at(x, y), p.at(x, y) + 3);
+    return out;
+  };
+  auto grow = [&](std::vector<std::vector<uint8_t>>& shots) {
+    Harness h("", sized(320, 200));
+    Shots s{h};
+    auto* ring = subject(h.engine().root(), "Ring");
+    ring->setSize({60, 36});
+    picture(*ring, "test/ring");
+    for (int i = 0; i <= 8; ++i) {
+      h.frame();
+      ring->setSize({60.f + 25 * static_cast<float>(i), 36.f + 15 * static_cast<float>(i)});
+      testutil::Picture p = s.shot();
+      // On the ring's right side, past the end of its cross.
+      const uint8_t* edge = p.at(160 + static_cast<int>(0.4f * (60 + 25 * i)), 100);
+      EXPECT_GT(edge[2], edge[0] + 40) << "the ring shows on frame " << i;
+      shots.push_back(pixels(p));
+    }
+    h.frame();
+    shots.push_back(pixels(s.shot()));  // nothing changed
+    h.frame();
+    shots.push_back(pixels(s.shot()));
+  };
+  std::vector<std::vector<uint8_t>> first, again;
+  grow(first);
+  grow(again);
+  EXPECT_EQ(first, again) << "the same frames, the same pictures";
+
+  Harness h("", sized(320, 200));
+  Shots s{h};
+  auto* ring = subject(h.engine().root(), "Ring");
+  ring->setSize({260, 156});
+  picture(*ring, "test/ring");
+  s.shot();
+  std::vector<uint8_t> exact = pixels(s.shot());
+  EXPECT_NE(first[8], exact) << "the last step of the growth drew a stand-in";
+  EXPECT_EQ(first[9], exact) << "the next frame draws its own size";
+  EXPECT_EQ(first[10], exact);
+}
+
 }  // namespace
 
 namespace {
