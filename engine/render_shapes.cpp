@@ -72,18 +72,21 @@ SDL_Surface* render::rasteriseShape(const ShapeLook& k) {
   bool shadow = k.shadow.a > 0;
   float cx = f.left + k.w / 2 + (-0.5), cy = f.top + k.h / 2 + (-0.5);
   float fa = k.fill.a / 255.f, sa = k.shadow.a / 255.f;
-  // Where the fill covers a pixel whole, the sum below comes to the fill
-  // itself. The shape is convex, so in each row those pixels make one run:
-  // found from both ends, it is filled without a look at each pixel.
-  const Uint32 solid = 0xff000000u | Uint32{k.fill.r} << 16 | Uint32{k.fill.g} << 8 | k.fill.b;
+  // Where the fill covers a pixel whole, over no shadow or opaque, the sum
+  // below comes to the fill itself. The shape is convex, so in each row those
+  // pixels make one run: found from both ends, it is filled without a look at
+  // each pixel.
+  const bool plain = fa >= 1 || (!shadow && fa > 0);
+  const Uint32 solid =
+      static_cast<Uint32>(std::lround(fa * 255)) << 24 | Uint32{k.fill.r} << 16 | Uint32{k.fill.g} << 8 | k.fill.b;
   for (int y = 0; y < f.th; ++y) {
     auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch);
     float py = static_cast<float>(y) + 0.5f;
     // Writes the pixel, unless the fill covers it whole (false).
     auto edge = [&](int x) {
       float px = static_cast<float>(x) + 0.5f;
-      float af = coverage(k, px - cx, py - cy) * fa;
-      if (af >= 1) return false;
+      float cf = coverage(k, px - cx, py - cy), af = cf * fa;
+      if (cf >= 1 && plain) return false;
       float as = shadow ? coverage(k, px - cx - k.sx, py - cy - k.sy) * sa : 0;
       float a = af + as * (1 - af);
       if (a <= 0) {
