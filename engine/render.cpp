@@ -216,6 +216,7 @@ void Renderer::dropCaches() {
   for (auto& [k, p] : fitted_)
     if (p.tex) SDL_DestroyTexture(p.tex);
   atlases_.clear();
+  dropTurned(true);
   turnPixels_.clear();
   turnBytes_ = 0;
   for (auto& [k, p] : tints_) SDL_DestroyTexture(p.tex);

@@ -128,7 +128,7 @@ class Renderer {
     items_.clear();  // nothing has held still, so no base is made from it
   }
   size_t cachedTextures() const {
-    size_t n = pics_.size() + texts_.size() + shapes_.size() + atlases_.size() + tints_.size();
+    size_t n = pics_.size() + texts_.size() + shapes_.size() + atlases_.size() + tints_.size() + turned_.size();
     for (auto& [k, f] : fitted_) n += f.tex != nullptr;
     return n;
   }
@@ -257,7 +257,7 @@ class Renderer {
   bool baseHolds() const;
   void buildBase(const SceneObject& root, size_t items);
   void dropBase() { baseItems_.clear(); }
-  void dropTargets();                                      // the kept frame, the base and the scratch texture
+  void dropTargets();                                      // the kept frame and the base
   std::vector<uint64_t> items_, lastItems_;                // each item's look, this frame and the last
   std::unordered_map<const SceneObject*, size_t> itemOf_;  // an object's own item
   std::vector<double> itemPx_;                             // pixels each item drew when last drawn
@@ -300,8 +300,18 @@ class Renderer {
   std::unordered_map<std::string, Pic> tints_;                          // tinted copies
   size_t tintBytes_ = 0;
   size_t turnBytes_ = 0;
-  SDL_Texture* scratch_ = nullptr;  // what a turned draw is sampled into
+  struct Turned {  // a picture sampled once at a turn and size
+    SDL_Texture* tex = nullptr;
+    SDL_Texture* of = nullptr;
+    int w = 0, h = 0;
+    long lastUsed = 0;
+  };
+  std::unordered_map<std::string, Turned> turned_;
+  std::unordered_map<std::string, long> turnSeen_;  // the frame each turn was last drawn
+  size_t turnedBytes_ = 0;
+  SDL_Texture* scratch_ = nullptr;  // what a turn not kept is sampled into
   int scratchW_ = 0, scratchH_ = 0;
+  void dropTurned(bool all);                     // all, or those no frame used lately
   std::unordered_map<std::string, Pic> fitted_;  // pictures scaled once to a size they keep
   size_t fittedBytes_ = 0;
   uint32_t alphaFormat_ = 0, opaqueFormat_ = 0;  // what textures are stored as

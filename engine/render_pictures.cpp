@@ -402,6 +402,7 @@ void Renderer::evict() {
       ++it;
     }
   }
+  dropTurned(false);
   for (auto it = tints_.begin(); it != tints_.end();) {
     if (frame_ - it->second.lastUsed > 120) {
       forgetPixels(it->second.tex);

@@ -319,8 +319,8 @@ void Renderer::drawImage(const SceneObject& obj, const Image& img) {
       tw = static_cast<int>(std::lround(std::fabs(b.x - a.x)));
       th = static_cast<int>(std::lround(std::fabs(b.y - a.y)));
       int w = 0, h = 0;
-      if (tw > 0 && th > 0 && SDL_QueryTexture(tex, nullptr, nullptr, &w, &h) == 0 && (w != tw || h != th))
-        whole = fitted(tex, img.picture, SDL_Rect{0, 0, w, h}, tw, th);
+      if (tw > 0 && th > 0 && SDL_QueryTexture(tex, nullptr, nullptr, &w, &h) == 0)
+        whole = w == tw && h == th ? tex : fitted(tex, img.picture, SDL_Rect{0, 0, w, h}, tw, th);
     }
     for (float ty = mn.y - oy * tile.y; ty < mx.y; ty += tile.y)
       for (float tx = mn.x - ox * tile.x; tx < mx.x; tx += tile.x) {

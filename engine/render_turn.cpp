@@ -1,16 +1,20 @@
-// Pictures and labels drawn turned on the software path. SDL's software
-// renderer turns a copy by building a new rotated surface on every draw,
-// which costs several times what the pixels are worth; here the turned
-// picture is sampled straight from its pixels (bilinear, premultiplied, so
-// see-through edges stay clean) into one scratch texture, then blended.
+// Pictures and labels drawn turned, and pictures tinted, on the software
+// path. SDL's software renderer turns a copy by building a new rotated
+// surface on every draw, and blends a tinted one several times slower than a
+// plain one; here a turned picture is sampled from its pixels (bilinear,
+// premultiplied, so see-through edges stay clean) once for each turn it takes,
+// and a tinted one is tinted once, both kept as textures that are then copied.
 #include <SDL.h>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "engine/render.h"
@@ -225,21 +229,109 @@ SDL_Texture* Renderer::tinted(SDL_Texture* t, const std::string& name, SDL_Color
 }
 
 void Renderer::forgetPixels(SDL_Texture* t) {
+  for (auto k = turned_.begin(); k != turned_.end();) {
+    if (k->second.of == t) {
+      SDL_DestroyTexture(k->second.tex);
+      turnedBytes_ -= static_cast<size_t>(k->second.w) * static_cast<size_t>(k->second.h) * 4;
+      k = turned_.erase(k);
+    } else {
+      ++k;
+    }
+  }
   auto it = turnPixels_.find(t);
   if (it == turnPixels_.end()) return;
   turnBytes_ -= it->second.px.size() * 4;
   turnPixels_.erase(it);
 }
 
+namespace {
+
+// A picture sampled into w x h pixels of out, in bands side by side when
+// large: each row depends on itself alone, so the bands change nothing.
+void sampleInto(const render::Premultiplied& src, float u0, float v0, float u1, float v1, const Vec2 s[4],
+                SDL_Color col, uint32_t* out, int pitchPixels, int ox, int oy, int w, int h) {
+  auto band = [&](int k, int bands) {
+    const int r0 = h * k / bands, r1 = h * (k + 1) / bands;
+    render::turnInto(src, u0, v0, u1, v1, s, col, out + static_cast<size_t>(r0) * static_cast<size_t>(pitchPixels),
+                     pitchPixels, ox, oy + r0, w, r1 - r0);
+  };
+  constexpr int kPixelsABand = 8000;
+  const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  const int bands = std::clamp(w * h / kPixelsABand, 1, std::min(cores, 6));
+  std::vector<std::thread> helpers;
+  for (int k = 1; k < bands; ++k) {
+    try {
+      helpers.emplace_back(band, k, bands);
+    } catch (const std::system_error&) {
+      band(k, bands);  // no thread to be had: this band here, then
+    }
+  }
+  band(0, bands);
+  for (auto& t : helpers) t.join();
+}
+
+}  // namespace
+
 bool Renderer::turnedQuad(SDL_Texture* t, const Vec2 s[4], float u0, float v0, float u1, float v1, SDL_Color col) {
+  constexpr size_t kBudgetBytes = 48u << 20;
   const render::Premultiplied* src = pixelsOf(t);
   if (!src) return false;
-  float x0 = std::min({s[0].x, s[1].x, s[2].x, s[3].x}), x1 = std::max({s[0].x, s[1].x, s[2].x, s[3].x});
-  float y0 = std::min({s[0].y, s[1].y, s[2].y, s[3].y}), y1 = std::max({s[0].y, s[1].y, s[2].y, s[3].y});
-  int bx0 = std::max(0, static_cast<int>(std::floor(x0)) - 1), by0 = std::max(0, static_cast<int>(std::floor(y0)) - 1);
-  int bx1 = std::min(w_, static_cast<int>(std::ceil(x1)) + 1), by1 = std::min(h_, static_cast<int>(std::ceil(y1)) + 1);
-  if (bx1 <= bx0 || by1 <= by0) return true;  // off screen
-  int bw = bx1 - bx0, bh = by1 - by0;
+  const Vec2 e1 = s[1] - s[0], e2 = s[3] - s[0];
+  const float x0 = std::min({s[0].x, s[1].x, s[2].x, s[3].x}), x1 = std::max({s[0].x, s[1].x, s[2].x, s[3].x});
+  const float y0 = std::min({s[0].y, s[1].y, s[2].y, s[3].y}), y1 = std::max({s[0].y, s[1].y, s[2].y, s[3].y});
+  drawn_.add(x0, y0, x1, y1, static_cast<double>(e1.length()) * e2.length());
+  if (x1 < 0 || y1 < 0 || x0 > static_cast<float>(w_) || y0 > static_cast<float>(h_)) return true;  // off screen
+  // Kept turned: the turn held to a quarter of a degree and the centre to
+  // whole pixels (as the software renderer places a turned copy), so a
+  // swaying or bobbing picture meets the few turns it takes again.
+  const double angle = std::atan2(e1.y, e1.x) / kDegToRad;
+  const long quarter = std::lround(angle * 4);
+  const float delta = static_cast<float>((static_cast<double>(quarter) / 4 - angle) * kDegToRad);
+  const Vec2 c = (s[0] + s[2]) * 0.5f;
+  Vec2 d[4];
+  float ex = 0, ey = 0;
+  for (int i = 0; i < 4; ++i) {
+    const Vec2 r = s[i] - c;
+    d[i] = {r.x * std::cos(delta) - r.y * std::sin(delta), r.x * std::sin(delta) + r.y * std::cos(delta)};
+    ex = std::max(ex, std::fabs(d[i].x));
+    ey = std::max(ey, std::fabs(d[i].y));
+  }
+  const int bw = 2 * static_cast<int>(std::ceil(ex)) + 2, bh = 2 * static_cast<int>(std::ceil(ey)) + 2;
+  char look[200];  // all but the turn
+  std::snprintf(look, sizeof look, "%p|%ld|%ld|%d|%.5f,%.5f,%.5f,%.5f|%u", static_cast<void*>(t),
+                std::lround(e1.length() * 2), std::lround(e2.length() * 2), e1.x * e2.y - e1.y * e2.x > 0, u0, v0, u1,
+                v1, (static_cast<unsigned>(col.r) << 24) | (col.g << 16) | (col.b << 8) | col.a);
+  const std::string key = std::string(look) + "|" + std::to_string(quarter);
+  Vec2 local[4];
+  for (int i = 0; i < 4; ++i) local[i] = d[i] + Vec2{static_cast<float>(bw) / 2, static_cast<float>(bh) / 2};
+  const SDL_Rect to{static_cast<int>(std::lround(c.x)) - bw / 2, static_cast<int>(std::lround(c.y)) - bh / 2, bw, bh};
+  auto it = turned_.find(key);
+  // Kept once its size has held for two frames running, whatever the turn
+  // (sizes in a tween seldom do); till then sampled into the scratch
+  // texture, the same way.
+  long& seen = turnSeen_[look];
+  const bool keep = seen == frame_ - 1 || seen == frame_;
+  seen = frame_;
+  const size_t bytes = static_cast<size_t>(bw) * static_cast<size_t>(bh) * 4;
+  if (it == turned_.end() && keep && turnedBytes_ + bytes <= kBudgetBytes) {
+    SDL_Texture* made = SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, bw, bh);
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (made && SDL_LockTexture(made, nullptr, &pixels, &pitch) == 0) {
+      sampleInto(*src, u0, v0, u1, v1, local, col, static_cast<uint32_t*>(pixels), pitch / 4, 0, 0, bw, bh);
+      SDL_UnlockTexture(made);
+      SDL_SetTextureBlendMode(made, SDL_BLENDMODE_BLEND);
+      turnedBytes_ += bytes;
+      it = turned_.emplace(key, Turned{made, t, bw, bh, frame_}).first;
+    } else if (made) {
+      SDL_DestroyTexture(made);
+    }
+  }
+  if (it != turned_.end()) {
+    it->second.lastUsed = frame_;
+    SDL_RenderCopy(r_, it->second.tex, nullptr, &to);
+    return true;
+  }
   if (!scratch_ || scratchW_ < bw || scratchH_ < bh) {
     if (scratch_) SDL_DestroyTexture(scratch_);
     scratchW_ = std::max(bw, scratchW_);
@@ -250,20 +342,34 @@ bool Renderer::turnedQuad(SDL_Texture* t, const Vec2 s[4], float u0, float v0, f
       return false;
     }
     SDL_SetTextureBlendMode(scratch_, SDL_BLENDMODE_BLEND);
-    SDL_SetTextureScaleMode(scratch_, SDL_ScaleModeNearest);
   }
-  SDL_Rect area{0, 0, bw, bh};
+  const SDL_Rect area{0, 0, bw, bh};
   void* pixels = nullptr;
   int pitch = 0;
   // Locking waits for the draws already queued from it.
   if (SDL_LockTexture(scratch_, &area, &pixels, &pitch) != 0) return false;
-  render::turnInto(*src, u0, v0, u1, v1, s, col, static_cast<uint32_t*>(pixels), pitch / 4, bx0, by0, bw, bh);
+  sampleInto(*src, u0, v0, u1, v1, local, col, static_cast<uint32_t*>(pixels), pitch / 4, 0, 0, bw, bh);
   SDL_UnlockTexture(scratch_);
-  SDL_Rect to{bx0, by0, bw, bh};
   SDL_RenderCopy(r_, scratch_, &area, &to);
-  Vec2 e1 = s[1] - s[0], e2 = s[3] - s[0];
-  drawn_.add(x0, y0, x1, y1, static_cast<double>(e1.length()) * e2.length());
   return true;
+}
+
+void Renderer::dropTurned(bool all) {
+  for (auto it = turnSeen_.begin(); it != turnSeen_.end();) {
+    if (all || frame_ - it->second > 2)
+      it = turnSeen_.erase(it);
+    else
+      ++it;
+  }
+  for (auto it = turned_.begin(); it != turned_.end();) {
+    if (all || frame_ - it->second.lastUsed > 120) {
+      SDL_DestroyTexture(it->second.tex);
+      turnedBytes_ -= static_cast<size_t>(it->second.w) * static_cast<size_t>(it->second.h) * 4;
+      it = turned_.erase(it);
+    } else {
+      ++it;
+    }
+  }
 }
 
 }  // namespace pw
