@@ -213,6 +213,7 @@ void Renderer::dropCaches() {
   for (auto& [k, p] : fitted_)
     if (p.tex) SDL_DestroyTexture(p.tex);
   atlases_.clear();
+  canvas_.reset();
   fitted_.clear();
   fittedBytes_ = 0;
   pics_.clear();
