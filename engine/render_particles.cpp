@@ -288,20 +288,24 @@ template <class F> void eachRun(const uint8_t* tiles, int n, F f) {
   }
 }
 
-// Straight alpha for SDL's blend, from the premultiplied sum.
-void unpremultiply(uint32_t* row, int n) {
-  static const auto inverse = [] {
-    std::vector<uint32_t> t(256, 0);
-    for (uint32_t a = 1; a < 256; ++a) t[a] = (255u * 65536u + a / 2) / a;
-    return t;
-  }();
-  for (int x = 0; x < n; ++x) {
-    uint32_t p = row[x], a = p >> 24;
-    if (a == 0 || a == 255) continue;
-    uint32_t k = inverse[a];
-    auto ch = [&](int sh) { return std::min(255u, (((p >> sh) & 255u) * k + 32768u) >> 16) << sh; };
-    row[x] = (a << 24) | ch(16) | ch(8) | ch(0);
+// The particles' premultiplied sum laid over what is already drawn there.
+void overBackground(uint32_t* dst, const uint32_t* front, int n) {
+  int x = 0;
+#ifdef __SSE2__
+  const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi16(256);
+  auto two = [&](__m128i back16, __m128i front16) {
+    __m128i fa = _mm_shufflehi_epi16(_mm_shufflelo_epi16(front16, 0xff), 0xff);
+    return _mm_srli_epi16(_mm_mullo_epi16(back16, _mm_sub_epi16(full, fa)), 8);
+  };
+  for (; x + 4 <= n; x += 4) {
+    __m128i f = _mm_loadu_si128(reinterpret_cast<const __m128i*>(front + x));
+    __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + x));
+    __m128i back = _mm_packus_epi16(two(_mm_unpacklo_epi8(d, zero), _mm_unpacklo_epi8(f, zero)),
+                                    two(_mm_unpackhi_epi8(d, zero), _mm_unpackhi_epi8(f, zero)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + x), _mm_adds_epu8(back, f));
   }
+#endif
+  for (; x < n; ++x) dst[x] = over(dst[x], front[x]);
 }
 
 }  // namespace
@@ -358,7 +362,9 @@ bool Renderer::drawParticlesTogether(const SceneObject& obj) {
     }
     return &it->second;
   };
-  for (const Particle& p : po.particles()) useOf(p);
+  const std::vector<Particle>& all = po.particles();
+  std::vector<Use*> useAt(all.size());
+  for (size_t i = 0; i < all.size(); ++i) useAt[i] = useOf(all[i]);
   if (!fresh.empty()) {
     std::vector<Pending*> todo;
     for (Pending& f : fresh) todo.push_back(&f);
@@ -391,20 +397,36 @@ bool Renderer::drawParticlesTogether(const SceneObject& obj) {
       if (!u.key.empty() && !u.sprite) u.sprite = &cv.sprites[u.key];
   }
 
-  // Pictures first, strips over them, each in the overlay's order.
-  std::vector<Quad> quads;
-  quads.reserve(po.particles().size());
-  int rx0 = w_, ry0 = h_, rx1 = 0, ry1 = 0;
-  double covered = 0;
+  for (auto& [k, u] : uses)
+    if (u.sprite) u.sprite->lastUsed = frame_;
+  if (!cv.workers) cv.workers = std::make_unique<Workers>(std::max(1u, std::thread::hardware_concurrency()) - 1);
+
+  // Pictures first, strips over them, each in the overlay's order; made in
+  // chunks side by side, joined in order.
+  std::vector<uint32_t> order;
+  order.reserve(all.size());
   for (int pass = 0; pass < 2; ++pass)
-    for (const Particle& p : po.particles()) {
-      if ((p.picture < 0) != (pass == 1)) continue;
+    for (size_t i = 0; i < all.size(); ++i)
+      if ((all[i].picture < 0) == (pass == 1)) order.push_back(static_cast<uint32_t>(i));
+  struct Part {
+    std::vector<Quad> quads;
+    int x0, y0, x1, y1;
+    double covered = 0;
+  };
+  constexpr size_t kChunk = 1024;
+  std::vector<Part> parts((order.size() + kChunk - 1) / kChunk);
+  auto build = [&](int c) {
+    Part& part = parts[static_cast<size_t>(c)];
+    part.x0 = w_, part.y0 = h_, part.x1 = 0, part.y1 = 0;
+    size_t end = std::min(order.size(), (static_cast<size_t>(c) + 1) * kChunk);
+    part.quads.reserve(end - static_cast<size_t>(c) * kChunk);
+    for (size_t j = static_cast<size_t>(c) * kChunk; j < end; ++j) {
+      const Particle& p = all[order[j]];
       render::ParticleQuad pq = render::particleQuad(p, m, static_cast<float>(h_));
       Quad q;
       if (p.picture >= 0) {
-        Use* u = useOf(p);
+        const Use* u = useAt[order[j]];
         if (!u || !u->sprite || u->sprite->w == 0) continue;
-        u->sprite->lastUsed = frame_;
         q.sprite = u->sprite;
         q.alpha = static_cast<uint32_t>(std::lround(clamp01(pq.color.a) * 256.f));
       } else {
@@ -430,10 +452,23 @@ bool Renderer::drawParticlesTogether(const SceneObject& obj) {
       q.x1 = std::min(w_, static_cast<int>(std::ceil(x1)));
       q.y1 = std::min(h_, static_cast<int>(std::ceil(y1)));
       if (q.x0 >= q.x1 || q.y0 >= q.y1) continue;
-      rx0 = std::min(rx0, q.x0), ry0 = std::min(ry0, q.y0), rx1 = std::max(rx1, q.x1), ry1 = std::max(ry1, q.y1);
-      covered += static_cast<double>(q.x1 - q.x0) * (q.y1 - q.y0);
-      quads.push_back(q);
+      part.x0 = std::min(part.x0, q.x0), part.y0 = std::min(part.y0, q.y0);
+      part.x1 = std::max(part.x1, q.x1), part.y1 = std::max(part.y1, q.y1);
+      part.covered += static_cast<double>(q.x1 - q.x0) * (q.y1 - q.y0);
+      part.quads.push_back(q);
     }
+  };
+  cv.workers->run(static_cast<int>(parts.size()), build);
+  std::vector<Quad> quads;
+  quads.reserve(order.size());
+  int rx0 = w_, ry0 = h_, rx1 = 0, ry1 = 0;
+  double covered = 0;
+  for (Part& part : parts) {
+    quads.insert(quads.end(), part.quads.begin(), part.quads.end());
+    rx0 = std::min(rx0, part.x0), ry0 = std::min(ry0, part.y0), rx1 = std::max(rx1, part.x1),
+    ry1 = std::max(ry1, part.y1);
+    covered += part.covered;
+  }
   if (quads.empty()) return true;
 
   // Which tiles anything touches.
@@ -445,7 +480,6 @@ bool Renderer::drawParticlesTogether(const SceneObject& obj) {
       std::fill_n(used.begin() + b * tilesX + q.x0 / kTile, (q.x1 - 1) / kTile - q.x0 / kTile + 1, 1);
   }
 
-  if (!cv.workers) cv.workers = std::make_unique<Workers>(std::max(1u, std::thread::hardware_concurrency()) - 1);
   if (!cv.tex || cv.w != w_ || cv.h != h_) {
     if (cv.tex) SDL_DestroyTexture(cv.tex);
     cv.tex = SDL_CreateTexture(r_, alphaFormat_, SDL_TEXTUREACCESS_STREAMING, w_, h_);
@@ -453,18 +487,33 @@ bool Renderer::drawParticlesTogether(const SceneObject& obj) {
       log().warnOnce("particle-canvas", std::string("no texture for particles: ") + SDL_GetError());
       return false;
     }
-    SDL_SetTextureBlendMode(cv.tex, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureBlendMode(cv.tex, SDL_BLENDMODE_NONE);
     cv.w = w_, cv.h = h_;
   }
   SDL_Rect region{rx0, ry0, rx1 - rx0, ry1 - ry0};
+  auto runRect = [&](int b, int t, int e) {
+    return SDL_Rect{rx0 + t * kTile, ry0 + b * kBand, std::min(region.w, e * kTile) - t * kTile,
+                    std::min(region.h, (b + 1) * kBand) - b * kBand};
+  };
   void* pixels = nullptr;
   int pitch = 0;
   if (SDL_LockTexture(cv.tex, &region, &pixels, &pitch) != 0) return false;
 
+  // What is drawn under the particles, read into the texture they go to,
+  // so that it is copied back as it stands instead of blended pixel by pixel.
+  for (int b = 0; b < bands; ++b)
+    eachRun(&used[static_cast<size_t>(b) * static_cast<size_t>(tilesX)], tilesX, [&](int t, int e) {
+      SDL_Rect r = runRect(b, t, e);
+      SDL_RenderReadPixels(r_, &r, alphaFormat_, static_cast<uint8_t*>(pixels) + (r.y - ry0) * pitch + (r.x - rx0) * 4,
+                           pitch);
+    });
+
   auto band = [&](int b) {
     int y0 = b * kBand, y1 = std::min(region.h, y0 + kBand);
     const uint8_t* tiles = &used[static_cast<size_t>(b) * static_cast<size_t>(tilesX)];
-    auto row = [&](int y) { return reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + y * pitch); };
+    thread_local std::vector<uint32_t> sum;
+    sum.resize(static_cast<size_t>(region.w) * kBand);
+    auto row = [&](int y) { return sum.data() + static_cast<size_t>(y - y0) * static_cast<size_t>(region.w); };
     eachRun(tiles, tilesX, [&](int t, int e) {
       for (int y = y0; y < y1; ++y) std::fill(row(y) + t * kTile, row(y) + std::min(region.w, e * kTile), 0u);
     });
@@ -478,7 +527,9 @@ bool Renderer::drawParticlesTogether(const SceneObject& obj) {
     }
     eachRun(tiles, tilesX, [&](int t, int e) {
       int x0 = t * kTile, x1 = std::min(region.w, e * kTile);
-      for (int y = y0; y < y1; ++y) unpremultiply(row(y) + x0, x1 - x0);
+      for (int y = y0; y < y1; ++y)
+        overBackground(reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + y * pitch) + x0, row(y) + x0,
+                       x1 - x0);
     });
   };
   // A small overlay is not worth waking the helpers for.
@@ -488,15 +539,13 @@ bool Renderer::drawParticlesTogether(const SceneObject& obj) {
     cv.workers->run(bands, band);
   SDL_UnlockTexture(cv.tex);
 
-  for (int b = 0; b < bands; ++b) {
+  for (int b = 0; b < bands; ++b)
     eachRun(&used[static_cast<size_t>(b) * static_cast<size_t>(tilesX)], tilesX, [&](int t, int e) {
-      SDL_Rect r{rx0 + t * kTile, ry0 + b * kBand, std::min(region.w, e * kTile) - t * kTile,
-                 std::min(region.h, (b + 1) * kBand) - b * kBand};
+      SDL_Rect r = runRect(b, t, e);
       SDL_RenderCopy(r_, cv.tex, &r, &r);
       drawn_.add(static_cast<float>(r.x), static_cast<float>(r.y), static_cast<float>(r.x + r.w),
                  static_cast<float>(r.y + r.h), static_cast<double>(r.w) * r.h);
     });
-  }
   return true;
 }
 
