@@ -456,46 +456,15 @@ void DotsLineFollowsFinger(benchmark::State& state) {
   e.loadScene("MainMenu");
 }
 
-// 8,000 particles in the air over the menu, half of them pictures (the win
-// layer's stars), half plain confetti strips: one 1920x1080 frame drawn.
-void Particles8000(benchmark::State& state) {
+// N particles in the air over the whole screen, half of them pictures (the
+// win layer's stars), half plain confetti strips, that stay there; one
+// 1920x1080 frame drawn each time. The menu is under them, or nothing.
+void particleFrames(benchmark::State& state, int n, bool menu, pw::Renderer::ParticlePath path) {
   pw::Engine& e = *bench().engine;
   const float dt = static_cast<float>(pw::kHeadlessStep);
   e.loadScene("MainMenu");
-  auto* o = e.root().addChild(std::make_unique<pw::SceneObject>("Confetti"));
-  o->setLocalPosition({960, 540, 0});
-  o->setSize({1920, 1080});
-  o->particles = std::make_unique<pw::ParticleOverlay>();
-  pw::ParticleOverlay& fx = *o->particles;
-  fx.pictures = {"emoji/star", "emoji/glowing_star", "emoji/sparkles"};
-  fx.sizeMin = 26;
-  fx.sizeMax = 58;
-  fx.emitFromTop = false;
-  fx.lifetime = 1000;
-  fx.maxParticles = 8000;
-  fx.rate = 8000 / dt;
-  fx.play();
-  e.step(dt);
-  fx.stop();
-  e.render();
-  for (auto _ : state) {
-    e.step(dt);
-    e.render();
-  }
-  state.counters["particles"] = static_cast<double>(fx.particles().size());
-  state.counters["screens_drawn"] = e.renderer()->pixelStats().last;
-  e.loadScene("MainMenu");
-}
-
-// An overlay of N particles (half star pictures, half strips) over the whole
-// screen with nothing under it, drawn each as a turned copy of its own (path
-// 1) or all together on the CPU (path 2): where one beats the other.
-void ParticlesAlone(benchmark::State& state) {
-  pw::Engine& e = *bench().engine;
-  const float dt = static_cast<float>(pw::kHeadlessStep);
-  const int n = static_cast<int>(state.range(0));
-  e.loadScene("MainMenu");
-  for (size_t i = 0; i < e.root().childCount(); ++i) e.root().child(i)->setActive(false);
+  if (!menu)
+    for (size_t i = 0; i < e.root().childCount(); ++i) e.root().child(i)->setActive(false);
   auto* o = e.root().addChild(std::make_unique<pw::SceneObject>("Confetti"));
   o->setLocalPosition({960, 540, 0});
   o->setSize({1920, 1080});
@@ -511,16 +480,25 @@ void ParticlesAlone(benchmark::State& state) {
   fx.play();
   e.step(dt);
   fx.stop();
-  e.renderer()->setParticlePath(state.range(1) == 1 ? pw::Renderer::ParticlePath::Each
-                                                    : pw::Renderer::ParticlePath::Together);
+  e.renderer()->setParticlePath(path);
   e.render();
   for (auto _ : state) {
     e.step(dt);
     e.render();
   }
   e.renderer()->setParticlePath(pw::Renderer::ParticlePath::Auto);
+  state.counters["particles"] = static_cast<double>(fx.particles().size());
   state.counters["screens_drawn"] = e.renderer()->pixelStats().last;
   e.loadScene("MainMenu");
+}
+
+void Particles8000(benchmark::State& state) { particleFrames(state, 8000, true, pw::Renderer::ParticlePath::Auto); }
+
+// With nothing under them, drawn each as a turned copy of its own (path 1) or
+// all together on the CPU (path 2): where one beats the other.
+void ParticlesAlone(benchmark::State& state) {
+  particleFrames(state, static_cast<int>(state.range(0)), false,
+                 state.range(1) == 1 ? pw::Renderer::ParticlePath::Each : pw::Renderer::ParticlePath::Together);
 }
 
 // A line of /proc/self/status in KiB ("VmRSS:", "VmHWM:").
