@@ -99,6 +99,15 @@ struct ParticleQuad {
 };
 ParticleQuad particleQuad(const Particle& p, const Affine& world, float outputHeight);
 
+// A surface's pixels, alpha multiplied in.
+Premultiplied premultiply(SDL_Surface* s);
+// The part [u0, u1] x [v0, v1] of a picture over the screen quad s (corners as
+// texturedQuad takes them), tinted (colour and alpha multiplied in), sampled
+// into ow x oh pixels of out, straight alpha 0xAARRGGBB, whose first pixel
+// lies at (ox, oy) on screen.
+void turnInto(const Premultiplied& src, float u0, float v0, float u1, float v1, const Vec2 s[4], SDL_Color tint,
+              uint32_t* out, int pitchPixels, int ox, int oy, int ow, int oh);
+
 // A texture over a screen rectangle given by its four corners (rotated and
 // scaled, never skewed), showing [u0, u1] x [v0, v1] of it.
 void texturedQuad(SDL_Renderer* r, DrawnPixels& d, SDL_Texture* t, const Vec2 s[4], float u0, float v0, float u1,
