@@ -112,9 +112,9 @@ class Workers {
 // drawn and copied.
 constexpr int kBand = 16, kTile = 64;
 
-// Pixels are 32-bit with alpha on top and three colour channels below in the
-// texture's order, which no step here needs to know. Two channels at a time:
-// the red-blue and alpha-green pairs each fit a 32-bit word with room to spare.
+// Pixels are 0xAARRGGBB, as the outputs of this path mostly are. Two channels
+// at a time: the red-blue and alpha-green pairs each fit a 32-bit word with
+// room to spare.
 inline uint32_t lerp(uint32_t a, uint32_t b, uint32_t w) {  // w in 0..256
   uint32_t rb = (((a & 0xff00ffu) * (256 - w) + (b & 0xff00ffu) * w) >> 8) & 0xff00ffu;
   uint32_t ag = (((a >> 8) & 0xff00ffu) * (256 - w) + ((b >> 8) & 0xff00ffu) * w) & 0xff00ff00u;
@@ -371,24 +371,16 @@ bool Renderer::drawParticlesTogether(const SceneObject& obj) {
     rasteriseAll(todo);
     for (Pending& f : fresh) {
       Sprite& sp = cv.sprites[f.key];
-      SDL_Surface* s = f.surface ? SDL_ConvertSurfaceFormat(f.surface, alphaFormat_, 0) : nullptr;
-      if (!s) {
+      render::Premultiplied pm = f.surface ? render::premultiply(f.surface) : render::Premultiplied{};
+      if (pm.w == 0) {
         log().warnOnce("pic:" + f.file, "cannot rasterise picture " + f.file + ": " + f.error);
       } else {
-        sp.w = s->w;
-        sp.h = s->h;
+        sp.w = pm.w;
+        sp.h = pm.h;
         sp.px.assign(static_cast<size_t>(sp.w + 2) * static_cast<size_t>(sp.h + 2), 0);
-        SDL_LockSurface(s);
-        for (int y = 0; y < sp.h; ++y) {
-          const auto* src = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(s->pixels) + y * s->pitch);
-          uint32_t* dst = sp.px.data() + static_cast<size_t>(y + 1) * static_cast<size_t>(sp.w + 2) + 1;
-          for (int x = 0; x < sp.w; ++x) {
-            uint32_t a = src[x] >> 24;
-            dst[x] = (scale256(src[x], a + (a >> 7)) & 0x00ffffffu) | (a << 24);
-          }
-        }
-        SDL_UnlockSurface(s);
-        SDL_FreeSurface(s);
+        for (int y = 0; y < sp.h; ++y)
+          std::copy_n(pm.px.begin() + static_cast<ptrdiff_t>(y) * sp.w, sp.w,
+                      sp.px.begin() + static_cast<ptrdiff_t>(y + 1) * (sp.w + 2) + 1);
       }
       if (f.surface) SDL_FreeSurface(f.surface);
       f.surface = nullptr;
@@ -431,8 +423,7 @@ bool Renderer::drawParticlesTogether(const SceneObject& obj) {
         q.alpha = static_cast<uint32_t>(std::lround(clamp01(pq.color.a) * 256.f));
       } else {
         SDL_Color c = render::toSdl(pq.color);
-        uint32_t rgb = alphaFormat_ == SDL_PIXELFORMAT_ABGR8888 ? (uint32_t{c.b} << 16) | (uint32_t{c.g} << 8) | c.r
-                                                                : (uint32_t{c.r} << 16) | (uint32_t{c.g} << 8) | c.b;
+        uint32_t rgb = (uint32_t{c.r} << 16) | (uint32_t{c.g} << 8) | c.b;
         q.colour = scale256((uint32_t{c.a} << 24) | rgb, c.a + (c.a >> 7u));
         q.colour = (q.colour & 0x00ffffffu) | (uint32_t{c.a} << 24);
       }
@@ -482,7 +473,7 @@ bool Renderer::drawParticlesTogether(const SceneObject& obj) {
 
   if (!cv.tex || cv.w != w_ || cv.h != h_) {
     if (cv.tex) SDL_DestroyTexture(cv.tex);
-    cv.tex = SDL_CreateTexture(r_, alphaFormat_, SDL_TEXTUREACCESS_STREAMING, w_, h_);
+    cv.tex = SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w_, h_);
     if (!cv.tex) {
       log().warnOnce("particle-canvas", std::string("no texture for particles: ") + SDL_GetError());
       return false;
@@ -504,8 +495,8 @@ bool Renderer::drawParticlesTogether(const SceneObject& obj) {
   for (int b = 0; b < bands; ++b)
     eachRun(&used[static_cast<size_t>(b) * static_cast<size_t>(tilesX)], tilesX, [&](int t, int e) {
       SDL_Rect r = runRect(b, t, e);
-      SDL_RenderReadPixels(r_, &r, alphaFormat_, static_cast<uint8_t*>(pixels) + (r.y - ry0) * pitch + (r.x - rx0) * 4,
-                           pitch);
+      SDL_RenderReadPixels(r_, &r, SDL_PIXELFORMAT_ARGB8888,
+                           static_cast<uint8_t*>(pixels) + (r.y - ry0) * pitch + (r.x - rx0) * 4, pitch);
     });
 
   auto band = [&](int b) {
