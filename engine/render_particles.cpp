@@ -462,13 +462,17 @@ bool Renderer::drawParticlesTogether(const SceneObject& obj) {
   }
   if (quads.empty()) return true;
 
-  // Which tiles anything touches.
   int tilesX = (rx1 - rx0 + kTile - 1) / kTile, bands = (ry1 - ry0 + kBand - 1) / kBand;
+  // Which tiles anything touches, and which particles each band meets, last first.
   std::vector<uint8_t> used(static_cast<size_t>(tilesX) * static_cast<size_t>(bands), 0);
-  for (Quad& q : quads) {
+  std::vector<std::vector<uint32_t>> meets(static_cast<size_t>(bands));
+  for (size_t i = quads.size(); i-- > 0;) {
+    Quad& q = quads[i];
     q.x0 -= rx0, q.x1 -= rx0, q.y0 -= ry0, q.y1 -= ry0;
-    for (int b = q.y0 / kBand; b <= (q.y1 - 1) / kBand; ++b)
+    for (int b = q.y0 / kBand; b <= (q.y1 - 1) / kBand; ++b) {
       std::fill_n(used.begin() + b * tilesX + q.x0 / kTile, (q.x1 - 1) / kTile - q.x0 / kTile + 1, 1);
+      meets[static_cast<size_t>(b)].push_back(static_cast<uint32_t>(i));
+    }
   }
 
   if (!cv.tex || cv.w != w_ || cv.h != h_) {
@@ -510,9 +514,8 @@ bool Renderer::drawParticlesTogether(const SceneObject& obj) {
     });
     // Front to back, each particle under those drawn after it: a pixel
     // already opaque takes nothing more, and most are after a layer or two.
-    for (auto it = quads.rbegin(); it != quads.rend(); ++it) {
-      const Quad& q = *it;
-      if (q.y1 <= y0 || q.y0 >= y1) continue;
+    for (uint32_t i : meets[static_cast<size_t>(b)]) {
+      const Quad& q = quads[i];
       for (int y = std::max(q.y0, y0); y < std::min(q.y1, y1); ++y)
         (q.sprite ? pictureRow : stripRow)(q, row(y), y, rx0, ry0);
     }
