@@ -217,6 +217,7 @@ void Renderer::dropCaches() {
     if (p.tex) SDL_DestroyTexture(p.tex);
   atlases_.clear();
   dropTurned(true);
+  canvas_.reset();
   turnPixels_.clear();
   turnBytes_ = 0;
   for (auto& [k, p] : tints_) SDL_DestroyTexture(p.tex);

@@ -132,6 +132,12 @@ class Renderer {
     for (auto& [k, f] : fitted_) n += f.tex != nullptr;
     return n;
   }
+  // How the software path draws an overlay's particles: each as a turned copy
+  // of its own, or all rasterised together on the CPU and handed over at
+  // once; by itself, whichever costs less.
+  enum class ParticlePath { Auto, Each, Together };
+  void setParticlePath(ParticlePath p) { particlePath_ = p; }
+
   // Frames drawn afresh so far; the others showed the kept frame again.
   long framesDrawn() const { return frame_; }
   // Frames drawn or shown again so far (the frame being drawn included).
@@ -217,6 +223,13 @@ class Renderer {
   Atlas* particleAtlas(const std::vector<std::string>& pictures, int smallest, int largest);
   void drawLine(const SceneObject& obj);
   void drawParticles(const SceneObject& obj);
+  // Particles on the CPU (render_particles.cpp): false leaves them to be drawn one by one.
+  struct Canvas;
+  struct CanvasDeleter {
+    void operator()(Canvas* c) const;
+  };
+  bool drawParticlesTogether(const SceneObject& obj);
+  void evictCanvas();
   // Painting canvases (render_paint.cpp): each page kept in a texture that
   // only the new points are drawn into; redrawn from the records when the
   // canvas's epoch moves.
@@ -316,6 +329,8 @@ class Renderer {
   size_t fittedBytes_ = 0;
   uint32_t alphaFormat_ = 0, opaqueFormat_ = 0;  // what textures are stored as
   std::unordered_map<uint64_t, Page> pages_;
+  std::unique_ptr<Canvas, CanvasDeleter> canvas_;
+  ParticlePath particlePath_ = ParticlePath::Auto;
   std::map<int, _TTF_Font*> fonts_;
   std::string fontFile_;
   bool fontMissing_ = false;

@@ -340,8 +340,9 @@ void Renderer::gatherPictures(const SceneObject& obj) {
     want(img->picture, pl.w, pl.h);
   }
   for (size_t i = 0; i < obj.childCount(); ++i) gatherPictures(*obj.child(i));
-  // Particle pictures come from an atlas where they are batched.
-  if (obj.particles && !accelerated_) {
+  // Particle pictures come from an atlas where they are batched, and on the
+  // software path from the particle canvas, which rasterises its own.
+  if (obj.particles && !accelerated_ && particlePath_ == ParticlePath::Each) {
     const ParticleOverlay& po = *obj.particles;
     Vec2 scale = obj.worldMatrix().scale();
     for (const Particle& p : po.particles())

@@ -10,6 +10,7 @@
 #include "engine/render.h"
 
 namespace pw {
+struct Particle;
 struct Stroke;
 struct Painting;
 }  // namespace pw
@@ -88,6 +89,15 @@ void drawPainting(SDL_Renderer* r, const Painting& p, size_t from, float scale);
 // Where a stamp's picture of this width/height goes on the page: fitted in
 // the square of its size, centred on its point.
 SDL_FRect stampRect(const Stroke& s, float aspect, float scale);
+
+// A particle on screen: its corners from its bottom-left, anticlockwise in its
+// own frame (the picture's top edge runs from corner 3 to 2), and its colour
+// faded out over the last quarter of its life.
+struct ParticleQuad {
+  Vec2 corners[4];
+  Color color;
+};
+ParticleQuad particleQuad(const Particle& p, const Affine& world, float outputHeight);
 
 // A surface's pixels, alpha multiplied in.
 Premultiplied premultiply(SDL_Surface* s);

@@ -391,6 +391,7 @@ void Renderer::evict() {
   drop(pics_);
   drop(texts_);
   drop(atlases_);
+  evictCanvas();
   for (auto it = fitted_.begin(); it != fitted_.end();) {
     if (frame_ - it->second.lastUsed > 120) {
       if (it->second.tex) {
