@@ -40,7 +40,7 @@ const char* kUsage =
     "usage: pollywick [--fullscreen | --windowed | --kiosk] [--size WxH] [--scene NAME]\n"
     "                 [--software | --accelerated] [--settings FILE] [--system-language CODE] [--verbose]\n"
     "       pollywick --headless --scene NAME [--seed N] [--seconds S] [--size WxH]\n"
-    "                 [--input FILE] [--shot FILE.png] [--dump FILE.json [--every S]]\n"
+    "                 [--input FILE] [--shot FILE.png] [--dump FILE.json [--every S]] [--every-frame]\n"
     "                 [--settings FILE] [--system-language CODE] [--verbose]\n"
     "benchmarks:      [--frames N] [--until S] [--every-frame] [--stats FILE.json] [--input FILE]\n"
     "--kiosk: for a classroom: full screen, the keyboard grabbed so desktop shortcuts\n"
@@ -398,6 +398,7 @@ int main(int argc, char** argv) {
   }
   eo.headless = headless;
   ro.scene = scene;
+  ro.drawEachFrame = everyFrame;
 
   pw::installStopSignals();
   pw::Engine engine(eo);

@@ -5,8 +5,9 @@
 // the matching game's load and frames while a line is drawn; the painting
 // game while a finger draws, the frames from a finger's move to the one that
 // shows it, frames while a save runs on its thread, and a painting's save;
-// and the 137 spoken words a scene loads: the time until every clip can play
-// and the memory they hold. bench/run.sh runs them and prints the medians.
+// 8,000 particles over the menu, and overlays of a few to thousands drawn
+// alone, one by one or all together; and the 137 spoken words a scene loads:
+// the time until every clip can play and the memory they hold. bench/run.sh runs them and prints the medians.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -455,12 +456,15 @@ void DotsLineFollowsFinger(benchmark::State& state) {
   e.loadScene("MainMenu");
 }
 
-// 8,000 particles in the air over the menu, half of them pictures (the win
-// layer's stars), half plain confetti strips: one 1920x1080 frame drawn.
-void Particles8000(benchmark::State& state) {
+// N particles in the air over the whole screen, half of them pictures (the
+// win layer's stars), half plain confetti strips, that stay there; one
+// 1920x1080 frame drawn each time. The menu is under them, or nothing.
+void particleFrames(benchmark::State& state, int n, bool menu, pw::Renderer::ParticlePath path) {
   pw::Engine& e = *bench().engine;
   const float dt = static_cast<float>(pw::kHeadlessStep);
   e.loadScene("MainMenu");
+  if (!menu)
+    for (size_t i = 0; i < e.root().childCount(); ++i) e.root().child(i)->setActive(false);
   auto* o = e.root().addChild(std::make_unique<pw::SceneObject>("Confetti"));
   o->setLocalPosition({960, 540, 0});
   o->setSize({1920, 1080});
@@ -471,19 +475,30 @@ void Particles8000(benchmark::State& state) {
   fx.sizeMax = 58;
   fx.emitFromTop = false;
   fx.lifetime = 1000;
-  fx.maxParticles = 8000;
-  fx.rate = 8000 / dt;
+  fx.maxParticles = n;
+  fx.rate = static_cast<float>(n) / dt;
   fx.play();
   e.step(dt);
   fx.stop();
+  e.renderer()->setParticlePath(path);
   e.render();
   for (auto _ : state) {
     e.step(dt);
     e.render();
   }
+  e.renderer()->setParticlePath(pw::Renderer::ParticlePath::Auto);
   state.counters["particles"] = static_cast<double>(fx.particles().size());
   state.counters["screens_drawn"] = e.renderer()->pixelStats().last;
   e.loadScene("MainMenu");
+}
+
+void Particles8000(benchmark::State& state) { particleFrames(state, 8000, true, pw::Renderer::ParticlePath::Auto); }
+
+// With nothing under them, drawn each as a turned copy of its own (path 1) or
+// all together on the CPU (path 2): where one beats the other.
+void ParticlesAlone(benchmark::State& state) {
+  particleFrames(state, static_cast<int>(state.range(0)), false,
+                 state.range(1) == 1 ? pw::Renderer::ParticlePath::Each : pw::Renderer::ParticlePath::Together);
 }
 
 // A line of /proc/self/status in KiB ("VmRSS:", "VmHWM:").
@@ -553,6 +568,12 @@ void SpeechClipsOneByOne(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(Particles8000)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(ParticlesAlone)
+    ->ArgsProduct({{1, 4, 20, 80, 400, 8000}, {1, 2}})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(0.2)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
 BENCHMARK(SpeechClipsLoadAll)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(3)->ReportAggregatesOnly(true);
 BENCHMARK(SpeechClipsOneByOne)
     ->Unit(benchmark::kMillisecond)

@@ -374,6 +374,7 @@ int runHeadless(Engine& e, const RunOptions& o) {
       ++next;
     }
     e.step(static_cast<float>(kHeadlessStep));
+    if (o.drawEachFrame) e.render();
     if (platform().quitRequested()) break;
     if (every.is_open() && t + 1e-9 >= nextEvery) {
       every << dumpState(e).dump() << "\n";

@@ -32,6 +32,7 @@ struct RunOptions {
   std::string shot;
   std::string dump;
   double every = 0;
+  bool drawEachFrame = false;  // as a window does, so a shot shows what a window would
 };
 
 // Parses an input script; false with "line N: why" in error. Every number is

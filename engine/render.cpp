@@ -173,15 +173,20 @@ bool Renderer::initHeadless(int w, int h) {
 
 void Renderer::resizeHeadless(int w, int h) {
   dropCaches();
-  // The kept frame belongs to the renderer about to go.
-  if (target_) SDL_DestroyTexture(target_);
-  target_ = nullptr;
-  kept_ = false;
+  dropTargets();  // they belong to the renderer about to go
   if (r_) SDL_DestroyRenderer(r_);
   if (surface_) SDL_FreeSurface(surface_);
   r_ = nullptr;
   surface_ = nullptr;
   initHeadless(w, h);
+}
+
+void Renderer::dropTargets() {
+  for (SDL_Texture** t : {&target_, &base_, &scratch_})
+    if (*t) SDL_DestroyTexture(*t), *t = nullptr;
+  kept_ = false;
+  baseItems_.clear();
+  scratchW_ = scratchH_ = 0;
 }
 
 void Renderer::updateOutputSize() {
@@ -198,9 +203,7 @@ void Renderer::shutdown() {
   keys_.clear();
   lastKeys_.clear();
   dropCaches();
-  if (target_) SDL_DestroyTexture(target_);
-  target_ = nullptr;
-  kept_ = false;
+  dropTargets();
   for (auto& [px, f] : fonts_) TTF_CloseFont(f);
   fonts_.clear();
   if (r_) SDL_DestroyRenderer(r_);
@@ -217,6 +220,13 @@ void Renderer::dropCaches() {
   for (auto& [k, p] : fitted_)
     if (p.tex) SDL_DestroyTexture(p.tex);
   atlases_.clear();
+  dropTurned(true);
+  canvas_.reset();
+  turnPixels_.clear();
+  turnBytes_ = 0;
+  for (auto& [k, p] : tints_) SDL_DestroyTexture(p.tex);
+  tints_.clear();
+  tintBytes_ = 0;
   fitted_.clear();
   fittedBytes_ = 0;
   pics_.clear();

@@ -20,13 +20,21 @@ struct SDL_Renderer;
 struct SDL_Texture;
 struct SDL_Surface;
 struct SDL_Color;
+struct SDL_Rect;
 struct _TTF_Font;
 
 namespace pw {
 
 namespace render {
 struct ShapeLook;
-}
+// A texture's pixels with their alpha multiplied in (0xAARRGGBB), what a
+// turned picture is sampled from.
+struct Premultiplied {
+  std::vector<uint32_t> px;
+  int w = 0, h = 0;
+  long lastUsed = 0;
+};
+}  // namespace render
 class SceneObject;
 struct Image;
 struct Particle;
@@ -116,12 +124,20 @@ class Renderer {
   void forgetFrame() {
     kept_ = false;
     direct_ = false;
+    dropBase();
+    items_.clear();  // nothing has held still, so no base is made from it
   }
   size_t cachedTextures() const {
-    size_t n = pics_.size() + texts_.size() + shapes_.size() + atlases_.size();
+    size_t n = pics_.size() + texts_.size() + shapes_.size() + atlases_.size() + tints_.size() + turned_.size();
     for (auto& [k, f] : fitted_) n += f.tex != nullptr;
     return n;
   }
+  // How the software path draws an overlay's particles: each as a turned copy
+  // of its own, or all rasterised together on the CPU and handed over at
+  // once; by itself, whichever costs less.
+  enum class ParticlePath { Auto, Each, Together };
+  void setParticlePath(ParticlePath p) { particlePath_ = p; }
+
   // Frames drawn afresh so far; the others showed the kept frame again.
   long framesDrawn() const { return frame_; }
   // Frames drawn or shown again so far (the frame being drawn included).
@@ -172,7 +188,7 @@ class Renderer {
   void evict();
   // Text (render_text.cpp).
   _TTF_Font* font(int px);
-  Pic* textTexture(const Text& txt, int px, int wrapPx, int outlinePx);
+  Pic* textTexture(const Text& txt, int px, int wrapPx, int outlinePx, std::string* keyOut = nullptr);
   void drawText(const SceneObject& obj, const Text& txt);
   // Shapes and pictures (render_shapes.cpp).
   Placement place(const SceneObject& obj, const Image& img, const Affine& world);
@@ -180,6 +196,18 @@ class Renderer {
   void drawShape(const SceneObject& obj, const Image& img, Vec2 mn, Vec2 mx, Color fill, Vec2 shadowOff, Color shadow);
   SDL_Texture* shapeTexture(const render::ShapeLook& k);
   bool trimCovered(const SceneObject& obj, Vec2 s[4], float& u0, float& v0, float& u1, float& v1);
+  // The part src of t scaled once to dw x dh, for a software renderer that
+  // would scale it on every draw; null until it has been asked for two frames
+  // running, or past the budget.
+  SDL_Texture* fitted(SDL_Texture* t, const std::string& name, const SDL_Rect& src, int dw, int dh);
+  // A turned draw on the software path, sampled from the texture's pixels
+  // instead of through SDL's rotation; false when it cannot (then draw as before).
+  bool turnedQuad(SDL_Texture* t, const Vec2 s[4], float u0, float v0, float u1, float v1, SDL_Color col);
+  const render::Premultiplied* pixelsOf(SDL_Texture* t);
+  // t with a colour and alpha multiplied in, made once (software path); its
+  // cache key in key. Null past the budget or where t cannot be read.
+  SDL_Texture* tinted(SDL_Texture* t, const std::string& name, SDL_Color col, std::string& key);
+  void forgetPixels(SDL_Texture* t);
   void pictureQuad(SDL_Texture* t, const std::string& name, Vec2 s[4], float u0, float v0, float u1, float v1,
                    SDL_Color col);
   // A texture of a surface (freed), in the format the output draws fastest.
@@ -200,6 +228,13 @@ class Renderer {
   Atlas* particleAtlas(const std::vector<std::string>& pictures, int smallest, int largest);
   void drawLine(const SceneObject& obj);
   void drawParticles(const SceneObject& obj);
+  // Particles on the CPU (render_particles.cpp): false leaves them to be drawn one by one.
+  struct Canvas;
+  struct CanvasDeleter {
+    void operator()(Canvas* c) const;
+  };
+  bool drawParticlesTogether(const SceneObject& obj);
+  void evictCanvas();
   // Painting canvases (render_paint.cpp): each page kept in a texture that
   // only the new points are drawn into; redrawn from the records when the
   // canvas's epoch moves.
@@ -223,11 +258,34 @@ class Renderer {
   struct PixelRect {
     int x0, y0, x1, y1;
     const SceneObject* obj;
+    size_t item;
   };
   std::vector<PixelRect> opaque_;  // this frame's, in drawing order
   void opaqueRects(const SceneObject& obj, std::vector<PixelRect>& out);
-  bool coversOutput(const SceneObject& root);
+  // Whether the opaque pictures among the items before `limit` cover the output.
+  bool coversOutput(size_t limit);
   void drawObject(const SceneObject& obj);
+  // The base layer: the first items of the drawing order, unchanged for a few
+  // frames, kept in a texture that each frame starts from. An item is an
+  // object's own drawing or a particle overlay, numbered in drawing order.
+  class ItemPass;
+  void clear();
+  void listItems(const SceneObject& obj);
+  void chooseBase();
+  bool baseHolds() const;
+  void buildBase(const SceneObject& root, size_t items);
+  void dropBase() { baseItems_.clear(); }
+  void dropTargets();                                      // the kept frame and the base
+  std::vector<uint64_t> items_, lastItems_;                // each item's look, this frame and the last
+  std::unordered_map<const SceneObject*, size_t> itemOf_;  // an object's own item
+  std::vector<double> itemPx_;                             // pixels each item drew when last drawn
+  std::vector<long> ages_;                                 // frames each item's look has held
+  long baseWait_ = 3;                                      // frames the base's items must have held
+  long baseMade_ = 0;                                      // the frame the base was chosen
+  double clearPx_ = 0;                                     // what the last frame's clear drew
+  SDL_Texture* base_ = nullptr;
+  std::vector<uint64_t> baseItems_;               // the looks of the items base_ holds; empty: none
+  size_t cursor_ = 0, from_ = 0, to_ = SIZE_MAX;  // the item being walked, and those drawn
   Vec2 toScreen(Vec2 world) const { return {world.x, static_cast<float>(h_) - world.y}; }
 
   SDL_Renderer* r_ = nullptr;
@@ -263,10 +321,28 @@ class Renderer {
   std::unordered_map<std::string, Atlas> atlases_;
   size_t shapeBytes_ = 0;
   std::unordered_map<std::string, long> seeThrough_;  // see-through shapes by look, with the frame last drawn
-  std::unordered_map<std::string, Pic> fitted_;       // pictures scaled once to a size they keep
+  std::unordered_map<SDL_Texture*, render::Premultiplied> turnPixels_;  // of textures drawn turned
+  std::unordered_map<std::string, Pic> tints_;                          // tinted copies
+  size_t tintBytes_ = 0;
+  size_t turnBytes_ = 0;
+  struct Turned {  // a picture sampled once at a turn and size
+    SDL_Texture* tex = nullptr;
+    SDL_Texture* of = nullptr;
+    int w = 0, h = 0;
+    long lastUsed = 0;
+  };
+  std::unordered_map<std::string, Turned> turned_;
+  std::unordered_map<std::string, long> turnSeen_;  // the frame each turn was last drawn
+  size_t turnedBytes_ = 0;
+  SDL_Texture* scratch_ = nullptr;  // what a turn not kept is sampled into
+  int scratchW_ = 0, scratchH_ = 0;
+  void dropTurned(bool all);                     // all, or those no frame used lately
+  std::unordered_map<std::string, Pic> fitted_;  // pictures scaled once to a size they keep
   size_t fittedBytes_ = 0;
   uint32_t alphaFormat_ = 0, opaqueFormat_ = 0;  // what textures are stored as
   std::unordered_map<uint64_t, Page> pages_;
+  std::unique_ptr<Canvas, CanvasDeleter> canvas_;
+  ParticlePath particlePath_ = ParticlePath::Auto;
   std::map<int, _TTF_Font*> fonts_;
   std::string fontFile_;
   bool fontMissing_ = false;

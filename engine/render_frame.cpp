@@ -39,6 +39,9 @@ void hashObject(const SceneObject& o, FrameHash& h) {
   for (size_t i = 0; i < o.childCount(); ++i) hashObject(*o.child(i), h);
 }
 
+// An object's own drawing (not its children's nor its overlay's): one item.
+bool ownsItem(const SceneObject& o) { return o.image || o.text || o.line || o.paint; }
+
 }  // namespace
 
 void DrawnPixels::add(float x0, float y0, float x1, float y1, double area) {
@@ -134,6 +137,11 @@ bool Renderer::refresh(SceneObject& root) {
   changing_ = same ? 0 : changing_ + 1;
   lastHash_ = hash.value();
   root_ = &root;
+  lastItems_.swap(items_);
+  items_.clear();
+  itemOf_.clear();
+  listItems(root);
+  chooseBase();
   beginCount();
   direct_ = changing_ >= 3 || !frameTarget();
   if (direct_) {
@@ -196,17 +204,17 @@ void Renderer::opaqueRects(const SceneObject& obj, std::vector<PixelRect>& out) 
         out.push_back({static_cast<int>(std::lround(std::min(a.x, b.x))),
                        static_cast<int>(std::lround(std::min(a.y, b.y))),
                        static_cast<int>(std::lround(std::max(a.x, b.x))),
-                       static_cast<int>(std::lround(std::max(a.y, b.y))), &obj});
+                       static_cast<int>(std::lround(std::max(a.y, b.y))), &obj, itemOf_[&obj]});
       }
     }
   }
   for (size_t i = 0; i < obj.childCount(); ++i) opaqueRects(*obj.child(i), out);
 }
 
-bool Renderer::coversOutput(const SceneObject& root) {
-  std::vector<PixelRect>& rects = opaque_;
-  rects.clear();
-  opaqueRects(root, rects);
+bool Renderer::coversOutput(size_t limit) {
+  std::vector<PixelRect> rects;
+  for (const PixelRect& r : opaque_)
+    if (r.item < limit) rects.push_back(r);
   if (rects.empty()) return false;
   // Band by band between the rectangles' top and bottom edges, their spans
   // across must meet from the left edge to the right.
@@ -233,13 +241,87 @@ bool Renderer::coversOutput(const SceneObject& root) {
 void Renderer::drawScene(const SceneObject& root) {
   ++frame_;
   prefetch(root);
-  if (!coversOutput(root)) {
-    SDL_SetRenderDrawColor(r_, 250, 246, 236, 255);
-    SDL_RenderClear(r_);
+  opaque_.clear();
+  opaqueRects(root, opaque_);
+  itemPx_.resize(items_.size());
+  if (!baseItems_.empty() && !base_) buildBase(root, baseItems_.size());
+  from_ = 0;
+  if (base_ && !baseItems_.empty()) {
+    SDL_RenderCopy(r_, base_, nullptr, nullptr);
     drawn_.px += static_cast<double>(w_) * h_;
+    from_ = baseItems_.size();
+  } else {
+    clearPx_ = coversOutput(SIZE_MAX) ? 0 : static_cast<double>(w_) * h_;
+    if (clearPx_ > 0) clear();
   }
+  cursor_ = 0;
   drawObject(root);
+  from_ = 0;
   if (frame_ % 60 == 0) evict();
+}
+
+void Renderer::clear() {
+  SDL_SetRenderDrawColor(r_, 250, 246, 236, 255);
+  SDL_RenderClear(r_);
+  drawn_.px += static_cast<double>(w_) * h_;
+}
+
+// Items whose look held for the last three frames go into the base when the
+// frame spends enough on them to pay for the base's one copy.
+void Renderer::chooseBase() {
+  constexpr long kBaseWait = 3, kBaseLongWait = 120, kBaseShortLife = 30;
+  ages_.resize(items_.size());
+  for (size_t i = 0; i < items_.size(); ++i)
+    ages_[i] = i < lastItems_.size() && items_[i] == lastItems_[i] ? ages_[i] + 1 : 0;
+  int bw = 0, bh = 0;
+  if (base_ && (SDL_QueryTexture(base_, nullptr, nullptr, &bw, &bh) != 0 || bw != w_ || bh != h_)) {
+    SDL_DestroyTexture(base_);
+    base_ = nullptr;
+    dropBase();
+  }
+  if (!baseItems_.empty() && !baseHolds()) {
+    // Soon gone, the next would be too: wait longer before making one.
+    baseWait_ = frame_ - baseMade_ < kBaseShortLife ? std::min(baseWait_ * 2, kBaseLongWait) : kBaseWait;
+    dropBase();
+  }
+  size_t steady = 0;
+  while (steady < items_.size() && ages_[steady] >= baseWait_) ++steady;
+  const size_t have = baseItems_.size();
+  if (steady <= have || itemPx_.size() < steady) return;
+  // The base's copy takes the place of the clear and of what it holds.
+  const double screen = static_cast<double>(w_) * h_;
+  double gain = have ? 0 : clearPx_ - screen;
+  for (size_t i = have; i < steady; ++i) gain += itemPx_[i];
+  if (gain < 0.25 * screen) return;
+  baseItems_.assign(items_.begin(), items_.begin() + static_cast<std::ptrdiff_t>(steady));
+  baseMade_ = frame_;
+  if (base_) SDL_DestroyTexture(base_);
+  base_ = nullptr;  // drawn with the frame, once its pictures are in
+}
+
+bool Renderer::baseHolds() const {
+  if (baseItems_.empty() || baseItems_.size() > items_.size()) return false;
+  return std::equal(baseItems_.begin(), baseItems_.end(), items_.begin());
+}
+
+void Renderer::buildBase(const SceneObject& root, size_t items) {
+  base_ = SDL_CreateTexture(r_, opaqueFormat_ ? opaqueFormat_ : Uint32{SDL_PIXELFORMAT_ARGB8888},
+                            SDL_TEXTUREACCESS_TARGET, w_, h_);
+  if (!base_) {
+    dropBase();
+    return;
+  }
+  SDL_SetTextureBlendMode(base_, SDL_BLENDMODE_NONE);
+  SDL_SetTextureScaleMode(base_, SDL_ScaleModeNearest);
+  SDL_Texture* was = SDL_GetRenderTarget(r_);
+  SDL_SetRenderTarget(r_, base_);
+  if (!coversOutput(items)) clear();
+  cursor_ = 0;
+  from_ = 0;
+  to_ = items;
+  drawObject(root);
+  to_ = SIZE_MAX;
+  SDL_SetRenderTarget(r_, was);
 }
 
 // A scene's first frame meets all its pictures at once: gathered first, the
@@ -271,8 +353,9 @@ void Renderer::gatherPictures(const SceneObject& obj) {
     want(img->picture, pl.w, pl.h, &obj);
   }
   for (size_t i = 0; i < obj.childCount(); ++i) gatherPictures(*obj.child(i));
-  // Particle pictures come from an atlas where they are batched.
-  if (obj.particles && !accelerated_) {
+  // Particle pictures come from an atlas where they are batched, and on the
+  // software path from the particle canvas, which rasterises its own.
+  if (obj.particles && !accelerated_ && particlePath_ == ParticlePath::Each) {
     const ParticleOverlay& po = *obj.particles;
     Vec2 scale = obj.worldMatrix().scale();
     for (const Particle& p : po.particles())
@@ -283,29 +366,89 @@ void Renderer::gatherPictures(const SceneObject& obj) {
   }
 }
 
+// Whether the item walked next is drawn in this pass; counts what it draws.
+class Renderer::ItemPass {
+ public:
+  ItemPass(Renderer& r) : r_(r), k_(r.cursor_++), px_(r.drawn_.px) {}
+  ~ItemPass() {
+    if (k_ < r_.itemPx_.size() && drawn()) r_.itemPx_[k_] = r_.drawn_.px - px_;
+  }
+  bool drawn() const { return k_ >= r_.from_ && k_ < r_.to_; }
+
+ private:
+  Renderer& r_;
+  size_t k_;
+  double px_;
+};
+
 void Renderer::drawObject(const SceneObject& obj) {
-  if (!obj.activeSelf() || obj.destroyed()) return;
-  if (obj.image) drawImage(obj, *obj.image);
-  if (obj.text) drawText(obj, *obj.text);
-  if (obj.line) drawLine(obj);
-  if (obj.paint) drawPaint(obj);
+  if (!obj.activeSelf() || obj.destroyed() || cursor_ >= to_) return;
+  if (ownsItem(obj)) {
+    ItemPass item(*this);
+    if (item.drawn()) {
+      if (obj.image) drawImage(obj, *obj.image);
+      if (obj.text) drawText(obj, *obj.text);
+      if (obj.line) drawLine(obj);
+      if (obj.paint) drawPaint(obj);
+    }
+  }
+  auto overlay = [&] {
+    ItemPass item(*this);
+    if (item.drawn()) drawParticles(obj);
+  };
   // The overlay is drawn over the object's subtree, or under a named child.
   bool overlayDone = !obj.particles;
   for (size_t i = 0; i < obj.childCount(); ++i) {
     const SceneObject& c = *obj.child(i);
     if (!overlayDone && !obj.particles->drawBefore.empty() && c.name() == obj.particles->drawBefore) {
-      drawParticles(obj);
+      overlay();
       overlayDone = true;
     }
     drawObject(c);
   }
-  if (!overlayDone) drawParticles(obj);
+  if (!overlayDone) overlay();
+}
+
+// The items of drawObject's walk, in its order, each with a hash of its look;
+// one in motion by itself never matches the last frame's.
+void Renderer::listItems(const SceneObject& obj) {
+  if (!obj.activeSelf() || obj.destroyed()) return;
+  auto add = [&](FrameHash& h) {
+    items_.push_back(h.animated() ? ~h.value() ^ static_cast<uint64_t>(frame_ * 0x9E3779B97F4A7C15ull) : h.value());
+  };
+  if (ownsItem(obj)) {
+    FrameHash h;
+    h.all(obj.id(), obj.worldMatrix(), obj.size(), obj.pivot());
+    if (obj.image) obj.image->hashDrawable(h);
+    if (obj.text) obj.text->hashDrawable(h);
+    if (obj.line) obj.line->hashDrawable(h);
+    if (obj.paint) obj.paint->hashDrawable(h);
+    itemOf_[&obj] = items_.size();
+    add(h);
+  }
+  auto overlay = [&] {
+    FrameHash h;
+    h.all(obj.id(), obj.worldMatrix(), obj.size(), obj.pivot());
+    obj.particles->hashDrawable(h);
+    add(h);
+  };
+  bool overlayDone = !obj.particles;
+  for (size_t i = 0; i < obj.childCount(); ++i) {
+    const SceneObject& c = *obj.child(i);
+    if (!overlayDone && !obj.particles->drawBefore.empty() && c.name() == obj.particles->drawBefore) {
+      overlay();
+      overlayDone = true;
+    }
+    listItems(c);
+  }
+  if (!overlayDone) overlay();
 }
 
 // Drawn over the kept frame every time, never into it: it fades by itself.
 void Renderer::drawToast(const std::string& text, float alpha, float scale) {
   if (!r_ || text.empty() || alpha <= 0) return;
   overdrawn_ = true;
+  cursor_ = items_.size();  // not one of the scene's items
   SceneObject bubble("Toast");
   bubble.setSize({1200, 130});
   bubble.setLocalScale({scale, scale, 1});

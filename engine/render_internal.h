@@ -10,6 +10,7 @@
 #include "engine/render.h"
 
 namespace pw {
+struct Particle;
 struct Stroke;
 struct Painting;
 }  // namespace pw
@@ -88,6 +89,24 @@ void drawPainting(SDL_Renderer* r, const Painting& p, size_t from, float scale);
 // Where a stamp's picture of this width/height goes on the page: fitted in
 // the square of its size, centred on its point.
 SDL_FRect stampRect(const Stroke& s, float aspect, float scale);
+
+// A particle on screen: its corners from its bottom-left, anticlockwise in its
+// own frame (the picture's top edge runs from corner 3 to 2), and its colour
+// faded out over the last quarter of its life.
+struct ParticleQuad {
+  Vec2 corners[4];
+  Color color;
+};
+ParticleQuad particleQuad(const Particle& p, const Affine& world, float outputHeight);
+
+// A surface's pixels, alpha multiplied in.
+Premultiplied premultiply(SDL_Surface* s);
+// The part [u0, u1] x [v0, v1] of a picture over the screen quad s (corners as
+// texturedQuad takes them), tinted (colour and alpha multiplied in), sampled
+// into ow x oh pixels of out, straight alpha 0xAARRGGBB, whose first pixel
+// lies at (ox, oy) on screen.
+void turnInto(const Premultiplied& src, float u0, float v0, float u1, float v1, const Vec2 s[4], SDL_Color tint,
+              uint32_t* out, int pitchPixels, int ox, int oy, int ow, int oh);
 
 // A texture over a screen rectangle given by its four corners (rotated and
 // scaled, never skewed), showing [u0, u1] x [v0, v1] of it.

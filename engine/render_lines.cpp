@@ -120,9 +120,26 @@ Renderer::Atlas* Renderer::particleAtlas(const std::vector<std::string>& picture
   return &(atlases_[key] = std::move(a));
 }
 
+render::ParticleQuad render::particleQuad(const Particle& p, const Affine& world, float outputHeight) {
+  ParticleQuad q;
+  float fade = 1.f - std::max(0.f, (p.age / p.life - 0.75f) / 0.25f);
+  q.color = p.color;
+  q.color.a *= fade;
+  Vec2 h = p.picture < 0 ? Vec2{p.size / 2, p.size / 4} : Vec2{p.size / 2, p.size / 2};
+  float cs = std::cos(p.rot * kDegToRad), sn = std::sin(p.rot * kDegToRad);
+  Vec2 local[4] = {{-h.x, -h.y}, {h.x, -h.y}, {h.x, h.y}, {-h.x, h.y}};
+  for (int i = 0; i < 4; ++i) {
+    Vec2 r{local[i].x * cs - local[i].y * sn, local[i].x * sn + local[i].y * cs};
+    Vec2 w = world.apply(p.pos + r);
+    q.corners[i] = {w.x, outputHeight - w.y};
+  }
+  return q;
+}
+
 void Renderer::drawParticles(const SceneObject& obj) {
   const ParticleOverlay& po = *obj.particles;
   if (po.particles().empty()) return;
+  if (!accelerated_ && drawParticlesTogether(obj)) return;
   Affine m = obj.worldMatrix();
   Vec2 scale = m.scale();
   int smallest = 1 << 30, largest = 0;
@@ -141,17 +158,9 @@ void Renderer::drawParticles(const SceneObject& obj) {
   Geometry g, strips;
   size_t n = po.pictures.size();
   for (const Particle& p : po.particles()) {
-    float fade = 1.f - std::max(0.f, (p.age / p.life - 0.75f) / 0.25f);
-    Color c = p.color;
-    c.a *= fade;
-    Vec2 h = p.picture < 0 ? Vec2{p.size / 2, p.size / 4} : Vec2{p.size / 2, p.size / 2};
-    float cs = std::cos(p.rot * kDegToRad), sn = std::sin(p.rot * kDegToRad);
-    Vec2 corners[4];
-    Vec2 local[4] = {{-h.x, -h.y}, {h.x, -h.y}, {h.x, h.y}, {-h.x, h.y}};
-    for (int i = 0; i < 4; ++i) {
-      Vec2 q{local[i].x * cs - local[i].y * sn, local[i].x * sn + local[i].y * cs};
-      corners[i] = toScreen(m.apply(p.pos + q));
-    }
+    render::ParticleQuad q = render::particleQuad(p, m, static_cast<float>(h_));
+    const Vec2* corners = q.corners;
+    Color c = q.color;
     const Atlas::Cell* cell = nullptr;
     SDL_Color col = toSdl(c);
     if (p.picture >= 0 && !atlas) {
@@ -180,7 +189,7 @@ void Renderer::drawParticles(const SceneObject& obj) {
       into.vertex(corners[2], col, cell->u1, cell->v0);
       into.vertex(corners[3], col, cell->u0, cell->v0);
     } else {
-      for (auto& cr : corners) into.vertex(cr, col);
+      for (int i = 0; i < 4; ++i) into.vertex(corners[i], col);
     }
     into.tri(base, base + 1, base + 2);
     into.tri(base, base + 2, base + 3);

@@ -413,7 +413,16 @@ SDL_Texture* Renderer::upload(SDL_Surface* s, bool opaque) {
       s = c;
     }
   }
-  SDL_Texture* t = SDL_CreateTextureFromSurface(r_, s);
+  SDL_Texture* t = nullptr;
+  if (!accelerated_) {
+    // Streaming, so that a turned draw can read its pixels back.
+    t = SDL_CreateTexture(r_, s->format->format, SDL_TEXTUREACCESS_STREAMING, s->w, s->h);
+    if (t && SDL_UpdateTexture(t, nullptr, s->pixels, s->pitch) != 0) {
+      SDL_DestroyTexture(t);
+      t = nullptr;
+    }
+  }
+  if (!t) t = SDL_CreateTextureFromSurface(r_, s);
   SDL_FreeSurface(s);
   if (t) SDL_SetTextureBlendMode(t, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
   return t;
@@ -423,6 +432,7 @@ void Renderer::evict() {
   auto drop = [&](auto& cache) {
     for (auto it = cache.begin(); it != cache.end();) {
       if (frame_ - it->second.lastUsed > 120) {
+        forgetPixels(it->second.tex);
         SDL_DestroyTexture(it->second.tex);
         it = cache.erase(it);
       } else {
@@ -433,6 +443,7 @@ void Renderer::evict() {
   drop(pics_);
   drop(texts_);
   drop(atlases_);
+  evictCanvas();
   for (auto it = fitted_.begin(); it != fitted_.end();) {
     if (frame_ - it->second.lastUsed > 120) {
       if (it->second.tex) {
@@ -445,6 +456,25 @@ void Renderer::evict() {
     }
   }
   std::erase_if(seeThrough_, [&](const auto& s) { return frame_ - s.second > 120; });
+  dropTurned(false);
+  for (auto it = tints_.begin(); it != tints_.end();) {
+    if (frame_ - it->second.lastUsed > 120) {
+      forgetPixels(it->second.tex);
+      SDL_DestroyTexture(it->second.tex);
+      tintBytes_ -= static_cast<size_t>(it->second.w) * static_cast<size_t>(it->second.h) * 4;
+      it = tints_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  for (auto it = turnPixels_.begin(); it != turnPixels_.end();) {
+    if (frame_ - it->second.lastUsed > 120) {
+      turnBytes_ -= it->second.px.size() * 4;
+      it = turnPixels_.erase(it);
+    } else {
+      ++it;
+    }
+  }
   size_t before = shapes_.size();
   drop(shapes_);
   if (shapes_.size() != before) {

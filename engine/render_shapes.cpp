@@ -342,6 +342,18 @@ void Renderer::drawImage(const SceneObject& obj, const Image& img) {
     // Unturned tiles meet on whole pixels: no seam between them shows
     // what was drawn underneath.
     bool snap = std::fabs(m.b) < 1e-6f && std::fabs(m.c) < 1e-6f;
+    // Each tile a part of one texture scaled once to the tile's size, copied
+    // pixel for pixel, where the software renderer would scale every tile.
+    SDL_Texture* whole = nullptr;
+    int tw = 0, th = 0;
+    if (snap && !accelerated_) {
+      Vec2 a = screen(mn), b = screen({mn.x + tile.x, mn.y + tile.y});
+      tw = static_cast<int>(std::lround(std::fabs(b.x - a.x)));
+      th = static_cast<int>(std::lround(std::fabs(b.y - a.y)));
+      int w = 0, h = 0;
+      if (tw > 0 && th > 0 && SDL_QueryTexture(tex, nullptr, nullptr, &w, &h) == 0)
+        whole = w == tw && h == th ? tex : fitted(tex, img.picture, SDL_Rect{0, 0, w, h}, tw, th);
+    }
     for (float ty = mn.y - oy * tile.y; ty < mx.y; ty += tile.y)
       for (float tx = mn.x - ox * tile.x; tx < mx.x; tx += tile.x) {
         // Clip each tile to the rectangle through its texture coordinates.
@@ -353,6 +365,22 @@ void Renderer::drawImage(const SceneObject& obj, const Image& img) {
         Vec2 s[4] = {screen({x0, y0}), screen({x1, y0}), screen({x1, y1}), screen({x0, y1})};
         if (snap)
           for (Vec2& p : s) p = {std::round(p.x), std::round(p.y)};
+        if (whole) {
+          SDL_Rect from{static_cast<int>(std::lround(tu0 * tw)), static_cast<int>(std::lround(tv0 * th)), 0, 0};
+          from.w = static_cast<int>(std::lround(tu1 * tw)) - from.x;
+          from.h = static_cast<int>(std::lround(tv1 * th)) - from.y;
+          SDL_Rect to{static_cast<int>(std::min(s[0].x, s[2].x)), static_cast<int>(std::min(s[0].y, s[2].y)),
+                      static_cast<int>(std::fabs(s[2].x - s[0].x)), static_cast<int>(std::fabs(s[2].y - s[0].y))};
+          if (from.w == to.w && from.h == to.h) {
+            SDL_SetTextureColorMod(whole, col.r, col.g, col.b);
+            SDL_SetTextureAlphaMod(whole, col.a);
+            render::SeeThrough blend(whole, col.a);
+            SDL_RenderCopy(r_, whole, &from, &to);
+            drawn_.add(static_cast<float>(to.x), static_cast<float>(to.y), static_cast<float>(to.x + to.w),
+                       static_cast<float>(to.y + to.h), static_cast<double>(to.w) * to.h);
+            continue;
+          }
+        }
         texturedQuad(r_, drawn_, tex, s, tu0, tv0, tu1, tv1, col);
       }
     return;
@@ -415,26 +443,11 @@ void Renderer::drawImage(const SceneObject& obj, const Image& img) {
 // frames running is scaled once into a texture of that size, which is then
 // copied (or turned) as it stands; the same linear scaling, so it looks the
 // same. Sizes in a tween seldom hold.
-void Renderer::pictureQuad(SDL_Texture* t, const std::string& name, Vec2 s[4], float u0, float v0, float u1, float v1,
-                           SDL_Color col) {
+SDL_Texture* Renderer::fitted(SDL_Texture* t, const std::string& name, const SDL_Rect& src, int dw, int dh) {
   constexpr size_t kFittedBudgetBytes = 64u << 20;
   int tw = 0, th = 0;
   Uint32 format = 0;
-  if (accelerated_ || SDL_QueryTexture(t, &format, nullptr, &tw, &th) != 0) {
-    texturedQuad(r_, drawn_, t, s, u0, v0, u1, v1, col);
-    return;
-  }
-  // As texturedQuad and the software renderer round them.
-  SDL_Rect src{static_cast<int>(std::lround(u0 * tw)), static_cast<int>(std::lround(v0 * th)),
-               std::max(1, static_cast<int>(std::lround((u1 - u0) * tw))),
-               std::max(1, static_cast<int>(std::lround((v1 - v0) * th)))};
-  Vec2 e1 = s[1] - s[0], e2 = s[3] - s[0];
-  float w = e1.length(), h = e2.length();
-  int dw = static_cast<int>(w), dh = static_cast<int>(h);
-  if (dw < 1 || dh < 1 || (dw == src.w && dh == src.h)) {
-    texturedQuad(r_, drawn_, t, s, u0, v0, u1, v1, col);
-    return;
-  }
+  if (SDL_QueryTexture(t, &format, nullptr, &tw, &th) != 0) return nullptr;
   std::string key = name + "#" + std::to_string(tw) + "x" + std::to_string(th) + ":" + std::to_string(src.x) + "," +
                     std::to_string(src.y) + "," + std::to_string(src.w) + "," + std::to_string(src.h) + ">" +
                     std::to_string(dw) + "x" + std::to_string(dh);
@@ -462,7 +475,41 @@ void Renderer::pictureQuad(SDL_Texture* t, const std::string& name, Vec2 s[4], f
     }
   }
   f.lastUsed = frame_;
-  if (!f.tex) {
+  return f.tex;
+}
+
+void Renderer::pictureQuad(SDL_Texture* t, const std::string& name, Vec2 s[4], float u0, float v0, float u1, float v1,
+                           SDL_Color col) {
+  int tw = 0, th = 0;
+  if (accelerated_ || SDL_QueryTexture(t, nullptr, nullptr, &tw, &th) != 0) {
+    texturedQuad(r_, drawn_, t, s, u0, v0, u1, v1, col);
+    return;
+  }
+  Vec2 e1 = s[1] - s[0], e2 = s[3] - s[0];
+  float w = e1.length(), h = e2.length();
+  // SDL turns a copy through a new surface each time, and blends a tinted or
+  // faded one several times slower than a plain one: a tinted picture is
+  // tinted once into a texture of its own.
+  const bool turned = std::fabs(e1.y) > 0.01f * w || std::fabs(e2.x) > 0.01f * h || e1.x * e2.y - e1.y * e2.x > 0;
+  if (turned && turnedQuad(t, s, u0, v0, u1, v1, col)) return;
+  if (col.r != 255 || col.g != 255 || col.b != 255 || col.a != 255) {
+    std::string tintKey;
+    if (SDL_Texture* tt = tinted(t, name, col, tintKey)) {
+      pictureQuad(tt, tintKey, s, u0, v0, u1, v1, SDL_Color{255, 255, 255, 255});
+      return;
+    }
+  }
+  // As texturedQuad and the software renderer round them.
+  SDL_Rect src{static_cast<int>(std::lround(u0 * tw)), static_cast<int>(std::lround(v0 * th)),
+               std::max(1, static_cast<int>(std::lround((u1 - u0) * tw))),
+               std::max(1, static_cast<int>(std::lround((v1 - v0) * th)))};
+  int dw = static_cast<int>(w), dh = static_cast<int>(h);
+  if (dw < 1 || dh < 1 || (dw == src.w && dh == src.h)) {
+    texturedQuad(r_, drawn_, t, s, u0, v0, u1, v1, col);
+    return;
+  }
+  SDL_Texture* ft = fitted(t, name, src, dw, dh);
+  if (!ft) {
     texturedQuad(r_, drawn_, t, s, u0, v0, u1, v1, col);
     return;
   }
@@ -472,10 +519,10 @@ void Renderer::pictureQuad(SDL_Texture* t, const std::string& name, Vec2 s[4], f
   bool mirrored = e1.x * e2.y - e1.y * e2.x > 0;
   SDL_FRect dst{c.x - w / 2, c.y - h / 2, static_cast<float>(dw), static_cast<float>(dh)};
   SDL_FPoint centre{w / 2, h / 2};
-  SDL_SetTextureColorMod(f.tex, col.r, col.g, col.b);
-  SDL_SetTextureAlphaMod(f.tex, col.a);
-  render::SeeThrough blend(f.tex, col.a);
-  SDL_RenderCopyExF(r_, f.tex, nullptr, &dst, angle, &centre, mirrored ? SDL_FLIP_VERTICAL : SDL_FLIP_NONE);
+  SDL_SetTextureColorMod(ft, col.r, col.g, col.b);
+  SDL_SetTextureAlphaMod(ft, col.a);
+  render::SeeThrough blend(ft, col.a);
+  SDL_RenderCopyExF(r_, ft, nullptr, &dst, angle, &centre, mirrored ? SDL_FLIP_VERTICAL : SDL_FLIP_NONE);
   float x0 = std::min({s[0].x, s[1].x, s[2].x, s[3].x}), x1 = std::max({s[0].x, s[1].x, s[2].x, s[3].x});
   float y0 = std::min({s[0].y, s[1].y, s[2].y, s[3].y}), y1 = std::max({s[0].y, s[1].y, s[2].y, s[3].y});
   drawn_.add(x0, y0, x1, y1, static_cast<double>(w) * h);
@@ -492,6 +539,7 @@ bool Renderer::trimCovered(const SceneObject& obj, Vec2 s[4], float& u0, float& 
   float x0 = X0, x1 = X1, y0 = Y0, y1 = Y1;
   for (int pass = 0; pass < 2; ++pass)
     for (auto r = self + 1; r != opaque_.end(); ++r) {
+      if (r->item >= to_) continue;  // drawn over the base, not into it
       if (r->x0 <= x0 && r->x1 >= x1) {
         if (r->y0 <= y0 && r->y1 > y0) y0 = std::min<float>(r->y1, y1);
         if (r->y1 >= y1 && r->y0 < y1) y1 = std::max<float>(r->y0, y0);

@@ -55,12 +55,13 @@ _TTF_Font* Renderer::font(int px) {
 }
 
 // The label's texture at a raster size, made once and cached.
-Renderer::Pic* Renderer::textTexture(const Text& txt, int px, int wrapPx, int outlinePx) {
+Renderer::Pic* Renderer::textTexture(const Text& txt, int px, int wrapPx, int outlinePx, std::string* keyOut) {
   SDL_Color col = toSdl(txt.color), ocol = toSdl(txt.outlineColor);
   auto rgb = [](SDL_Color c) { return std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b); };
   std::string key = txt.text + "|" + std::to_string(px) + "|" + std::to_string(wrapPx) + "|" +
                     std::to_string(outlinePx) + "|" + std::to_string(static_cast<int>(txt.align)) + "|" + rgb(col) +
                     "|" + rgb(ocol);
+  if (keyOut) *keyOut = "text:" + key;
   auto it = texts_.find(key);
   if (it != texts_.end()) {
     it->second.lastUsed = frame_;
@@ -101,6 +102,7 @@ void Renderer::drawText(const SceneObject& obj, const Text& txt) {
   Vec2 size = obj.size();
   float exact = txt.fontSize * scale.y;
   Pic* pic = nullptr;
+  std::string key;
   float k = 1, lw = 0, lh = 0;
   // Too long for its box: a smaller font, wrapped again, rather than overflow.
   for (int attempt = 0; attempt < 4; ++attempt) {
@@ -109,7 +111,7 @@ void Renderer::drawText(const SceneObject& obj, const Text& txt) {
     k = exact / static_cast<float>(px);  // drawn size / raster size
     int wrapPx = txt.wrap && size.x > 0 ? static_cast<int>(size.x * scale.x / k) : 0;
     int outlinePx = static_cast<int>(std::lround(txt.outline * scale.y / k));
-    pic = textTexture(txt, px, wrapPx, outlinePx);
+    pic = textTexture(txt, px, wrapPx, outlinePx, &key);
     if (!pic) return;
     lw = pic->w * k / scale.x;
     lh = pic->h * k / scale.y;
@@ -128,7 +130,8 @@ void Renderer::drawText(const SceneObject& obj, const Text& txt) {
   float y0 = mn.y + (size.y - lh) / 2;
   Vec2 s[4] = {toScreen(m.apply({x0, y0})), toScreen(m.apply({x0 + lw, y0})), toScreen(m.apply({x0 + lw, y0 + lh})),
                toScreen(m.apply({x0, y0 + lh}))};
-  render::texturedQuad(r_, drawn_, pic->tex, s, 0, 0, 1, 1, SDL_Color{255, 255, 255, toSdl(txt.color).a});
+  // Scaled once or turned as a picture is, on the software path.
+  pictureQuad(pic->tex, key, s, 0, 0, 1, 1, SDL_Color{255, 255, 255, toSdl(txt.color).a});
 }
 
 }  // namespace pw

@@ -3,6 +3,8 @@
 # win layer's confetti once), to compare the pictures of two builds:
 #   tools/scene_shots/scene_shots.sh BUILD_DIR OUT_DIR [WxH]
 #   BUILD_DIR/tools/scene_shots/shot_diff OLD_DIR NEW_DIR
+# SHOT_FLAGS=--every-frame draws every frame on the way, as a window does
+# (the caches that only later frames use take part); the same pictures either way.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 app="${1:?usage: scene_shots.sh BUILD_DIR OUT_DIR [WxH]}/pollywick"
@@ -17,7 +19,7 @@ run() {  # NAME SCENE SECONDS [INPUT]
   [ -n "${4:-}" ] && input=(--input "$4")
   rm -f "$tmp/s.ini"
   "$app" --headless --scene "$2" --seconds "$3" --size "$size" --seed 4 --settings "$tmp/s.ini" \
-    --system-language en "${input[@]}" --shot "$out/$1.png" >/dev/null
+    --system-language en ${SHOT_FLAGS:-} "${input[@]}" --shot "$out/$1.png" >/dev/null
 }
 for f in "$here"/../../resources/scenes/*.json; do
   scene=$(basename "$f" .json)
