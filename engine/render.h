@@ -320,7 +320,12 @@ class Renderer {
   std::unordered_map<std::string, Pic> shapes_;
   std::unordered_map<std::string, Atlas> atlases_;
   size_t shapeBytes_ = 0;
-  std::unordered_map<std::string, long> seeThrough_;  // see-through shapes by look, with the frame last drawn
+  struct Translucent {  // a shape drawn see-through, by its look without the alpha
+    uint8_t alpha = 0;
+    long since = 0, lastUsed = 0;
+    bool fading = false;  // seen at more than one alpha
+  };
+  std::unordered_map<std::string, Translucent> seeThrough_;
   std::unordered_map<SDL_Texture*, render::Premultiplied> turnPixels_;  // of textures drawn turned
   std::unordered_map<std::string, Pic> tints_;                          // tinted copies
   size_t tintBytes_ = 0;

@@ -455,7 +455,7 @@ void Renderer::evict() {
       ++it;
     }
   }
-  std::erase_if(seeThrough_, [&](const auto& s) { return frame_ - s.second > 120; });
+  std::erase_if(seeThrough_, [&](const auto& s) { return frame_ - s.second.lastUsed > 120; });
   dropTurned(false);
   for (auto it = tints_.begin(); it != tints_.end();) {
     if (frame_ - it->second.lastUsed > 120) {

@@ -258,20 +258,19 @@ void Renderer::drawShape(const SceneObject& obj, const Image& img, Vec2 mn, Vec2
   }
   // The software renderer blends a texture drawn see-through pixel by pixel
   // in plain C, several times slower than an opaque one with its own alpha:
-  // a shape that keeps its alpha (a panel, not a fade) has it in its texture
-  // from its second frame on.
+  // a shape that keeps its alpha (a panel) has it in its texture from its
+  // second frame on. One seen at another alpha is fading: never again.
   SDL_Texture* t = nullptr;
   if (alpha < 255 && k.shadow.a == 0 && !accelerated_) {
-    render::ShapeLook own = k;
-    own.fill.a = alpha;
-    std::string key = own.key();
-    auto seen = seeThrough_.find(key);
-    if (shapes_.count(key) || (seen != seeThrough_.end() && seen->second == frame_ - 1)) {
+    auto [it, fresh] = seeThrough_.try_emplace(k.key(), Translucent{alpha, frame_, frame_});
+    Translucent& st = it->second;
+    st.lastUsed = frame_;
+    if (st.alpha != alpha) st.fading = true;
+    if (!st.fading && st.since < frame_) {
+      render::ShapeLook own = k;
+      own.fill.a = alpha;
       t = shapeTexture(own);
       if (t) alpha = 255;
-      if (seen != seeThrough_.end()) seeThrough_.erase(seen);
-    } else {
-      seeThrough_[key] = frame_;
     }
   }
   if (!t) t = shapeTexture(k);
