@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "engine/engine.h"
 #include "engine/line.h"
@@ -34,6 +35,14 @@ pw::SceneObject* addPicture(Harness& h, const std::string& name, pw::Vec2 at, pw
   o->image->picture = pic;
   o->image->fit = pw::Fit::Stretch;
   return o;
+}
+
+// The pixels of the box x0..x1, y0..y1 (rows top down), row by row.
+std::vector<uint8_t> boxPixels(const testutil::Picture& p, int x0, int y0, int x1, int y1) {
+  std::vector<uint8_t> out;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) out.insert(out.end(), p.at(x, y), p.at(x, y) + 4);
+  return out;
 }
 
 testutil::Picture shoot(Harness& h) {
@@ -538,12 +547,7 @@ TEST(Render, APictureThatKeepsItsSizeLooksTheSameScaledOnce) {
     mover->setSize({20, 20});
     picture(*mover);
     // The ring's box with its shadow, away from the mover.
-    auto ringPixels = [](const testutil::Picture& p) {
-      std::vector<uint8_t> out;
-      for (int y = 20; y < 180; ++y)
-        for (int x = 60; x < 260; ++x) out.insert(out.end(), p.at(x, y), p.at(x, y) + 4);
-      return out;
-    };
+    auto ringPixels = [](const testutil::Picture& p) { return boxPixels(p, 60, 20, 260, 180); };
     std::vector<uint8_t> first = ringPixels(shots.shot());
     size_t textures = r.cachedTextures();
     for (int i = 0; i < 4; ++i) {
@@ -566,12 +570,7 @@ TEST(Render, APictureThatKeepsItsSizeLooksTheSameScaledOnce) {
 // appears whole on its first frame, ends exactly as if drawn at its last size
 // from the start, even when the scene stops changing, and a run repeats.
 TEST(Render, APictureGrowingInATweenEndsAtItsOwnRasterisation) {
-  auto pixels = [](const testutil::Picture& p) {
-    std::vector<uint8_t> out;
-    for (int y = 0; y < 200; ++y)
-      for (int x = 0; x < 320; ++x) out.insert(out.end(), p.at(x, y), p.at(x, y) + 3);
-    return out;
-  };
+  auto pixels = [](const testutil::Picture& p) { return boxPixels(p, 0, 0, 320, 200); };
   auto grow = [&](std::vector<std::vector<uint8_t>>& shots) {
     Harness h("", sized(320, 200));
     Shots s{h};
@@ -784,12 +783,7 @@ TEST(Render, ASeeThroughShapeHoldingStillLooksTheSameWhileOthersMove) {
   panel->image->cornerRadius = 30;
   panel->image->color = {1, 0.5f, 0, 0.6f};
   pw::SceneObject* mover = addShape(h, "Mover", {20, 20}, {20, 20}, pw::Shape::Circle);
-  auto panelPixels = [](const testutil::Picture& p) {
-    std::vector<uint8_t> out;
-    for (int y = 36; y < 164; ++y)
-      for (int x = 36; x < 284; ++x) out.insert(out.end(), p.at(x, y), p.at(x, y) + 3);
-    return out;
-  };
+  auto panelPixels = [](const testutil::Picture& p) { return boxPixels(p, 36, 36, 284, 164); };
   std::vector<uint8_t> first = panelPixels(shots.shot());
   size_t textures = r.cachedTextures();
   for (int i = 1; i <= 4; ++i) {
