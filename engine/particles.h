@@ -48,9 +48,10 @@ class ParticleOverlay {
   void hashDrawable(FrameHash& h) const {
     [[maybe_unused]] const auto& [rt, life, smin, smax, grav, zmin, zmax, cols, pics, top, most, before, on, carry,
                                   live] = *this;
-    h.all(pics, before);
     // In the air, they are drawn whatever the hash says: hashing each would
-    // only cost, with thousands of them.
+    // only cost, with thousands of them. Their count tells the frame after
+    // the last one from the frames with them.
+    h.all(pics, before, live.size());
     if (!live.empty()) h.markAnimated();
   }
 

@@ -432,8 +432,8 @@ TEST(Render, MovingThingsAreDrawnEveryFrameAndTheToastOverTheKeptFrame) {
   testutil::Picture air = shots.shot();
   EXPECT_GT(air.count(testutil::reddish), 50) << "particle pictures are drawn";
   long drawn = shots.drawn();
-  shots.shot();
-  EXPECT_EQ(shots.drawn(), drawn + 1) << "particles in the air: every frame is drawn";
+  for (int i = 0; i < 4; ++i) shots.shot();  // long enough to be drawn straight to the output
+  EXPECT_EQ(shots.drawn(), drawn + 4) << "particles in the air: every frame is drawn";
   o->particles->clear();
   testutil::Picture clear = shots.shot();
   EXPECT_EQ(clear.count(testutil::reddish), 0);
