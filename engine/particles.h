@@ -16,13 +16,6 @@ struct Particle {
   float rot, spin, size, life, age;
   Color color;
   int picture;  // index into pictures, or -1 for a confetti strip
-
-  // Adding a field? Name it in the binding (it stops compiling until you do).
-  void hashDrawable(FrameHash& h) const {
-    // Speed and spin show in the next frame's position and turn.
-    [[maybe_unused]] const auto& [p, v, r, sp, sz, lf, ag, col, pic] = *this;
-    h.all(p, r, sz, lf, ag, col, pic);
-  }
 };
 
 class ParticleOverlay {
@@ -48,14 +41,17 @@ class ParticleOverlay {
   void update(const SceneObject& obj, float dt);
   const std::vector<Particle>& particles() const { return particles_; }
 
-  // Feeds the frame cache what the overlay shows: its particles, drawn with
-  // the pictures; while any is in the air every frame is drawn. The settings
+  // Feeds the frame cache what the overlay shows: its pictures, and whether
+  // any particle is in the air, when every frame is drawn. The settings
   // only shape particles still to come. Adding a field? Name it in the binding
   // (it stops compiling until you do) and hash it if it shows.
   void hashDrawable(FrameHash& h) const {
     [[maybe_unused]] const auto& [rt, life, smin, smax, grav, zmin, zmax, cols, pics, top, most, before, on, carry,
                                   live] = *this;
-    h.all(pics, before, live);
+    // In the air, they are drawn whatever the hash says: hashing each would
+    // only cost, with thousands of them. Their count tells the frame after
+    // the last one from the frames with them.
+    h.all(pics, before, live.size());
     if (!live.empty()) h.markAnimated();
   }
 

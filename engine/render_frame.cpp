@@ -42,6 +42,22 @@ void hashObject(const SceneObject& o, FrameHash& h) {
 // An object's own drawing (not its children's nor its overlay's): one item.
 bool ownsItem(const SceneObject& o) { return o.image || o.text || o.line || o.paint; }
 
+// What is drawn after an object's own drawing, in order: its children, with
+// its overlay over them all or under a named child. Drawing and listing the
+// items both walk this, so their numbers agree.
+template <class Overlay, class Child> void belowInDrawOrder(const SceneObject& obj, Overlay overlay, Child child) {
+  bool overlayDone = !obj.particles;
+  for (size_t i = 0; i < obj.childCount(); ++i) {
+    const SceneObject& c = *obj.child(i);
+    if (!overlayDone && !obj.particles->drawBefore.empty() && c.name() == obj.particles->drawBefore) {
+      overlay();
+      overlayDone = true;
+    }
+    child(c);
+  }
+  if (!overlayDone) overlay();
+}
+
 }  // namespace
 
 void DrawnPixels::add(float x0, float y0, float x1, float y1, double area) {
@@ -396,17 +412,7 @@ void Renderer::drawObject(const SceneObject& obj) {
     ItemPass item(*this);
     if (item.drawn()) drawParticles(obj);
   };
-  // The overlay is drawn over the object's subtree, or under a named child.
-  bool overlayDone = !obj.particles;
-  for (size_t i = 0; i < obj.childCount(); ++i) {
-    const SceneObject& c = *obj.child(i);
-    if (!overlayDone && !obj.particles->drawBefore.empty() && c.name() == obj.particles->drawBefore) {
-      overlay();
-      overlayDone = true;
-    }
-    drawObject(c);
-  }
-  if (!overlayDone) overlay();
+  belowInDrawOrder(obj, overlay, [&](const SceneObject& c) { drawObject(c); });
 }
 
 // The items of drawObject's walk, in its order, each with a hash of its look;
@@ -432,16 +438,7 @@ void Renderer::listItems(const SceneObject& obj) {
     obj.particles->hashDrawable(h);
     add(h);
   };
-  bool overlayDone = !obj.particles;
-  for (size_t i = 0; i < obj.childCount(); ++i) {
-    const SceneObject& c = *obj.child(i);
-    if (!overlayDone && !obj.particles->drawBefore.empty() && c.name() == obj.particles->drawBefore) {
-      overlay();
-      overlayDone = true;
-    }
-    listItems(c);
-  }
-  if (!overlayDone) overlay();
+  belowInDrawOrder(obj, overlay, [&](const SceneObject& c) { listItems(c); });
 }
 
 // Drawn over the kept frame every time, never into it: it fades by itself.

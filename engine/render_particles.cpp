@@ -26,87 +26,16 @@
 #include "engine/particles.h"
 #include "engine/render.h"
 #include "engine/render_internal.h"
+#include "engine/render_workers.h"
 
 namespace pw {
 
+render::Workers& render::sharedWorkers() {
+  static Workers workers(std::max(1u, std::thread::hardware_concurrency()) - 1);
+  return workers;
+}
+
 namespace {
-
-// Helper threads that share out one job's indices with the calling thread;
-// kept between frames, so a frame pays no thread start.
-class Workers {
- public:
-  explicit Workers(unsigned helpers) {
-    try {
-      for (unsigned i = 0; i < helpers; ++i) threads_.emplace_back([this] { serve(); });
-    } catch (const std::system_error&) {
-      // Fewer helpers, or none: the calling thread takes what is left.
-    }
-  }
-  ~Workers() {
-    {
-      std::lock_guard<std::mutex> l(m_);
-      quit_ = true;
-    }
-    wake_.notify_all();
-    for (auto& t : threads_) t.join();
-  }
-  Workers(const Workers&) = delete;
-  Workers& operator=(const Workers&) = delete;
-
-  // job(i) for every i below count; returns when all are done.
-  void run(int count, const std::function<void(int)>& job) {
-    if (count <= 1 || threads_.empty()) {
-      for (int i = 0; i < count; ++i) job(i);
-      return;
-    }
-    {
-      std::lock_guard<std::mutex> l(m_);
-      job_ = &job;
-      count_ = count;
-      next_ = 0;
-      busy_ = threads_.size();
-      ++round_;
-    }
-    wake_.notify_all();
-    take(job, count);
-    std::unique_lock<std::mutex> l(m_);
-    done_.wait(l, [&] { return busy_ == 0; });
-    job_ = nullptr;
-  }
-
- private:
-  void take(const std::function<void(int)>& job, int count) {
-    for (int i; (i = next_++) < count;) job(i);
-  }
-  void serve() {
-    uint64_t seen = 0;
-    for (;;) {
-      const std::function<void(int)>* job;
-      int count;
-      {
-        std::unique_lock<std::mutex> l(m_);
-        wake_.wait(l, [&] { return quit_ || round_ != seen; });
-        if (quit_) return;
-        seen = round_;
-        job = job_;
-        count = count_;
-      }
-      take(*job, count);
-      std::lock_guard<std::mutex> l(m_);
-      if (--busy_ == 0) done_.notify_one();
-    }
-  }
-
-  std::vector<std::thread> threads_;
-  std::mutex m_;
-  std::condition_variable wake_, done_;
-  const std::function<void(int)>* job_ = nullptr;
-  int count_ = 0;
-  std::atomic<int> next_{0};
-  size_t busy_ = 0;
-  uint64_t round_ = 0;
-  bool quit_ = false;
-};
 
 // Bands of rows are the threads' work; a band's tiles are what is cleared,
 // drawn and copied.
@@ -314,7 +243,6 @@ struct Renderer::Canvas {
   SDL_Texture* tex = nullptr;  // the output's size
   int w = 0, h = 0;
   std::unordered_map<std::string, Sprite> sprites;  // by picture cache key
-  std::unique_ptr<Workers> workers;
   ~Canvas() {
     if (tex) SDL_DestroyTexture(tex);
   }
@@ -391,7 +319,6 @@ bool Renderer::drawParticlesTogether(const SceneObject& obj) {
 
   for (auto& [k, u] : uses)
     if (u.sprite) u.sprite->lastUsed = frame_;
-  if (!cv.workers) cv.workers = std::make_unique<Workers>(std::max(1u, std::thread::hardware_concurrency()) - 1);
 
   // Pictures first, strips over them, each in the overlay's order; made in
   // chunks side by side, joined in order.
@@ -449,7 +376,7 @@ bool Renderer::drawParticlesTogether(const SceneObject& obj) {
       part.quads.push_back(q);
     }
   };
-  cv.workers->run(static_cast<int>(parts.size()), build);
+  render::sharedWorkers().run(static_cast<int>(parts.size()), build);
   std::vector<Quad> quads;
   quads.reserve(order.size());
   int rx0 = w_, ry0 = h_, rx1 = 0, ry1 = 0;
@@ -530,7 +457,7 @@ bool Renderer::drawParticlesTogether(const SceneObject& obj) {
   if (covered < 64.0 * 1024)
     for (int b = 0; b < bands; ++b) band(b);
   else
-    cv.workers->run(bands, band);
+    render::sharedWorkers().run(bands, band);
   SDL_UnlockTexture(cv.tex);
 
   for (int b = 0; b < bands; ++b)

@@ -13,12 +13,11 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 #include "engine/render.h"
 #include "engine/render_internal.h"
+#include "engine/render_workers.h"
 
 namespace pw {
 
@@ -256,18 +255,8 @@ void sampleInto(const render::Premultiplied& src, float u0, float v0, float u1, 
                      pitchPixels, ox, oy + r0, w, r1 - r0);
   };
   constexpr int kPixelsABand = 8000;
-  const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-  const int bands = std::clamp(w * h / kPixelsABand, 1, std::min(cores, 6));
-  std::vector<std::thread> helpers;
-  for (int k = 1; k < bands; ++k) {
-    try {
-      helpers.emplace_back(band, k, bands);
-    } catch (const std::system_error&) {
-      band(k, bands);  // no thread to be had: this band here, then
-    }
-  }
-  band(0, bands);
-  for (auto& t : helpers) t.join();
+  const int bands = std::clamp(w * h / kPixelsABand, 1, 16);
+  render::sharedWorkers().run(bands, [&](int k) { band(k, bands); });
 }
 
 }  // namespace
@@ -306,12 +295,14 @@ bool Renderer::turnedQuad(SDL_Texture* t, const Vec2 s[4], float u0, float v0, f
   for (int i = 0; i < 4; ++i) local[i] = d[i] + Vec2{static_cast<float>(bw) / 2, static_cast<float>(bh) / 2};
   const SDL_Rect to{static_cast<int>(std::lround(c.x)) - bw / 2, static_cast<int>(std::lround(c.y)) - bh / 2, bw, bh};
   auto it = turned_.find(key);
-  // Kept once its size has held for two frames running, whatever the turn
-  // (sizes in a tween seldom do); till then sampled into the scratch
+  // Kept once its size has held for two frames running (sizes in a tween
+  // seldom do) and it takes a turn it took before: a still or swaying
+  // picture, not one that spins on. Till then sampled into the scratch
   // texture, the same way.
-  long& seen = turnSeen_[look];
-  const bool keep = seen == frame_ - 1 || seen == frame_;
-  seen = frame_;
+  long& sizeSeen = turnSeen_[look];
+  long& turnSeen = turnSeen_[key];
+  const bool keep = sizeSeen >= frame_ - 1 && turnSeen > 0 && turnSeen < frame_;
+  sizeSeen = turnSeen = frame_;
   const size_t bytes = static_cast<size_t>(bw) * static_cast<size_t>(bh) * 4;
   if (it == turned_.end() && keep && turnedBytes_ + bytes <= kBudgetBytes) {
     SDL_Texture* made = SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, bw, bh);
@@ -356,7 +347,7 @@ bool Renderer::turnedQuad(SDL_Texture* t, const Vec2 s[4], float u0, float v0, f
 
 void Renderer::dropTurned(bool all) {
   for (auto it = turnSeen_.begin(); it != turnSeen_.end();) {
-    if (all || frame_ - it->second > 2)
+    if (all || frame_ - it->second > 600)
       it = turnSeen_.erase(it);
     else
       ++it;

@@ -441,8 +441,8 @@ TEST(Render, MovingThingsAreDrawnEveryFrameAndTheToastOverTheKeptFrame) {
   testutil::Picture air = shots.shot();
   EXPECT_GT(air.count(testutil::reddish), 50) << "particle pictures are drawn";
   long drawn = shots.drawn();
-  shots.shot();
-  EXPECT_EQ(shots.drawn(), drawn + 1) << "particles in the air: every frame is drawn";
+  for (int i = 0; i < 4; ++i) shots.shot();  // long enough to be drawn straight to the output
+  EXPECT_EQ(shots.drawn(), drawn + 4) << "particles in the air: every frame is drawn";
   o->particles->clear();
   testutil::Picture clear = shots.shot();
   EXPECT_EQ(clear.count(testutil::reddish), 0);
@@ -478,6 +478,36 @@ TEST(Render, AForgottenFrameIsDrawnAgainEvenAfterMotion) {
   h.engine().renderer()->forgetFrame();
   shots.shot();
   EXPECT_EQ(shots.drawn(), drawn + 1) << "forgotten: drawn again";
+}
+
+// A turned picture is kept for each turn it comes back to (a swaying one),
+// and looks the same whether kept or not; one that spins on keeps nothing.
+TEST(Render, ATurnedPictureLooksTheSameEachTimeItTakesATurn) {
+  Harness h("", sized(320, 200));
+  Shots shots{h};
+  pw::Renderer& r = *h.engine().renderer();
+  auto* weed = subject(h.engine().root(), "Weed");
+  weed->setSize({150, 90});
+  picture(*weed, "test/ring");
+  std::vector<uint8_t> seen[2];
+  size_t before = 0;
+  for (int i = 0; i < 8; ++i) {
+    weed->setLocalRotation(i % 2 ? 12.f : -9.f);
+    std::vector<uint8_t> now = shots.shot().rgba;
+    if (i == 0) before = r.cachedTextures();  // the picture itself
+    if (seen[i % 2].empty())
+      seen[i % 2] = now;
+    else
+      EXPECT_EQ(now, seen[i % 2]) << "sway " << i;
+  }
+  EXPECT_NE(seen[0], seen[1]);
+  EXPECT_LE(r.cachedTextures(), before + 2) << "one kept for each of the two turns";
+  const size_t swaying = r.cachedTextures();
+  for (int i = 0; i < 40; ++i) {
+    weed->setLocalRotation(20.f + 0.7f * static_cast<float>(i));
+    shots.shot();
+  }
+  EXPECT_EQ(r.cachedTextures(), swaying) << "a spin keeps none of its turns";
 }
 
 // What has held still at the bottom of the drawing order is kept in a base
