@@ -185,7 +185,7 @@ void Renderer::dropTargets() {
   for (SDL_Texture** t : {&target_, &base_, &scratch_})
     if (*t) SDL_DestroyTexture(*t), *t = nullptr;
   kept_ = false;
-  baseItems_.clear();
+  dropBase();
   scratchW_ = scratchH_ = 0;
 }
 

@@ -206,7 +206,11 @@ class Renderer {
   const render::Premultiplied* pixelsOf(SDL_Texture* t);
   // t with a colour and alpha multiplied in, made once (software path); its
   // cache key in key. Null past the budget or where t cannot be read.
-  SDL_Texture* tinted(SDL_Texture* t, const std::string& name, SDL_Color col, std::string& key);
+  // A tint that has not held is made in the scratch texture for one draw:
+  // then key is empty and fu, fv scale texture coordinates onto it.
+  SDL_Texture* tinted(SDL_Texture* t, const std::string& name, SDL_Color col, std::string& key, float& fu, float& fv);
+  // The top-left w x h of the scratch texture, locked for writing (0xAARRGGBB).
+  uint32_t* lockScratch(int w, int h, int& pitch);
   void forgetPixels(SDL_Texture* t);
   void pictureQuad(SDL_Texture* t, const std::string& name, Vec2 s[4], float u0, float v0, float u1, float v1,
                    SDL_Color col);
@@ -274,7 +278,10 @@ class Renderer {
   void chooseBase();
   bool baseHolds() const;
   void buildBase(const SceneObject& root, size_t items);
-  void dropBase() { baseItems_.clear(); }
+  void dropBase() {
+    baseItems_.clear();
+    baseDrawn_ = false;
+  }
   void dropTargets();                                      // the kept frame and the base
   std::vector<uint64_t> items_, lastItems_;                // each item's look, this frame and the last
   std::unordered_map<const SceneObject*, size_t> itemOf_;  // an object's own item
@@ -285,6 +292,7 @@ class Renderer {
   double clearPx_ = 0;                                     // what the last frame's clear drew
   SDL_Texture* base_ = nullptr;
   std::vector<uint64_t> baseItems_;               // the looks of the items base_ holds; empty: none
+  bool baseDrawn_ = false;                        // base_ holds them
   size_t cursor_ = 0, from_ = 0, to_ = SIZE_MAX;  // the item being walked, and those drawn
   Vec2 toScreen(Vec2 world) const { return {world.x, static_cast<float>(h_) - world.y}; }
 
@@ -328,6 +336,7 @@ class Renderer {
   std::unordered_map<std::string, Translucent> seeThrough_;
   std::unordered_map<SDL_Texture*, render::Premultiplied> turnPixels_;  // of textures drawn turned
   std::unordered_map<std::string, Pic> tints_;                          // tinted copies
+  std::unordered_map<std::string, long> tintSeen_;                      // the frame each tint was last drawn
   size_t tintBytes_ = 0;
   size_t turnBytes_ = 0;
   struct Turned {  // a picture sampled once at a turn and size

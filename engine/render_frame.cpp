@@ -260,9 +260,9 @@ void Renderer::drawScene(const SceneObject& root) {
   opaque_.clear();
   opaqueRects(root, opaque_);
   itemPx_.resize(items_.size());
-  if (!baseItems_.empty() && !base_) buildBase(root, baseItems_.size());
+  if (!baseItems_.empty() && !baseDrawn_) buildBase(root, baseItems_.size());
   from_ = 0;
-  if (base_ && !baseItems_.empty()) {
+  if (baseDrawn_ && !baseItems_.empty()) {
     SDL_RenderCopy(r_, base_, nullptr, nullptr);
     drawn_.px += static_cast<double>(w_) * h_;
     from_ = baseItems_.size();
@@ -311,8 +311,7 @@ void Renderer::chooseBase() {
   if (gain < 0.25 * screen) return;
   baseItems_.assign(items_.begin(), items_.begin() + static_cast<std::ptrdiff_t>(steady));
   baseMade_ = frame_;
-  if (base_) SDL_DestroyTexture(base_);
-  base_ = nullptr;  // drawn with the frame, once its pictures are in
+  baseDrawn_ = false;  // drawn with the frame, once its pictures are in
 }
 
 bool Renderer::baseHolds() const {
@@ -321,14 +320,17 @@ bool Renderer::baseHolds() const {
 }
 
 void Renderer::buildBase(const SceneObject& root, size_t items) {
-  base_ = SDL_CreateTexture(r_, opaqueFormat_ ? opaqueFormat_ : Uint32{SDL_PIXELFORMAT_ARGB8888},
-                            SDL_TEXTUREACCESS_TARGET, w_, h_);
+  // One texture, drawn again for each new base: making one each time churns memory.
   if (!base_) {
-    dropBase();
-    return;
+    base_ = SDL_CreateTexture(r_, opaqueFormat_ ? opaqueFormat_ : Uint32{SDL_PIXELFORMAT_ARGB8888},
+                              SDL_TEXTUREACCESS_TARGET, w_, h_);
+    if (!base_) {
+      dropBase();
+      return;
+    }
+    SDL_SetTextureBlendMode(base_, SDL_BLENDMODE_NONE);
+    SDL_SetTextureScaleMode(base_, SDL_ScaleModeNearest);
   }
-  SDL_SetTextureBlendMode(base_, SDL_BLENDMODE_NONE);
-  SDL_SetTextureScaleMode(base_, SDL_ScaleModeNearest);
   SDL_Texture* was = SDL_GetRenderTarget(r_);
   SDL_SetRenderTarget(r_, base_);
   if (!coversOutput(items)) clear();
@@ -338,6 +340,7 @@ void Renderer::buildBase(const SceneObject& root, size_t items) {
   drawObject(root);
   to_ = SIZE_MAX;
   SDL_SetRenderTarget(r_, was);
+  baseDrawn_ = true;
 }
 
 // A scene's first frame meets all its pictures at once: gathered first, the

@@ -440,7 +440,7 @@ void Renderer::drawImage(const SceneObject& obj, const Image& img) {
 // texture's (a size bucket) pixel by pixel each frame, through a scratch
 // surface, also before turning it. A picture that keeps its size for two
 // frames running is scaled once into a texture of that size, which is then
-// copied (or turned) as it stands; the same linear scaling, so it looks the
+// copied as it stands; the same linear scaling, so it looks the
 // same. Sizes in a tween seldom hold.
 SDL_Texture* Renderer::fitted(SDL_Texture* t, const std::string& name, const SDL_Rect& src, int dw, int dh) {
   constexpr size_t kFittedBudgetBytes = 64u << 20;
@@ -487,14 +487,18 @@ void Renderer::pictureQuad(SDL_Texture* t, const std::string& name, Vec2 s[4], f
   Vec2 e1 = s[1] - s[0], e2 = s[3] - s[0];
   float w = e1.length(), h = e2.length();
   // SDL turns a copy through a new surface each time, and blends a tinted or
-  // faded one several times slower than a plain one: a tinted picture is
-  // tinted once into a texture of its own.
+  // faded one several times slower than a plain one: a turned picture is
+  // sampled by turnedQuad, a tinted one tinted once into a texture of its own.
   const bool turned = std::fabs(e1.y) > 0.01f * w || std::fabs(e2.x) > 0.01f * h || e1.x * e2.y - e1.y * e2.x > 0;
   if (turned && turnedQuad(t, s, u0, v0, u1, v1, col)) return;
   if (col.r != 255 || col.g != 255 || col.b != 255 || col.a != 255) {
     std::string tintKey;
-    if (SDL_Texture* tt = tinted(t, name, col, tintKey)) {
-      pictureQuad(tt, tintKey, s, u0, v0, u1, v1, SDL_Color{255, 255, 255, 255});
+    float fu = 1, fv = 1;
+    if (SDL_Texture* tt = tinted(t, name, col, tintKey, fu, fv)) {
+      if (tintKey.empty())  // for this draw alone: scaled as it is drawn, as a fitted copy would be
+        texturedQuad(r_, drawn_, tt, s, u0 * fu, v0 * fv, u1 * fu, v1 * fv, SDL_Color{255, 255, 255, 255});
+      else
+        pictureQuad(tt, tintKey, s, u0, v0, u1, v1, SDL_Color{255, 255, 255, 255});
       return;
     }
   }

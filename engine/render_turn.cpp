@@ -158,7 +158,7 @@ void turnInto(const Premultiplied& src, float u0, float v0, float u1, float v1, 
 namespace pw {
 
 const render::Premultiplied* Renderer::pixelsOf(SDL_Texture* t) {
-  constexpr size_t kBudgetBytes = 32u << 20;
+  constexpr size_t kBudgetBytes = 16u << 20;
   auto it = turnPixels_.find(t);
   if (it != turnPixels_.end()) {
     it->second.lastUsed = frame_;
@@ -183,42 +183,96 @@ const render::Premultiplied* Renderer::pixelsOf(SDL_Texture* t) {
   return &(turnPixels_[t] = std::move(pm));
 }
 
-SDL_Texture* Renderer::tinted(SDL_Texture* t, const std::string& name, SDL_Color col, std::string& key) {
-  constexpr size_t kBudgetBytes = 24u << 20;
+namespace {
+
+// A picture's pixels (straight alpha, in its texture's format) into 0xAARRGGBB
+// with a colour and alpha multiplied in, as the software renderer modulates:
+// each channel times its factor / 255. An opaque texture's alpha counts as full.
+bool tintInto(const void* pixels, int pitch, Uint32 format, bool opaque, int w, int h, SDL_Color col, uint32_t* out,
+              int outPitch) {
+  if (SDL_ConvertPixels(w, h, format, pixels, pitch, SDL_PIXELFORMAT_ARGB8888, out, outPitch) != 0) return false;
+  auto mul = [](uint32_t v, uint32_t k) { return (v * k + 127) / 255; };
+  for (int y = 0; y < h; ++y) {
+    auto* row = reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(out) + static_cast<ptrdiff_t>(y) * outPitch);
+    for (int x = 0; x < w; ++x) {
+      const uint32_t p = row[x];
+      const uint32_t a = opaque ? 255 : p >> 24;
+      row[x] = (mul(a, col.a) << 24) | (mul((p >> 16) & 255, col.r) << 16) | (mul((p >> 8) & 255, col.g) << 8) |
+               mul(p & 255, col.b);
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+uint32_t* Renderer::lockScratch(int w, int h, int& pitch) {
+  if (!scratch_ || scratchW_ < w || scratchH_ < h) {
+    if (scratch_) SDL_DestroyTexture(scratch_);
+    scratchW_ = std::max(w, scratchW_);
+    scratchH_ = std::max(h, scratchH_);
+    scratch_ = SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, scratchW_, scratchH_);
+    if (!scratch_) {
+      scratchW_ = scratchH_ = 0;
+      return nullptr;
+    }
+  }
+  const SDL_Rect area{0, 0, w, h};
+  void* pixels = nullptr;
+  // Locking waits for the draws already queued from it.
+  if (SDL_LockTexture(scratch_, &area, &pixels, &pitch) != 0) return nullptr;
+  return static_cast<uint32_t*>(pixels);
+}
+
+SDL_Texture* Renderer::tinted(SDL_Texture* t, const std::string& name, SDL_Color col, std::string& key, float& fu,
+                              float& fv) {
+  constexpr size_t kBudgetBytes = 16u << 20;
   Uint32 format = 0;
   int access = 0, w = 0, h = 0;
   if (accelerated_ || SDL_QueryTexture(t, &format, &access, &w, &h) != 0 || access != SDL_TEXTUREACCESS_STREAMING)
     return nullptr;
   key = name + "@" + std::to_string(w) + "x" + std::to_string(h) + "~" + std::to_string(col.r) + "," +
         std::to_string(col.g) + "," + std::to_string(col.b) + "," + std::to_string(col.a);
+  fu = fv = 1;
   auto it = tints_.find(key);
   if (it != tints_.end()) {
     it->second.lastUsed = frame_;
     return it->second.tex;
   }
-  const size_t bytes = static_cast<size_t>(w) * static_cast<size_t>(h) * 4;
-  if (tintBytes_ + bytes > kBudgetBytes) return nullptr;
-  void* pixels = nullptr;
-  int pitch = 0;
-  if (SDL_LockTexture(t, nullptr, &pixels, &pitch) != 0) return nullptr;
-  SDL_Surface* view = SDL_CreateRGBSurfaceWithFormatFrom(pixels, w, h, 32, pitch, format);
-  SDL_Surface* s = view ? SDL_ConvertSurfaceFormat(view, SDL_PIXELFORMAT_ARGB8888, 0) : nullptr;
-  if (view) SDL_FreeSurface(view);
-  SDL_UnlockTexture(t);
-  if (!s) return nullptr;
   SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
   SDL_GetTextureBlendMode(t, &mode);
-  const bool opaque = mode == SDL_BLENDMODE_NONE && col.a == 255;
-  // As the software renderer modulates: each channel times its factor / 255.
-  auto mul = [](uint32_t v, uint32_t k) { return (v * k + 127) / 255; };
-  for (int y = 0; y < s->h; ++y) {
-    auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s->pixels) + y * s->pitch);
-    for (int x = 0; x < s->w; ++x) {
-      const uint32_t p = row[x];
-      const uint32_t a = mode == SDL_BLENDMODE_NONE ? 255 : p >> 24;
-      row[x] = (mul(a, col.a) << 24) | (mul((p >> 16) & 255, col.r) << 16) | (mul((p >> 8) & 255, col.g) << 8) |
-               mul(p & 255, col.b);
-    }
+  const bool opaqueSource = mode == SDL_BLENDMODE_NONE, opaque = opaqueSource && col.a == 255;
+  // Kept once the same tint has held for two frames running; a fade makes a
+  // new one each frame, tinted into the scratch texture for that draw alone.
+  long& seen = tintSeen_[key];
+  const bool keep = seen >= frame_ - 1;
+  seen = frame_;
+  const size_t bytes = static_cast<size_t>(w) * static_cast<size_t>(h) * 4;
+  void* pixels = nullptr;
+  int pitch = 0;
+  if (!keep || tintBytes_ + bytes > kBudgetBytes) {
+    int outPitch = 0;
+    uint32_t* out = lockScratch(w, h, outPitch);
+    if (!out) return nullptr;
+    bool ok = SDL_LockTexture(t, nullptr, &pixels, &pitch) == 0;
+    ok = ok && tintInto(pixels, pitch, format, opaqueSource, w, h, col, out, outPitch);
+    if (pixels) SDL_UnlockTexture(t);
+    SDL_UnlockTexture(scratch_);
+    if (!ok) return nullptr;
+    SDL_SetTextureBlendMode(scratch_, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    key.clear();
+    fu = static_cast<float>(w) / static_cast<float>(scratchW_);
+    fv = static_cast<float>(h) / static_cast<float>(scratchH_);
+    return scratch_;
+  }
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (!s) return nullptr;
+  bool ok = SDL_LockTexture(t, nullptr, &pixels, &pitch) == 0;
+  ok = ok && tintInto(pixels, pitch, format, opaqueSource, w, h, col, static_cast<uint32_t*>(s->pixels), s->pitch);
+  if (pixels) SDL_UnlockTexture(t);
+  if (!ok) {
+    SDL_FreeSurface(s);
+    return nullptr;
   }
   SDL_Texture* made = upload(s, opaque);
   if (!made) return nullptr;
@@ -262,7 +316,7 @@ void sampleInto(const render::Premultiplied& src, float u0, float v0, float u1, 
 }  // namespace
 
 bool Renderer::turnedQuad(SDL_Texture* t, const Vec2 s[4], float u0, float v0, float u1, float v1, SDL_Color col) {
-  constexpr size_t kBudgetBytes = 48u << 20;
+  constexpr size_t kBudgetBytes = 24u << 20;
   const render::Premultiplied* src = pixelsOf(t);
   if (!src) return false;
   const Vec2 e1 = s[1] - s[0], e2 = s[3] - s[0];
@@ -323,29 +377,19 @@ bool Renderer::turnedQuad(SDL_Texture* t, const Vec2 s[4], float u0, float v0, f
     SDL_RenderCopy(r_, it->second.tex, nullptr, &to);
     return true;
   }
-  if (!scratch_ || scratchW_ < bw || scratchH_ < bh) {
-    if (scratch_) SDL_DestroyTexture(scratch_);
-    scratchW_ = std::max(bw, scratchW_);
-    scratchH_ = std::max(bh, scratchH_);
-    scratch_ = SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, scratchW_, scratchH_);
-    if (!scratch_) {
-      scratchW_ = scratchH_ = 0;
-      return false;
-    }
-    SDL_SetTextureBlendMode(scratch_, SDL_BLENDMODE_BLEND);
-  }
-  const SDL_Rect area{0, 0, bw, bh};
-  void* pixels = nullptr;
   int pitch = 0;
-  // Locking waits for the draws already queued from it.
-  if (SDL_LockTexture(scratch_, &area, &pixels, &pitch) != 0) return false;
-  sampleInto(*src, u0, v0, u1, v1, local, col, static_cast<uint32_t*>(pixels), pitch / 4, 0, 0, bw, bh);
+  uint32_t* out = lockScratch(bw, bh, pitch);
+  if (!out) return false;
+  sampleInto(*src, u0, v0, u1, v1, local, col, out, pitch / 4, 0, 0, bw, bh);
   SDL_UnlockTexture(scratch_);
+  SDL_SetTextureBlendMode(scratch_, SDL_BLENDMODE_BLEND);
+  const SDL_Rect area{0, 0, bw, bh};
   SDL_RenderCopy(r_, scratch_, &area, &to);
   return true;
 }
 
 void Renderer::dropTurned(bool all) {
+  std::erase_if(tintSeen_, [&](const auto& kv) { return all || frame_ - kv.second > 2; });
   for (auto it = turnSeen_.begin(); it != turnSeen_.end();) {
     if (all || frame_ - it->second > 600)
       it = turnSeen_.erase(it);
