@@ -329,7 +329,8 @@ SOFT_NAME="$(field "$TMP/soft1.json" renderer), accelerated=$(field "$TMP/soft1.
 for set in "micro:^(MainMenu|Menu|Relacionar|PaintFrameStroke|PaintSave1080)" "paintlat:^PaintMoveToFrame" \
   "paintsave0:^PaintFramesDuringSave/0" "paintsave1:^PaintFramesDuringSave/1" \
   "paintsave2:^PaintFramesDuringSave/2" "dotsload:^DotsLoad" "dots:^DotsLineFollowsFinger" "cold:^SpellingColdStart" \
-  "drag:^SpellingDragFrame" "together:^SpeechClipsLoadAll" "onebyone:^SpeechClipsOneByOne"; do
+  "drag:^SpellingDragFrame" "together:^SpeechClipsLoadAll" "onebyone:^SpeechClipsOneByOne" \
+  "particles:^Particles8000"; do
   "$MICRO" --benchmark_format=csv --benchmark_filter="${set#*:}" >"$TMP/${set%%:*}.csv" 2>"$TMP/micro.log" ||
     { echo "bench: pollywick_bench failed:" >&2; cat "$TMP/micro.log" >&2; exit 1; }
 done
@@ -434,6 +435,7 @@ row "headless: spelling frame, letter dragged" "$(counter drag SpellingDragFrame
 row "headless: painting frame median, one stroke" "$(mu PaintFrameStroke)" "" "" "pollywick_bench, step and 1920x1080 software draw, a finger painting loops"
 row "headless: painting frame p99, one stroke" "$(mu99 PaintFrameStroke)" "" "" "pollywick_bench, 300 frames"
 row "headless: 1920x1080 picture save" "$(mu PaintSave1080)" "" "" "pollywick_bench, 20 strokes drawn, PNG encoded, written and linked into place"
+row "headless: 8,000 particles" "$(mu Particles8000 particles)" "8 ms" "$(set -- $(micro Particles8000 particles); ratio "$1" 8)" "pollywick_bench, software, over the menu, 1920x1080: half star pictures, half strips ($(counter particles Particles8000 screens_drawn ' screens') drawn)"
 C="counter paintlat PaintMoveToFrame"
 row "headless: touch move to the frame showing it" "$($C median_ms)" "" "" "pollywick_bench: move, step, 1920x1080 draw until the new end shows; p99 $($C p99_ms), frames $($C frames_median "") (max $($C frames_max ""))"
 C="counter paintsave0 PaintFramesDuringSave/0"
