@@ -3,6 +3,7 @@
 #pragma once
 #include <SDL.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -98,6 +99,14 @@ struct ParticleQuad {
   Color color;
 };
 ParticleQuad particleQuad(const Particle& p, const Affine& world, float outputHeight);
+
+// Pixels are 0xAARRGGBB. Two channels at a time: the red-blue and
+// alpha-green pairs each fit a 32-bit word with room to spare.
+inline uint32_t lerp(uint32_t a, uint32_t b, uint32_t w) {  // w in 0..256
+  uint32_t rb = (((a & 0xff00ffu) * (256 - w) + (b & 0xff00ffu) * w) >> 8) & 0xff00ffu;
+  uint32_t ag = (((a >> 8) & 0xff00ffu) * (256 - w) + ((b >> 8) & 0xff00ffu) * w) & 0xff00ff00u;
+  return rb | ag;
+}
 
 // A surface's pixels, alpha multiplied in.
 Premultiplied premultiply(SDL_Surface* s);

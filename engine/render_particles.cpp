@@ -41,15 +41,6 @@ namespace {
 // drawn and copied.
 constexpr int kBand = 16, kTile = 64;
 
-// Pixels are 0xAARRGGBB, as the outputs of this path mostly are. Two channels
-// at a time: the red-blue and alpha-green pairs each fit a 32-bit word with
-// room to spare.
-inline uint32_t lerp(uint32_t a, uint32_t b, uint32_t w) {  // w in 0..256
-  uint32_t rb = (((a & 0xff00ffu) * (256 - w) + (b & 0xff00ffu) * w) >> 8) & 0xff00ffu;
-  uint32_t ag = (((a >> 8) & 0xff00ffu) * (256 - w) + ((b >> 8) & 0xff00ffu) * w) & 0xff00ff00u;
-  return rb | ag;
-}
-
 inline uint32_t scale256(uint32_t c, uint32_t a) {  // a in 0..256
   return ((((c & 0xff00ffu) * a) >> 8) & 0xff00ffu) | ((((c >> 8) & 0xff00ffu) * a) & 0xff00ff00u);
 }
@@ -124,7 +115,7 @@ inline uint32_t sampleUnder(uint32_t front, uint32_t p00, uint32_t p01, uint32_t
 #else
 inline uint32_t sampleUnder(uint32_t front, uint32_t p00, uint32_t p01, uint32_t p10, uint32_t p11, uint32_t wu,
                             uint32_t wv, uint32_t alpha) {
-  return over(scale256(lerp(lerp(p00, p01, wu), lerp(p10, p11, wu), wv), alpha), front);
+  return over(scale256(render::lerp(render::lerp(p00, p01, wu), render::lerp(p10, p11, wu), wv), alpha), front);
 }
 #endif
 

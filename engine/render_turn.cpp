@@ -90,12 +90,6 @@ void turnInto(const Premultiplied& src, float u0, float v0, float u1, float v1, 
     if (x < cx0 || y < cy0 || x >= cx1 || y >= cy1) return 0;
     return px[static_cast<size_t>(y) * stride + static_cast<size_t>(x)];
   };
-  // Two channels at once (0x00XX00YY): 8-bit weights keep each below 2^16.
-  auto lerp = [](uint32_t p, uint32_t q, uint32_t w) {
-    const uint32_t rb = ((p & 0xFF00FFu) * (256 - w) + (q & 0xFF00FFu) * w) >> 8;
-    const uint32_t ag = (((p >> 8) & 0xFF00FFu) * (256 - w) + ((q >> 8) & 0xFF00FFu) * w) >> 8;
-    return (rb & 0xFF00FFu) | ((ag & 0xFF00FFu) << 8);
-  };
   for (int y = 0; y < oh; ++y) {
     const float py = static_cast<float>(oy + y) + 0.5f - s[3].y;
     const float rowX = static_cast<float>(ox) + 0.5f - s[3].x;
