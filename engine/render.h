@@ -318,9 +318,9 @@ class Renderer {
   std::vector<Pending> later_;                              // for ahead_, once this frame's pictures are stored
   std::unordered_map<std::string, std::string> aheadKeys_;  // on ahead_, with the stand-in drawn meanwhile
   // Each object's picture at its raster size, this frame and the frame before.
-  std::unordered_map<const SceneObject*, std::string> keys_, lastKeys_;
-  long keysFrame_ = -2;   // the game frame keys_ was gathered in
-  bool standIn_ = false;  // the last frame drew one: the next is drawn afresh
+  std::unordered_map<uint64_t, std::string> keys_, lastKeys_;  // by object id: an address may be reused
+  long keysFrame_ = -2;                                        // the game frame keys_ was gathered in
+  bool standIn_ = false;                                       // the last frame drew one: the next is drawn afresh
   std::thread ahead_;
   std::unordered_map<std::string, PicInfo> infos_;
   std::unordered_map<std::string, Pic> pics_;

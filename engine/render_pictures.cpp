@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "engine/log.h"
+#include "engine/object.h"
 #include "engine/paths.h"
 #include "engine/render.h"
 #include "engine/render_internal.h"
@@ -262,12 +263,12 @@ void Renderer::want(const std::string& name, int w, int h, const SceneObject* ob
   // takes to rasterise.
   std::string was;
   if (obj) {
-    auto prev = lastKeys_.find(obj);
+    auto prev = lastKeys_.find(obj->id());
     std::string prefix = name + "@";
     if (prev != lastKeys_.end() && prev->second != p.key && prev->second.compare(0, prefix.size(), prefix) == 0 &&
         pics_.count(prev->second))
       was = prev->second;
-    keys_[obj] = p.key;
+    keys_[obj->id()] = p.key;
   }
   auto it = pics_.find(p.key);
   if (it != pics_.end()) {
