@@ -10,8 +10,8 @@
 #include <memory>
 #include <string>
 
-#include "engine/engine.h"
-#include "engine/render.h"
+#include "engine/render/render.h"
+#include "engine/runner/engine.h"
 #include "shell/GameHelper.h"
 
 struct BenchEngine {

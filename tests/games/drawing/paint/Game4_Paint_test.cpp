@@ -17,13 +17,13 @@
 #include <optional>
 #include <thread>
 
-#include "engine/input.h"
-#include "engine/log.h"
-#include "engine/object.h"
-#include "engine/paint_canvas.h"
-#include "engine/platform.h"
-#include "engine/ui.h"
 #include "games/drawing/paint/Game4_Paint.h"
+#include "pollywick/input.h"
+#include "pollywick/log.h"
+#include "pollywick/object.h"
+#include "pollywick/paint_canvas.h"
+#include "pollywick/platform.h"
+#include "pollywick/ui.h"
 #include "tests/harness.h"
 
 namespace fs = std::filesystem;
