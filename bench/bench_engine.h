@@ -35,6 +35,7 @@ struct BenchEngine {
     eo.seeded = true;
     eo.settingsPath = (dir / "settings.ini").string();
     eo.systemLanguage = "en";
+    eo.settleBackground = false;  // frames while a save runs are measured as a window has them
     engine = std::make_unique<pw::Engine>(eo);
     GameHelper::ResetStatics();
     if (!engine->init()) {
