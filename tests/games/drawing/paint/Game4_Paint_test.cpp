@@ -136,6 +136,25 @@ struct Paint : ::testing::Test {
     std::sort(out.begin(), out.end());
     return out;
   }
+  // The real program, headless for a day of game time, painting one stroke
+  // within its first second.
+  pid_t startPaintingOneStroke() {
+    std::string input = (dir / "in.txt").string();
+    std::ofstream(input) << "0.2 touch-begin 0 400 600\n0.3 touch-move 0 1400 600\n0.4 touch-end 0 1400 600\n";
+    std::vector<std::string> args{POLLYWICK_BINARY, "--headless", "--scene", "Game4_Paint", "--seconds",
+                                  "86400",          "--input",    input,     "--settings",  (dir / "s.ini").string()};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = fork();
+    if (pid == 0) {
+      int null = open("/dev/null", O_WRONLY);
+      dup2(null, 2);
+      execv(argv[0], argv.data());
+      _exit(127);
+    }
+    return pid;
+  }
   static bool played(const std::string& clip) {
     for (auto& p : pw::audio().played())
       if (p.clip == clip) return true;
@@ -373,21 +392,8 @@ TEST_F(Paint, ABadDraftIsSetAsideAndThePageStartsBlank) {
 // A desktop's logout or timeout(1) ends the app with SIGTERM: the painting is kept.
 TEST_F(Paint, ThePaintingIsKeptWhenTheAppIsStoppedBySignal) {
   h.reset();
-  std::string input = (dir / "in.txt").string();
-  std::ofstream(input) << "0.2 touch-begin 0 400 600\n0.3 touch-move 0 1400 600\n0.4 touch-end 0 1400 600\n";
-  std::vector<std::string> args{POLLYWICK_BINARY, "--headless", "--scene", "Game4_Paint", "--seconds",
-                                "86400",          "--input",    input,     "--settings",  (dir / "s.ini").string()};
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  pid_t pid = fork();
+  pid_t pid = startPaintingOneStroke();
   ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    int null = open("/dev/null", O_WRONLY);
-    dup2(null, 2);
-    execv(argv[0], argv.data());
-    _exit(127);
-  }
   // The scripted stroke is over within the first game second, which a
   // headless run reaches in a few milliseconds.
   usleep(2000 * 1000);
@@ -456,21 +462,8 @@ TEST_F(Paint, EveryStrokeIsOnTheDiskAMomentAfterItEnds) {
 // kill -9 right after a stroke: no clean exit, the stroke is still there.
 TEST_F(Paint, AStrokeSurvivesTheAppBeingKilled) {
   h.reset();
-  std::string input = (dir / "in.txt").string();
-  std::ofstream(input) << "0.2 touch-begin 0 400 600\n0.3 touch-move 0 1400 600\n0.4 touch-end 0 1400 600\n";
-  std::vector<std::string> args{POLLYWICK_BINARY, "--headless", "--scene", "Game4_Paint", "--seconds",
-                                "86400",          "--input",    input,     "--settings",  (dir / "s.ini").string()};
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  pid_t pid = fork();
+  pid_t pid = startPaintingOneStroke();
   ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    int null = open("/dev/null", O_WRONLY);
-    dup2(null, 2);
-    execv(argv[0], argv.data());
-    _exit(127);
-  }
   // The stroke ends within the first game second, a few milliseconds of a
   // headless run; the draft is looked for a little longer than that.
   for (int i = 0; i < 100 && !fs::exists(draft()); ++i) usleep(50 * 1000);
