@@ -16,6 +16,7 @@
 #include "engine/runner/world.h"
 #include "pollywick/animator.h"
 #include "pollywick/audio.h"
+#include "pollywick/background.h"
 #include "pollywick/clock.h"
 #include "pollywick/input.h"
 #include "pollywick/log.h"
@@ -446,6 +447,7 @@ void Engine::step(float dt) {
     if (o.particles) o.particles->update(o, tm.deltaTime);
   });
   lateFrame();
+  if (opts_.headless && opts_.settleBackground) settleBackgroundTasks();
 }
 
 void Engine::lateFrame() {
