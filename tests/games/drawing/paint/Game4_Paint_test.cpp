@@ -388,6 +388,36 @@ TEST_F(Paint, ABadDraftIsSetAsideAndThePageStartsBlank) {
   EXPECT_TRUE(fs::exists(draft().string() + ".bad"));
 }
 
+// A draft that no longer reads is set aside with the page it names, and the
+// next draft kept does not take that page away.
+TEST_F(Paint, ABadDraftIsSetAsideWithItsPage) {
+  pw::Painting page;
+  for (int i = 0; i < 60; ++i) {
+    pw::Stroke s;
+    s.color = {1, 0, 0, 1};
+    s.points = {{100.f + static_cast<float>(i) * 28, 200}, {100.f + static_cast<float>(i) * 28, 800}};
+    page.strokes.push_back(std::move(s));
+  }
+  canvas().replace(std::move(page));
+  h->frame();
+  h.reset();
+  std::vector<fs::path> bases;
+  for (auto& e : fs::directory_iterator(draft().parent_path()))
+    if (e.path().filename().string().starts_with("painting-draft-base-")) bases.push_back(e.path());
+  ASSERT_EQ(bases.size(), 1u);
+  std::ifstream in(bases[0], std::ios::binary);
+  std::string pageBytes(std::istreambuf_iterator<char>(in), {});
+  std::ofstream(draft(), std::ios::trunc) << "{\"painting\": 2, \"base\": ";
+  h = std::make_unique<Harness>("Game4_Paint");
+  start();
+  EXPECT_TRUE(canvas().blank());
+  stroke(0, {{200, 900}, {1700, 900}});
+  h->frame();
+  EXPECT_TRUE(fs::exists(draft().string() + ".bad"));
+  std::ifstream kept(bases[0].string() + ".bad", std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), pageBytes);
+}
+
 // A desktop's logout or timeout(1) ends the app with SIGTERM: the painting is kept.
 TEST_F(Paint, ThePaintingIsKeptWhenTheAppIsStoppedBySignal) {
   h.reset();
