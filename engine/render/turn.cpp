@@ -61,7 +61,8 @@ const std::array<uint32_t, 256>& unpremultiplyTable() {
 
 void turnInto(const Premultiplied& src, float u0, float v0, float u1, float v1, const Vec2 s[4], SDL_Color tint,
               uint32_t* out, int pitchPixels, int ox, int oy, int ow, int oh) {
-  for (int y = 0; y < oh; ++y) std::memset(out + static_cast<size_t>(y) * pitchPixels, 0, static_cast<size_t>(ow) * 4);
+  for (int y = 0; y < oh; ++y)
+    std::memset(out + static_cast<size_t>(y) * static_cast<size_t>(pitchPixels), 0, static_cast<size_t>(ow) * 4);
   // The quad's corners: s[3] shows (u0, v0), s[2] (u1, v0), s[0] (u0, v1).
   const Vec2 A = s[2] - s[3], B = s[0] - s[3];
   const float det = A.x * B.y - A.y * B.x;
@@ -113,7 +114,7 @@ void turnInto(const Premultiplied& src, float u0, float v0, float u1, float v1, 
     const float X0 = u0 * sw + (a0 + dadx * static_cast<float>(xs)) * du - 0.5f;
     const float Y0 = v0 * sh + (b0 + dbdx * static_cast<float>(xs)) * dv - 0.5f;
     int32_t X = static_cast<int32_t>(std::lround(X0 * kOne)), Y = static_cast<int32_t>(std::lround(Y0 * kOne));
-    uint32_t* row = out + static_cast<size_t>(y) * pitchPixels;
+    uint32_t* row = out + static_cast<size_t>(y) * static_cast<size_t>(pitchPixels);
     for (int x = xs; x < xe; ++x, X += stepX, Y += stepY) {
       const int ix = X >> 16, iy = Y >> 16;  // arithmetic shift: floor
       if (ix < cx0 - 1 || iy < cy0 - 1 || ix >= cx1 || iy >= cy1) continue;
