@@ -306,7 +306,7 @@ int main(int argc, char** argv) {
   eo.fullscreen = true;  // a children's app fills the screen
   pw::RunOptions ro;
   std::string scene = "MainMenu";
-  bool headless = false, sizeGiven = false, windowedGiven = false;
+  bool headless = false, sizeGiven = false, windowedGiven = false, fullscreenGiven = false, sceneGiven = false;
   long frames = 0;
   double until = 0;
   bool everyFrame = false;
@@ -330,6 +330,7 @@ int main(int argc, char** argv) {
       headless = true;
     } else if (a == "--fullscreen") {
       eo.fullscreen = true;
+      fullscreenGiven = true;
     } else if (a == "--windowed") {
       eo.fullscreen = false;
       windowedGiven = true;
@@ -345,6 +346,7 @@ int main(int argc, char** argv) {
       eo.verbose = true;
     } else if (a == "--scene") {
       if (!value(scene) || scene.empty()) return usage("--scene needs a name");
+      sceneGiven = true;
     } else if (a == "--seed") {
       long long seed = 0;
       if (!value(v) || !pw::parseWhole(v, seed) || seed < 0 || seed > 4294967295LL)
@@ -391,6 +393,9 @@ int main(int argc, char** argv) {
   if (!headless && (!ro.shot.empty() || !ro.dump.empty() || ro.seconds > 0))
     return usage("--shot, --dump and --seconds need --headless");
   if (eo.kiosk && windowedGiven) return usage("--kiosk keeps full screen: leave out --windowed");
+  if (fullscreenGiven && windowedGiven) return usage("--fullscreen and --windowed exclude each other");
+  if (headless && !sceneGiven) return usage("--headless needs --scene NAME");
+  if (ro.every > 0 && ro.dump.empty()) return usage("--every needs --dump FILE.json");
   if (eo.kiosk) eo.fullscreen = true;
   if (!headless && !sizeGiven) {
     eo.width = 1280;
