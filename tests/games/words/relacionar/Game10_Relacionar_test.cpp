@@ -126,8 +126,8 @@ float distance(pw::Vec3 a, pw::Vec2 b) { return (a.xy() - b).length(); }
 
 TEST(Relacionar, ABoardShowsThreeDifferentPicturesAndTheirWordsInAnotherOrder) {
   Play p(11);
-  std::set<std::string> everShown;
-  for (int board = 0; board < 40; ++board) {
+  std::set<std::string> everShown, previous;
+  for (int board = 0; board < 60; ++board) {
     if (board > 0) p.game->init();
     std::set<std::string> names, words;
     for (int i = 0; i < 3; ++i) {
@@ -147,8 +147,15 @@ TEST(Relacionar, ABoardShowsThreeDifferentPicturesAndTheirWordsInAnotherOrder) {
     }
     EXPECT_EQ(names.size(), 3u) << "never one picture twice on a board";
     EXPECT_EQ(words, names);
+    // 137 pictures make 45 boards before one must come again, and a board
+    // never repeats the one before it.
+    if (board < 45) {
+      EXPECT_EQ(everShown.size(), 3u * (board + 1)) << "no picture twice until all were dealt";
+    }
+    for (auto& n : names) EXPECT_EQ(previous.count(n), 0u) << n << " on two boards in a row";
+    previous = names;
   }
-  EXPECT_GT(everShown.size(), 60u) << "later boards draw a fresh order of the whole set";
+  EXPECT_EQ(everShown.size(), 137u);
   EXPECT_FALSE(p.game->STOP_GAME);
 }
 
@@ -402,6 +409,31 @@ TEST(Relacionar, PlayedToTheWinLayer) {
   EXPECT_TRUE(p.won()) << "two seconds after the ninth pair";
   EXPECT_EQ(p.h.object("Canvas/WinLayer/Text")->text->text, "GOOD JOB!");
   EXPECT_TRUE(pw::log().problems().empty());
+}
+
+// A child who cannot read hears the word a line starts on, picture or word,
+// and hears it again when the pair matches; a wrong pair says no word.
+TEST(Relacionar, WordsAreSpokenWhereALineStartsAndWhenItsPairMatches) {
+  Play p(5, 2);
+  auto spoken = [&](pw::SceneObject* slot) { return p.sounds("formes/2/" + slot->name()); };
+  pw::SceneObject* first = p.word(0);
+  p.down(0, p.where(At::Word, 0));
+  EXPECT_EQ(spoken(first), 1);
+  p.slide(0, p.where(At::Word, 0), p.where(At::ItsPicture, 0));
+  p.up(0, p.where(At::ItsPicture, 0));
+  EXPECT_EQ(spoken(first), 2) << "said again as the pair matches";
+  p.h.advance(1.1);
+
+  pw::SceneObject* second = p.word(1);
+  pw::SceneObject* picture = p.pictureOf(1);
+  pw::SceneObject* wrong = p.word(2);
+  p.down(0, p.centre(picture));
+  EXPECT_EQ(spoken(second), 1) << "a picture says its word";
+  p.slide(0, p.centre(picture), p.centre(wrong));
+  p.up(0, p.centre(wrong));
+  EXPECT_EQ(spoken(second), 1);
+  EXPECT_EQ(spoken(wrong), 0) << "a wrong pair says no word";
+  EXPECT_EQ(p.sounds("sounds/fail"), 1);
 }
 
 TEST(Relacionar, TheStartHintGoesAfterTwoPointSixSeconds) {
