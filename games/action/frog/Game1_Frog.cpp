@@ -28,8 +28,8 @@ constexpr float kSlideSeconds = 3;
 constexpr int kMaxDraws = 10000;
 // The frog sits on the middle of its lily: the lily's number rises above it,
 // smaller, so the child still sees what was just counted.
-constexpr float kNumberRise = 135;
-constexpr float kRaisedNumber = 0.72f;
+constexpr float kNumberRise = 128;
+constexpr float kRaisedNumber = 0.85f;
 constexpr float kRiseSeconds = 0.3f;
 const pw::Color kGreen{0, 1, 0, 1};
 const pw::Color kRed{1, 0, 0, 1};
