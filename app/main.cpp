@@ -89,6 +89,27 @@ pw::Vec2 toEngine(SDL_Window* w, pw::Renderer& r, float x, float y) {
   return {x * sx, static_cast<float>(r.height()) - y * sy};
 }
 
+// F11. Leaving full screen returns to the window's earlier size (the size
+// asked for at start, when the app began full screen), within the desktop's
+// usable area, rather than to a window as large as the screen whose bottom
+// hangs under the panels.
+void toggleFullscreen(SDL_Window* win, int& windowedW, int& windowedH) {
+  if (SDL_GetWindowFlags(win) & SDL_WINDOW_FULLSCREEN_DESKTOP) {
+    SDL_SetWindowFullscreen(win, 0);
+    SDL_Rect usable;
+    int w = windowedW, h = windowedH;
+    if (SDL_GetDisplayUsableBounds(std::max(0, SDL_GetWindowDisplayIndex(win)), &usable) == 0) {
+      w = std::min(w, usable.w);
+      h = std::min(h, usable.h);
+    }
+    SDL_SetWindowSize(win, w, h);
+    SDL_SetWindowPosition(win, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+  } else {
+    SDL_GetWindowSize(win, &windowedW, &windowedH);
+    SDL_SetWindowFullscreen(win, SDL_WINDOW_FULLSCREEN_DESKTOP);
+  }
+}
+
 // An input script for a window run (a benchmark that must play), read
 // before the window opens so a bad file fails at once.
 bool readInputScript(const std::string& file, std::vector<pw::ScriptedAction>& out) {
@@ -106,7 +127,7 @@ bool readInputScript(const std::string& file, std::vector<pw::ScriptedAction>& o
 
 int runWindow(pw::Engine& e, const std::string& scene, long maxFrames, double untilSeconds, bool everyFrame,
               const std::string& statsFile, Clock::time_point processStart,
-              const std::vector<pw::ScriptedAction>& actions) {
+              const std::vector<pw::ScriptedAction>& actions, int windowedW, int windowedH) {
   // Loaded already when the engine started, unless it could not be then.
   if (e.sceneName() != scene && !e.loadScene(scene)) return 1;
   const double loadMs = e.lastLoadMs();
@@ -189,10 +210,8 @@ int runWindow(pw::Engine& e, const std::string& scene, long maxFrames, double un
             if (down && !ev.key.repeat) pw::input().keyDown(key);
             pw::input().keyHeld(key, down);
           }
-          if (down && k == SDLK_F11 && !e.options().kiosk) {
-            bool fs = SDL_GetWindowFlags(win) & SDL_WINDOW_FULLSCREEN_DESKTOP;
-            SDL_SetWindowFullscreen(win, fs ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-          }
+          if (down && !ev.key.repeat && k == SDLK_F11 && !e.options().kiosk)
+            toggleFullscreen(win, windowedW, windowedH);
           break;
         }
         case SDL_CONTROLLERDEVICEADDED:
@@ -412,6 +431,6 @@ int main(int argc, char** argv) {
   if (headless) return pw::runHeadless(engine, ro);
   std::vector<pw::ScriptedAction> actions;
   if (!ro.inputFile.empty() && !readInputScript(ro.inputFile, actions)) return 1;
-  int code = runWindow(engine, scene, frames, until, everyFrame, stats, processStart, actions);
+  int code = runWindow(engine, scene, frames, until, everyFrame, stats, processStart, actions, eo.width, eo.height);
   return pw::stopSignal() ? 128 + pw::stopSignal() : code;
 }

@@ -34,6 +34,8 @@ void Game6_Globos::Start() {
 
 void Game6_Globos::createObject() {
   if (!zona_crear_objetos || !prefabObject) return;
+  // Balloons rise across the whole width, whatever the window became since.
+  limit_dreta = pw::screenSize().x;
   float x = pw::rng().range(limit_esquerra, limit_dreta);
   int variant = pw::rng().range(1, 7);
   float y = zona_crear_objetos->position().y;
