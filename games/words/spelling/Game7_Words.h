@@ -49,7 +49,7 @@ class Game7_Words : public pw::Script {
   pw::AudioClip* soundComplete = nullptr;
   pw::PlayerRef audioSrc;
   std::vector<std::vector<std::string>> _paraules;  // [IDIOMA - 1][word number], letter keys
-  int _TOTAL_LLETRES_DICCIONARI = 40;
+  int _TOTAL_LLETRES_DICCIONARI = 42;
   int _TOTAL_LLETRES_DICCIONARI_ANGLES = 26;
   std::vector<int> _array_lletres_char;
 

@@ -118,14 +118,14 @@ TEST_F(Animals, LabelIsTheNameInCapitalsInTheChosenLanguage) {
     const char* label;
   } cases[] = {
       {2, "seahorse", "CABALLITO DE MAR"},
-      {3, "seal", "SELO"},
+      {3, "seal", "FOCA"},
+      {3, "sea star", "ESTRELA-DO-MAR"},
       {3, "dog", "CÃO"},
       {2, "penguin", "PINGÜINO"},
       {1, "panda bear", "PANDA BEAR"},
       {2, "bat", "MURCIÉLAGO"},
       {3, "seahorse", "CAVALO-MARINHO"},
       {3, "jellyfish", "ÁGUA-VIVA"},
-      {3, "sea star", "ESTRELA DO MAR"},
       {1, "zebra", "ZEBRA"},
   };
   for (auto c : cases) {
@@ -274,12 +274,12 @@ TEST(AnimalTable, FileHoldsTheSeventyTwoAnimalsAndTheTellingRows) {
   } rows[] = {{8, "panda bear", "oso panda", "urso panda"},
               {18, "peacock", "pavo real", "pavão"},
               {23, "mosquito", "mosquito", "mosquito"},
-              {30, "seal", "foca", "selo"},
+              {30, "seal", "foca", "foca"},
               {34, "bat", "murciélago", "morcego"},
               {37, "dog", "perro", "cão"},
               {38, "puma", "puma", "puma"},
               {48, "penguin", "pingüino", "pinguim"},
-              {66, "sea star", "estrella de mar", "estrela do mar"},
+              {66, "sea star", "estrella de mar", "estrela-do-mar"},
               {67, "seahorse", "caballito de mar", "cavalo-marinho"},
               {71, "koala", "koala", "coala"}};
   for (auto r : rows) {

@@ -172,10 +172,10 @@ TEST(Relacionar, WordsAreShownInCapitalsWithTheirAccents) {
   struct Case {
     int idioma, column;
     const char* shown;
-  } cases[] = {
-      {1, 3, "PLANE"},         {2, 3, "AVIÓN"}, {3, 3, "AVIÃO"}, {2, 101, "CEREBRO"},
-      {3, 101, "CÉREBRO"},     {3, 14, "MAÇÃ"}, {2, 12, "PIÑA"}, {3, 33, "ÔNIBUS"},
-      {1, 50, "SWIMMINGPOOL"}, {9, 14, "MAÇÃ"}};  // an unknown code reads as Portuguese, as the result layer does
+  } cases[] = {{1, 3, "PLANE"},     {2, 3, "AVIÓN"},        {3, 3, "AVIÃO"},      {2, 101, "CEREBRO"},
+               {3, 101, "CÉREBRO"}, {3, 14, "MAÇÃ"},        {2, 12, "PIÑA"},      {3, 33, "ÔNIBUS"},
+               {1, 126, "T-SHIRT"}, {1, 25, "PENCIL CASE"}, {3, 5, "HAMBÚRGUER"}, {3, 110, "GUARDA-CHUVA"},
+               {9, 14, "MAÇÃ"}};  // an unknown code reads as Portuguese, as the result layer does
   for (const Case& c : cases) {
     SCOPED_TRACE(c.shown);
     Play p(3, c.idioma);
