@@ -9,8 +9,9 @@
 set -euo pipefail
 target=-18
 ceiling=-1.5
-command -v sox >/dev/null || { echo "level_sounds.sh: sox is missing" >&2; exit 1; }
+case "${1:-}" in -h | --help) sed -n '2,/^[^#]/{/^#/s/^# \{0,1\}//p}' "$0"; exit 0 ;; esac
 [[ $# -gt 0 ]] || { echo "usage: level_sounds.sh FILE.ogg..." >&2; exit 2; }
+command -v sox >/dev/null || { echo "level_sounds.sh: sox is missing" >&2; exit 1; }
 
 rms_of() { sox "$1" -n stats 2>&1 | awk '/^RMS lev dB/ {print $4}'; }
 peak_of() { sox "$1" -n stats 2>&1 | awk '/^Pk lev dB/ {print $4}'; }

@@ -10,6 +10,7 @@
 #include "engine/random.h"
 #include "engine/ui.h"
 #include "shell/GameHelper.h"
+#include "shell/Instruction.h"
 #include "shell/TouchScript.h"
 
 void Game6_Globos::OnEnable() { TouchScript::subscribe(this); }
@@ -53,6 +54,12 @@ void Game6_Globos::createObject() {
   if (b->body) b->body->mass = pw::rng().range(5.f, 15.f);
   listaObjetos.push_back(b);
   COUNT += 1;
+  // Once a visit, a hand shows how: it taps a balloon rising mid-screen.
+  if (DemoHand* hand = demoHand ? demoHand->script<DemoHand>() : nullptr;
+      hand && !demoShown_ && x > 0.2f * limit_dreta && x < 0.8f * limit_dreta) {
+    demoShown_ = true;
+    hand->tapOn(b);
+  }
 }
 
 void Game6_Globos::OnTouchBegin(TouchEventData& eventData) {
@@ -137,6 +144,7 @@ static const bool registered = pw::ScriptClass<Game6_Globos>("Game6_Globos")
                                    .field("soundExplosion", &Game6_Globos::soundExplosion)
                                    .field("soundAcierto", &Game6_Globos::soundAcierto)
                                    .runtimeField("audioSrc", &Game6_Globos::audioSrc)
+                                   .field("demoHand", &Game6_Globos::demoHand)
                                    .field("prefabCatch", &Game6_Globos::prefabCatch)
                                    .method("createObject", &Game6_Globos::createObject)
                                    .method("tocadoObjeto", &Game6_Globos::tocadoObjeto)

@@ -13,6 +13,7 @@
 #include "engine/ui.h"
 #include "games/words/wordlist/WordList.h"
 #include "shell/GameHelper.h"
+#include "shell/Instruction.h"
 #include "shell/Language.h"
 #include "shell/TouchScript.h"
 
@@ -171,6 +172,17 @@ void Game7_Words::init() {
   }
 
   STOP_GAME = false;
+  // The first word of a visit is shown done once: a hand carries the right
+  // letter from the tray to its place.
+  if (DemoHand* hand = demoHand ? demoHand->script<DemoHand>() : nullptr; hand && !demoShown_ && !order.empty()) {
+    demoShown_ = true;
+    const char c = word[static_cast<size_t>(order[0])];
+    for (int j = 0; j < kTrayLetters; ++j)
+      if (touchLetter(j)->name() == std::string(1, c)) {
+        hand->drag(pw::ObjectRef(touchLetter(j)), listaObjetos[static_cast<size_t>(order[0])]);
+        break;
+      }
+  }
   if (LEVEL < static_cast<int>(arraySonidoParaules.size())) play(arraySonidoParaules[static_cast<size_t>(LEVEL)]);
   Invoke("llegirTamanyLletra", 0.25f);
 }
@@ -406,6 +418,7 @@ static const bool registered =
         .runtimeField("_TOTAL_LLETRES_DICCIONARI", &Game7_Words::_TOTAL_LLETRES_DICCIONARI)
         .runtimeField("_TOTAL_LLETRES_DICCIONARI_ANGLES", &Game7_Words::_TOTAL_LLETRES_DICCIONARI_ANGLES)
         .runtimeField("_array_lletres_char", &Game7_Words::_array_lletres_char)
+        .field("demoHand", &Game7_Words::demoHand)
         .method("init", &Game7_Words::init)
         .method("llegirTamanyLletra", &Game7_Words::llegirTamanyLletra)
         .method("btnHelp", &Game7_Words::btnHelp)

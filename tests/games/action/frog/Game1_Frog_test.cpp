@@ -78,10 +78,12 @@ struct FrogRun {
     }
     return false;
   }
+  // The game's own sounds: the spoken instruction comes from its own button.
   std::vector<std::string> sounds() {
     std::vector<std::string> out;
     const nlohmann::json d = h.dump();  // kept: the loop reads into it
-    for (auto& s : d["sounds"]) out.push_back(s["clip"]);
+    for (auto& s : d["sounds"])
+      if (s["clip"].get<std::string>().rfind("frases/", 0) != 0) out.push_back(s["clip"]);
     return out;
   }
   double soundTime(const std::string& clip) {

@@ -216,6 +216,30 @@ TEST_F(Animals, NameAndSoundButtonsCutOffWhatPlaysAndPagingDoesNot) {
   EXPECT_EQ(lastSound(), "animales/1/50");
 }
 
+// A child who cannot read hears each animal's name as its card appears,
+// once the page's flip is over; paging on quickly names only the last one.
+TEST_F(Animals, EachAnimalSaysItsNameAsItAppears) {
+  auto name = [&](int position) {
+    return "animales/1/" + std::to_string(game->array_random[static_cast<size_t>(position)]);
+  };
+  auto said = [&](const std::string& clip) {
+    int n = 0;
+    for (auto& p : pw::audio().played()) n += p.clip == clip;
+    return n;
+  };
+  h.advance(Game2_Animals::kNameAfter);
+  EXPECT_EQ(said(name(0)), 1) << "the first card at start";
+  ASSERT_TRUE(h.tap("Canvas/Next"));
+  ASSERT_TRUE(h.tap("Canvas/Next"));
+  h.advance(Game2_Animals::kNameAfter + 0.1);
+  EXPECT_EQ(said(name(1)), 0) << "paged past before its name";
+  EXPECT_EQ(said(name(2)), 1);
+  EXPECT_EQ(lastSound(), name(2));
+  ASSERT_TRUE(h.tap("Canvas/Prev"));
+  h.advance(Game2_Animals::kNameAfter + 0.1);
+  EXPECT_EQ(said(name(1)), 1);
+}
+
 TEST_F(Animals, StopGameMakesTheButtonsDoNothing) {
   game->STOP_GAME = true;
   const size_t played = pw::audio().played().size();

@@ -494,7 +494,8 @@ TEST(Relacionar, ABrokenWordListStopsTheStartWithTheFileNamed) {
         EXPECT_EQ(s["fields"]["STOP_GAME"], true);
         EXPECT_EQ(s["fields"]["puntsLineRenderer"], nlohmann::json::array({-1, -1, -1}));
       }
-    EXPECT_TRUE(d["sounds"].empty());
+    for (auto& s : d["sounds"])
+      EXPECT_EQ(s["clip"].get<std::string>().rfind("frases/", 0), 0u) << "only the spoken instruction: " << s["clip"];
     fs::remove_all(dir);
   }
 }
