@@ -1,15 +1,15 @@
-#include "shell/Instruction.h"
+#include "Instruction.h"
 
 #include <algorithm>
 #include <cmath>
 #include <span>
 
-#include "engine/api.h"
-#include "engine/audio.h"
-#include "engine/object.h"
-#include "engine/ui.h"
-#include "shell/GameHelper.h"
-#include "shell/TouchScript.h"
+#include "GameHelper.h"
+#include "TouchScript.h"
+#include "pollywick/api.h"
+#include "pollywick/audio.h"
+#include "pollywick/object.h"
+#include "pollywick/ui.h"
 
 std::string Instruction::clipOf(const std::string& phrase) {
   const int l = GameHelper::IDIOMA >= 1 && GameHelper::IDIOMA <= 3 ? GameHelper::IDIOMA : 1;

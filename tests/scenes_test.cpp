@@ -7,14 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "engine/audio.h"
-#include "engine/clock.h"
-#include "engine/object.h"
-#include "engine/paths.h"
-#include "engine/physics.h"
-#include "engine/scene.h"
-#include "engine/settings.h"
-#include "engine/ui.h"
+#include "engine/physics/physics.h"
+#include "engine/scene/scene.h"
+#include "pollywick/audio.h"
+#include "pollywick/clock.h"
+#include "pollywick/object.h"
+#include "pollywick/paths.h"
+#include "pollywick/settings.h"
+#include "pollywick/ui.h"
 #include "tests/harness.h"
 
 namespace {

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/audio.h"
-#include "engine/input.h"
-#include "engine/object.h"
-#include "engine/ui.h"
 #include "games/words/spelling/Game7_Words.h"
+#include "pollywick/audio.h"
+#include "pollywick/input.h"
+#include "pollywick/object.h"
+#include "pollywick/ui.h"
 #include "shell/GameHelper.h"
 #include "shell/Instruction.h"
 #include "tests/harness.h"

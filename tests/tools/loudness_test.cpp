@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/audio.h"
-#include "engine/paths.h"
+#include "pollywick/audio.h"
+#include "pollywick/paths.h"
 #include "tests/harness.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/paths.h"
 #include "games/words/wordlist/WordList.h"
+#include "pollywick/paths.h"
 #include "tests/engine/util.h"
 
 namespace {
