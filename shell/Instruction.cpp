@@ -16,18 +16,18 @@ std::string Instruction::clipOf(const std::string& phrase) {
   return "frases/" + std::to_string(l) + "/" + phrase;
 }
 
-void Instruction::Start() {
+void Instruction::start() {
   audioSrc = self();
   if (phrase.empty()) return;
   clip_ = pw::loadClip(clipOf(phrase));
-  Invoke("speak", delay);
+  invoke("speak", delay);
 }
 
 void Instruction::speak() {
   if (!audioSrc || !clip_) return;
   // Asked again while speaking: from the start, not twice over itself.
-  audioSrc->Stop();
-  audioSrc->PlayOneShot(clip_);
+  audioSrc->stop();
+  audioSrc->playOneShot(clip_);
 }
 
 // ---- The hand ------------------------------------------------------------------
@@ -56,10 +56,10 @@ float smooth(float k) {
 pw::Vec2 mix(pw::Vec2 a, pw::Vec2 b, float k) { return a + (b - a) * k; }
 }  // namespace
 
-void DemoHand::OnEnable() { TouchScript::subscribe(this); }
-void DemoHand::OnDisable() { TouchScript::unsubscribe(this); }
+void DemoHand::onEnable() { TouchScript::subscribe(this); }
+void DemoHand::onDisable() { TouchScript::unsubscribe(this); }
 
-void DemoHand::Start() {
+void DemoHand::start() {
   pose(spot(), 0, 0);
   if (tapAtStart) begin(false);
 }

@@ -21,7 +21,7 @@ class Instruction : public pw::Script {
   float delay = 0.6f;
   pw::PlayerRef audioSrc;
 
-  void Start() override;
+  void start() override;
   void speak();
 
   // "frases/" + IDIOMA + "/" + the phrase's name: where its clip is.
@@ -43,9 +43,9 @@ class DemoHand : public pw::Script {
   float startDelay = 0.8f;
   int loops = 3;
 
-  void OnEnable() override;
-  void OnDisable() override;
-  void Start() override;
+  void onEnable() override;
+  void onDisable() override;
+  void start() override;
   void OnTouchBegin(TouchEventData& d);
   void OnTouchMove(TouchEventData&) {}
   void OnTouchEnd(TouchEventData&) {}
