@@ -23,6 +23,7 @@
 #include "engine/input.h"
 #include "engine/log.h"
 #include "engine/object.h"
+#include "engine/port.h"
 #include "engine/platform.h"
 #include "engine/scene.h"
 #include "engine/script.h"
@@ -74,7 +75,7 @@ bool parseFinite(const std::string& text, double& out) {
   const char* e = b + text.size();
   if (b != e && *b == '+') ++b;  // from_chars takes no plus sign
   double v = 0;
-  auto [end, ec] = std::from_chars(b, e, v, std::chars_format::general);
+  auto [end, ec] = port::parseDouble(b, e, v);
   if (text.empty() || ec != std::errc() || end != e || !std::isfinite(v)) return false;
   out = v;
   return true;

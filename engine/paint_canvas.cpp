@@ -17,6 +17,7 @@
 #include "engine/files.h"
 #include "engine/object.h"
 #include "engine/paths.h"
+#include "engine/port.h"
 #include "engine/render_internal.h"
 
 namespace fs = std::filesystem;
@@ -304,7 +305,7 @@ bool writePictureUnique(const std::string& folder, const std::string& base, cons
     }
     if (errno == EEXIST) continue;
     // A file system without hard links: rename, having checked the name is free.
-    if (errno == EPERM || errno == EOPNOTSUPP || errno == EXDEV) {
+    if (errno == EPERM || errno == EOPNOTSUPP || errno == EXDEV || errno == EMLINK || errno == ENOSYS) {
       struct stat st {};
       if (::lstat(target.c_str(), &st) == 0) continue;
       if (::rename(tmp.c_str(), target.c_str()) == 0) {
@@ -336,11 +337,13 @@ bool PictureSave::start(Painting p, std::string folder, std::string base) {
   s_ = std::make_unique<State>();
   s_->started = true;
   State* st = s_.get();
-  st->thread = std::thread([st, p = std::move(p), folder = std::move(folder), base = std::move(base)] {
+  auto job = [st, p = std::move(p), folder = std::move(folder), base = std::move(base)] {
     std::string png;
     st->ok = encodePaintingPng(p, png, st->error) && writePictureUnique(folder, base, png, st->path, st->error);
     st->done = true;
-  });
+  };
+  // Without a thread the save is made here, and is finished at once.
+  if (!port::startThread(st->thread, job)) job();
   return true;
 }
 

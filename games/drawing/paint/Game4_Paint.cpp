@@ -60,6 +60,12 @@ void Game4_Paint::keepDraft() {
     pw::log().error("cannot keep the painting draft " + getDraftPath() + ": " + error);
 }
 
+// Away in the background the app may be closed without notice: the draft is
+// kept on the way out.
+void Game4_Paint::OnApplicationPause(bool paused) {
+  if (paused) keepDraft();
+}
+
 void Game4_Paint::Update() {
   if (holding_ >= 0) {
     holding_ += pw::gameTime().unscaledDeltaTime;
@@ -91,6 +97,9 @@ void Game4_Paint::OnTouchEnd(TouchEventData& eventData) {
   if (pw::PaintCanvas* c = canvas()) {
     c->touchMove(*paintCanvas.object(), eventData.fingerId, eventData.position);
     c->touchEnd(eventData.fingerId);
+    // Each finished stroke is kept: a tablet or a browser may end the app
+    // while it is away without a word.
+    keepDraft();
   }
 }
 
@@ -275,6 +284,7 @@ pw::Routine Game4_Paint::savePhotoAndroid(float /*paintMode*/) {
   if (ok) {
     pw::log().debug("Path:" + path);
     pw::platform().toast(Language::pick(Texts::kPictureSaved));
+    pw::platform().host().pictureSaved(path);
     if (pw::AndroidBridge* a = pw::platform().android()) {
       int uri = a->newObject("android.net.Uri");
       a->call(uri, "parse", {{"file://" + path, 0}});

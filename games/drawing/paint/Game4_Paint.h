@@ -57,6 +57,7 @@ class Game4_Paint : public pw::Script {
   void OnDisable() override;
   void Start() override;
   void Update() override;
+  void OnApplicationPause(bool paused) override;
 
   void onclickLoadMainMenu();
   void onClickSave();
