@@ -158,6 +158,8 @@ int main(int argc, char** argv) {
     scene = "MainMenu";
   }
   if (!gApp->engine.init(scene)) return 1;
+  // A page cannot close its tab: the parents' page offers no Quit.
+  pw::platform().kiosk = true;
   gApp->input = std::make_unique<WindowInput>();
   gApp->persisted = pw::durableWrites();
   emscripten_set_main_loop(frame, 0, 0);

@@ -7,7 +7,10 @@ const FILES = __FILES__;
 const CACHE = 'pollywick-' + VERSION;
 
 self.addEventListener('install', (event) => {
-  event.waitUntil(caches.open(CACHE).then((c) => c.addAll(FILES.map((f) => new Request(f, { cache: 'reload' })))));
+  // Files named by their content are taken from the browser's cache when the
+  // page has just fetched them; the others are asked for again.
+  const request = (f) => new Request(f, { cache: /\.[0-9a-f]{12}\./.test(f) ? 'default' : 'no-cache' });
+  event.waitUntil(caches.open(CACHE).then((c) => c.addAll(FILES.map(request))));
   // The first version has nothing to replace: it serves at once.
   if (!self.registration.active) self.skipWaiting();
 });

@@ -54,7 +54,9 @@ manifest en "Twelve short learning games for small children. Offline, no adverts
 manifest es "Doce juegos cortos para aprender, para niños pequeños. Sin conexión y sin anuncios."
 manifest pt "Doze jogos curtos para aprender, para crianças pequenas. Sem internet e sem anúncios."
 
-# The page learns the files' names; the version is all their contents.
+# The page learns the files' names; the version is all their contents
+# (the service worker's own text among them, before it is filled in).
+cp "$src/web/sw.js" "$tmp/sw.js"
 build=$(python3 - "$tmp" "$js" "$wasm" <<'EOF'
 import json, sys, hashlib, os
 tmp, js, wasm = sys.argv[1:4]
