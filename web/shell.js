@@ -168,10 +168,14 @@
     Module._pw_web_motion(x, y, z);
   }
 
+  // Browsers start sound and the motion sensor only from an event that
+  // counts as the user's: a key, a mouse press, or a finger lifted (a finger
+  // going down does not count). Full screen is the corner button's: going
+  // full screen under a child's first tap would move what the tap was for.
   let gestureSeen = false;
   function onGesture(e) {
-    // Browsers start sound only from a touch or a key; after the tab was
-    // away it may be suspended again.
+    if (e.type === 'pointerdown' && e.pointerType !== 'mouse') return;
+    // After the tab was away the sound may be suspended again.
     const ctx = audioContext();
     if (ctx && ctx.state !== 'running') ctx.resume().catch(() => {});
     if (gestureSeen) return;
@@ -181,10 +185,8 @@
           .then((s) => { if (s === 'granted') addEventListener('devicemotion', onMotion); })
           .catch(() => {});
     }
-    if (e.pointerType === 'touch' && !standalone && params.get('fullscreen') !== '0') fullscreen();
   }
-  addEventListener('pointerdown', onGesture, true);
-  addEventListener('keydown', onGesture, true);
+  for (const type of ['pointerdown', 'pointerup', 'keydown']) addEventListener(type, onGesture, true);
   if (typeof DeviceMotionEvent !== 'undefined' && typeof DeviceMotionEvent.requestPermission !== 'function')
     addEventListener('devicemotion', onMotion);
 

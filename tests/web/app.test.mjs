@@ -137,6 +137,53 @@ describe('playing', () => {
   });
 });
 
+describe('the browser\'s own', () => {
+  test('a first touch starts the sound, the corner button goes full screen', async () => {
+    const b = await open('?sw=0');
+    const page = b.page;
+    try {
+      // As a browser that waits for a gesture leaves it.
+      await page.eval('Module.SDL2.audioContext.suspend()');
+      assert.equal(await page.eval('Module.SDL2.audioContext.state'), 'suspended');
+      await page.touch([[40, 300]]);
+      await page.waitFor(`Module.SDL2.audioContext.state === 'running'`, 5000);
+      assert.equal(await page.eval('!!document.fullscreenElement'), false, 'a tap stays where it is');
+      const [x, y] = await page.eval(`(() => { const r = document.getElementById('full').getBoundingClientRect();
+        return [r.x + r.width / 2, r.y + r.height / 2]; })()`);
+      await page.touch([[x, y]]);
+      await page.waitFor('!!document.fullscreenElement', 5000);
+    } finally {
+      await b.close();
+    }
+  });
+
+  test('after the first touch the motion sensor tilts the egg game both ways', async () => {
+    const b = await open('?sw=0&scene=Game5_Eggs&seed=1');
+    const page = b.page;
+    const kidX = async () => (await page.dump()).objects.find((o) => o.path === 'Canvas/Kid').position[0];
+    const tilt = (x) => page.eval(`(() => { clearInterval(window.__tilt); window.__tilt = setInterval(() =>
+      dispatchEvent(new DeviceMotionEvent('devicemotion', { accelerationIncludingGravity: { x: ${x}, y: 0, z: 7 } })), 50); })()`);
+    try {
+      await page.waitFor(`window.pollywick.dump().objects.every((o) => o.path !== 'Canvas/INIT' || !o.visible)`, 10000);
+      // Browsers that ask before giving the sensor's readings ask at the first touch.
+      await page.touch([[20, 20]]);
+      await new Promise((ok) => setTimeout(ok, 300));
+      const start = await kidX();
+      await tilt(-6);
+      await new Promise((ok) => setTimeout(ok, 1200));
+      const one = await kidX();
+      await tilt(6);
+      await new Promise((ok) => setTimeout(ok, 1200));
+      const other = await kidX();
+      assert.ok(Math.abs(one - start) > 100, `the first tilt moved the catcher (${start} -> ${one})`);
+      assert.ok(Math.sign(other - one) === -Math.sign(one - start) && Math.abs(other - one) > 100,
+          `the other tilt moved it back (${one} -> ${other})`);
+    } finally {
+      await b.close();
+    }
+  });
+});
+
 describe('nothing lost', () => {
   test('a language chosen in the menu is there after a reload and after the browser restarts', async () => {
     const profile = mkdtempSync(path.join(tmpdir(), 'pollywick-profile-'));

@@ -55,8 +55,9 @@ manifest es "Doce juegos cortos para aprender, para niños pequeños. Sin conexi
 manifest pt "Doze jogos curtos para aprender, para crianças pequenas. Sem internet e sem anúncios."
 
 # The page learns the files' names; the version is all their contents
-# (the service worker's own text among them, before it is filled in).
-cp "$src/web/sw.js" "$tmp/sw.js"
+# (the page's script and the service worker's among them, before they are
+# filled in).
+cp "$src/web/sw.js" "$src/web/shell.js" "$tmp/"
 build=$(python3 - "$tmp" "$js" "$wasm" <<'EOF'
 import json, sys, hashlib, os
 tmp, js, wasm = sys.argv[1:4]
