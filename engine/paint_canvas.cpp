@@ -154,9 +154,7 @@ void PaintCanvas::replace(Painting p) {
   settle();
 }
 
-bool PaintCanvas::blank() const {
-  return painting.strokes.empty() ? !painting.base : painting.strokes.back().clear;
-}
+bool PaintCanvas::blank() const { return painting.strokes.empty() ? !painting.base : painting.strokes.back().clear; }
 
 void PaintCanvas::settle() {
   size_t n = painting.strokes.size();
@@ -588,8 +586,9 @@ bool saveDraft(const std::string& path, const Painting& p, std::string& error) {
   }
   std::string baseFile;
   if (p.base) {
-    baseFile = !p.base->file.empty() ? p.base->file
-                                     : "painting-draft-base-" + processToken() + "-" + std::to_string(p.base->serial) + ".png";
+    baseFile = !p.base->file.empty()
+                   ? p.base->file
+                   : "painting-draft-base-" + processToken() + "-" + std::to_string(p.base->serial) + ".png";
     // A base is written once, whole, before any draft names it.
     if (!fs::exists(dir / baseFile, ec)) {
       std::string png;
@@ -597,12 +596,36 @@ bool saveDraft(const std::string& path, const Painting& p, std::string& error) {
     }
   }
   if (!writeFileAtomically(path, paintingToJson(p, baseFile), error)) return false;
-  // Bases of earlier drafts go only once the draft no longer names them.
+  // Bases of earlier drafts go only once the draft no longer names them;
+  // copies kept with a draft set aside are not bases.
   for (auto& e : fs::directory_iterator(dir, ec)) {
     std::string n = e.path().filename().string();
-    if (n != baseFile && n.rfind("painting-draft-base-", 0) == 0) fs::remove(e.path(), ec);
+    if (n != baseFile && baseName(n)) fs::remove(e.path(), ec);
   }
   return true;
+}
+
+std::string setDraftAside(const std::string& path, bool keepOriginal) {
+  const fs::path dir = fs::path(path).parent_path();
+  const std::string aside = path + ".bad";
+  std::error_code ec;
+  // The draft set aside keeps the pages it may name beside it, as NAME.bad,
+  // so both can be recovered; only the last one set aside is kept.
+  std::vector<fs::path> bases, old;
+  for (auto& e : fs::directory_iterator(dir, ec)) {
+    std::string n = e.path().filename().string();
+    if (baseName(n))
+      bases.push_back(e.path());
+    else if (n.size() > 4 && n.ends_with(".bad") && baseName(n.substr(0, n.size() - 4)))
+      old.push_back(e.path());
+  }
+  for (auto& f : old) fs::remove(f, ec);
+  for (auto& f : bases) fs::copy_file(f, f.string() + ".bad", fs::copy_options::overwrite_existing, ec);
+  if (keepOriginal)
+    fs::copy_file(path, aside, fs::copy_options::overwrite_existing, ec);
+  else
+    fs::rename(path, aside, ec);
+  return ec ? "" : aside;
 }
 
 namespace {
@@ -655,9 +678,8 @@ bool loadDraft(const std::string& path, Painting& out, std::string& error) {
     }
     error = "its page " + baseFile + ": " + error;
   }
-  std::string aside = path + ".bad";
-  fs::rename(path, aside, ec);
-  error += ec ? " (left in place)" : " (kept as " + aside + ")";
+  std::string aside = setDraftAside(path, false);
+  error += aside.empty() ? " (left in place)" : " (kept as " + aside + ")";
   return false;
 }
 

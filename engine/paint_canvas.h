@@ -159,6 +159,9 @@ bool saveDraft(const std::string& path, const Painting& p, std::string& error);
 // A missing draft is a blank page (true); a bad one, or one whose base is
 // missing or bad, is moved aside as path + ".bad" and reported.
 bool loadDraft(const std::string& path, Painting& out, std::string& error);
+// Keeps the draft at path as path + ".bad" (moved, or copied when the game
+// goes on with it), with the pages beside it; returns that name, "" on failure.
+std::string setDraftAside(const std::string& path, bool keepOriginal);
 
 // Keeps the draft on a thread of its own: the newest painting handed over
 // is written, atomically, while the game goes on.

@@ -239,11 +239,9 @@ void Game4_Paint::dropUnknownStamps(pw::Painting& p) {
     return true;
   });
   if (unknown.empty()) return;
-  std::string path = getDraftPath(), aside = path + ".bad";
-  std::error_code ec;
-  std::filesystem::copy_file(path, aside, std::filesystem::copy_options::overwrite_existing, ec);
+  std::string path = getDraftPath(), aside = pw::setDraftAside(path, true);
   pw::log().warn("painting draft " + path + ": stamps that are not in the set left out: " + unknown +
-                 (ec ? "" : " (the draft as it was is kept as " + aside + ")"));
+                 (aside.empty() ? "" : " (the draft as it was is kept as " + aside + ")"));
 }
 
 // ---- Leaving and saving ---------------------------------------------------------
