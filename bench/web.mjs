@@ -13,7 +13,7 @@ import path from 'node:path';
 
 import { Browser, root, serve } from '../tests/web/browser.mjs';
 
-const opt = { runs: 5, seconds: 6, native: 'build/release', scenes: null };
+const opt = { runs: 5, seconds: 6, native: 'build/release', scenes: null, query: '' };
 for (let i = 2; i < process.argv.length; i += 2) opt[process.argv[i].replace(/^--/, '')] = process.argv[i + 1];
 const runs = Number(opt.runs), seconds = Number(opt.seconds);
 const scenes = opt.scenes ? opt.scenes.split(',')
@@ -87,7 +87,7 @@ function nativeFirstFrame() {
 async function sceneFrames(server, scene) {
   const dir = mkdtempSync(path.join(tmpdir(), 'pollywick-bench-'));
   const b = await launch(dir);
-  await b.page.goto(server.url + `?sw=0&seed=1&scene=${scene}`);
+  await b.page.goto(server.url + `?sw=0&seed=1&scene=${scene}${opt.query}`);
   await b.page.waitFor('window.pollywick && window.pollywick.firstFrameAt > 0', 60000);
   // The scene's first second rasterises its pictures: it is start-up.
   await new Promise((ok) => setTimeout(ok, 1000));
@@ -98,6 +98,7 @@ async function sceneFrames(server, scene) {
   const work = await b.page.eval('window.pollywick.frameTimes()');
   const peak = pagePeakKb(b);
   const problems = (await b.page.dump()).problems;
+  if (problems.length) console.error(scene, problems.slice(0, 3));
   await b.close();
   rmSync(dir, { recursive: true, force: true, maxRetries: 20, retryDelay: 100 });
   return { iv, work, peak, problems };

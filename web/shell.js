@@ -235,13 +235,30 @@
     offlineCopy();
   }
 
+  // WebGL drawn by the processor (no GPU, or one the browser will not use) is
+  // slower than SDL's own software renderer, as GL is on such a desktop.
+  function softwareWebGL() {
+    try {
+      const gl = document.createElement('canvas').getContext('webgl');
+      if (!gl) return true;
+      const info = gl.getExtension('WEBGL_debug_renderer_info');
+      const name = info ? gl.getParameter(info.UNMASKED_RENDERER_WEBGL) : gl.getParameter(gl.RENDERER);
+      const soft = /swiftshader|llvmpipe|softpipe|software|basic render/i.test(String(name));
+      const lose = gl.getExtension('WEBGL_lose_context');
+      if (lose) lose.loseContext();
+      return soft;
+    } catch (e) {
+      return false;
+    }
+  }
+
   function args(width, height) {
     const a = ['--width', String(width), '--height', String(height)];
     const scene = params.get('scene');
     if (scene && /^[A-Za-z0-9_]{1,64}$/.test(scene)) a.push('--scene', scene);
     const seed = params.get('seed');
     if (seed && /^[0-9]{1,10}$/.test(seed)) a.push('--seed', seed);
-    if (params.get('renderer') === 'software') a.push('--software', '1');
+    if (params.get('renderer') === 'software' || (params.get('renderer') !== 'webgl' && softwareWebGL())) a.push('--software', '1');
     if (params.get('verbose') === '1') a.push('--verbose', '1');
     a.push('--system-language', browserLanguage);
     return a;

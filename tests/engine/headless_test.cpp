@@ -42,9 +42,9 @@ struct HeadlessProbe : pw::Script {
   void add(int n) { total += n; }
   void chatter() {
     pw::log().debug("hello from the probe");
-    gameObject().audio->PlayOneShot(pw::audio().load("sounds/touch"));
+    gameObject().audio->playOneShot(pw::audio().load("sounds/touch"));
     pw::platform().openURL("https://example.org/help");
-    pw::settings().SetInt("PROBE", 4);
+    pw::settings().setInt("PROBE", 4);
   }
 };
 int HeadlessProbe::runs = 3;
@@ -187,7 +187,7 @@ TEST_F(Actions, SceneShotKeyTiltAndRawTouches) {
   ASSERT_TRUE(act("0 tilt -0.25"));
   ASSERT_TRUE(act("0 touch-begin 4 100 200"));
   h.frame();
-  EXPECT_TRUE(pw::input().GetKeyDown(pw::Key::Right));
+  EXPECT_TRUE(pw::input().getKeyDown(pw::Key::Right));
   EXPECT_FLOAT_EQ(pw::input().acceleration().x, -0.25f);
   ASSERT_NE(pw::input().touch(4), nullptr);
   EXPECT_EQ(pw::input().touch(4)->position, (pw::Vec2{100, 200}));

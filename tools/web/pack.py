@@ -17,7 +17,9 @@ import os
 import struct
 import sys
 
-VOICE_DIRS = ("numeros", "formes", "animales")
+# The animal cards bind their names in all three languages at once: those
+# come with the pictures.
+VOICE_DIRS = ("numeros", "formes")
 
 
 def group_of(rel):

@@ -12,11 +12,11 @@
 #include "pollywick/random.h"
 #include "pollywick/ui.h"
 
-void Game6_Globos::OnEnable() { TouchScript::subscribe(this); }
+void Game6_Globos::onEnable() { TouchScript::subscribe(this); }
 
-void Game6_Globos::OnDisable() { TouchScript::unsubscribe(this); }
+void Game6_Globos::onDisable() { TouchScript::unsubscribe(this); }
 
-void Game6_Globos::Start() {
+void Game6_Globos::start() {
   audioSrc = self();
   limit_esquerra = 0;
   limit_dreta = pw::screenSize().x;
@@ -29,7 +29,7 @@ void Game6_Globos::Start() {
   const Level* level = GameHelper::DIFICULTAD == 1 ? &easy : GameHelper::DIFICULTAD == 2 ? &hard : nullptr;
   if (!level) return;
   pw::setGravity({0, level->gravityUp});
-  InvokeRepeating("createObject", 0, level->interval);
+  invokeRepeating("createObject", 0, level->interval);
 }
 
 void Game6_Globos::createObject() {
@@ -57,7 +57,7 @@ void Game6_Globos::OnTouchBegin(TouchEventData& eventData) {
   if (STOP_GAME) return;
   for (pw::ObjectRef b : listaObjetos) {
     if (!pw::hitTest(b, eventData.position)) continue;
-    if (audioSrc) audioSrc->PlayOneShot(soundAcierto);
+    if (audioSrc) audioSrc->playOneShot(soundAcierto);
     tocadoObjeto(std::stoi(b->name()));
     return;
   }
@@ -95,8 +95,8 @@ void Game6_Globos::tocadoObjeto(int name) {
   addProgress(kCatchGain);
   if (progress && progress->fillAmount >= 1) {
     STOP_GAME = true;
-    CancelInvoke("createObject");
-    StartCoroutine("openWinLayer", 2);
+    cancelInvoke("createObject");
+    startCoroutine("openWinLayer", 2);
   }
 }
 
@@ -105,7 +105,7 @@ void Game6_Globos::eliminarObjeto(int pos, bool touched) {
   if (!b) return;
   if (!touched) {
     std::erase(listaObjetos, b);
-    if (audioSrc) audioSrc->PlayOneShot(soundExplosion);
+    if (audioSrc) audioSrc->playOneShot(soundExplosion);
     if (!STOP_GAME) addProgress(-kEscapeCost);
   }
   pw::destroy(b);

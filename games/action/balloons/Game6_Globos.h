@@ -36,9 +36,9 @@ class Game6_Globos : public pw::Script {
   static constexpr float kCatchGain = 0.09f;
   static constexpr float kEscapeCost = 0.05f;
 
-  void OnEnable() override;
-  void OnDisable() override;
-  void Start() override;
+  void onEnable() override;
+  void onDisable() override;
+  void start() override;
 
   void createObject();
   void tocadoObjeto(int name);

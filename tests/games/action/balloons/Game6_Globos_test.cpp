@@ -232,7 +232,7 @@ TEST(Balloons, PlayedToTheWinLayer) {
   ASSERT_GT(wonAt, 0);
   EXPECT_EQ(catches, 12);
   EXPECT_FLOAT_EQ(p.fill(), 1.f);
-  EXPECT_FALSE(p.game->IsInvoking("createObject"));
+  EXPECT_FALSE(p.game->isInvoking("createObject"));
   const int count = p.game->COUNT;
   while (p.h.time() + 1e-9 < wonAt + 2 - kFrame) p.h.frame();
   EXPECT_FALSE(p.won());

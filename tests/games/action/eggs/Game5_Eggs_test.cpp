@@ -39,7 +39,7 @@ struct Play {
   }
   // No more drops, and none in the air: the test places its own.
   void quiet() {
-    game->CancelInvoke("createObject");
+    game->cancelInvoke("createObject");
     pw::SceneObject* z = h.object(kDrops);
     for (size_t i = 0; i < z->childCount(); ++i) pw::destroy(z->child(i));
     h.frame();
@@ -108,7 +108,7 @@ TEST(Eggs, EachKindMovesTheBarWithinZeroAndOne) {
       p.h.frame();
     }
     EXPECT_NEAR(p.fill(), c.fill, 1e-5f);
-    EXPECT_EQ(p.game->IsInvoking("createObject"), false);
+    EXPECT_EQ(p.game->isInvoking("createObject"), false);
     EXPECT_EQ(p.sounds("sounds/snake"), snakes) << "every snake is heard";
     p.h.advance(2.1);
     EXPECT_EQ(p.won(), c.wins);
@@ -153,7 +153,7 @@ TEST(Eggs, AStunRunsOutEvenAfterTheWin) {
   EXPECT_FALSE(p.game->STOP_GAME);
   EXPECT_TRUE(isWhite(p.kid()->image->color));
   EXPECT_TRUE(p.won());
-  EXPECT_FALSE(p.game->IsInvoking("createObject"));
+  EXPECT_FALSE(p.game->isInvoking("createObject"));
 }
 
 // Tilt moves the character per frame, so the same tilt goes further at a
@@ -360,7 +360,7 @@ TEST(Eggs, PlayedWithTheKeysToTheWinLayer) {
     }
     ASSERT_GT(wonAt, 0) << "won within two minutes";
     EXPECT_GE(eggs, 7);
-    EXPECT_FALSE(p.game->IsInvoking("createObject"));
+    EXPECT_FALSE(p.game->isInvoking("createObject"));
     EXPECT_FALSE(p.won());
     p.h.advanceAt(2.1, fps);
     EXPECT_TRUE(p.won());
