@@ -19,7 +19,7 @@ import sys
 
 # The animal cards bind their names in all three languages at once: those
 # come with the pictures.
-VOICE_DIRS = ("numeros", "formes")
+VOICE_DIRS = ("numeros", "formes", "frases")
 
 
 def group_of(rel):

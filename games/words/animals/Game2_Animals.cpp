@@ -59,6 +59,10 @@ void Game2_Animals::loadElement() {
     element_text->text = upperCaseWord(element_text->text);
   }
   if (element_sound) element_sound->setActive(_animals_with_sound[idx]);
+  // Each animal says its name as it appears, once the page's touch sound is
+  // over; paging on quickly says only the last one.
+  cancelInvoke("onClickPlayName");
+  invoke("onClickPlayName", kNameAfter);
 }
 
 void Game2_Animals::onClickPrev() {
