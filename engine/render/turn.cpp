@@ -338,7 +338,9 @@ bool Renderer::turnedQuad(SDL_Texture* t, const Vec2 s[4], float u0, float v0, f
   char look[200];  // all but the turn
   std::snprintf(look, sizeof look, "%p|%ld|%ld|%d|%.5f,%.5f,%.5f,%.5f|%u", static_cast<void*>(t),
                 std::lround(e1.length() * 2), std::lround(e2.length() * 2), e1.x * e2.y - e1.y * e2.x > 0, u0, v0, u1,
-                v1, (static_cast<unsigned>(col.r) << 24) | (static_cast<unsigned>(col.g) << 16) | (static_cast<unsigned>(col.b) << 8) | col.a);
+                v1,
+                (static_cast<unsigned>(col.r) << 24) | (static_cast<unsigned>(col.g) << 16) |
+                    (static_cast<unsigned>(col.b) << 8) | col.a);
   const std::string key = std::string(look) + "|" + std::to_string(quarter);
   Vec2 local[4];
   for (int i = 0; i < 4; ++i) local[i] = d[i] + Vec2{static_cast<float>(bw) / 2, static_cast<float>(bh) / 2};

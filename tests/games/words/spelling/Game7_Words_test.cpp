@@ -156,7 +156,10 @@ TEST(Spelling, AHyphenOrASpaceIsShownNeverHiddenAndTheLettersAreSpelt) {
   struct Case {
     int idioma, level;
     const char* keys;
-  } cases[] = {{1, 126, "T-SHIRT"}, {1, 25, "PENCIL CASE"}, {1, 58, "ICE CREAM"}, {3, 21, "QUADRO-NEGRO"},
+  } cases[] = {{1, 126, "T-SHIRT"},
+               {1, 25, "PENCIL CASE"},
+               {1, 58, "ICE CREAM"},
+               {3, 21, "QUADRO-NEGRO"},
                {3, 110, "GUARDA-CHUVA"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keys);
