@@ -26,7 +26,7 @@
 #include "pollywick/process_state.h"
 #include "pollywick/settings.h"
 
-// ---- The page's side (web/shell.js sets up window.pollywick) -----------------
+// ---- The page's side (web/shell.js sets up window.pollywickPage) -------------
 
 // Copies the files under the lasting store's folder to the browser's store.
 // One store transaction holds them all, so a reload sees all or none.

@@ -3,12 +3,12 @@
 // draft across reloads, saves a painting as a download, and starts again
 // offline once it was seen.
 import assert from 'node:assert/strict';
-import { mkdtempSync, readdirSync, readFileSync, rmSync, statSync } from 'node:fs';
+import { cpSync, mkdtempSync, readdirSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
-import { Browser, serve } from './browser.mjs';
+import { Browser, serve, site } from './browser.mjs';
 
 let server;
 before(async () => { server = await serve(); });
@@ -279,6 +279,41 @@ describe('offline', () => {
       assert.equal((await page.dump()).scene, 'Game3_Memory');
     } finally {
       await b.close();
+    }
+  });
+
+  test('a new version put up is taken in whole at the next start, and the old copy goes', async () => {
+    const folder = mkdtempSync(path.join(tmpdir(), 'pollywick-site-'));
+    cpSync(site, folder, { recursive: true });
+    const own = await serve({ folder });
+    const b = await Browser.launch();
+    const page = b.page;
+    try {
+      await page.goto(own.url);
+      await started(page);
+      const old = await page.eval('window.pollywick.version');
+      await page.waitFor(`caches.keys().then((k) => k.includes('pollywick-${old}'))`, 60000);
+      await page.waitFor('navigator.serviceWorker.controller !== null', 30000);
+      // The host gets a new version: its page script and its offline copy's list.
+      const fresh = 'f' + old.slice(1);
+      for (const name of ['shell.js', 'sw.js']) {
+        const file = path.join(folder, name);
+        writeFileSync(file, readFileSync(file, 'utf8').replaceAll(old, fresh));
+        rmSync(file + '.gz', { force: true });
+      }
+      // A start while the new copy is still being fetched runs the old one whole.
+      await page.reload();
+      await started(page);
+      assert.equal(await page.eval('window.pollywick.version'), old);
+      await page.waitFor(`navigator.serviceWorker.getRegistration().then((r) => !!(r && r.waiting))`, 60000);
+      // The next start takes the new one, and only the new one is kept.
+      await page.reload();
+      await page.waitFor(`window.pollywick && window.pollywick.version === '${fresh}' && window.pollywick.firstFrameAt > 0`, 60000);
+      await page.waitFor(`caches.keys().then((k) => k.length === 1 && k[0] === 'pollywick-${fresh}')`, 30000);
+    } finally {
+      await b.close();
+      own.stop();
+      rmSync(folder, { recursive: true, force: true });
     }
   });
 });

@@ -20,9 +20,9 @@ export function findChromium() {
   throw new Error('no chromium on PATH (install Debian\'s chromium, or set POLLYWICK_CHROMIUM)');
 }
 
-// Serves the site on a free loopback port; resolves to { url, stop }.
-export function serve({ isolated = false } = {}) {
-  const args = [path.join(root, 'tools/web/serve.py'), site, '0', '--quiet'];
+// Serves the site (or a copy of it) on a free loopback port; resolves to { url, stop }.
+export function serve({ isolated = false, folder = site } = {}) {
+  const args = [path.join(root, 'tools/web/serve.py'), folder, '0', '--quiet'];
   if (isolated) args.push('--isolated');
   const p = spawn('python3', args, { stdio: ['ignore', 'pipe', 'inherit'] });
   return new Promise((ok, fail) => {
