@@ -214,13 +214,13 @@ bool Engine::loadScene(const std::string& name, std::string* error) {
   return true;
 }
 
-SceneObject* Engine::instantiate(const Prefab* prefab, SceneObject* parent) {
-  if (!prefab) {
+SceneObject* Engine::instantiate(const Template* tpl, SceneObject* parent) {
+  if (!tpl) {
     log().error("instantiate: no template");
     return nullptr;
   }
   std::string err;
-  SceneObject* obj = SceneLoader::build(*prefab, parent ? *parent : *root_, *root_, data_, err);
+  SceneObject* obj = SceneLoader::build(*tpl, parent ? *parent : *root_, *root_, data_, err);
   if (!obj) {
     log().error(err);
     return nullptr;
@@ -230,8 +230,8 @@ SceneObject* Engine::instantiate(const Prefab* prefab, SceneObject* parent) {
   return obj;
 }
 
-SceneObject* Engine::instantiate(const Prefab* prefab, SceneObject* parent, Vec3 worldPosition) {
-  SceneObject* obj = instantiate(prefab, parent);
+SceneObject* Engine::instantiate(const Template* tpl, SceneObject* parent, Vec3 worldPosition) {
+  SceneObject* obj = instantiate(tpl, parent);
   if (obj) obj->setPosition(worldPosition);
   return obj;
 }

@@ -12,9 +12,11 @@
 #include "pollywick/platform.h"
 #include "pollywick/settings.h"
 #include "pollywick/ui.h"
+#include "shell/CreditsView.h"
 #include "shell/GameHelper.h"
 #include "shell/Links.h"
-#include "shell/ParentsPage.h"
+#include "shell/LocalizedText.h"
+#include "shell/ParentalScreen.h"
 #include "tests/harness.h"
 #include "tests/shell/fakes.h"
 
