@@ -29,6 +29,13 @@
 #include "pollywick/settings.h"
 #include "pollywick/ui.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+// Under the sanitizers no library is unloaded: SDL unloads the X11 and GL
+// drivers it opened before the leak check runs at exit, and a report on an
+// unloaded library has no name that tests/lsan.supp could match.
+extern "C" int dlclose(void*) { return 0; }
+#endif
+
 namespace pw {
 
 static Engine* gEngine = nullptr;

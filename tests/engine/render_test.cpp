@@ -106,6 +106,7 @@ TEST(Render, AMissingPictureIsReportedOnceAndTheRestStillDraws) {
 }
 
 TEST(Render, APictureCutShortIsReportedOnce) {
+  [[maybe_unused]] testutil::LibraryLeaksAllowed svgReader;  // SDL_image loses a few bytes on a file that ends early
   Harness h("", sized(320, 200));
   addPicture(h, "Stub", {80, 100}, {60, 60}, "test/cut_short");
   h.frame();
