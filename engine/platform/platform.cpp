@@ -41,13 +41,13 @@ std::string detectSystemLanguage() {
   return "en";
 }
 
-Platform::Platform() : adverts_(std::make_unique<OfflineAdverts>()) {}
+Platform::Platform() : adverts_(std::make_unique<OfflineAdverts>()), host_(std::make_unique<HostServices>()) {}
 Platform::~Platform() = default;
 
 bool Platform::openURL(const std::string& url) {
   size_t scheme = url.rfind("https://", 0) == 0 ? 8 : url.rfind("http://", 0) == 0 ? 7 : 0;
   bool clean = url.find_first_of(" \t\r\n\"'<>\\`{}|^") == std::string::npos;
-  for (unsigned char ch : url) clean = clean && ch >= 0x21 && ch < 0x7f;
+  for (char ch : url) clean = clean && static_cast<unsigned char>(ch) >= 0x21 && static_cast<unsigned char>(ch) < 0x7f;
   // A host must follow the scheme: "https:///etc" or "http://" alone are not links.
   bool host = scheme && url.size() > scheme && url[scheme] != '/' && url[scheme] != '.' && url[scheme] != ':';
   if (!scheme || !clean || !host) {
@@ -109,6 +109,7 @@ void Platform::reset() {
   clock_ = nullptr;
   adverts_ = std::make_unique<OfflineAdverts>();
   android_.reset();
+  host_ = std::make_unique<HostServices>();
   clipboard_.clear();
   toast_.clear();
   toastLeft_ = 0;
