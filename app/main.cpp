@@ -17,6 +17,7 @@
 #include "engine/clock.h"
 #include "engine/engine.h"
 #include "engine/files.h"
+#include "engine/gl_probe.h"
 #include "engine/headless.h"
 #include "engine/input.h"
 #include "engine/log.h"
@@ -300,6 +301,8 @@ int runWindow(pw::Engine& e, const std::string& scene, long maxFrames, double un
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The look at GL runs in a child of its own (engine/gl_probe.h).
+  if (argc == 2 && std::strcmp(argv[1], pw::kGlProbeFlag) == 0) return pw::runGlProbe();
   auto processStart = Clock::now();
   pw::EngineOptions eo;
   eo.headless = false;

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -39,8 +40,10 @@ struct Cli : ::testing::Test {
   fs::path dir = makeTempDir();
   void TearDown() override { fs::remove_all(dir); }
   std::string file(const std::string& name) const { return (dir / name).string(); }
-  Result run(const std::vector<std::string>& args) {
-    std::string cmd = quoted(POLLYWICK_BINARY);
+  // env: what env(1) changes, such as "-u DISPLAY LANG=C". Windows open on
+  // SDL's offscreen driver unless a test says otherwise.
+  Result run(const std::vector<std::string>& args, const std::string& env = "SDL_VIDEODRIVER=offscreen") {
+    std::string cmd = "env " + env + " " + quoted(POLLYWICK_BINARY);
     for (auto& a : args) cmd += " " + quoted(a);
     cmd += " >" + quoted(file("out.txt")) + " 2>" + quoted(file("err.txt")) + " </dev/null";
     int status = std::system(cmd.c_str());
@@ -124,18 +127,29 @@ TEST_F(Cli, TheRendererIsChosenByItselfOrForcedAndTheLogSaysWhy) {
     std::vector<std::string> flags;
     const char* because;  // in the stated reason; null: what GL turns out to be decides
     bool remembered;      // decided from the last look at GL, when that found a software rasteriser
+    bool fullCache = false;
   } cases[] = {
       {"by itself, first", {}, nullptr, false},
       {"by itself, again", {}, nullptr, true},
       {"forced to GL", {"--accelerated"}, "--accelerated", false},
       {"forced to software", {"--software"}, "--software", false},
       {"by itself, on another display", {}, nullptr, false},
+      // GL's shader cache dies of SIGBUS on a full disk (under the sanitizers,
+      // exits 1): in the probe's child, not here.
+      {"by itself, with a full cache folder", {}, "the GL probe", false, true},
   };
   bool cpuGlSeen = false;
   for (auto& c : cases) {
     SCOPED_TRACE(c.what);
     if (std::string(c.what) == "by itself, on another display")
       std::ofstream(cache + "/pollywick/gl-renderer") << "x11 DISPLAY=:99\nllvmpipe\n";
+    std::optional<testutil::FullFolder> full;
+    if (c.fullCache) {
+      full.emplace(file("full-cache"));
+      if (full->mayBeMissing()) continue;
+      ASSERT_TRUE(full->mounted()) << full->why();
+      setenv("XDG_CACHE_HOME", full->path().c_str(), 1);
+    }
     std::vector<std::string> args{"--windowed", "--size",     "320x200",     "--frames", "1",
                                   "--verbose",  "--settings", file("s.ini"), "--stats",  file("stats.json")};
     args.insert(args.end(), c.flags.begin(), c.flags.end());
@@ -153,8 +167,9 @@ TEST_F(Cli, TheRendererIsChosenByItselfOrForcedAndTheLogSaysWhy) {
     const bool statesCause = !c.because || noGl || choice.find(c.because) != std::string::npos;
     EXPECT_TRUE(statesCause) << choice;
     const bool wantAccelerated =
-        !noGl && (c.flags == std::vector<std::string>{"--accelerated"} || (c.flags.empty() && !cpuGl));
+        !noGl && !c.fullCache && (c.flags == std::vector<std::string>{"--accelerated"} || (c.flags.empty() && !cpuGl));
     EXPECT_EQ(st["accelerated"].get<bool>(), wantAccelerated) << choice;
+    if (c.fullCache) setenv("XDG_CACHE_HOME", cache.c_str(), 1);
   }
 }
 
@@ -164,6 +179,8 @@ TEST_F(Cli, BadInputScriptsAndSourcesExitOneWithTheReason) {
     std::string input;  // a script's text, or the path to read
     bool isPath;
     const char* mentions;
+    std::vector<std::string> args = {};  // in place of a headless run of that input
+    std::string env = "SDL_VIDEODRIVER=offscreen";
   } cases[] = {
       {"a position past float range", "0 touch-begin 1 1e39 5\n", false, "line 1: \"1e39\""},
       {"a position below float range", "0 touch-begin 1 1e-45 5\n", false, "line 1: \"1e-45\""},
@@ -173,14 +190,25 @@ TEST_F(Cli, BadInputScriptsAndSourcesExitOneWithTheReason) {
       {"a time past a day", "1e12 tap Canvas\n", false, "line 1: expected a time"},
       {"a folder", "", true, "folder"},
       {"a device", "/dev/zero", true, "not a regular file"},
+      // SDL would fall back to a driver that shows nothing to anyone.
+      {"a window with no display",
+       "",
+       false,
+       "no display found (WAYLAND_DISPLAY is not set, DISPLAY is not set)",
+       {"--windowed", "--frames", "2", "--settings", file("s.ini")},
+       "-u SDL_VIDEODRIVER -u DISPLAY -u WAYLAND_DISPLAY"},
   };
   for (auto& c : cases) {
     SCOPED_TRACE(c.what);
     std::string input = c.input;
     if (!c.isPath) std::ofstream(file("input.txt")) << c.input;
     if (c.isPath && input.empty()) input = dir.string();
-    Result r = run({"--headless", "--scene", "MainMenu", "--seconds", "0.1", "--input",
-                    c.isPath ? input : file("input.txt"), "--settings", file("s.ini")});
+    std::vector<std::string> args = c.args;
+    if (args.empty())
+      args = {
+          "--headless", "--scene",    "MainMenu", "--seconds", "0.1", "--input", c.isPath ? input : file("input.txt"),
+          "--settings", file("s.ini")};
+    Result r = run(args, c.env);
     EXPECT_EQ(r.code, 1) << r.err;
     EXPECT_NE(r.err.find(c.mentions), std::string::npos) << r.err;
   }
