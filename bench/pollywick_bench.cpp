@@ -192,15 +192,6 @@ void RelacionarFrameDrawing(benchmark::State& state) {
   }
 }
 
-// The painting game never reads or writes the user's draft or pictures.
-void paintFolders() {
-  static bool set = false;
-  if (set) return;
-  set = true;
-  setenv("XDG_DATA_HOME", (bench().dir / "data").c_str(), 1);
-  setenv("XDG_PICTURES_DIR", (bench().dir / "Pictures").c_str(), 1);
-}
-
 // One frame, step and draw, while a finger paints one continuous stroke in
 // loops over the page; each repetition is one frame.
 void PaintFrameStroke(benchmark::State& state) {
@@ -216,7 +207,6 @@ void PaintFrameStroke(benchmark::State& state) {
     // page would never see this finger begin and nothing would be painted.
     pw::input().pointerUp(0, at(0));
     e.step(dt);
-    paintFolders();
     e.loadScene("Game4_Paint");
     for (int i = 0; i < 16; ++i) e.step(dt);
     e.render();
@@ -254,7 +244,6 @@ pw::PaintCanvas* paintScene(pw::Painting page, Game4_Paint** game = nullptr) {
   pw::Engine& e = *bench().engine;
   pw::input().pointerUp(0, {0, 0});  // a finger an earlier benchmark left down
   e.step(static_cast<float>(pw::kHeadlessStep));
-  paintFolders();
   e.loadScene("Game4_Paint");
   for (int i = 0; i < 16; ++i) e.step(static_cast<float>(pw::kHeadlessStep));
   pw::SceneObject* o = e.root().find("Canvas/Page");
@@ -397,7 +386,6 @@ void PaintFramesDuringSave(benchmark::State& state) {
 
 // A 1920x1080 painting of 20 long strokes drawn, encoded and written into the album.
 void PaintSave1080(benchmark::State& state) {
-  paintFolders();
   pw::Painting p = twentyStrokes();
   std::string folder = (bench().dir / "Pictures" / "TinyTrail").string();
   for (auto _ : state) {
@@ -630,4 +618,9 @@ BENCHMARK(PaintFrameStroke)
     ->Repetitions(300)
     ->ComputeStatistics("p99", p99)
     ->ReportAggregatesOnly(true);
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  return benchMain(argc, argv,
+                   "usage: pollywick_bench [Google Benchmark options]\n"
+                   "Headless micro-benchmarks of the engine and the games; bench/run.sh prints their table.\n"
+                   "POLLYWICK_BENCH_WINDOW=accelerated or =software draws into a 1920x1080 window instead.\n");
+}

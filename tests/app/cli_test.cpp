@@ -25,16 +25,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Result {
-  int code = -1;
-  std::string out, err;
-};
-
-std::string quoted(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
+using Result = testutil::Ran;
 
 struct Cli : ::testing::Test {
   fs::path dir = makeTempDir();
@@ -42,16 +33,13 @@ struct Cli : ::testing::Test {
   std::string file(const std::string& name) const { return (dir / name).string(); }
   // env: what env(1) changes, such as "-u DISPLAY LANG=C". Windows open on
   // SDL's offscreen driver unless a test says otherwise.
-  Result run(const std::vector<std::string>& args, const std::string& env = "SDL_VIDEODRIVER=offscreen") {
-    std::string cmd = "env " + env + " " + quoted(POLLYWICK_BINARY);
-    for (auto& a : args) cmd += " " + quoted(a);
-    cmd += " >" + quoted(file("out.txt")) + " 2>" + quoted(file("err.txt")) + " </dev/null";
-    int status = std::system(cmd.c_str());
-    Result r;
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    r.out = testutil::readFile(file("out.txt"));
-    r.err = testutil::readFile(file("err.txt"));
-    return r;
+  Result run(std::vector<std::string> args, const std::string& env = "SDL_VIDEODRIVER=offscreen") {
+    std::vector<std::string> argv{"env"};
+    std::istringstream words(env);
+    for (std::string w; words >> w;) argv.push_back(w);
+    argv.push_back(POLLYWICK_BINARY);
+    argv.insert(argv.end(), args.begin(), args.end());
+    return testutil::runProgram(argv, dir.string());
   }
 };
 
