@@ -293,7 +293,11 @@ int runWindow(pw::Engine& e, const std::string& scene, long maxFrames, double un
     long objects = 0;  // the scene as the last frame left it
     pw::forEachObject(e.root(), [&](pw::SceneObject&) { ++objects; });
     j["objects"] = objects;
-    std::ofstream(statsFile) << j.dump() << "\n";
+    std::string err;
+    if (!pw::writeOutput(statsFile, pw::dumpText(j) + "\n", err)) {
+      pw::log().error("cannot write stats " + statsFile + ": " + err);
+      return 1;
+    }
   }
   return 0;
 }

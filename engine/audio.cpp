@@ -22,6 +22,11 @@ constexpr int kChannels = 32;
 // of sound, so a word or a pop played again is not converted again.
 constexpr size_t kDeviceBytes = 2u << 20;
 constexpr unsigned kMaxDecodeThreads = 8;
+// The longest clip a game plays is a few seconds: one claiming more is damaged
+// or not ours, and is not decoded (at 48 kHz stereo, 11 MB).
+constexpr double kMaxClipSeconds = 60;
+constexpr int kMaxClipChannels = 8;
+constexpr long kMaxClipRate = 384000;
 
 namespace {
 
@@ -38,12 +43,37 @@ bool decodeVorbis(const std::string& file, Decoded& out) {
   OggVorbis_File vf;
   if (ov_fopen(file.c_str(), &vf) != 0) return false;
   const vorbis_info* info = ov_info(&vf, -1);
+  if (!info || info->channels < 1 || info->channels > kMaxClipChannels || info->rate < 1 || info->rate > kMaxClipRate) {
+    out.error = "damaged Ogg Vorbis header (" + std::to_string(info ? info->channels : 0) + " channels at " +
+                std::to_string(info ? info->rate : 0) + " Hz)";
+    ov_clear(&vf);
+    return true;
+  }
   out.format = AUDIO_S16SYS;
   out.channels = info->channels;
   out.rate = static_cast<int>(info->rate);
+  // The length is the file's own claim (its last granule position): held to
+  // what its bytes can carry (a packet, one byte at least, gives at most half
+  // of Vorbis's longest block, 8192) and to what a clip may be, before
+  // anything is allocated.
   const ogg_int64_t frames = ov_pcm_total(&vf, -1);
+  std::error_code ec;
+  const auto size = std::filesystem::file_size(file, ec);
+  const ogg_int64_t bytes = ec ? std::max<ogg_int64_t>(0, ov_raw_total(&vf, -1)) : static_cast<ogg_int64_t>(size);
+  const ogg_int64_t canHold = bytes * 4096;
+  const auto budget = static_cast<ogg_int64_t>(kMaxClipSeconds * static_cast<double>(info->rate));
+  if (frames > canHold || frames > budget) {
+    out.error = frames > canHold ? "damaged Ogg Vorbis data (its length field claims " + std::to_string(frames) +
+                                       " samples, more than its " + std::to_string(bytes) + " bytes can hold)"
+                                 : "longer than " + std::to_string(static_cast<int>(kMaxClipSeconds)) +
+                                       " s, more than a sound clip may be";
+    ov_clear(&vf);
+    return true;
+  }
+  const size_t frameBytes = static_cast<size_t>(out.channels) * 2;
+  const size_t most = static_cast<size_t>(budget) * frameBytes;
   // Sized once: a growing buffer would leave its old copies in the arena.
-  out.samples.resize(frames > 0 ? static_cast<size_t>(frames) * static_cast<size_t>(out.channels) * 2 : 0);
+  out.samples.resize(frames > 0 ? static_cast<size_t>(frames) * frameBytes : 0);
   size_t at = 0;
   int section = 0;
   char spill[4096];  // past the announced length, if a file holds more
@@ -57,14 +87,21 @@ bool decodeVorbis(const std::string& file, Decoded& out) {
       out.error = "damaged Ogg Vorbis data";
       break;
     }
-    if (!room) out.samples.insert(out.samples.end(), spill, spill + n);
+    if (!room) {
+      if (out.samples.size() + static_cast<size_t>(n) > most) {
+        out.error =
+            "longer than " + std::to_string(static_cast<int>(kMaxClipSeconds)) + " s, more than a sound clip may be";
+        break;
+      }
+      out.samples.insert(out.samples.end(), spill, spill + n);
+    }
     at += static_cast<size_t>(n);
   }
   ov_clear(&vf);
   // A damaged page can end the stream early without an error of its own.
-  if (out.error.empty() && frames > 0 && at < static_cast<size_t>(frames) * static_cast<size_t>(out.channels) * 2)
-    out.error = "damaged Ogg Vorbis data (" + std::to_string(at / (2 * static_cast<size_t>(out.channels))) + " of " +
-                std::to_string(frames) + " samples)";
+  if (out.error.empty() && frames > 0 && at < static_cast<size_t>(frames) * frameBytes)
+    out.error =
+        "damaged Ogg Vorbis data (" + std::to_string(at / frameBytes) + " of " + std::to_string(frames) + " samples)";
   out.samples.resize(out.error.empty() ? at : 0);
   if (!out.error.empty()) out.samples.shrink_to_fit();
   return true;
@@ -78,6 +115,14 @@ Decoded decodeFile(const std::string& file) {
   Uint32 len = 0;
   if (!SDL_LoadWAV(file.c_str(), &wav, &buf, &len)) {
     d.error = std::string("neither Ogg Vorbis nor WAV (") + SDL_GetError() + ")";
+    return d;
+  }
+  // SDL sizes a WAV by the bytes it really holds; the clip budget still applies.
+  const double seconds =
+      static_cast<double>(len) / std::max(1.0, wav.freq * wav.channels * (SDL_AUDIO_BITSIZE(wav.format) / 8.0));
+  if (seconds > kMaxClipSeconds) {
+    SDL_FreeWAV(buf);
+    d.error = "longer than " + std::to_string(static_cast<int>(kMaxClipSeconds)) + " s, more than a sound clip may be";
     return d;
   }
   d.samples.assign(buf, buf + len);

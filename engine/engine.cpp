@@ -33,6 +33,13 @@
 namespace pw {
 
 static Engine* gEngine = nullptr;
+
+// SDL finds the CPU's features on first use, without a lock, and threads that
+// race there (the first scene's raster workers, the audio device opening) can
+// lose one for good: without SSE2 every sound that needs converting fails,
+// "No conversion from source format to float available". Asked once here, as
+// the program loads, before any thread exists.
+[[maybe_unused]] static const bool gCpuFeaturesKnown = SDL_HasSSE2() || true;
 constexpr float kReferenceW = 1920, kReferenceH = 1080;
 
 Time& gameTime() {
@@ -106,7 +113,7 @@ bool Engine::init(const std::string& firstScene) {
   sdlStarted_ = true;
   if (!opts_.headless && !displayFound()) return false;
   // The device probe takes a while; the window and renderer need not wait for it.
-  if (!opts_.headless) audio().openInBackground();
+  if (!opts_.headless || opts_.playSound) audio().openInBackground();
   settings().open(opts_.settingsPath.empty() ? Settings::defaultPath() : opts_.settingsPath);
   audio().loadVolumes();
   rng().seed(opts_.seeded ? opts_.seed
@@ -171,7 +178,7 @@ bool Engine::init(const std::string& firstScene) {
   screenW_ = renderer_->width();
   screenH_ = renderer_->height();
 
-  if (opts_.headless) audio().open(true);
+  if (opts_.headless && !opts_.playSound) audio().open(true);
   return true;
 }
 

@@ -33,6 +33,9 @@ struct EngineOptions {
   std::string settingsPath;    // empty: the XDG default
   std::string systemLanguage;  // empty: from the environment
   bool verbose = false;
+  // Headless: sounds really play, mixed on SDL's dummy device, opened while
+  // the first scene loads as a window's is (the soak).
+  bool playSound = false;
 };
 
 class Engine {

@@ -176,7 +176,8 @@ SDL_Surface* rasteriseStamp(const std::string& name, int w, int h) {
     SDL_RWclose(rw);
     return s;
   }
-  return IMG_Load(file.c_str());
+  std::string why;
+  return render::loadPicture(file, why);
 }
 }  // namespace
 
@@ -239,37 +240,9 @@ bool encodePaintingPng(const Painting& p, std::string& png, std::string& error) 
   render::drawPainting(r, p, render::lastClear(p), 1.f);
   SDL_RenderPresent(r);
   SDL_DestroyRenderer(r);
-  // PNG into memory through a growing buffer.
-  struct Sink {
-    std::string* out;
-  } sink{&png};
-  png.clear();
-  SDL_RWops* rw = SDL_AllocRW();
-  bool ok = rw != nullptr;
-  if (ok) {
-    rw->hidden.unknown.data1 = &sink;
-    rw->size = [](SDL_RWops* c) -> Sint64 {
-      return static_cast<Sint64>(static_cast<Sink*>(c->hidden.unknown.data1)->out->size());
-    };
-    rw->seek = [](SDL_RWops* c, Sint64, int) -> Sint64 {
-      return static_cast<Sint64>(static_cast<Sink*>(c->hidden.unknown.data1)->out->size());
-    };
-    rw->read = [](SDL_RWops*, void*, size_t, size_t) -> size_t { return 0; };
-    rw->write = [](SDL_RWops* c, const void* ptr, size_t size, size_t num) -> size_t {
-      static_cast<Sink*>(c->hidden.unknown.data1)->out->append(static_cast<const char*>(ptr), size * num);
-      return num;
-    };
-    rw->close = [](SDL_RWops* c) -> int {
-      SDL_FreeRW(c);
-      return 0;
-    };
-    ok = IMG_SavePNG_RW(s, rw, 1) == 0;
-    if (!ok) error = IMG_GetError();
-  } else {
-    error = SDL_GetError();
-  }
+  const bool ok = render::encodePng(s, png, error);
   SDL_FreeSurface(s);
-  return ok && !png.empty();
+  return ok;
 }
 
 void injectPictureWriteFault(int errnoValue) { gWriteFault = errnoValue; }

@@ -3,10 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 
 #include <cstdlib>
 #include <filesystem>
@@ -14,6 +19,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -209,6 +215,136 @@ TEST_F(Cli, ADumpThatCannotBeWrittenLeavesNoTemporaryBehind) {
   EXPECT_EQ(r.code, 1);
   EXPECT_NE(r.err.find("cannot write dump"), std::string::npos) << r.err;
   EXPECT_FALSE(fs::exists(file("dump.json.tmp")));
+}
+
+// Names and texts read from files may hold any bytes: what reaches a dump or
+// the log is valid UTF-8 all the same (each bad byte replaced), and no dump
+// fails for it (each of these ended the run with an uncaught type_error).
+TEST_F(Cli, TextThatIsNotUtf8ReachesDumpsAndTheLogReplaced) {
+  struct Case {
+    const char* what;
+    const char* scene;
+    std::string settings, input, credits;
+    int code;
+    const char* dumped;  // the replaced text, somewhere in the dump
+  } cases[] = {
+      {"a settings key", "MainMenu", "\xff=1\nLANGUAGE=2\n", "", "", 0, "\xEF\xBF\xBD"},
+      {"a scripted path", "MainMenu", "", "0.05 tap Canvas/\xffNope\n", "", 1, "Canvas/\xEF\xBF\xBDNope"},
+      {"the credits", "ParentalScreen", "", "", "Pictures by \xc3(\xe9)\n", 0,
+       "Pictures by \xEF\xBF\xBD(\xEF\xBF\xBD)"},
+  };
+  auto utf8 = [](const std::string& text) {
+    try {
+      (void)nlohmann::json(text).dump();
+      return true;
+    } catch (const nlohmann::json::exception&) {
+      return false;
+    }
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::ofstream(file("s.ini"), std::ios::trunc) << c.settings;
+    std::ofstream(file("input.txt"), std::ios::trunc) << c.input;
+    fs::create_directories(file("res/credits"));
+    std::ofstream(file("res/credits/en.txt"), std::ios::trunc) << c.credits;
+    std::string env = "SDL_VIDEODRIVER=offscreen";
+    if (!c.credits.empty()) env += " POLLYWICK_RESOURCES=" + file("res") + ":" + POLLYWICK_TEST_FIXTURES;
+    Result r = run({"--headless", "--scene", c.scene, "--seconds", "0.2", "--input", file("input.txt"), "--dump",
+                    file("d.json"), "--settings", file("s.ini")},
+                   env);
+    EXPECT_EQ(r.code, c.code) << r.err;
+    EXPECT_TRUE(utf8(r.err)) << r.err;
+    const std::string dump = testutil::readFile(file("d.json"));
+    EXPECT_TRUE(nlohmann::json::accept(dump)) << r.err;
+    EXPECT_NE(dump.find(c.dumped), std::string::npos);
+    fs::remove(file("d.json"));
+  }
+}
+
+// Whatever an output names, it is written into, never renamed over (run as
+// root, `--dump /dev/null` made the system's /dev/null a plain file), and a
+// write that fails is an error with nothing half-written left.
+TEST_F(Cli, OutputsAreWrittenIntoDevicesAndFifosAndAFailedWriteIsAnError) {
+  struct Case {
+    const char* what;
+    const char* flag;    // --dump, --shot or --stats
+    const char* target;  // a name in the test's folder, or in a full one
+    const char* make;    // "fifo", "reader" (a FIFO someone reads), "device", "full" or ""
+    int code;
+    const char* mentions;  // on stderr, when the run fails
+  } cases[] = {
+      {"a dump into a device", "--dump", "null", "device", 0, ""},
+      {"a dump into a FIFO that is read", "--dump", "pipe", "reader", 0, ""},
+      {"a dump into a FIFO nothing reads", "--dump", "pipe", "fifo", 1, "nothing reads from it"},
+      {"a shot into a FIFO that is read", "--shot", "pipe", "reader", 0, ""},
+      {"a shot on a full disk", "--shot", "shot.png", "full", 1, "cannot write screenshot"},
+      {"a dump on a full disk", "--dump", "dump.json", "full", 1, "cannot write dump"},
+      {"stats into a missing folder", "--stats", "no-such-folder/stats.json", "", 1, "cannot write stats"},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string make = c.make;
+    std::optional<testutil::FullFolder> full;
+    std::string target = file(c.target);
+    if (make == "full") {
+      full.emplace(file("full"));
+      if (full->mayBeMissing()) continue;
+      ASSERT_TRUE(full->mounted()) << full->why();
+      target = full->path() + "/" + c.target;
+    }
+    fs::remove(target);
+    if (make == "device") {
+      if (geteuid() != 0) continue;  // making a device node needs root, as CI runs
+      ASSERT_EQ(mknod(target.c_str(), S_IFCHR | 0666, makedev(1, 3)), 0) << std::strerror(errno);
+    }
+    if (make == "fifo" || make == "reader") {
+      ASSERT_EQ(mkfifo(target.c_str(), 0600), 0);
+    }
+    // The reader takes what arrives until the writer closes, or the run ends.
+    std::atomic<bool> ended{false};
+    std::string got;
+    std::thread reader;
+    if (make == "reader")
+      reader = std::thread([&] {
+        int fd = ::open(target.c_str(), O_RDONLY | O_NONBLOCK);
+        bool started = false;
+        for (char buf[65536]; fd >= 0;) {
+          ssize_t n = ::read(fd, buf, sizeof buf);
+          if (n > 0) started = true, got.append(buf, static_cast<size_t>(n));
+          if (n == 0 && (started || ended)) break;
+          if (n <= 0) usleep(5000);
+        }
+        if (fd >= 0) ::close(fd);
+      });
+    const std::string flag = c.flag;
+    std::vector<std::string> args =
+        flag == "--stats"
+            ? std::vector<std::string>{"--windowed", "--size", "320x200", "--frames", "2", "--stats", target}
+            : std::vector<std::string>{"--headless", "--scene", "MainMenu", "--seconds", "0.1", flag, target};
+    args.insert(args.end(), {"--settings", file("s.ini")});
+    Result r = run(args);
+    ended = true;
+    if (reader.joinable()) reader.join();
+    EXPECT_EQ(r.code, c.code) << r.err;
+    EXPECT_NE(r.err.find(c.mentions), std::string::npos) << r.err;
+    if (make == "device") {
+      EXPECT_TRUE(fs::is_character_file(target)) << "still a device";
+    }
+    if (make == "fifo" || make == "reader") {
+      EXPECT_TRUE(fs::is_fifo(target)) << "still a FIFO";
+    }
+    if (make == "reader" && flag == "--dump") {
+      EXPECT_TRUE(nlohmann::json::accept(got)) << got.substr(0, 200);
+    }
+    if (make == "reader" && flag == "--shot") {
+      EXPECT_EQ(got.substr(0, 4), "\x89PNG");
+    }
+    if (make == "full") {
+      std::vector<std::string> left;
+      for (auto& e : fs::directory_iterator(full->path())) left.push_back(e.path().filename().string());
+      EXPECT_EQ(left, std::vector<std::string>{"filler"}) << "no partial file, no temporary";
+    }
+  }
 }
 
 // timeout(1) and a desktop's logout stop the app with a signal: it ends at
