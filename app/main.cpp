@@ -26,6 +26,7 @@
 #include "engine/process_state.h"
 #include "engine/render.h"
 #include "engine/settings.h"
+#include "engine/single_instance.h"
 
 namespace {
 
@@ -107,7 +108,7 @@ bool readInputScript(const std::string& file, std::vector<pw::ScriptedAction>& o
 
 int runWindow(pw::Engine& e, const std::string& scene, long maxFrames, double untilSeconds, bool everyFrame,
               const std::string& statsFile, Clock::time_point processStart,
-              const std::vector<pw::ScriptedAction>& actions) {
+              const std::vector<pw::ScriptedAction>& actions, pw::SingleInstance& instance) {
   // Loaded already when the engine started, unless it could not be then.
   if (e.sceneName() != scene && !e.loadScene(scene)) return 1;
   const double loadMs = e.lastLoadMs();
@@ -234,6 +235,12 @@ int runWindow(pw::Engine& e, const std::string& scene, long maxFrames, double un
         }
         default: break;
       }
+    }
+    if (instance.askedForward()) {
+      SDL_RestoreWindow(win);
+      SDL_RaiseWindow(win);
+      e.presentAgain();
+      pw::log().debug("brought to the front by another start");
     }
     auto now = Clock::now();
     float dt = std::min(0.1f, std::chrono::duration<float>(now - last).count());
@@ -407,6 +414,13 @@ int main(int argc, char** argv) {
   ro.scene = scene;
   ro.drawEachFrame = everyFrame;
 
+  // A second start on the same display brings the first forward and ends;
+  // runs that end by themselves (benchmarks, tools) are left to run side by side.
+  pw::SingleInstance instance;
+  if (!headless && frames == 0 && until <= 0 && instance.claim(pw::displayKey()) == pw::SingleInstance::Claim::Other) {
+    std::fputs("pollywick: already running on this display: brought it to the front\n", stderr);
+    return 0;
+  }
   pw::installStopSignals();
   pw::Engine engine(eo);
   pw::resetProcessState();
@@ -414,6 +428,6 @@ int main(int argc, char** argv) {
   if (headless) return pw::runHeadless(engine, ro);
   std::vector<pw::ScriptedAction> actions;
   if (!ro.inputFile.empty() && !readInputScript(ro.inputFile, actions)) return 1;
-  int code = runWindow(engine, scene, frames, until, everyFrame, stats, processStart, actions);
+  int code = runWindow(engine, scene, frames, until, everyFrame, stats, processStart, actions, instance);
   return pw::stopSignal() ? 128 + pw::stopSignal() : code;
 }

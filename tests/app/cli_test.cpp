@@ -383,6 +383,78 @@ TEST_F(Cli, StopSignalsEndARunPromptlyAndCleanly) {
   }
 }
 
+// A process of its own with argv, its stderr in a file; the environment
+// changed as env(1) would ("NAME=value", or "-u NAME" to remove one).
+pid_t startProcess(std::vector<std::string> argv, const std::vector<std::string>& env, const std::string& err,
+                   int keepFd = -1) {
+  pid_t pid = fork();
+  if (pid != 0) return pid;
+  for (size_t i = 0; i < env.size(); ++i)
+    if (env[i] == "-u" && i + 1 < env.size())
+      unsetenv(env[++i].c_str());
+    else if (size_t eq = env[i].find('='); eq != std::string::npos)
+      setenv(env[i].substr(0, eq).c_str(), env[i].substr(eq + 1).c_str(), 1);
+  int in = ::open("/dev/null", O_RDONLY), out = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  dup2(in, 0);
+  dup2(out, 1);
+  dup2(out, 2);
+  if (keepFd >= 0) fcntl(keepFd, F_SETFD, 0);
+  std::vector<char*> args;
+  for (auto& a : argv) args.push_back(a.data());
+  args.push_back(nullptr);
+  execvp(args[0], args.data());
+  _exit(127);
+}
+
+int stopProcess(pid_t pid) {
+  kill(pid, SIGTERM);
+  int status = 0;
+  for (int waited = 0; waited < 100 && waitpid(pid, &status, WNOHANG) == 0; ++waited) usleep(50 * 1000);
+  if (waitpid(pid, &status, WNOHANG) == 0) {
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    return -1;
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// One window per user and display: a second start, which would share the
+// settings file and the painting draft, brings the first forward and ends
+// without touching either. Runs that end by themselves (tools) may overlap.
+TEST_F(Cli, ASecondStartOnTheSameDisplayBringsTheFirstForward) {
+  int fds[2];
+  ASSERT_EQ(pipe2(fds, O_CLOEXEC), 0);
+  pid_t xvfb =
+      startProcess({"Xvfb", "-displayfd", std::to_string(fds[1]), "-nolisten", "tcp", "-screen", "0", "640x400x24"}, {},
+                   file("xvfb.txt"), fds[1]);
+  ::close(fds[1]);
+  std::string number;
+  for (char ch; ::read(fds[0], &ch, 1) == 1 && ch != '\n';) number += ch;
+  ::close(fds[0]);
+  ASSERT_FALSE(number.empty()) << testutil::readFile(file("xvfb.txt"));
+  const std::string display = ":" + number;
+  const std::vector<std::string> env = {"-u", "SDL_VIDEODRIVER", "DISPLAY=" + display};
+  pid_t first =
+      startProcess({POLLYWICK_BINARY, "--windowed", "--verbose", "--settings", file("s.ini")}, env, file("first.txt"));
+  // Once the menu has started (it counts itself in the settings), start again.
+  for (int waited = 0; waited < 400 && !fs::exists(file("s.ini")); ++waited) usleep(50 * 1000);
+  Result second = run({"--windowed", "--settings", file("s2.ini")}, "-u SDL_VIDEODRIVER DISPLAY=" + display);
+  EXPECT_EQ(second.code, 0) << second.err;
+  EXPECT_NE(second.err.find("already running on this display"), std::string::npos) << second.err;
+  EXPECT_FALSE(fs::exists(file("s2.ini"))) << "the second start touched no settings";
+  Result tool =
+      run({"--windowed", "--frames", "2", "--settings", file("s3.ini")}, "-u SDL_VIDEODRIVER DISPLAY=" + display);
+  EXPECT_EQ(tool.code, 0) << tool.err;
+  EXPECT_TRUE(fs::exists(file("s3.ini"))) << "a bounded run is a run of its own";
+  for (int waited = 0; waited < 40; ++waited) {
+    if (testutil::readFile(file("first.txt")).find("brought to the front") != std::string::npos) break;
+    usleep(50 * 1000);
+  }
+  EXPECT_NE(testutil::readFile(file("first.txt")).find("brought to the front by another start"), std::string::npos);
+  EXPECT_EQ(stopProcess(first), 128 + SIGTERM) << testutil::readFile(file("first.txt"));
+  stopProcess(xvfb);
+}
+
 TEST_F(Cli, KioskModeIsAcceptedAndExplainedInTheHelp) {
   Result help = run({"--help"});
   ASSERT_EQ(help.code, 0);
