@@ -7,15 +7,15 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
 
-#include "engine/engine.h"
-#include "engine/paths.h"
-#include "engine/render.h"
+#include "engine/render/render.h"
+#include "engine/runner/engine.h"
+#include "pollywick/paths.h"
 #include "shell/GameHelper.h"
 
 struct BenchEngine {
@@ -35,6 +35,7 @@ struct BenchEngine {
     eo.seeded = true;
     eo.settingsPath = (dir / "settings.ini").string();
     eo.systemLanguage = "en";
+    eo.settleBackground = false;  // frames while a save runs are measured as a window has them
     engine = std::make_unique<pw::Engine>(eo);
     GameHelper::ResetStatics();
     if (!engine->init()) {

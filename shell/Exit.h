@@ -3,7 +3,7 @@
 #pragma once
 #include <string>
 
-#include "engine/script.h"
+#include "pollywick/script.h"
 
 class Exit : public pw::Script {
  public:
@@ -12,6 +12,6 @@ class Exit : public pw::Script {
   std::string sceneName;
   bool showIntestitial = false;
 
-  void Start() override;
+  void start() override;
   void onTouchExit();
 };

@@ -7,9 +7,9 @@
 #include <utility>
 #include <vector>
 
-#include "engine/platform.h"
-#include "engine/random.h"
-#include "engine/script.h"
+#include "pollywick/platform.h"
+#include "pollywick/random.h"
+#include "pollywick/script.h"
 
 namespace pw {
 class SceneObject;
@@ -24,7 +24,7 @@ class GameHelper : public pw::Script {
   pw::TextRef txtMoreGames;
   pw::TextRef txtShare;
 
-  void Start() override;
+  void start() override;
   static void openLinkRate();
   void openRate();
   void openLinkMarvolt();

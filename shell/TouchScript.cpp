@@ -1,7 +1,7 @@
-#include "shell/TouchScript.h"
+#include "TouchScript.h"
 
-#include "engine/input.h"
-#include "engine/process_state.h"
+#include "pollywick/input.h"
+#include "pollywick/process_state.h"
 
 TouchEvent TouchScript::OnTouchBegin;
 TouchEvent TouchScript::OnTouchMove;
@@ -33,7 +33,7 @@ void TouchEvent::raise(TouchEventData& d) const {
   for (const OnClickEvent& h : *snapshot) h(d);
 }
 
-void TouchScript::Update() {
+void TouchScript::update() {
   const pw::Input& in = pw::input();
   TouchEventData data;
   if (in.touchCount() < 1) return;

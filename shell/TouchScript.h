@@ -5,8 +5,8 @@
 #include <memory>
 #include <vector>
 
-#include "engine/math.h"
-#include "engine/script.h"
+#include "pollywick/math.h"
+#include "pollywick/script.h"
 
 // What every handler receives: the touch position in screen pixels and the
 // finger id. Valid during the call only.
@@ -55,7 +55,7 @@ class TouchScript : public pw::Script {
   static TouchEvent OnTouchBegin;
   static TouchEvent OnTouchMove;
   static TouchEvent OnTouchEnd;
-  void Update() override;
+  void update() override;
 
   // A game's three handlers, on when its object is enabled and off when it is
   // disabled.

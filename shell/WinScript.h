@@ -2,7 +2,7 @@
 // language and confetti on a win; after a few seconds, continue (play again)
 // and exit (back to the menu), each after an interstitial advert if one loaded.
 #pragma once
-#include "engine/script.h"
+#include "pollywick/script.h"
 
 namespace pw {
 class SceneObject;
@@ -23,10 +23,15 @@ class WinScript : public pw::Script {
   pw::TextRef txtExit;
   int _TIME = 5;
 
-  void OnEnable() override;
+  void onEnable() override;
   void clickContinue();
   void returnToMainMenu();
 
   pw::Routine showResultMenu(float wait);
   pw::Routine startParticles(float wait);
+  pw::Routine sayResult(float wait);
+
+  // When the voice comes in: as the win tune and the lose tune end.
+  static constexpr float kPraiseAfter = 1.4f;
+  static constexpr float kComfortAfter = 0.8f;
 };

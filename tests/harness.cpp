@@ -4,11 +4,11 @@
 
 #include <cstdlib>
 
-#include "engine/clock.h"
-#include "engine/headless.h"
-#include "engine/log.h"
-#include "engine/object.h"
-#include "engine/process_state.h"
+#include "engine/runner/headless.h"
+#include "pollywick/clock.h"
+#include "pollywick/log.h"
+#include "pollywick/object.h"
+#include "pollywick/process_state.h"
 
 namespace fs = std::filesystem;
 
@@ -72,6 +72,7 @@ bool Harness::tap(const std::string& path) {
   return ok;
 }
 bool Harness::press(const std::string& path) { return act("press", {path}); }
+bool Harness::resize(int width, int height) { return act("resize", {std::to_string(width), std::to_string(height)}); }
 bool Harness::release(const std::string& path) { return act("release", {path}); }
 bool Harness::call(const std::string& path, const std::string& method, const std::string& arg) {
   std::vector<std::string> args{path, method};

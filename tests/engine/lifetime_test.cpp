@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/api.h"
-#include "engine/object.h"
-#include "engine/scheduler.h"
-#include "engine/script.h"
-#include "engine/tween.h"
-#include "engine/ui.h"
+#include "engine/core/scheduler.h"
+#include "engine/core/tween.h"
+#include "pollywick/api.h"
+#include "pollywick/object.h"
+#include "pollywick/script.h"
+#include "pollywick/ui.h"
 #include "tests/harness.h"
 
 namespace {
@@ -96,9 +96,9 @@ TEST_F(Lifetime, ATweenStopsWithItsTargetOrWithTheScriptThatStartedIt) {
 }
 
 TEST_F(Lifetime, RoutinesAndDelayedCallsOfADestroyedObjectNeverRun) {
-  probe.StartCoroutine("waitThenNote", 0.5f);
-  probe.Invoke("later", 0.5f);
-  probe.InvokeRepeating("later", 0.25f, 0.25f);
+  probe.startCoroutine("waitThenNote", 0.5f);
+  probe.invoke("later", 0.5f);
+  probe.invokeRepeating("later", 0.25f, 0.25f);
   h.advance(0.125);
   pw::destroy(probe.self());
   h.advance(2);

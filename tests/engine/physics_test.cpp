@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/api.h"
-#include "engine/clock.h"
-#include "engine/engine.h"
-#include "engine/object.h"
-#include "engine/physics.h"
-#include "engine/script.h"
+#include "engine/physics/physics.h"
+#include "engine/runner/engine.h"
+#include "pollywick/api.h"
+#include "pollywick/clock.h"
+#include "pollywick/object.h"
+#include "pollywick/script.h"
 #include "tests/engine/util.h"
 #include "tests/harness.h"
 
@@ -20,8 +20,8 @@ struct PhysicsProbe : pw::Script {
   static std::vector<std::string> enters;
   static int fixedSteps;
   bool destroyOther = false;
-  void FixedUpdate() override { ++fixedSteps; }
-  void OnTriggerEnter2D(pw::SceneObject& other) override {
+  void fixedUpdate() override { ++fixedSteps; }
+  void onTriggerEnter2D(pw::SceneObject& other) override {
     // Positions must already be those after the step.
     bool touching = pw::Physics::isTouching(gameObject(), other);
     enters.push_back(gameObject().name() + "<" + other.name() + (touching ? " touching" : " apart"));
@@ -246,7 +246,7 @@ TEST(Physics, FixedStepsFiftyTimesASecondWhateverTheFrameRate) {
     auto* o = testutil::addObject(h.engine().root(), "Counter");
     testutil::addScript<PhysicsProbe>(*o, "PhysicsProbe");
     testutil::wake(*o);
-    h.engine().step(dt);  // Start runs in the first frame
+    h.engine().step(dt);  // start() runs in the first frame
     PhysicsProbe::fixedSteps = 0;
     int frames = static_cast<int>(std::lround(2.0 / dt));
     for (int i = 0; i < frames; ++i) h.engine().step(dt);

@@ -12,10 +12,10 @@
 #include <optional>
 #include <string>
 
-#include "engine/log.h"
-#include "engine/paths.h"
-#include "engine/platform.h"
-#include "engine/settings.h"
+#include "pollywick/log.h"
+#include "pollywick/paths.h"
+#include "pollywick/platform.h"
+#include "pollywick/settings.h"
 #include "tests/harness.h"
 
 namespace fs = std::filesystem;

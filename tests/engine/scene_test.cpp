@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "engine/api.h"
-#include "engine/clock.h"
-#include "engine/engine.h"
-#include "engine/object.h"
-#include "engine/scene.h"
-#include "engine/script.h"
-#include "engine/ui.h"
+#include "engine/runner/engine.h"
+#include "engine/scene/scene.h"
+#include "pollywick/api.h"
+#include "pollywick/clock.h"
+#include "pollywick/object.h"
+#include "pollywick/script.h"
+#include "pollywick/ui.h"
 #include "tests/engine/util.h"
 #include "tests/harness.h"
 
@@ -27,8 +27,8 @@ struct SceneProbe : pw::Script {
   pw::ObjectRef card;
   pw::Prefab* cardTemplate = nullptr;
   static std::vector<std::string> events;
-  void OnEnable() override { events.push_back("enable " + gameObject().path()); }
-  void OnDisable() override { events.push_back("disable " + gameObject().path()); }
+  void onEnable() override { events.push_back("enable " + gameObject().path()); }
+  void onDisable() override { events.push_back("disable " + gameObject().path()); }
   void bump(int n) { number += n; }
 };
 std::vector<std::string> SceneProbe::events;

@@ -21,9 +21,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/log.h"
-#include "engine/object.h"
-#include "engine/script.h"
+#include "pollywick/log.h"
+#include "pollywick/object.h"
+#include "pollywick/script.h"
 
 namespace testutil {
 
@@ -40,7 +40,7 @@ template <class T> T* addScript(pw::SceneObject& obj, const std::string& type) {
   return static_cast<T*>(obj.addScript(std::move(s)));
 }
 
-// Raises Awake and OnEnable as a freshly loaded scene would.
+// Raises awake and onEnable as a freshly loaded scene would.
 inline void wake(pw::SceneObject& obj) {
   obj.setActive(false);
   obj.setActive(true);

@@ -1,23 +1,23 @@
-#include "games/action/balloons/G6_contact_objects.h"
+#include "G6_contact_objects.h"
 
 #include <charconv>
 #include <string>
 
-#include "engine/api.h"
-#include "engine/log.h"
-#include "engine/object.h"
-#include "games/action/balloons/Game6_Globos.h"
+#include "Game6_Globos.h"
+#include "pollywick/api.h"
+#include "pollywick/log.h"
+#include "pollywick/object.h"
 
 Game6_Globos* G6_contact_objects::game() const {
   pw::SceneObject* o = scripGame6.get();
   return o ? o->script<Game6_Globos>() : nullptr;
 }
 
-void G6_contact_objects::Start() {
+void G6_contact_objects::start() {
   if (!game()) pw::log().error(gameObject().path() + ": field \"scripGame6\" names no object with Game6_Globos");
 }
 
-void G6_contact_objects::OnTriggerEnter2D(pw::SceneObject& other) {
+void G6_contact_objects::onTriggerEnter2D(pw::SceneObject& other) {
   // Only balloons carry a plain number as their name; anything else passes.
   const std::string& n = other.name();
   int number = 0;

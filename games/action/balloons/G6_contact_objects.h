@@ -1,7 +1,7 @@
 // The top edge balloons must not reach: a balloon entering it bursts into a
 // particle effect and is handed back to the game as escaped.
 #pragma once
-#include "engine/script.h"
+#include "pollywick/script.h"
 
 namespace pw {
 class SceneObject;
@@ -17,8 +17,8 @@ class G6_contact_objects : public pw::Script {
   // the game script; the script itself is taken from it at start-up.
   pw::ObjectRef scripGame6;
 
-  void Start() override;
-  void OnTriggerEnter2D(pw::SceneObject& other) override;
+  void start() override;
+  void onTriggerEnter2D(pw::SceneObject& other) override;
   // Looked up through the handle each time: the game's object may go first.
   Game6_Globos* game() const;
 };

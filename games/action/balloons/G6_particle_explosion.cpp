@@ -1,16 +1,16 @@
-#include "games/action/balloons/G6_particle_explosion.h"
+#include "G6_particle_explosion.h"
 
-#include "engine/api.h"
-#include "engine/object.h"
-#include "engine/particles.h"
+#include "pollywick/api.h"
+#include "pollywick/object.h"
+#include "pollywick/particles.h"
 
-void G6_particle_explosion::Start() {
+void G6_particle_explosion::start() {
   // The overlay emits while it plays: a brief play gives one puff.
   if (gameObject().particles) {
     gameObject().particles->play();
-    Invoke("stopEmitting", kPuff);
+    invoke("stopEmitting", kPuff);
   }
-  Invoke("destroyObject", kLifetime);
+  invoke("destroyObject", kLifetime);
 }
 
 void G6_particle_explosion::stopEmitting() {

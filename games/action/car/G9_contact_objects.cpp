@@ -1,22 +1,22 @@
-#include "games/action/car/G9_contact_objects.h"
+#include "G9_contact_objects.h"
 
 #include <charconv>
 #include <string>
 
-#include "engine/log.h"
-#include "engine/object.h"
-#include "games/action/car/Game9_Car.h"
+#include "Game9_Car.h"
+#include "pollywick/log.h"
+#include "pollywick/object.h"
 
 Game9_Car* G9_contact_objects::game() const {
   pw::SceneObject* o = scripGame.get();
   return o ? o->script<Game9_Car>() : nullptr;
 }
 
-void G9_contact_objects::Start() {
+void G9_contact_objects::start() {
   if (!game()) pw::log().error(gameObject().path() + ": field \"scripGame\" names no object with Game9_Car");
 }
 
-void G9_contact_objects::OnTriggerEnter2D(pw::SceneObject& other) {
+void G9_contact_objects::onTriggerEnter2D(pw::SceneObject& other) {
   // Road objects are named by their type; anything else passes by.
   const std::string& n = other.name();
   int tipo = 0;

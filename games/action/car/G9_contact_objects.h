@@ -1,7 +1,7 @@
 // On the player's car: whatever comes down the road and meets the car is
 // handed to the game by its type (its name) and taken off the road.
 #pragma once
-#include "engine/script.h"
+#include "pollywick/script.h"
 
 namespace pw {
 class SceneObject;
@@ -14,8 +14,8 @@ class G9_contact_objects : public pw::Script {
   // the game script; the script itself is taken from it when needed.
   pw::ObjectRef scripGame;
 
-  void Start() override;
-  void OnTriggerEnter2D(pw::SceneObject& other) override;
+  void start() override;
+  void onTriggerEnter2D(pw::SceneObject& other) override;
   // Looked up through the handle each time: the game's object may go first.
   Game9_Car* game() const;
 };

@@ -1,23 +1,23 @@
-#include "games/action/eggs/G5_contact_objects.h"
+#include "G5_contact_objects.h"
 
 #include <charconv>
 #include <string>
 
-#include "engine/api.h"
-#include "engine/log.h"
-#include "engine/object.h"
-#include "games/action/eggs/Game5_Eggs.h"
+#include "Game5_Eggs.h"
+#include "pollywick/api.h"
+#include "pollywick/log.h"
+#include "pollywick/object.h"
 
 Game5_Eggs* G5_contact_objects::game() const {
   pw::SceneObject* o = scripGame5.get();
   return o ? o->script<Game5_Eggs>() : nullptr;
 }
 
-void G5_contact_objects::Start() {
+void G5_contact_objects::start() {
   if (!game()) pw::log().error(gameObject().path() + ": field \"scripGame5\" names no object with Game5_Eggs");
 }
 
-void G5_contact_objects::OnTriggerEnter2D(pw::SceneObject& other) {
+void G5_contact_objects::onTriggerEnter2D(pw::SceneObject& other) {
   // Falling objects are named by their type; anything else is not caught.
   const std::string& n = other.name();
   int tipo = 0;

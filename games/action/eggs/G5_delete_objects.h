@@ -1,7 +1,7 @@
 // The removal zone below the screen: whatever falls into it is destroyed,
 // so nothing falls forever.
 #pragma once
-#include "engine/script.h"
+#include "pollywick/script.h"
 
 namespace pw {
 class SceneObject;
@@ -9,5 +9,5 @@ class SceneObject;
 
 class G5_delete_objects : public pw::Script {
  public:
-  void OnTriggerEnter2D(pw::SceneObject& other) override;
+  void onTriggerEnter2D(pw::SceneObject& other) override;
 };

@@ -3,7 +3,7 @@
 // the bar, stones and snakes take from it, and a snake stuns the character
 // for two seconds. A full bar opens the win layer.
 #pragma once
-#include "engine/script.h"
+#include "pollywick/script.h"
 
 namespace pw {
 struct Prefab;
@@ -36,8 +36,8 @@ class Game5_Eggs : public pw::Script {
   static constexpr float kStun = 2.f;
   static constexpr float kKeyStep = 50.f;
 
-  void Start() override;
-  void Update() override;
+  void start() override;
+  void update() override;
 
   void createObject();
   void tocadoObjeto(int tipo);

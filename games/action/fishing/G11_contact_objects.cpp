@@ -1,23 +1,23 @@
-#include "games/action/fishing/G11_contact_objects.h"
+#include "G11_contact_objects.h"
 
 #include <charconv>
 #include <string>
 
-#include "engine/api.h"
-#include "engine/log.h"
-#include "engine/object.h"
-#include "games/action/fishing/Game11_Fisherman.h"
+#include "Game11_Fisherman.h"
+#include "pollywick/api.h"
+#include "pollywick/log.h"
+#include "pollywick/object.h"
 
 Game11_Fisherman* G11_contact_objects::game() const {
   pw::SceneObject* o = scripGame.get();
   return o ? o->script<Game11_Fisherman>() : nullptr;
 }
 
-void G11_contact_objects::Start() {
+void G11_contact_objects::start() {
   if (!game()) pw::log().error(gameObject().path() + ": field \"scripGame\" names no object with Game11_Fisherman");
 }
 
-void G11_contact_objects::OnTriggerEnter2D(pw::SceneObject& other) {
+void G11_contact_objects::onTriggerEnter2D(pw::SceneObject& other) {
   pw::log().debug("Collide!!! ");
   // Swimmers carry their type as their name; anything else is not a catch.
   const std::string& n = other.name();

@@ -1,7 +1,7 @@
 // The hook: whatever swims into its trigger is handed to the game as a catch,
 // with the type its name carries.
 #pragma once
-#include "engine/script.h"
+#include "pollywick/script.h"
 
 namespace pw {
 class SceneObject;
@@ -13,7 +13,7 @@ class G11_contact_objects : public pw::Script {
   // Scene fields name objects: this one is the object that carries the game.
   pw::ObjectRef scripGame;
 
-  void Start() override;
-  void OnTriggerEnter2D(pw::SceneObject& other) override;
+  void start() override;
+  void onTriggerEnter2D(pw::SceneObject& other) override;
   Game11_Fisherman* game() const;
 };

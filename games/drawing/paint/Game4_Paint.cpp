@@ -1,27 +1,31 @@
-#include "games/drawing/paint/Game4_Paint.h"
+#include "Game4_Paint.h"
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 
-#include "engine/api.h"
-#include "engine/audio.h"
-#include "engine/clock.h"
-#include "engine/log.h"
-#include "engine/object.h"
-#include "engine/paint_canvas.h"
-#include "engine/paths.h"
-#include "engine/platform.h"
-#include "engine/ui.h"
-#include "shell/Language.h"
-#include "shell/TouchScript.h"
+#include "Language.h"
+#include "TouchScript.h"
+#include "pollywick/api.h"
+#include "pollywick/audio.h"
+#include "pollywick/clock.h"
+#include "pollywick/log.h"
+#include "pollywick/object.h"
+#include "pollywick/paint_canvas.h"
+#include "pollywick/paths.h"
+#include "pollywick/platform.h"
+#include "pollywick/ui.h"
 
 Game4_Paint::~Game4_Paint() = default;
 
-void Game4_Paint::Awake() { saver_ = std::make_unique<pw::PictureSave>(); }
+void Game4_Paint::awake() {
+  saver_ = std::make_unique<pw::PictureSave>();
+  drafts_ = std::make_unique<pw::DraftKeeper>(getDraftPath());
+}
 
-void Game4_Paint::OnEnable() { TouchScript::subscribe(this); }
+void Game4_Paint::onEnable() { TouchScript::subscribe(this); }
 
-void Game4_Paint::OnDisable() {
+void Game4_Paint::onDisable() {
   TouchScript::unsubscribe(this);
   // Leaving the scene or closing the app: the painting stays as a draft, and
   // a save under way is finished, not cut off.
@@ -29,7 +33,7 @@ void Game4_Paint::OnDisable() {
   if (saver_) saver_->wait();
 }
 
-void Game4_Paint::Start() {
+void Game4_Paint::start() {
   pw::SceneObject* c = pw::PaintCanvas::current();
   if (!c) {
     pw::log().error("PaintCanvas not assigned (" + gameObject().path() + ")");
@@ -40,10 +44,12 @@ void Game4_Paint::Start() {
   std::string error;
   if (!pw::loadDraft(getDraftPath(), draft, error)) {
     pw::log().warn("cannot read the painting draft " + getDraftPath() + ": " + error);
-  } else if (!draft.strokes.empty()) {
+  } else if (!draft.strokes.empty() || draft.base) {
     dropUnknownStamps(draft);
     c->paint->replace(std::move(draft));
   }
+  // A draft that came back flattened (one of an earlier version) is kept anew.
+  keptChanges_ = c->paint->flattened() > 0 ? 0 : c->paint->changes();
   draftRestored_ = true;
   if (!colores.empty()) onClickColor(0);
   onClickPincel(static_cast<int>(std::min<size_t>(1, anchos.empty() ? 0 : anchos.size() - 1)));
@@ -51,16 +57,28 @@ void Game4_Paint::Start() {
 
 pw::PaintCanvas* Game4_Paint::canvas() const { return paintCanvas ? paintCanvas->paint.get() : nullptr; }
 
+// Leaving: the draft is written before the scene goes.
 void Game4_Paint::keepDraft() {
   pw::PaintCanvas* c = canvas();
-  // Before Start has read the old draft, there is nothing of this visit to keep.
-  if (!c || !draftRestored_) return;
-  std::string error;
-  if (!pw::saveDraft(getDraftPath(), c->painting, error))
-    pw::log().error("cannot keep the painting draft " + getDraftPath() + ": " + error);
+  // Before start() has read the old draft, there is nothing of this visit to keep.
+  if (!c || !draftRestored_ || !drafts_) return;
+  if (c->changes() != keptChanges_) drafts_->keep(c->painting);
+  keptChanges_ = c->changes();
+  drafts_->flush();
+  std::string error = drafts_->takeError();
+  if (!error.empty()) pw::log().error("cannot keep the painting draft " + getDraftPath() + ": " + error);
 }
 
-void Game4_Paint::Update() {
+void Game4_Paint::update() {
+  // A finished stroke, a stamp, an undo or a clear: on the disk a moment later.
+  if (pw::PaintCanvas* c = canvas(); c && drafts_ && draftRestored_ && c->changes() != keptChanges_) {
+    keptChanges_ = c->changes();
+    drafts_->keep(c->painting);
+  }
+  if (drafts_) {
+    std::string error = drafts_->takeError();
+    if (!error.empty()) pw::log().error("cannot keep the painting draft " + getDraftPath() + ": " + error);
+  }
   if (holding_ >= 0) {
     holding_ += pw::gameTime().unscaledDeltaTime;
     if (anilloBorrar) anilloBorrar->fillAmount = std::min(1.f, holding_ / kHoldToClear);
@@ -80,7 +98,7 @@ void Game4_Paint::OnTouchBegin(TouchEventData& eventData) {
   if (!c || (panelSellos && panelSellos->activeInHierarchy())) return;
   if (c->touchBegin(*paintCanvas.object(), eventData.fingerId, eventData.position) && !c->stampPicture.empty() &&
       soundSello)
-    self()->audioPlayer().PlayOneShot(soundSello);
+    self()->audioPlayer().playOneShot(soundSello);
 }
 
 void Game4_Paint::OnTouchMove(TouchEventData& eventData) {
@@ -140,7 +158,7 @@ void Game4_Paint::onClickPincel(int i) {
 
 void Game4_Paint::onClickUndo() {
   pw::PaintCanvas* c = canvas();
-  if (c && c->undo() && soundUndo) self()->audioPlayer().PlayOneShot(soundUndo);
+  if (c && c->undo() && soundUndo) self()->audioPlayer().playOneShot(soundUndo);
 }
 
 void Game4_Paint::onDownBorrar() {
@@ -156,7 +174,7 @@ void Game4_Paint::borrarTodo() {
   pw::PaintCanvas* c = canvas();
   if (!c || c->blank()) return;
   c->clear();
-  if (soundClear) self()->audioPlayer().PlayOneShot(soundClear);
+  if (soundClear) self()->audioPlayer().playOneShot(soundClear);
 }
 
 // ---- Stamps ----------------------------------------------------------------
@@ -215,11 +233,9 @@ void Game4_Paint::dropUnknownStamps(pw::Painting& p) {
     return true;
   });
   if (unknown.empty()) return;
-  std::string path = getDraftPath(), aside = path + ".bad";
-  std::error_code ec;
-  std::filesystem::copy_file(path, aside, std::filesystem::copy_options::overwrite_existing, ec);
+  std::string path = getDraftPath(), aside = pw::setDraftAside(path, true);
   pw::log().warn("painting draft " + path + ": stamps that are not in the set left out: " + unknown +
-                 (ec ? "" : " (the draft as it was is kept as " + aside + ")"));
+                 (aside.empty() ? "" : " (the draft as it was is kept as " + aside + ")"));
 }
 
 // ---- Leaving and saving ---------------------------------------------------------
@@ -229,7 +245,7 @@ void Game4_Paint::onclickLoadMainMenu() { pw::requestScene("MainMenu"); }
 void Game4_Paint::onClickSave() {
   if (IS_SAVING_PHOTO) return;
   IS_SAVING_PHOTO = true;
-  StartCoroutine("savePhotoAndroid", 0);
+  startCoroutine("savePhotoAndroid", 0);
 }
 
 std::string Game4_Paint::getPhotoName() { return "picture_" + pw::platform().localTime("%Y-%m-%d_%H-%M-%S") + ".png"; }
@@ -243,7 +259,7 @@ std::string Game4_Paint::getDraftPath() { return pw::xdgDataHome() + "/pollywick
 // One routine for every build: the picture is drawn from the strokes at the
 // page's full resolution, encoded and written on its own thread into the
 // album under a name no other picture has; only Android then tells its media
-// scanner. A failure says so on screen and lets the child try again.
+// scanner. A failure says so to the parent and lets the child try again.
 pw::Routine Game4_Paint::savePhotoAndroid(float /*paintMode*/) {
   pw::PaintCanvas* c = canvas();
   if (!c || !saver_) {
@@ -257,6 +273,17 @@ pw::Routine Game4_Paint::savePhotoAndroid(float /*paintMode*/) {
     IS_SAVING_PHOTO = false;
     co_return;
   }
+  bool ok = false;
+  std::string path, error;
+  while (!saver_->finished(ok, path, error)) co_await pw::next_frame();
+  if (!ok) {
+    pw::log().error("cannot save the picture: " + error);
+    pw::platform().toast(Language::pick(Texts::kPictureNotSaved), 4);
+    saveFailed();
+    IS_SAVING_PHOTO = false;
+    co_return;
+  }
+  // The shutter and the flash once the picture is safely written, not before.
   if (flash) {
     flash->setActive(true);
     tweenValue(
@@ -268,25 +295,32 @@ pw::Routine Game4_Paint::savePhotoAndroid(float /*paintMode*/) {
           if (f) f->setActive(false);
         });
   }
-  if (soundSave) self()->audioPlayer().PlayOneShot(soundSave);
-  bool ok = false;
-  std::string path, error;
-  while (!saver_->finished(ok, path, error)) co_await pw::next_frame();
-  if (ok) {
-    pw::log().debug("Path:" + path);
-    pw::platform().toast(Language::pick(Texts::kPictureSaved));
-    if (pw::AndroidBridge* a = pw::platform().android()) {
-      int uri = a->newObject("android.net.Uri");
-      a->call(uri, "parse", {{"file://" + path, 0}});
-      int intent = a->newObject("android.content.Intent");
-      a->call(intent, "<init>", {{"android.intent.action.MEDIA_SCANNER_SCAN_FILE", 0}, {"", uri}});
-      a->call(a->currentActivity(), "sendBroadcast", {{"", intent}});
-    }
-  } else {
-    pw::log().error("cannot save the picture: " + error);
-    pw::platform().toast(Language::pick(Texts::kPictureNotSaved), 4);
+  if (soundSave) self()->audioPlayer().playOneShot(soundSave);
+  pw::log().debug("Path:" + path);
+  pw::platform().toast(Language::pick(Texts::kPictureSaved));
+  if (pw::AndroidBridge* a = pw::platform().android()) {
+    int uri = a->newObject("android.net.Uri");
+    a->call(uri, "parse", {{"file://" + path, 0}});
+    int intent = a->newObject("android.content.Intent");
+    a->call(intent, "<init>", {{"android.intent.action.MEDIA_SCANNER_SCAN_FILE", 0}, {"", uri}});
+    a->call(a->currentActivity(), "sendBroadcast", {{"", intent}});
   }
   IS_SAVING_PHOTO = false;
+}
+
+// Gentle and wordless for the child: the button shakes its head with a soft
+// sound; the toast's words are for the parent.
+void Game4_Paint::saveFailed() {
+  if (soundSaveFailed) self()->audioPlayer().playOneShot(soundSaveFailed);
+  if (!botonGuardar) return;
+  tweenValue(
+      botonGuardar, "shake", 0, 1, 0.5f, pw::Ease::Linear,
+      [b = botonGuardar](float t) {
+        if (b) b->setLocalRotation(14.f * (1 - t) * std::sin(t * 6.2832f * 3));
+      },
+      [b = botonGuardar] {
+        if (b) b->setLocalRotation(0);
+      });
 }
 
 pw::Routine Game4_Paint::savePhotoMac(float paintMode) { return savePhotoAndroid(paintMode); }
@@ -314,6 +348,8 @@ static const bool registered = pw::ScriptClass<Game4_Paint>("Game4_Paint")
                                    .field("soundSave", &Game4_Paint::soundSave)
                                    .field("soundClear", &Game4_Paint::soundClear)
                                    .field("soundUndo", &Game4_Paint::soundUndo)
+                                   .field("botonGuardar", &Game4_Paint::botonGuardar)
+                                   .field("soundSaveFailed", &Game4_Paint::soundSaveFailed)
                                    .method("onclickLoadMainMenu", &Game4_Paint::onclickLoadMainMenu)
                                    .method("onClickSave", &Game4_Paint::onClickSave)
                                    .method("onClickColor", &Game4_Paint::onClickColor)

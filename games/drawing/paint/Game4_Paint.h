@@ -1,19 +1,20 @@
 // Free painting: the canvas takes the fingers on the page; around it the
 // palette, the eraser, three brush sizes, stamps of the word pictures, undo,
 // a clear that is held for a moment, the house button, and the save into the
-// Pictures folder. The
-// painting is kept as a draft whenever the scene goes and comes back with it.
+// Pictures folder. The painting is kept as a draft a moment after every
+// stroke, so it comes back after the scene or the app has gone, however.
 #pragma once
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "engine/script.h"
+#include "pollywick/script.h"
 
 namespace pw {
 class PaintCanvas;
 struct Painting;
 class PictureSave;
+class DraftKeeper;
 class AudioClip;
 }  // namespace pw
 struct TouchEventData;
@@ -48,15 +49,19 @@ class Game4_Paint : public pw::Script {
   pw::AudioClip* soundSave = nullptr;
   pw::AudioClip* soundClear = nullptr;
   pw::AudioClip* soundUndo = nullptr;
+  // A save that failed: the save button shakes with this soft sound; the
+  // words are for the parent.
+  pw::ObjectRef botonGuardar;
+  pw::AudioClip* soundSaveFailed = nullptr;
 
   // How long the clear button must be held: a tap, or two, never clears.
   static constexpr float kHoldToClear = 1.2f;
 
-  void Awake() override;
-  void OnEnable() override;
-  void OnDisable() override;
-  void Start() override;
-  void Update() override;
+  void awake() override;
+  void onEnable() override;
+  void onDisable() override;
+  void start() override;
+  void update() override;
 
   void onclickLoadMainMenu();
   void onClickSave();
@@ -90,10 +95,13 @@ class Game4_Paint : public pw::Script {
  private:
   pw::PaintCanvas* canvas() const;
   void keepDraft();
+  void saveFailed();
   void mark(pw::ObjectRef marker, pw::ObjectRef on);
   void backToPainting();
   void dropUnknownStamps(pw::Painting& p);
   std::unique_ptr<pw::PictureSave> saver_;
-  float holding_ = -1;  // seconds the clear button has been held, -1 when not
+  std::unique_ptr<pw::DraftKeeper> drafts_;
+  uint64_t keptChanges_ = 0;  // the canvas's change count the draft has
+  float holding_ = -1;        // seconds the clear button has been held, -1 when not
   bool draftRestored_ = false;
 };

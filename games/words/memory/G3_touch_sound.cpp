@@ -1,13 +1,13 @@
-#include "games/words/memory/G3_touch_sound.h"
+#include "G3_touch_sound.h"
 
 #include <memory>
 
-#include "engine/audio.h"
-#include "engine/object.h"
+#include "pollywick/audio.h"
+#include "pollywick/object.h"
 
 void G3_touch_sound::play() {
   if (!sound) return;
-  gameObject().audioPlayer().PlayOneShot(sound, volume);
+  gameObject().audioPlayer().playOneShot(sound, volume);
 }
 
 static const bool registered = pw::ScriptClass<G3_touch_sound>("G3_touch_sound")

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/script.h"
+#include "pollywick/script.h"
 
 namespace pw {
 class SceneObject;
@@ -35,7 +35,7 @@ class Game3_Memory : public pw::Script {
   pw::AudioClip* soundFallo = nullptr;
   pw::PlayerRef audioSrc;
 
-  void Start() override;
+  void start() override;
   void init(int SIZE);
   void createBoard();
   void onClickCarta(int numCarta);

@@ -9,16 +9,16 @@
 #include <string>
 #include <vector>
 
-#include "engine/animator.h"
-#include "engine/body.h"
-#include "engine/input.h"
-#include "engine/log.h"
-#include "engine/object.h"
-#include "engine/physics.h"
-#include "engine/tween.h"
-#include "engine/ui.h"
+#include "engine/core/tween.h"
+#include "engine/physics/physics.h"
 #include "games/action/fishing/G11_contact_objects.h"
 #include "games/action/fishing/Game11_Fisherman.h"
+#include "pollywick/animator.h"
+#include "pollywick/body.h"
+#include "pollywick/input.h"
+#include "pollywick/log.h"
+#include "pollywick/object.h"
+#include "pollywick/ui.h"
 #include "shell/GameHelper.h"
 #include "tests/harness.h"
 
@@ -130,7 +130,7 @@ TEST(Fishing, TheLineStepsAndItsEnds) {
     p.game->canya->layout()->sizeDelta = {1, c.from};
     p.game->canya->applyLayout();
     p.game->TOUCHED_SCREEN = c.touched;
-    p.game->Update();
+    p.game->update();
     EXPECT_FLOAT_EQ(p.line(), c.to);
     EXPECT_FLOAT_EQ(p.game->canya->size().x, 1);
     // The hook hangs at the end of the line.
@@ -323,7 +323,7 @@ TEST(Fishing, AnObjectTouchingTheHookTwiceCountsOnce) {
     EXPECT_FALSE(fish->collider->enabled) << "out of play at once";
     // A second entry, as a fish flying back past the hook would make.
     auto* contact = p.hook()->script<G11_contact_objects>();
-    contact->OnTriggerEnter2D(*fish);
+    contact->onTriggerEnter2D(*fish);
     p.game->tocadoObjeto(3, fish);
     run(1);
     EXPECT_NEAR(p.fill(), 0.1f, 1e-6f);
@@ -332,7 +332,7 @@ TEST(Fishing, AnObjectTouchingTheHookTwiceCountsOnce) {
     // Something that is not a swimmer passes the hook unnoticed.
     pw::SceneObject* stray = p.spawn();
     stray->setName("Stray");
-    contact->OnTriggerEnter2D(*stray);
+    contact->onTriggerEnter2D(*stray);
     EXPECT_FALSE(p.game->caught(stray));
   }
 }

@@ -1,0 +1,118 @@
+// Platform services: system language, links, quitting, keeping the screen
+// awake, and the services a desktop cannot really have (adverts), behind
+// interfaces with a desktop implementation that does the sensible thing.
+#pragma once
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace pw {
+
+// ---- Adverts --------------------------------------------------------------
+struct AdRequest {};  // built with no options: no consent flag, no targeting
+
+class InterstitialAd {
+ public:
+  virtual ~InterstitialAd() = default;
+  virtual void loadAd(const AdRequest& request) = 0;
+  virtual bool isLoaded() const = 0;
+  virtual void show() = 0;
+};
+
+class AdvertsService {
+ public:
+  virtual ~AdvertsService() = default;
+  virtual void initialize(std::function<void()> onComplete) = 0;
+  virtual std::unique_ptr<InterstitialAd> createInterstitial(const std::string& unitId) = 0;
+  // False where no advert can ever show, so asking for consent means nothing.
+  virtual bool canEverShow() const { return true; }
+};
+
+// The desktop build is offline: it initialises and never loads an advert.
+class OfflineAdverts : public AdvertsService {
+ public:
+  void initialize(std::function<void()> onComplete) override;
+  std::unique_ptr<InterstitialAd> createInterstitial(const std::string& unitId) override;
+  bool canEverShow() const override { return false; }
+};
+
+// ---- The Android bridge -----------------------------------------------------
+// The small part of a bridge to Android classes that sharing needs: objects by
+// handle, static string fields, and calls with string or object arguments.
+// Only an Android build has one; tests use a recording double.
+struct BridgeArg {
+  std::string text;
+  int object = 0;  // non-zero: a handle instead of a string
+};
+
+class AndroidBridge {
+ public:
+  virtual ~AndroidBridge() = default;
+  virtual int newObject(const std::string& className) = 0;
+  virtual std::string staticString(const std::string& className, const std::string& field) = 0;
+  virtual void call(int object, const std::string& method, const std::vector<BridgeArg>& args) = 0;
+  virtual int currentActivity() = 0;
+};
+
+// ---- Language -------------------------------------------------------------
+// Two-letter code of the user's language from LANGUAGE, LC_ALL, LC_MESSAGES
+// and LANG, in that order; "en" when none says.
+std::string detectSystemLanguage();
+
+// ---- The platform -----------------------------------------------------------
+class Platform {
+ public:
+  Platform();
+  ~Platform();
+
+  std::string systemLanguage = "en";
+  bool headless = true;
+  bool kiosk = false;  // a classroom kiosk: the parents' page offers no way out
+
+  AdvertsService& adverts() { return *adverts_; }
+  void setAdverts(std::unique_ptr<AdvertsService> a) { adverts_ = std::move(a); }
+  AndroidBridge* android() { return android_.get(); }
+  void setAndroid(std::unique_ptr<AndroidBridge> b) { android_ = std::move(b); }
+
+  // The desktop's stand-in for a share sheet.
+  void copyToClipboard(const std::string& text);
+  const std::string& clipboard() const { return clipboard_; }
+  // A short message over everything, gone after a few seconds.
+  void toast(const std::string& text, float seconds = 3.f);
+  const std::string& toastText() const { return toast_; }
+  float toastLeft() const { return toastLeft_; }
+  void tick(float dt);
+
+  // Opens a web link in the user's browser, never through a shell. Only
+  // http and https are opened; headless runs record the link and open nothing.
+  bool openURL(const std::string& url);
+  const std::vector<std::string>& openedLinks() const { return opened_; }
+
+  void quit() { quitRequested_ = true; }
+  bool quitRequested() const { return quitRequested_; }
+  void keepScreenOn(bool on);
+  bool screenKeptOn() const { return screenOn_; }
+  bool isEditor() const { return false; }
+
+  // The local wall clock, formatted with strftime; tests may set the clock
+  // (seconds since the epoch) to cross a second on purpose.
+  std::string localTime(const char* format) const;
+  void setClock(std::function<long long()> c) { clock_ = std::move(c); }
+  void reset();
+
+ private:
+  std::unique_ptr<AdvertsService> adverts_;
+  std::unique_ptr<AndroidBridge> android_;
+  std::string clipboard_;
+  std::function<long long()> clock_;
+  std::string toast_;
+  float toastLeft_ = 0;
+  std::vector<std::string> opened_;
+  bool quitRequested_ = false;
+  bool screenOn_ = false;
+};
+
+Platform& platform();
+
+}  // namespace pw
