@@ -17,6 +17,7 @@
 #include "engine/platform/files.h"
 #include "engine/render/gl_probe.h"
 #include "pollywick/log.h"
+#include "pollywick/port.h"
 #include "pollywick/paths.h"
 
 namespace pw {
@@ -95,6 +96,7 @@ void rememberGl(const std::string& name) {
 }  // namespace
 
 void Renderer::lookAtGl(RenderMode mode) {
+  if (!port::kChildProcesses) return;  // init then looks at GL itself
   if (mode != RenderMode::Auto || probe_ || probedNow_ || !rememberedGl().empty()) return;
   probe_ = std::make_unique<GlProbe>();
   probe_->start();  // one that cannot start answers why at once
