@@ -5,7 +5,8 @@
 
 namespace pw {
 
-// Debug lines are capped so a game that logs every frame cannot grow without bound.
+// Debug lines and problems are capped so a game that logs every frame cannot
+// grow without bound (what is printed is not).
 constexpr size_t kMaxDebugLines = 20000;
 
 std::string validUtf8(std::string_view text) {
@@ -47,12 +48,12 @@ void Log::debug(const std::string& line) {
 }
 void Log::warn(const std::string& line) {
   const std::string text = validUtf8(line);
-  problems_.push_back("warning: " + text);
+  if (problems_.size() < kMaxDebugLines) problems_.push_back("warning: " + text);
   std::fprintf(stderr, "pollywick: warning: %s\n", text.c_str());
 }
 void Log::error(const std::string& line) {
   const std::string text = validUtf8(line);
-  problems_.push_back("error: " + text);
+  if (problems_.size() < kMaxDebugLines) problems_.push_back("error: " + text);
   std::fprintf(stderr, "pollywick: error: %s\n", text.c_str());
 }
 void Log::warnOnce(const std::string& key, const std::string& line) {

@@ -17,8 +17,8 @@
 #include "engine/platform/files.h"
 #include "engine/render/gl_probe.h"
 #include "pollywick/log.h"
-#include "pollywick/port.h"
 #include "pollywick/paths.h"
+#include "pollywick/port.h"
 
 namespace pw {
 

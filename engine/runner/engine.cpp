@@ -1,6 +1,9 @@
 #include "engine/runner/engine.h"
 
 #include <SDL.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <SDL_image.h>
 #include <SDL_ttf.h>
 
@@ -234,6 +237,11 @@ bool Engine::loadScene(const std::string& name, std::string* error) {
     return false;
   }
   unloadScene();
+#ifdef __GLIBC__
+  // What the old scene freed, on whichever thread's arena, goes back to the
+  // system: otherwise a long session keeps its highest mark for good.
+  malloc_trim(0);
+#endif
   root_ = std::move(fresh);
   data_ = std::move(nd);
   fixedAccumulator_ = 0;

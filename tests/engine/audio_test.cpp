@@ -300,6 +300,36 @@ TEST(Audio, PlayedClipsKeepTheDeviceFormatWithinABudget) {
   EXPECT_TRUE(player.isPlaying()) << "given up, and made again";
 }
 
+// A long session meets every word and number of three languages: what stays
+// decoded is held to a budget, the clips asked for least lately given up
+// first, and any of them plays again when asked.
+TEST(Audio, DecodedClipsStayWithinABudgetOverALongSession) {
+  Harness h;
+  pw::audio().close();
+  ASSERT_TRUE(pw::audio().open(false));
+  std::vector<pw::AudioClip*> all;
+  for (int language = 1; language <= 3; ++language) {
+    for (pw::AudioClip* c : pw::audio().loadAll(spokenWords(language, 137))) all.push_back(c);
+    std::vector<std::string> numbers;
+    for (int n = 1; n <= 100; ++n)
+      numbers.push_back("numeros/" + std::to_string(language) + "/translate_tts." + std::to_string(n));
+    for (pw::AudioClip* c : pw::audio().loadAll(numbers)) all.push_back(c);
+    pw::audio().finishDecoding();
+    h.advance(1.0 / 64);
+  }
+  size_t held = 0, everything = 0;
+  for (pw::AudioClip* c : all) held += c->bytes();
+  EXPECT_LE(held, (24u << 20) + (1u << 20));
+  EXPECT_TRUE(all.back()->decoded()) << "the latest are kept";
+  EXPECT_FALSE(all.front()->decoded()) << "the oldest went first";
+  pw::AudioPlayer player;
+  player.playOneShot(all.front());
+  EXPECT_TRUE(player.isPlaying()) << "decoded again when asked";
+  for (pw::AudioClip* c : all) everything += c->length() > 0;
+  EXPECT_EQ(everything, all.size());
+  EXPECT_TRUE(pw::log().problems().empty());
+}
+
 TEST(Audio, OneShotsAreRecordedWithGameTimeClipAndVolume) {
   Harness h;
   pw::AudioPlayer player;
