@@ -1,0 +1,118 @@
+#include "engine/render_cache.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+
+namespace pw::render {
+
+void TextureCache::beginFrame(long frame) {
+  if (missed_) ++missedFrames_;
+  missed_ = false;
+  frame_ = frame;
+}
+
+CacheId TextureCache::find(const std::string& key) {
+  auto it = byKey_.find(key);
+  if (it == byKey_.end()) {
+    missed_ = true;
+    return 0;
+  }
+  entries_.at(it->second).lastUsed = frame_;
+  return it->second;
+}
+
+SDL_Texture* TextureCache::texture(CacheId id) const {
+  auto it = entries_.find(id);
+  return it == entries_.end() ? nullptr : it->second.tex;
+}
+
+CacheId TextureCache::add(const std::string& key, SDL_Texture* t, size_t bytes, CacheId source,
+                          std::unique_ptr<CacheExtra> extra) {
+  drop(key);
+  const CacheId id = next_++;
+  Entry& e = entries_[id];
+  e.key = key;
+  e.tex = t;
+  e.extra = std::move(extra);
+  e.bytes = bytes;
+  e.lastUsed = frame_;
+  auto from = entries_.find(source);
+  if (from != entries_.end()) {
+    e.source = source;
+    from->second.made.push_back(id);
+  }
+  byKey_[key] = id;
+  bytes_ += bytes;
+  peak_ = std::max(peak_, bytes_);
+  return id;
+}
+
+void TextureCache::free(Entry& e) {
+  if (e.tex) SDL_DestroyTexture(e.tex);
+  e.tex = nullptr;
+  e.extra.reset();
+  bytes_ -= e.bytes;
+}
+
+void TextureCache::drop(CacheId id) {
+  auto it = entries_.find(id);
+  if (it == entries_.end()) return;
+  // Copies first: each holds its source's id, not the source.
+  const std::vector<CacheId> made = std::move(it->second.made);
+  for (CacheId m : made) drop(m);
+  it = entries_.find(id);
+  Entry& e = it->second;
+  if (auto from = entries_.find(e.source); from != entries_.end()) std::erase(from->second.made, id);
+  byKey_.erase(e.key);
+  free(e);
+  entries_.erase(it);
+}
+
+void TextureCache::clear() {
+  for (auto& [id, e] : entries_) free(e);
+  entries_.clear();
+  byKey_.clear();
+  looks_.clear();
+}
+
+bool TextureCache::room(size_t bytes) {
+  if (budget_ == 0 || bytes_ + bytes <= budget_) return true;
+  if (bytes > budget_) return false;
+  // The longest unused first, never what this frame drew.
+  std::vector<std::pair<long, CacheId>> old;
+  for (auto& [id, e] : entries_)
+    if (e.lastUsed < frame_) old.push_back({e.lastUsed, id});
+  std::sort(old.begin(), old.end());
+  for (auto [used, id] : old) {
+    if (bytes_ + bytes <= budget_) break;
+    drop(id);
+  }
+  return bytes_ + bytes <= budget_;
+}
+
+void TextureCache::trim() {
+  std::vector<CacheId> gone;
+  for (auto& [id, e] : entries_)
+    if (frame_ - e.lastUsed > kUnusedFrames) gone.push_back(id);
+  for (CacheId id : gone) drop(id);
+  room(0);
+  std::erase_if(looks_, [&](const auto& kv) { return frame_ - kv.second.last > kUnusedFrames * 5; });
+}
+
+bool TextureCache::held(const std::string& look) {
+  Look& l = looks_[look];
+  if (l.last != frame_) {
+    l.before = l.last;
+    l.last = frame_;
+  }
+  return l.before >= 0 && l.before == frame_ - 1;
+}
+
+bool TextureCache::seenBefore(const std::string& look) const {
+  auto it = looks_.find(look);
+  if (it == looks_.end()) return false;
+  return it->second.last < frame_ ? it->second.last >= 0 : it->second.before >= 0;
+}
+
+}  // namespace pw::render
