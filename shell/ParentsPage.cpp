@@ -1,21 +1,21 @@
-#include "shell/ParentsPage.h"
+#include "ParentsPage.h"
 
 #include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <sstream>
 
-#include "engine/api.h"
-#include "engine/audio.h"
-#include "engine/input.h"
-#include "engine/log.h"
-#include "engine/object.h"
-#include "engine/paths.h"
-#include "engine/platform.h"
-#include "engine/ui.h"
-#include "shell/GameHelper.h"
-#include "shell/Language.h"
-#include "shell/TouchScript.h"
+#include "GameHelper.h"
+#include "Language.h"
+#include "TouchScript.h"
+#include "pollywick/api.h"
+#include "pollywick/audio.h"
+#include "pollywick/input.h"
+#include "pollywick/log.h"
+#include "pollywick/object.h"
+#include "pollywick/paths.h"
+#include "pollywick/platform.h"
+#include "pollywick/ui.h"
 
 void LocalizedText::Start() {
   if (!gameObject().text) return;

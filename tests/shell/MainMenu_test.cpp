@@ -5,10 +5,10 @@
 
 #include <fstream>
 
-#include "engine/object.h"
-#include "engine/platform.h"
-#include "engine/settings.h"
-#include "engine/ui.h"
+#include "pollywick/object.h"
+#include "pollywick/platform.h"
+#include "pollywick/settings.h"
+#include "pollywick/ui.h"
 #include "shell/GameHelper.h"
 #include "shell/MainMenu.h"
 #include "tests/harness.h"

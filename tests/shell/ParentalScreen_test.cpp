@@ -5,13 +5,13 @@
 #include <filesystem>
 #include <sstream>
 
-#include "engine/audio.h"
-#include "engine/input.h"
-#include "engine/object.h"
-#include "engine/paths.h"
-#include "engine/platform.h"
-#include "engine/settings.h"
-#include "engine/ui.h"
+#include "pollywick/audio.h"
+#include "pollywick/input.h"
+#include "pollywick/object.h"
+#include "pollywick/paths.h"
+#include "pollywick/platform.h"
+#include "pollywick/settings.h"
+#include "pollywick/ui.h"
 #include "shell/GameHelper.h"
 #include "shell/Links.h"
 #include "shell/ParentsPage.h"

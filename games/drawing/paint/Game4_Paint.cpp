@@ -1,20 +1,20 @@
-#include "games/drawing/paint/Game4_Paint.h"
+#include "Game4_Paint.h"
 
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
 
-#include "engine/api.h"
-#include "engine/audio.h"
-#include "engine/clock.h"
-#include "engine/log.h"
-#include "engine/object.h"
-#include "engine/paint_canvas.h"
-#include "engine/paths.h"
-#include "engine/platform.h"
-#include "engine/ui.h"
-#include "shell/Language.h"
-#include "shell/TouchScript.h"
+#include "Language.h"
+#include "TouchScript.h"
+#include "pollywick/api.h"
+#include "pollywick/audio.h"
+#include "pollywick/clock.h"
+#include "pollywick/log.h"
+#include "pollywick/object.h"
+#include "pollywick/paint_canvas.h"
+#include "pollywick/paths.h"
+#include "pollywick/platform.h"
+#include "pollywick/ui.h"
 
 Game4_Paint::~Game4_Paint() = default;
 
@@ -233,11 +233,9 @@ void Game4_Paint::dropUnknownStamps(pw::Painting& p) {
     return true;
   });
   if (unknown.empty()) return;
-  std::string path = getDraftPath(), aside = path + ".bad";
-  std::error_code ec;
-  std::filesystem::copy_file(path, aside, std::filesystem::copy_options::overwrite_existing, ec);
+  std::string path = getDraftPath(), aside = pw::setDraftAside(path, true);
   pw::log().warn("painting draft " + path + ": stamps that are not in the set left out: " + unknown +
-                 (ec ? "" : " (the draft as it was is kept as " + aside + ")"));
+                 (aside.empty() ? "" : " (the draft as it was is kept as " + aside + ")"));
 }
 
 // ---- Leaving and saving ---------------------------------------------------------

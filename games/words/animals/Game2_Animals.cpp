@@ -1,13 +1,13 @@
-#include "games/words/animals/Game2_Animals.h"
+#include "Game2_Animals.h"
 
 #include <memory>
 
+#include "GameHelper.h"
 #include "animal_table.inc"
-#include "engine/audio.h"
-#include "engine/object.h"
-#include "engine/ui.h"
-#include "games/words/wordlist/WordList.h"
-#include "shell/GameHelper.h"
+#include "pollywick/audio.h"
+#include "pollywick/object.h"
+#include "pollywick/ui.h"
+#include "words/wordlist/WordList.h"
 
 Game2_Animals::Game2_Animals() {
   _TOTAL_ELEMENTS = kAnimalCount;

@@ -10,13 +10,13 @@
 #include <map>
 #include <string>
 
-#include "engine/api.h"
-#include "engine/input.h"
-#include "engine/log.h"
-#include "engine/object.h"
-#include "engine/physics.h"
-#include "engine/ui.h"
+#include "engine/physics/physics.h"
 #include "games/action/eggs/Game5_Eggs.h"
+#include "pollywick/api.h"
+#include "pollywick/input.h"
+#include "pollywick/log.h"
+#include "pollywick/object.h"
+#include "pollywick/ui.h"
 #include "shell/GameHelper.h"
 #include "tests/harness.h"
 

@@ -18,15 +18,14 @@
 #include <thread>
 
 #include <nlohmann/json.hpp>
-
-#include "engine/audio.h"
-#include "engine/input.h"
-#include "engine/log.h"
-#include "engine/object.h"
-#include "engine/paint_canvas.h"
-#include "engine/platform.h"
-#include "engine/ui.h"
 #include "games/drawing/paint/Game4_Paint.h"
+#include "pollywick/audio.h"
+#include "pollywick/input.h"
+#include "pollywick/log.h"
+#include "pollywick/object.h"
+#include "pollywick/paint_canvas.h"
+#include "pollywick/platform.h"
+#include "pollywick/ui.h"
 #include "tests/engine/util.h"
 #include "tests/harness.h"
 
@@ -389,6 +388,36 @@ TEST_F(Paint, ABadDraftIsSetAsideAndThePageStartsBlank) {
   EXPECT_TRUE(fs::exists(draft().string() + ".bad"));
 }
 
+// A draft that no longer reads is set aside with the page it names, and the
+// next draft kept does not take that page away.
+TEST_F(Paint, ABadDraftIsSetAsideWithItsPage) {
+  pw::Painting page;
+  for (int i = 0; i < 60; ++i) {
+    pw::Stroke s;
+    s.color = {1, 0, 0, 1};
+    s.points = {{100.f + static_cast<float>(i) * 28, 200}, {100.f + static_cast<float>(i) * 28, 800}};
+    page.strokes.push_back(std::move(s));
+  }
+  canvas().replace(std::move(page));
+  h->frame();
+  h.reset();
+  std::vector<fs::path> bases;
+  for (auto& e : fs::directory_iterator(draft().parent_path()))
+    if (e.path().filename().string().starts_with("painting-draft-base-")) bases.push_back(e.path());
+  ASSERT_EQ(bases.size(), 1u);
+  std::ifstream in(bases[0], std::ios::binary);
+  std::string pageBytes(std::istreambuf_iterator<char>(in), {});
+  std::ofstream(draft(), std::ios::trunc) << "{\"painting\": 2, \"base\": ";
+  h = std::make_unique<Harness>("Game4_Paint");
+  start();
+  EXPECT_TRUE(canvas().blank());
+  stroke(0, {{200, 900}, {1700, 900}});
+  h->frame();
+  EXPECT_TRUE(fs::exists(draft().string() + ".bad"));
+  std::ifstream kept(bases[0].string() + ".bad", std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), pageBytes);
+}
+
 // A desktop's logout or timeout(1) ends the app with SIGTERM: the painting is kept.
 TEST_F(Paint, ThePaintingIsKeptWhenTheAppIsStoppedBySignal) {
   h.reset();
@@ -419,10 +448,10 @@ TEST_F(Paint, SavesInAHeadlessScriptEndAtAFixedTime) {
     SCOPED_TRACE(run);
     fs::remove_all(album());
     std::string dump = (dir / "dump.json").string();
-    testutil::Ran r = testutil::runProgram({POLLYWICK_BINARY, "--headless", "--scene", "Game4_Paint", "--seconds",
-                                            "1.6", "--input", input, "--settings", (dir / "s.ini").string(),
-                                            "--dump", dump},
-                                           dir.string());
+    testutil::Ran r =
+        testutil::runProgram({POLLYWICK_BINARY, "--headless", "--scene", "Game4_Paint", "--seconds", "1.6", "--input",
+                              input, "--settings", (dir / "s.ini").string(), "--dump", dump},
+                             dir.string());
     ASSERT_EQ(r.code, 0) << r.err;
     nlohmann::json d = nlohmann::json::parse(testutil::readFile(dump));
     int saved = 0;
@@ -534,8 +563,8 @@ TEST_F(Paint, ADraftOfAnEarlierVersionStillOpens) {
   fs::create_directories(draft().parent_path());
   std::string text = "{\"painting\":1,\"width\":1920,\"height\":1080,\"paper\":[1,1,1,1],\"strokes\":[";
   for (int i = 0; i < 60; ++i)
-    text += std::string(i ? "," : "") + "{\"color\":[1,0,0,1],\"width\":24,\"points\":[" + std::to_string(100 + i * 28) +
-            ",200," + std::to_string(100 + i * 28) + ",800]}";
+    text += std::string(i ? "," : "") + "{\"color\":[1,0,0,1],\"width\":24,\"points\":[" +
+            std::to_string(100 + i * 28) + ",200," + std::to_string(100 + i * 28) + ",800]}";
   std::ofstream(draft()) << text << "]}";
   h = std::make_unique<Harness>("Game4_Paint");
   start();

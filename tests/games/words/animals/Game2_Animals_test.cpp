@@ -10,13 +10,13 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/animator.h"
-#include "engine/audio.h"
-#include "engine/object.h"
-#include "engine/paths.h"
-#include "engine/ui.h"
 #include "games/words/animals/Game2_Animals.h"
 #include "games/words/wordlist/WordList.h"
+#include "pollywick/animator.h"
+#include "pollywick/audio.h"
+#include "pollywick/object.h"
+#include "pollywick/paths.h"
+#include "pollywick/ui.h"
 #include "shell/GameHelper.h"
 #include "tests/harness.h"
 

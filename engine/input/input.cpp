@@ -1,0 +1,126 @@
+#include "pollywick/input.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace pw {
+
+void Input::pointerDown(int finger, Vec2 pos) { queue_.push_back({Event::Down, finger, pos}); }
+void Input::pointerMove(int finger, Vec2 pos) { queue_.push_back({Event::Move, finger, pos}); }
+void Input::pointerUp(int finger, Vec2 pos, bool cancelled) {
+  queue_.push_back({cancelled ? Event::Cancel : Event::Up, finger, pos});
+}
+void Input::keyDown(Key k) { pendingDown_[static_cast<int>(k)] = true; }
+void Input::keyHeld(Key k, bool held) { held_[static_cast<int>(k)] = held; }
+void Input::padHeld(Key k, bool held) { padHeld_[static_cast<int>(k)] = held; }
+void Input::setAccelerometer(Vec3 a) {
+  hasAccelerometer_ = true;
+  deviceAccel_ = a;
+}
+void Input::setTiltOverride(float x) {
+  tiltOverride_ = true;
+  accel_.x = x;
+}
+
+const Touch* Input::touch(int finger) const {
+  for (auto& t : touches_)
+    if (t.fingerId == finger) return &t;
+  return nullptr;
+}
+
+void Input::beginFrame(float dt) {
+  std::erase_if(touches_,
+                [](const Touch& t) { return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled; });
+  for (auto& t : touches_) t.phase = TouchPhase::Stationary;
+
+  // One phase change per finger per frame: a down and an up that arrive
+  // together are seen as a began frame, then an ended frame.
+  std::vector<Event> later;
+  std::vector<int> blocked;
+  for (const Event& e : queue_) {
+    if (std::find(blocked.begin(), blocked.end(), e.finger) != blocked.end()) {
+      later.push_back(e);
+      continue;
+    }
+    auto it = std::find_if(touches_.begin(), touches_.end(), [&](const Touch& t) { return t.fingerId == e.finger; });
+    switch (e.type) {
+      case Event::Down:
+        if (it == touches_.end()) {
+          touches_.push_back({e.finger, e.pos, TouchPhase::Began});
+          blocked.push_back(e.finger);
+        }
+        break;
+      case Event::Move:
+        if (it != touches_.end() && it->position != e.pos) {
+          it->position = e.pos;
+          if (it->phase == TouchPhase::Stationary) it->phase = TouchPhase::Moved;
+        }
+        break;
+      case Event::Up:
+      case Event::Cancel:
+        if (it != touches_.end()) {
+          if (it->phase == TouchPhase::Began) {
+            later.push_back(e);
+            blocked.push_back(e.finger);
+          } else {
+            it->position = e.pos;
+            it->phase = e.type == Event::Up ? TouchPhase::Ended : TouchPhase::Canceled;
+            blocked.push_back(e.finger);
+          }
+        }
+        break;
+    }
+  }
+  queue_ = std::move(later);
+
+  wheel_ = pendingWheel_;
+  pendingWheel_ = 0;
+  for (int k = 0; k < static_cast<int>(Key::Count); ++k) {
+    down_[k] = pendingDown_[k];
+    pendingDown_[k] = false;
+  }
+
+  if (tiltOverride_) return;
+  if (hasAccelerometer_) {
+    accel_ = deviceAccel_;
+    return;
+  }
+  // Without an accelerometer, what is held tilts the "device" smoothly.
+  const int L = static_cast<int>(Key::Left), R = static_cast<int>(Key::Right);
+  float target = stick_;
+  if (padHeld_[L]) target -= kHeldTilt;
+  if (padHeld_[R]) target += kHeldTilt;
+  if (sources_.heldArrows) {
+    if (held_[L]) target -= kHeldTilt;
+    if (held_[R]) target += kHeldTilt;
+  }
+  if (sources_.pointerHalves && screenWidth_ > 0) {
+    // One side at a time: fingers on both halves cancel out.
+    int side = 0;
+    for (const Touch& t : touches_)
+      if (t.phase != TouchPhase::Ended && t.phase != TouchPhase::Canceled)
+        side += t.position.x < screenWidth_ / 2 ? -1 : 1;
+    target += kHeldTilt * static_cast<float>(std::clamp(side, -1, 1));
+  }
+  target = std::clamp(target, -1.f, 1.f);
+  float stepMax = 4.f * dt;
+  float diff = target - accel_.x;
+  accel_.x += std::clamp(diff, -stepMax, stepMax);
+}
+
+bool Input::busy() const {
+  if (!touches_.empty() || !queue_.empty() || stick_ != 0 || wheel_ != 0 || pendingWheel_ != 0) return true;
+  for (int k = 0; k < static_cast<int>(Key::Count); ++k)
+    if (held_[k] || padHeld_[k] || pendingDown_[k] || down_[k]) return true;
+  // A device's own tilt comes with its events; a tilt made up from what is held eases back to 0.
+  return !hasAccelerometer_ && accel_.x != 0;
+}
+
+void Input::reset() { *this = Input(); }
+
+Input& input() {
+  static Input i;
+  return i;
+}
+
+}  // namespace pw
