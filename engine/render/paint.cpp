@@ -118,7 +118,7 @@ void Renderer::drawPaint(const SceneObject& obj) {
     if (g.v.size() > 60000) g.draw(r_, nullptr);
   }
   g.draw(r_, nullptr);
-  SDL_SetRenderTarget(r_, outer);
+  backTo(outer);
   Vec2 w[4], s[4];
   obj.worldCorners(w);
   for (int i = 0; i < 4; ++i) s[i] = toScreen(w[i]);

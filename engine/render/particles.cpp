@@ -378,7 +378,16 @@ bool Renderer::drawParticlesTogether(const SceneObject& obj) {
     ry1 = std::max(ry1, part.y1);
     covered += part.covered;
   }
-  if (quads.empty()) return true;
+  // Within the box being drawn, only the particles' part of it.
+  if (clip_) {
+    rx0 = std::max(rx0, clip_->x0), ry0 = std::max(ry0, clip_->y0);
+    rx1 = std::min(rx1, clip_->x1), ry1 = std::min(ry1, clip_->y1);
+    std::erase_if(quads, [&](Quad& q) {
+      q.x0 = std::max(q.x0, rx0), q.y0 = std::max(q.y0, ry0), q.x1 = std::min(q.x1, rx1), q.y1 = std::min(q.y1, ry1);
+      return q.x0 >= q.x1 || q.y0 >= q.y1;
+    });
+  }
+  if (quads.empty() || rx0 >= rx1 || ry0 >= ry1) return true;
 
   int tilesX = (rx1 - rx0 + kTile - 1) / kTile, bands = (ry1 - ry0 + kBand - 1) / kBand;
   // Which tiles anything touches, and which particles each band meets, last first.

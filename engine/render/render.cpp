@@ -111,6 +111,7 @@ bool Renderer::triesGl(RenderMode mode) {
 
 bool Renderer::init(SDL_Window* window, RenderMode mode) {
   commonHints();
+  window_ = window;
   if (mode == RenderMode::Software) {
     choice_ = "asked for with --software";
   } else if (!triesGl(mode)) {
@@ -237,8 +238,20 @@ void Renderer::dropCaches() {
   dropPages();
 }
 
+// Where the output keeps its pixels, a window is sent only what changed.
 void Renderer::present() {
-  if (r_ && !surface_) SDL_RenderPresent(r_);
+  if (r_ && !surface_) {
+    if (presentAll_ || !persistent() || !window_) {
+      SDL_RenderPresent(r_);
+    } else if (!presentBoxes_.empty()) {
+      std::vector<SDL_Rect> rects;
+      for (const render::Box& b : presentBoxes_) rects.push_back({b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0});
+      SDL_RenderFlush(r_);
+      SDL_UpdateWindowSurfaceRects(window_, rects.data(), static_cast<int>(rects.size()));
+    }
+  }
+  presentBoxes_.clear();
+  presentAll_ = false;
 }
 
 }  // namespace pw

@@ -13,6 +13,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/render/damage.h"
 #include "pollywick/math.h"
 
 struct SDL_Window;
@@ -51,7 +52,8 @@ struct PixelStats {
 
 // The running count of one frame's pixels.
 struct DrawnPixels {
-  float w = 0, h = 0;
+  float w = 0, h = 0;  // what is drawn on: 0..w x 0..h, or the box x0..w x y0..h
+  float x0 = 0, y0 = 0;
   double px = 0;
   // A destination of the given area whose bounds are x0..x1, y0..y1: the part
   // of the bounds on the output scales the area.
@@ -101,6 +103,9 @@ class Renderer {
   // A short message in a dark bubble near the bottom, over everything.
   void drawToast(const std::string& text, float alpha, float scale);
   void present();
+  // The next present shows the whole output, not only what changed (the
+  // window showed something else meanwhile).
+  void presentAll() { presentAll_ = true; }
   bool screenshot(const std::string& pngPath);
   // One pixel of what was last drawn, at a world point: 0xRRGGBB, or -1 off screen.
   long pixelAt(Vec2 world);
@@ -125,6 +130,7 @@ class Renderer {
   void forgetFrame() {
     kept_ = false;
     direct_ = false;
+    damage_.forget();
     dropBase();
     items_.clear();  // nothing has held still, so no base is made from it
   }
@@ -262,7 +268,7 @@ class Renderer {
   bool frameTarget();
   void prefetch(const SceneObject& root);
   void gatherPictures(const SceneObject& obj);
-  void drawScene(const SceneObject& root);
+  void drawScene(const SceneObject& root, bool partial);  // partial: only the damage
   void beginCount();
   void keep(const SceneObject& root);  // draws the scene into the kept frame
   struct PixelRect {
@@ -281,6 +287,22 @@ class Renderer {
   class ItemPass;
   void clear();
   void listItems(const SceneObject& obj);
+  // The screen box an item may draw into, with a pixel or two to spare.
+  render::Box itemBox(const SceneObject& obj, bool overlay);
+  // Where a label goes on screen: its texture and corners; false when it shows nothing.
+  bool placeLabel(const SceneObject& obj, const Text& txt, Pic*& pic, std::string& key, Vec2 s[4]);
+  // The scene's pixels within box (all of them when null), over the base layer or a clear.
+  void drawBox(const SceneObject& root, const render::Box* box);
+  // Back to a render target after drawing into another, with the clip of the box being drawn.
+  void backTo(SDL_Texture* target);
+  // The output keeps its pixels from one frame to the next (the software
+  // renderer's surface): only what changed is drawn, straight onto it.
+  bool persistent() const { return !accelerated_; }
+  void presentLater(const render::Box& b) {
+    if (!window_ || presentAll_) return;
+    if (presentBoxes_.size() >= 32) presentAll_ = true;
+    presentBoxes_.push_back(b);
+  }
   void chooseBase();
   bool baseHolds() const;
   void buildBase(const SceneObject& root, size_t items);
@@ -290,6 +312,14 @@ class Renderer {
   }
   void dropTargets();                                      // the kept frame and the base
   std::vector<uint64_t> items_, lastItems_;                // each item's look, this frame and the last
+  std::vector<uint64_t> itemKeys_;                         // each item's own, the same from frame to frame
+  std::vector<render::Box> itemBoxes_;                     // what each covers on screen
+  render::Damage damage_;
+  const render::Box* clip_ = nullptr;      // the box being drawn; null: all of the output
+  render::Box toastBox_;                   // where the toast was drawn over the output
+  std::vector<render::Box> presentBoxes_;  // what the next present shows
+  bool presentAll_ = true;
+  SDL_Window* window_ = nullptr;
   std::unordered_map<const SceneObject*, size_t> itemOf_;  // an object's own item
   std::vector<double> itemPx_;                             // pixels each item drew when last drawn
   std::vector<long> ages_;                                 // frames each item's look has held

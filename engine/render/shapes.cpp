@@ -465,7 +465,7 @@ SDL_Texture* Renderer::fitted(SDL_Texture* t, const std::string& name, const SDL
       SDL_SetTextureBlendMode(f.tex, SDL_BLENDMODE_NONE);
       SDL_SetRenderTarget(r_, f.tex);
       SDL_RenderCopy(r_, t, &src, nullptr);
-      SDL_SetRenderTarget(r_, was);
+      backTo(was);
       SDL_SetTextureBlendMode(t, mode);
       SDL_SetTextureBlendMode(f.tex, mode);
       f.w = dw;

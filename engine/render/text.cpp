@@ -95,24 +95,23 @@ Renderer::Pic* Renderer::textTexture(const Text& txt, int px, int wrapPx, int ou
   return &(texts_[key] = {t, w, h, frame_});
 }
 
-void Renderer::drawText(const SceneObject& obj, const Text& txt) {
-  if (txt.text.empty() || txt.color.a <= 0.001f) return;
+bool Renderer::placeLabel(const SceneObject& obj, const Text& txt, Pic*& pic, std::string& key, Vec2 s[4]) {
+  if (txt.text.empty() || txt.color.a <= 0.001f) return false;
   Affine m = obj.worldMatrix();
   Vec2 scale = m.scale();
   Vec2 size = obj.size();
   float exact = txt.fontSize * scale.y;
-  Pic* pic = nullptr;
-  std::string key;
+  pic = nullptr;
   float k = 1, lw = 0, lh = 0;
   // Too long for its box: a smaller font, wrapped again, rather than overflow.
   for (int attempt = 0; attempt < 4; ++attempt) {
-    if (exact < 4) return;
+    if (exact < 4) return false;
     int px = render::bucket(exact);
     k = exact / static_cast<float>(px);  // drawn size / raster size
     int wrapPx = txt.wrap && size.x > 0 ? static_cast<int>(size.x * scale.x / k) : 0;
     int outlinePx = static_cast<int>(std::lround(txt.outline * scale.y / k));
     pic = textTexture(txt, px, wrapPx, outlinePx, &key);
-    if (!pic) return;
+    if (!pic) return false;
     lw = pic->w * k / scale.x;
     lh = pic->h * k / scale.y;
     if (size.y <= 0 || lh <= size.y * 1.001f) break;
@@ -128,8 +127,18 @@ void Renderer::drawText(const SceneObject& obj, const Text& txt) {
              : txt.align == TextAlign::Right ? mn.x + size.x - lw
                                              : mn.x + (size.x - lw) / 2;
   float y0 = mn.y + (size.y - lh) / 2;
-  Vec2 s[4] = {toScreen(m.apply({x0, y0})), toScreen(m.apply({x0 + lw, y0})), toScreen(m.apply({x0 + lw, y0 + lh})),
-               toScreen(m.apply({x0, y0 + lh}))};
+  s[0] = toScreen(m.apply({x0, y0}));
+  s[1] = toScreen(m.apply({x0 + lw, y0}));
+  s[2] = toScreen(m.apply({x0 + lw, y0 + lh}));
+  s[3] = toScreen(m.apply({x0, y0 + lh}));
+  return true;
+}
+
+void Renderer::drawText(const SceneObject& obj, const Text& txt) {
+  Pic* pic = nullptr;
+  std::string key;
+  Vec2 s[4];
+  if (!placeLabel(obj, txt, pic, key, s)) return;
   // Scaled once or turned as a picture is, on the software path.
   pictureQuad(pic->tex, key, s, 0, 0, 1, 1, SDL_Color{255, 255, 255, toSdl(txt.color).a});
 }

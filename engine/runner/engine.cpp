@@ -486,6 +486,7 @@ bool Engine::render() {
   // The toast fades over the kept frame, and the frame after it goes shows it gone.
   const bool toast = !platform().toastText().empty() && platform().toastLeft() > 0;
   if (!changed && !toast && !toastShown_ && !presentAgain_) return false;
+  if (presentAgain_) renderer_->presentAll();
   renderer_->show();
   float left = platform().toastLeft();
   renderer_->drawToast(platform().toastText(), std::min(1.f, left / 0.3f), canvasScale_);
