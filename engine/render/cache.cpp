@@ -1,4 +1,4 @@
-#include "engine/render_cache.h"
+#include "engine/render/cache.h"
 
 #include <SDL.h>
 
@@ -76,13 +76,25 @@ void TextureCache::clear() {
   looks_.clear();
 }
 
+size_t TextureCache::count() const {
+  size_t n = 0;
+  for (auto& [id, e] : entries_) n += e.tex != nullptr;
+  return n;
+}
+
+void TextureCache::hold(const std::string& key, size_t bytes) {
+  auto it = byKey_.find(key);
+  if (it != byKey_.end() && entries_.at(it->second).bytes == bytes) return;
+  entries_.at(add(key, nullptr, bytes)).held = true;
+}
+
 bool TextureCache::room(size_t bytes) {
   if (budget_ == 0 || bytes_ + bytes <= budget_) return true;
   if (bytes > budget_) return false;
   // The longest unused first, never what this frame drew.
   std::vector<std::pair<long, CacheId>> old;
   for (auto& [id, e] : entries_)
-    if (e.lastUsed < frame_) old.push_back({e.lastUsed, id});
+    if (e.lastUsed < frame_ && !e.held) old.push_back({e.lastUsed, id});
   std::sort(old.begin(), old.end());
   for (auto [used, id] : old) {
     if (bytes_ + bytes <= budget_) break;
@@ -94,7 +106,7 @@ bool TextureCache::room(size_t bytes) {
 void TextureCache::trim() {
   std::vector<CacheId> gone;
   for (auto& [id, e] : entries_)
-    if (frame_ - e.lastUsed > kUnusedFrames) gone.push_back(id);
+    if (frame_ - e.lastUsed > kUnusedFrames && !e.held) gone.push_back(id);
   for (CacheId id : gone) drop(id);
   room(0);
   std::erase_if(looks_, [&](const auto& kv) { return frame_ - kv.second.last > kUnusedFrames * 5; });

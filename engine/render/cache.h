@@ -40,7 +40,8 @@ class TextureCache {
   size_t budget() const { return budget_; }
   size_t bytes() const { return bytes_; }
   size_t peakBytes() const { return peak_; }
-  size_t count() const { return entries_.size(); }
+  // Entries with a texture.
+  size_t count() const;
 
   // A new frame: what is used from now on is this frame's.
   void beginFrame(long frame);
@@ -62,6 +63,11 @@ class TextureCache {
   // key, replacing what was there. Made from source, it goes when source goes.
   CacheId add(const std::string& key, SDL_Texture* t, size_t bytes, CacheId source = 0,
               std::unique_ptr<CacheExtra> extra = {});
+  // Counts `bytes` the renderer keeps itself (the kept frame, the base
+  // layer, a scratch texture) against the budget; age and budget never drop
+  // it, the renderer does, with release. Changing the bytes replaces it.
+  void hold(const std::string& key, size_t bytes);
+  void release(const std::string& key) { drop(key); }
   // Whether `bytes` more fit the budget once what this frame has not used
   // made room; false leaves the caller to draw without keeping a copy.
   bool room(size_t bytes);
@@ -92,6 +98,7 @@ class TextureCache {
     size_t bytes = 0;
     long lastUsed = 0;
     CacheId source = 0;
+    bool held = false;          // the renderer's own, counted only
     std::vector<CacheId> made;  // copies made from this one
   };
   struct Look {

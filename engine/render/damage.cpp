@@ -1,4 +1,4 @@
-#include "engine/render_damage.h"
+#include "engine/render/damage.h"
 
 #include <unordered_map>
 

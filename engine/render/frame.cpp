@@ -130,6 +130,7 @@ bool Renderer::frameTarget() {
   kept_ = false;
   target_ = SDL_CreateTexture(r_, opaqueFormat_ ? opaqueFormat_ : Uint32{SDL_PIXELFORMAT_ARGB8888},
                               SDL_TEXTUREACCESS_TARGET, w_, h_);
+  counted("kept frame", target_);
   if (target_) {
     SDL_SetTextureBlendMode(target_, SDL_BLENDMODE_NONE);
     // Copied pixel for pixel: filtering would only cost.
@@ -172,8 +173,8 @@ bool Renderer::refresh(SceneObject& root) {
   beginCount();
   const bool partial = !damage_.whole() && (kept_ || direct_);
   if (persistent()) {
-    if (partial && damage_.none()) return false;
-    drawScene(root, partial);
+    // Nothing visible moved: nothing to draw, yet the frame after a change is due.
+    if (!partial || !damage_.none()) drawScene(root, partial);
     kept_ = true;
     direct_ = false;
     return true;
@@ -291,7 +292,7 @@ bool Renderer::coversOutput(size_t limit) {
 }
 
 void Renderer::drawScene(const SceneObject& root, bool partial) {
-  ++frame_;
+  cache_.beginFrame(++frame_);
   prefetch(root);
   opaque_.clear();
   opaqueRects(root, opaque_);
@@ -372,6 +373,7 @@ void Renderer::chooseBase() {
   if (base_ && (SDL_QueryTexture(base_, nullptr, nullptr, &bw, &bh) != 0 || bw != w_ || bh != h_)) {
     SDL_DestroyTexture(base_);
     base_ = nullptr;
+    counted("base layer", base_);
     dropBase();
   }
   if (!baseItems_.empty() && !baseHolds()) {
@@ -403,6 +405,7 @@ void Renderer::buildBase(const SceneObject& root, size_t items) {
   if (!base_) {
     base_ = SDL_CreateTexture(r_, opaqueFormat_ ? opaqueFormat_ : Uint32{SDL_PIXELFORMAT_ARGB8888},
                               SDL_TEXTUREACCESS_TARGET, w_, h_);
+    counted("base layer", base_);
     if (!base_) {
       dropBase();
       return;
@@ -550,10 +553,9 @@ render::Box Renderer::itemBox(const SceneObject& obj, bool overlay) {
       if (obj.image->shadowOffset != Vec2{}) rect(mn + obj.image->shadowOffset, mx + obj.image->shadowOffset);
     }
     if (obj.text) {
-      Pic* pic = nullptr;
-      std::string key;
+      Pic pic;
       Vec2 s[4];
-      if (placeLabel(obj, *obj.text, pic, key, s))
+      if (placeLabel(obj, *obj.text, pic, s))
         for (Vec2 c : s) at(c);
     }
     if (obj.line) {

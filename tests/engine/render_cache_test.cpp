@@ -1,7 +1,7 @@
 // The renderer's one cache: its byte budget, the longest unused going first,
 // copies going with what they were made from, ids that are never given out
 // twice, and the two-frame rule that decides when a copy is kept.
-#include "engine/render_cache.h"
+#include "engine/render/cache.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // What changed between two frames: the boxes an item leaves and enters, the
 // whole screen where order changed or too much did, and few boxes however
 // many items moved.
-#include "engine/render_damage.h"
+#include "engine/render/damage.h"
 
 #include <gtest/gtest.h>
 
