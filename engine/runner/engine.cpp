@@ -92,6 +92,7 @@ bool Engine::init(const std::string& firstScene) {
   if (TTF_Init() != 0) log().error(std::string("cannot start the font library: ") + TTF_GetError());
 
   renderer_ = std::make_unique<Renderer>();
+  if (opts_.textureBudgetMiB > 0) renderer_->setTextureBudget(static_cast<size_t>(opts_.textureBudgetMiB) << 20);
   if (opts_.headless) {
     if (!renderer_->initHeadless(opts_.width, opts_.height)) {
       log().error(std::string("cannot create the headless surface: ") + SDL_GetError());

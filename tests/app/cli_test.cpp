@@ -58,6 +58,8 @@ TEST_F(Cli, ABadCommandLinePrintsTheUsageAndExitsTwo) {
       {{"--headless", "--scene", "--settings", "s.ini"}, "--scene"},
       {{"--headless", "--seed", "0x10"}, "--seed"},
       {{"--software", "--accelerated"}, "--accelerated"},
+      {{"--headless", "--texture-budget", "0"}, "--texture-budget"},
+      {{"--headless", "--texture-budget", "lots"}, "--texture-budget"},
       // A kiosk is always full screen.
       {{"--kiosk", "--windowed"}, "--kiosk"},
   };

@@ -924,3 +924,32 @@ TEST(Render, FramesDrawnWhereTheyChangedLookAsIfDrawnAfresh) {
   h.engine().renderer()->forgetFrame();
   EXPECT_LE(worstApart(part, shots.shot()), 4);
 }
+
+// All the renderer keeps stays within the cache's budget: pictures no longer
+// drawn go first when new ones need room, and a picture let go (with the
+// copies made from it) is made again, looking as it did.
+TEST(Render, WhatIsKeptStaysWithinTheBudgetAndComesBackTheSame) {
+  Harness h("", sized(320, 200));
+  Shots shots{h};
+  pw::Renderer& r = *h.engine().renderer();
+  r.setTextureBudget(size_t{600} << 10);
+  auto* ring = subject(h.engine().root(), "Ring", {160, 100, 0});
+  ring->setSize({150, 90});
+  ring->setLocalRotation(10);  // turned: its pixels and a turned copy are kept too
+  picture(*ring, "test/ring").color = {0.8f, 1, 0.7f, 1};
+  const testutil::Picture first = shots.shot();
+  shots.shot();
+  // The ring at other sizes, each held for a few frames: more than the budget holds.
+  for (int i = 1; i <= 12; ++i) {
+    ring->setSize({150.f + 12.f * static_cast<float>(i), 90.f + 8.f * static_cast<float>(i)});
+    for (int k = 0; k < 3; ++k) {
+      r.forgetFrame();
+      shots.shot();
+    }
+    EXPECT_LE(r.cache().bytes(), r.cache().budget() + size_t{320} * 200 * 4) << "size " << i;  // the scratch besides
+  }
+  EXPECT_GT(r.cache().peakBytes(), size_t{300} << 10);
+  ring->setSize({150, 90});
+  r.forgetFrame();
+  EXPECT_LE(worstApart(first, shots.shot()), 0);
+}
