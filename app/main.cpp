@@ -1,6 +1,9 @@
 // Pollywick's entry point: parses the command line, then runs the window
 // loop or the headless runner.
 #include <SDL.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include <algorithm>
 #include <chrono>
@@ -50,7 +53,7 @@ const char* kUsage =
     "(llvmpipe, softpipe, swrast), where the software renderer is faster. --software or\n"
     "--accelerated forces one; --verbose logs which was chosen and why. What GL turned out\n"
     "to be is remembered in $XDG_CACHE_HOME/pollywick/gl-renderer for the next start.\n"
-    "--texture-budget: what the renderer keeps of pictures and their copies, in MiB (default 32);\n"
+    "--texture-budget: what the renderer keeps of pictures and their copies, in MiB (default 24);\n"
     "         past it, the longest unused go first.\n";
 
 int usage(const std::string& why) {
@@ -307,6 +310,12 @@ int runWindow(pw::Engine& e, const std::string& scene, long maxFrames, double un
 }  // namespace
 
 int main(int argc, char** argv) {
+#if defined(__GLIBC__)
+  // A picture being rasterised or uploaded lives for a moment, on any thread:
+  // served by mmap, it goes back to the system when freed, instead of
+  // staying in the heap of the thread that made it.
+  mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+#endif
   auto processStart = Clock::now();
   pw::EngineOptions eo;
   eo.headless = false;

@@ -534,14 +534,16 @@ row "137 clips loaded one by one" "$($C ready_ms)" "" "" "pollywick_bench: loadC
 
 echo
 echo "Every scene at 1920x1080, vsync off, untouched: frame ms median / p99 of $((SCENE_FRAMES - SCENE_SKIP)) frames a run (the first $SCENE_SKIP dropped); 2 cores: taskset -c $PIN2, 1 core: taskset -c $PIN1"
-srow() { printf '%-20s %14s %14s %14s %14s %14s %8s %8s %6s %7s\n' "$@"; }
+srow() { printf '%-20s %14s %14s %14s %14s %14s %8s %8s %6s %7s %6s\n' "$@"; }
+# Frames of a run that missed the renderer's cache, and the most it held (MiB), where the stats say.
+misses() { jq -r '.texture_cache | if . then "\(.missed_frames)/\(.peak_mib | round)" else "n/a" end' "$1" 2>/dev/null || echo n/a; }
 mp() { printf '%s / %s' "$(median <"$1" | awk '{printf "%.1f", $1}')" "$(pct 99 <"$1" | awk '{printf "%.1f", $1}')"; }
 mib() { awk -v v="$(field "$1" peak_rss_kb)" 'BEGIN {printf "%.0f", v / 1024}'; }
-srow "scene" "accel, $(nproc) cores" "accel, 2 cores" "soft, $(nproc) cores" "soft, 2 cores" "soft, 1 core" "MiB acc" "MiB soft" "CPU %" "px/scr"
+srow "scene" "accel, $(nproc) cores" "accel, 2 cores" "soft, $(nproc) cores" "soft, 2 cores" "soft, 1 core" "MiB acc" "MiB soft" "CPU %" "px/scr" "miss"
 for s in $SCENES; do
   m=$TMP/m_$s
   srow "$s" "$(mp "${m}_accel_all.txt")" "$(mp "${m}_accel_2.txt")" "$(mp "${m}_soft_all.txt")" "$(mp "${m}_soft_2.txt")" \
     "$(mp "${m}_soft_1.txt")" "$(mib "${m}_accel_all.json")" "$(mib "${m}_soft_all.json")" "$(cat "$TMP/cpu_$s.txt")" \
-    "$(pixels_of "${m}_soft_all.json")"
+    "$(pixels_of "${m}_soft_all.json")" "$(misses "${m}_soft_all.json")"
 done
-echo "accel: $(field "$TMP/m_MainMenu_accel_all.json" renderer) ${ACCEL[*]} ${EVERY[*]}; soft: $(field "$TMP/m_MainMenu_soft_all.json" renderer) --software; MiB: peak RSS (VmHWM) of the all-core run; CPU %: of one core, as shipped (vsync on), untouched, ${SCENE_CPU_S:-8} s from 3 s after start; px/scr: pixels drawn a frame / the screen's on the software path, n/a where the renderer does not count them"
+echo "accel: $(field "$TMP/m_MainMenu_accel_all.json" renderer) ${ACCEL[*]} ${EVERY[*]}; soft: $(field "$TMP/m_MainMenu_soft_all.json" renderer) --software; MiB: peak RSS (VmHWM) of the all-core run; CPU %: of one core, as shipped (vsync on), untouched, ${SCENE_CPU_S:-8} s from 3 s after start; px/scr: pixels drawn a frame / the screen's on the software path, n/a where the renderer does not count them; miss: frames of the software run that missed the texture cache / the most it held, MiB"

@@ -14,10 +14,7 @@ void TextureCache::beginFrame(long frame) {
 
 CacheId TextureCache::find(const std::string& key) {
   auto it = byKey_.find(key);
-  if (it == byKey_.end()) {
-    missed_ = true;
-    return 0;
-  }
+  if (it == byKey_.end()) return 0;
   entries_.at(it->second).lastUsed = frame_;
   return it->second;
 }
@@ -30,6 +27,7 @@ SDL_Texture* TextureCache::texture(CacheId id) const {
 CacheId TextureCache::add(const std::string& key, SDL_Texture* t, size_t bytes, CacheId source,
                           std::unique_ptr<CacheExtra> extra) {
   drop(key);
+  missed_ = true;
   const CacheId id = next_++;
   Entry& e = entries_[id];
   e.key = key;
@@ -85,16 +83,20 @@ size_t TextureCache::count() const {
 void TextureCache::hold(const std::string& key, size_t bytes) {
   auto it = byKey_.find(key);
   if (it != byKey_.end() && entries_.at(it->second).bytes == bytes) return;
+  const bool missed = missed_;
   entries_.at(add(key, nullptr, bytes)).held = true;
+  missed_ = missed;  // counted, not made for lack of it
 }
 
 bool TextureCache::room(size_t bytes) {
   if (budget_ == 0 || bytes_ + bytes <= budget_) return true;
   if (bytes > budget_) return false;
-  // The longest unused first, never what this frame drew.
+  // The longest unused first, never what this frame or the last one drew:
+  // what a frame needs is in the next one too, and made again each frame it
+  // would cost far more than the memory.
   std::vector<std::pair<long, CacheId>> old;
   for (auto& [id, e] : entries_)
-    if (e.lastUsed < frame_ && !e.held) old.push_back({e.lastUsed, id});
+    if (e.lastUsed < frame_ - 1 && !e.held) old.push_back({e.lastUsed, id});
   std::sort(old.begin(), old.end());
   for (auto [used, id] : old) {
     if (bytes_ + bytes <= budget_) break;

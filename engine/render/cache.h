@@ -47,10 +47,10 @@ class TextureCache {
   void beginFrame(long frame);
   long frame() const { return frame_; }
   // Lets go of what no frame used for kUnusedFrames, then of the longest
-  // unused until within the budget; never of what this frame used.
+  // unused until within the budget; never of what this frame or the last used.
   void trim();
 
-  // The entry under key, marked used in this frame; 0 counts a miss.
+  // The entry under key, marked used in this frame; 0 when there is none.
   CacheId find(const std::string& key);
   // Whether key has an entry, without using it or counting a miss.
   bool has(const std::string& key) const { return byKey_.count(key) != 0; }
@@ -61,6 +61,7 @@ class TextureCache {
   }
   // Keeps t (destroyed with the entry) and extra, of `bytes` in all, under
   // key, replacing what was there. Made from source, it goes when source goes.
+  // The frame counts as one that missed.
   CacheId add(const std::string& key, SDL_Texture* t, size_t bytes, CacheId source = 0,
               std::unique_ptr<CacheExtra> extra = {});
   // Counts `bytes` the renderer keeps itself (the kept frame, the base
@@ -68,8 +69,9 @@ class TextureCache {
   // it, the renderer does, with release. Changing the bytes replaces it.
   void hold(const std::string& key, size_t bytes);
   void release(const std::string& key) { drop(key); }
-  // Whether `bytes` more fit the budget once what this frame has not used
-  // made room; false leaves the caller to draw without keeping a copy.
+  // Whether `bytes` more fit the budget once what neither this frame nor the
+  // last one used made room; false leaves the caller to draw without keeping
+  // a copy. What a frame cannot draw without is added all the same.
   bool room(size_t bytes);
   // An entry and every copy made from it, and from those.
   void drop(CacheId id);
@@ -87,7 +89,8 @@ class TextureCache {
   // Whether the look was asked for in any earlier frame, lately.
   bool seenBefore(const std::string& look) const;
 
-  // Frames so far in which something asked for was missing.
+  // Frames so far that had to make something for the cache: what they drew
+  // was missing from it.
   long missedFrames() const { return missedFrames_; }
 
  private:

@@ -401,7 +401,13 @@ bool Renderer::baseHolds() const {
 }
 
 void Renderer::buildBase(const SceneObject& root, size_t items) {
-  // One texture, drawn again for each new base: making one each time churns memory.
+  // One texture, drawn again for each new base: making one each time churns
+  // memory. It is made only where the budget has room for it beside the
+  // pictures: without it a frame draws the same, from the pictures.
+  if (!base_ && !cache_.room(static_cast<size_t>(w_) * static_cast<size_t>(h_) * 4)) {
+    dropBase();
+    return;
+  }
   if (!base_) {
     base_ = SDL_CreateTexture(r_, opaqueFormat_ ? opaqueFormat_ : Uint32{SDL_PIXELFORMAT_ARGB8888},
                               SDL_TEXTUREACCESS_TARGET, w_, h_);

@@ -425,6 +425,16 @@ SDL_Texture* Renderer::upload(SDL_Surface* s, bool opaque) {
 }
 
 // What no frame used for a while goes, and the oldest past the budget.
-void Renderer::evict() { cache_.trim(); }
+void Renderer::evict() {
+  // The scratch texture grows to the largest picture drawn from it; unused
+  // for a while, it goes.
+  if (scratch_ && frame_ - scratchUsed_ > render::TextureCache::kUnusedFrames) {
+    SDL_DestroyTexture(scratch_);
+    scratch_ = nullptr;
+    scratchW_ = scratchH_ = 0;
+    counted("scratch", scratch_);
+  }
+  cache_.trim();
+}
 
 }  // namespace pw

@@ -70,7 +70,7 @@ class Renderer {
  public:
   // What the cache may hold unless told otherwise: enough for the busiest
   // scene's pictures and their copies at 1920x1080.
-  static constexpr size_t kDefaultTextureBudget = size_t{32} << 20;
+  static constexpr size_t kDefaultTextureBudget = size_t{24} << 20;
   Renderer();
   ~Renderer();
   // Window mode. Auto takes the accelerated renderer unless its GL is a
@@ -357,6 +357,7 @@ class Renderer {
   render::TextureCache cache_{kDefaultTextureBudget};
   SDL_Texture* scratch_ = nullptr;  // what a turn or tint not kept is drawn into
   int scratchW_ = 0, scratchH_ = 0;
+  long scratchUsed_ = 0;
   // The textures the renderer keeps itself, counted in the cache's budget.
   void counted(const char* key, SDL_Texture* t);
   uint32_t alphaFormat_ = 0, opaqueFormat_ = 0;  // what textures are stored as

@@ -197,6 +197,7 @@ bool tintInto(const void* pixels, int pitch, Uint32 format, bool opaque, int w, 
 }  // namespace
 
 uint32_t* Renderer::lockScratch(int w, int h, int& pitch) {
+  scratchUsed_ = frame_;
   if (!scratch_ || scratchW_ < w || scratchH_ < h) {
     if (scratch_) SDL_DestroyTexture(scratch_);
     scratchW_ = std::max(w, scratchW_);

@@ -39,7 +39,7 @@ class RenderCache : public ::testing::Test {
   SDL_Renderer* r_ = nullptr;
 };
 
-TEST_F(RenderCache, TheLongestUnusedGoFirstAndNothingThisFrameUsed) {
+TEST_F(RenderCache, TheLongestUnusedGoFirstAndNothingTheLastTwoFramesUsed) {
   cache.beginFrame(1);
   add("a");
   cache.beginFrame(2);
@@ -53,7 +53,7 @@ TEST_F(RenderCache, TheLongestUnusedGoFirstAndNothingThisFrameUsed) {
   EXPECT_TRUE(cache.room(256));
   EXPECT_FALSE(cache.has("b"));
   EXPECT_TRUE(cache.has("a") && cache.has("c") && cache.has("d"));
-  // Everything left was used in this frame or is needed to make room for more than the budget.
+  // Everything left was used in this frame or the last, or the room asked for is more than the budget.
   cache.find("a");
   cache.find("c");
   EXPECT_FALSE(cache.room(512));
@@ -138,13 +138,15 @@ TEST_F(RenderCache, ALookIsHeldOnceAskedForInTwoFramesRunning) {
   EXPECT_TRUE(t.seenBefore("turn"));
 }
 
-TEST_F(RenderCache, FramesThatMissAreCountedOnce) {
+TEST_F(RenderCache, FramesThatHadToMakeSomethingAreCountedOnce) {
   cache.beginFrame(1);
   EXPECT_EQ(cache.find("pic"), 0u);
-  EXPECT_EQ(cache.find("label"), 0u);
   add("pic");
+  add("label");
   cache.beginFrame(2);
   EXPECT_NE(cache.find("pic"), 0u);
+  EXPECT_EQ(cache.find("turn"), 0u);  // drawn from scratch: nothing made
+  cache.hold("kept frame", 512);      // the renderer's own, counted only
   cache.beginFrame(3);
   EXPECT_EQ(cache.missedFrames(), 1);
 }

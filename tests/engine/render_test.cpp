@@ -949,7 +949,10 @@ TEST(Render, WhatIsKeptStaysWithinTheBudgetAndComesBackTheSame) {
     EXPECT_LE(r.cache().bytes(), r.cache().budget() + size_t{320} * 200 * 4) << "size " << i;  // the scratch besides
   }
   EXPECT_GT(r.cache().peakBytes(), size_t{300} << 10);
+  // Back at its first size, let go meanwhile: rasterised again (the size it
+  // had stands in for that one frame), then as it was.
   ring->setSize({150, 90});
+  shots.shot();
   r.forgetFrame();
   EXPECT_LE(worstApart(first, shots.shot()), 0);
 }
