@@ -17,7 +17,7 @@
 #include "pollywick/platform.h"
 #include "pollywick/ui.h"
 
-void LocalizedText::Start() {
+void LocalizedText::start() {
   if (!gameObject().text) return;
   if (!phrase.empty()) {
     const Phrase* p = Texts::byName(phrase);
@@ -37,7 +37,7 @@ void LocalizedText::Start() {
 
 std::string ParentsPage::paintingsFolder() { return pw::picturesDir() + "/TinyTrail"; }
 
-void ParentsPage::Start() {
+void ParentsPage::start() {
   audioSrc = self();
   if (btnQuit && pw::platform().kiosk) btnQuit->setActive(false);
   if (btnConsent && !pw::platform().adverts().canEverShow()) btnConsent->setActive(false);
@@ -58,7 +58,7 @@ void ParentsPage::changeVolume(bool voices, int delta) {
   showLevels();
   // The new level answers the tap: a touch, or a voice counting the steps.
   std::string sample = voices ? Language::spokenNumber(percent / kStep) : "sounds/touch";
-  if (audioSrc && percent > 0) audioSrc->PlayOneShot(pw::loadClip(sample));
+  if (audioSrc && percent > 0) audioSrc->playOneShot(pw::loadClip(sample));
 }
 
 // ---- Credits -----------------------------------------------------------------
@@ -90,10 +90,10 @@ std::vector<std::string> CreditsView::wrap(const std::string& text, int columns)
   return out;
 }
 
-void CreditsView::OnEnable() { TouchScript::subscribe(this); }
-void CreditsView::OnDisable() { TouchScript::unsubscribe(this); }
+void CreditsView::onEnable() { TouchScript::subscribe(this); }
+void CreditsView::onDisable() { TouchScript::unsubscribe(this); }
 
-void CreditsView::Start() {
+void CreditsView::start() {
   static const char* codes[] = {"en", "es", "pt"};
   int i = GameHelper::IDIOMA >= 1 && GameHelper::IDIOMA <= 3 ? GameHelper::IDIOMA - 1 : 0;
   std::string rel = std::string("credits/") + codes[i] + ".txt";
@@ -138,7 +138,7 @@ void CreditsView::show() {
   }
 }
 
-void CreditsView::Update() {
+void CreditsView::update() {
   float w = pw::input().wheelDelta();
   if (w != 0) scrollBy(w > 0 ? -2 : 2);  // away from the user: back towards the top
 }

@@ -23,10 +23,15 @@ class WinScript : public pw::Script {
   pw::TextRef txtExit;
   int _TIME = 5;
 
-  void OnEnable() override;
+  void onEnable() override;
   void clickContinue();
   void returnToMainMenu();
 
   pw::Routine showResultMenu(float wait);
   pw::Routine startParticles(float wait);
+  pw::Routine sayResult(float wait);
+
+  // When the voice comes in: as the win tune and the lose tune end.
+  static constexpr float kPraiseAfter = 1.4f;
+  static constexpr float kComfortAfter = 0.8f;
 };

@@ -39,6 +39,8 @@ class Harness {
   bool press(const std::string& path);
   bool release(const std::string& path);
   bool call(const std::string& path, const std::string& method, const std::string& arg = "");
+  // The screen takes a new size, as a resized or turned window; laid out on the next frame.
+  bool resize(int width, int height);
   pw::SceneObject* object(const std::string& path);
   nlohmann::json dump();
   // The dumped fields of the first script of that type.

@@ -60,8 +60,13 @@ TEST_F(Cli, ABadCommandLinePrintsTheUsageAndExitsTwo) {
       {{"--software", "--accelerated"}, "--accelerated"},
       {{"--headless", "--texture-budget", "0"}, "--texture-budget"},
       {{"--headless", "--texture-budget", "lots"}, "--texture-budget"},
-      // A kiosk is always full screen.
+      // A kiosk is always full screen; a window is one or the other.
       {{"--kiosk", "--windowed"}, "--kiosk"},
+      {{"--fullscreen", "--windowed"}, "--windowed"},
+      {{"--windowed", "--fullscreen"}, "--fullscreen"},
+      // The headless runner runs a named scene, and --every shapes a dump.
+      {{"--headless", "--seconds", "1"}, "--scene"},
+      {{"--headless", "--scene", "MainMenu", "--every", "1"}, "--dump"},
   };
   for (auto& c : cases) {
     Result r = run(c.args);

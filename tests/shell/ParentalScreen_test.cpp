@@ -58,7 +58,7 @@ TEST(ParentalScreen, ConsentAnswerIsStoredAndTheDialogCloses) {
     h.tap(accept ? "Canvas/Consent/Panel/Accept" : "Canvas/Consent/Panel/Refuse");
     EXPECT_FALSE(h.object("Canvas/Consent")->activeSelf());
     EXPECT_EQ(GameHelper::GDPR_ACCEPTED, accept);
-    EXPECT_EQ(pw::settings().GetInt("GDPR_ACCEPTED", -1), accept ? 1 : 0);
+    EXPECT_EQ(pw::settings().getInt("GDPR_ACCEPTED", -1), accept ? 1 : 0);
   }
 }
 
@@ -287,8 +287,8 @@ TEST(ParentalScreen, VolumesAreStoredComeBackNextRunAndScaleWhatPlays) {
     h.tap("Canvas/Sound/Voices/Up");
     h.tap("Canvas/Sound/Voices/Up");  // already full: stays
     h.tap("Canvas/Sound/Voices/Down");
-    EXPECT_EQ(pw::settings().GetInt(pw::kEffectsVolumeKey, -1), 60);
-    EXPECT_EQ(pw::settings().GetInt(pw::kVoicesVolumeKey, -1), 80);
+    EXPECT_EQ(pw::settings().getInt(pw::kEffectsVolumeKey, -1), 60);
+    EXPECT_EQ(pw::settings().getInt(pw::kVoicesVolumeKey, -1), 80);
     EXPECT_FLOAT_EQ(h.object("Canvas/Sound/Effects/Track/Level")->image->fillAmount, 0.6f);
     EXPECT_FLOAT_EQ(h.object("Canvas/Sound/Voices/Track/Level")->image->fillAmount, 0.8f);
     // The new level answers each tap at that level; a voice counts the steps.
@@ -306,7 +306,7 @@ TEST(ParentalScreen, VolumesAreStoredComeBackNextRunAndScaleWhatPlays) {
   EXPECT_FLOAT_EQ(pw::audio().played().back().volume, 0.6f);
   // Silenced effects still store and play nothing to hear.
   for (int i = 0; i < 5; ++i) h.tap("Canvas/Sound/Effects/Down");
-  EXPECT_EQ(pw::settings().GetInt(pw::kEffectsVolumeKey, -1), 0);
+  EXPECT_EQ(pw::settings().getInt(pw::kEffectsVolumeKey, -1), 0);
   std::filesystem::remove_all(dir);
 }
 

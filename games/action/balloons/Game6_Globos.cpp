@@ -4,6 +4,7 @@
 #include <string>
 
 #include "GameHelper.h"
+#include "Instruction.h"
 #include "TouchScript.h"
 #include "pollywick/api.h"
 #include "pollywick/audio.h"
@@ -12,11 +13,11 @@
 #include "pollywick/random.h"
 #include "pollywick/ui.h"
 
-void Game6_Globos::OnEnable() { TouchScript::subscribe(this); }
+void Game6_Globos::onEnable() { TouchScript::subscribe(this); }
 
-void Game6_Globos::OnDisable() { TouchScript::unsubscribe(this); }
+void Game6_Globos::onDisable() { TouchScript::unsubscribe(this); }
 
-void Game6_Globos::Start() {
+void Game6_Globos::start() {
   audioSrc = self();
   limit_esquerra = 0;
   limit_dreta = pw::screenSize().x;
@@ -29,11 +30,13 @@ void Game6_Globos::Start() {
   const Level* level = GameHelper::DIFICULTAD == 1 ? &easy : GameHelper::DIFICULTAD == 2 ? &hard : nullptr;
   if (!level) return;
   pw::setGravity({0, level->gravityUp});
-  InvokeRepeating("createObject", 0, level->interval);
+  invokeRepeating("createObject", 0, level->interval);
 }
 
 void Game6_Globos::createObject() {
   if (!zona_crear_objetos || !prefabObject) return;
+  // Balloons rise across the whole width, whatever the window became since.
+  limit_dreta = pw::screenSize().x;
   float x = pw::rng().range(limit_esquerra, limit_dreta);
   int variant = pw::rng().range(1, 7);
   float y = zona_crear_objetos->position().y;
@@ -51,13 +54,19 @@ void Game6_Globos::createObject() {
   if (b->body) b->body->mass = pw::rng().range(5.f, 15.f);
   listaObjetos.push_back(b);
   COUNT += 1;
+  // Once a visit, a hand shows how: it taps a balloon rising mid-screen.
+  if (DemoHand* hand = demoHand ? demoHand->script<DemoHand>() : nullptr;
+      hand && !demoShown_ && x > 0.2f * limit_dreta && x < 0.8f * limit_dreta) {
+    demoShown_ = true;
+    hand->tapOn(b);
+  }
 }
 
 void Game6_Globos::OnTouchBegin(TouchEventData& eventData) {
   if (STOP_GAME) return;
   for (pw::ObjectRef b : listaObjetos) {
     if (!pw::hitTest(b, eventData.position)) continue;
-    if (audioSrc) audioSrc->PlayOneShot(soundAcierto);
+    if (audioSrc) audioSrc->playOneShot(soundAcierto);
     tocadoObjeto(std::stoi(b->name()));
     return;
   }
@@ -95,8 +104,8 @@ void Game6_Globos::tocadoObjeto(int name) {
   addProgress(kCatchGain);
   if (progress && progress->fillAmount >= 1) {
     STOP_GAME = true;
-    CancelInvoke("createObject");
-    StartCoroutine("openWinLayer", 2);
+    cancelInvoke("createObject");
+    startCoroutine("openWinLayer", 2);
   }
 }
 
@@ -105,7 +114,7 @@ void Game6_Globos::eliminarObjeto(int pos, bool touched) {
   if (!b) return;
   if (!touched) {
     std::erase(listaObjetos, b);
-    if (audioSrc) audioSrc->PlayOneShot(soundExplosion);
+    if (audioSrc) audioSrc->playOneShot(soundExplosion);
     if (!STOP_GAME) addProgress(-kEscapeCost);
   }
   pw::destroy(b);
@@ -135,6 +144,7 @@ static const bool registered = pw::ScriptClass<Game6_Globos>("Game6_Globos")
                                    .field("soundExplosion", &Game6_Globos::soundExplosion)
                                    .field("soundAcierto", &Game6_Globos::soundAcierto)
                                    .runtimeField("audioSrc", &Game6_Globos::audioSrc)
+                                   .field("demoHand", &Game6_Globos::demoHand)
                                    .field("prefabCatch", &Game6_Globos::prefabCatch)
                                    .method("createObject", &Game6_Globos::createObject)
                                    .method("tocadoObjeto", &Game6_Globos::tocadoObjeto)

@@ -29,6 +29,8 @@ class Game6_Globos : public pw::Script {
   pw::AudioClip* soundExplosion = nullptr;
   pw::AudioClip* soundAcierto = nullptr;
   pw::PlayerRef audioSrc;
+  // Optional: a hand that taps the first balloon in the middle of the sky (shell/Instruction.h).
+  pw::ObjectRef demoHand;
   // A caught balloon leaves a sparkle where it was, unlike the escaped one's burst.
   pw::Prefab* prefabCatch = nullptr;
 
@@ -36,9 +38,9 @@ class Game6_Globos : public pw::Script {
   static constexpr float kCatchGain = 0.09f;
   static constexpr float kEscapeCost = 0.05f;
 
-  void OnEnable() override;
-  void OnDisable() override;
-  void Start() override;
+  void onEnable() override;
+  void onDisable() override;
+  void start() override;
 
   void createObject();
   void tocadoObjeto(int name);
@@ -53,4 +55,5 @@ class Game6_Globos : public pw::Script {
  private:
   pw::SceneObject* balloon(int name) const;
   void addProgress(float delta);
+  bool demoShown_ = false;
 };

@@ -56,9 +56,9 @@ class Game9_Car : public pw::Script {
   static constexpr float kKeyStep = 50;
   static constexpr float kFinishSeconds = 6.3f;
 
-  void Start() override;
-  void Update() override;
-  void FixedUpdate() override;
+  void start() override;
+  void update() override;
+  void fixedUpdate() override;
 
   void createObject();
   void tocadoObjeto(int tipo);
@@ -69,6 +69,7 @@ class Game9_Car : public pw::Script {
   pw::Routine openLoseLayer(float time);
 
  private:
+  void followScreen();
   void play(pw::AudioClip* clip);
   // Steering asks for its state every frame: only a change restarts it.
   void steerState(const char* state);

@@ -45,10 +45,10 @@ class Game11_Fisherman : public pw::Script {
   // Where the line stops, in the line's own units.
   static constexpr float kLineMax = 485;
 
-  void OnEnable() override;
-  void OnDisable() override;
-  void Start() override;
-  void Update() override;
+  void onEnable() override;
+  void onDisable() override;
+  void start() override;
+  void update() override;
 
   void createObject();
   void tocadoObjeto(int tipo, pw::ObjectRef obj);

@@ -26,17 +26,22 @@ constexpr float kSlideSeconds = 3;
 // A scene could set radius or angles that no draw satisfies; rather than
 // hang at start, the lily then goes straight ahead.
 constexpr int kMaxDraws = 10000;
+// The frog sits on the middle of its lily: the lily's number rises above it,
+// smaller, so the child still sees what was just counted.
+constexpr float kNumberRise = 128;
+constexpr float kRaisedNumber = 0.85f;
+constexpr float kRiseSeconds = 0.3f;
 const pw::Color kGreen{0, 1, 0, 1};
 const pw::Color kRed{1, 0, 0, 1};
 }  // namespace
 
-void Game1_Frog::OnEnable() { TouchScript::subscribe(this); }
+void Game1_Frog::onEnable() { TouchScript::subscribe(this); }
 
-void Game1_Frog::OnDisable() { TouchScript::unsubscribe(this); }
+void Game1_Frog::onDisable() { TouchScript::unsubscribe(this); }
 
 pw::SceneObject* Game1_Frog::circleObject() const { return granota ? granota->child(0) : nullptr; }
 
-void Game1_Frog::Start() {
+void Game1_Frog::start() {
   audioSrc = self();
 
   if (GameHelper::DIFICULTAD == 1) {
@@ -104,7 +109,7 @@ void Game1_Frog::RotateGranota(float angle, bool firstTime) {
       [this, angle] { RotateGranota(angle > 0 ? -140.f : 140.f, false); });
 }
 
-void Game1_Frog::Update() {
+void Game1_Frog::update() {
   if (_YOU_LOSE || _STOP_GAME) return;
 
   if (background) {
@@ -150,6 +155,7 @@ void Game1_Frog::MoveGranota() {
   pw::Vec3 from = granota->position();
   pw::SceneObject* circle = circleObject();
   pw::Vec3 target = circle ? circle->position() : from;
+  raiseNumber(NEXT_POS - 1, false);  // the lily the frog leaves
   if (JUMP_OK && NEXT_POS >= 0 && NEXT_POS < static_cast<int>(listaNenufar.size())) {
     target = listaNenufar[static_cast<size_t>(NEXT_POS)]->position();
     playState("jumpok");
@@ -170,6 +176,7 @@ void Game1_Frog::onLanding() {
   }
   if (NEXT_POS >= 0 && NEXT_POS < static_cast<int>(arraySonidoNumeros.size()))
     play(arraySonidoNumeros[static_cast<size_t>(NEXT_POS)]);
+  raiseNumber(NEXT_POS, true);
   if (NEXT_POS == TOTAL_NENUFARS - 1) {
     win();
   } else {
@@ -197,14 +204,14 @@ void Game1_Frog::lose() {
   _YOU_LOSE = true;
   _STOP_GAME = true;
   showCircle(false);
-  StartCoroutine("openLoseLayer", 3.0f);
+  startCoroutine("openLoseLayer", 3.0f);
 }
 
 void Game1_Frog::win() {
   _YOU_LOSE = true;
   _STOP_GAME = true;
   showCircle(false);
-  StartCoroutine("openWinLayer", 2.0f);
+  startCoroutine("openWinLayer", 2.0f);
 }
 
 pw::Routine Game1_Frog::openLoseLayer(float time) {
@@ -229,16 +236,30 @@ void Game1_Frog::reajustar() {
   MoveNenufars();
 }
 
+void Game1_Frog::raiseNumber(int lily, bool up) {
+  if (lily < 0 || lily >= static_cast<int>(listaNenufar.size()) || !listaNenufar[static_cast<size_t>(lily)]) return;
+  pw::SceneObject* label = listaNenufar[static_cast<size_t>(lily)]->child(0);
+  if (!label) return;
+  pw::ObjectRef ref(label);
+  const float from = label->localPosition().y / kNumberRise, to = up ? 1.f : 0.f;
+  tweenValue(label, "RaiseNumber", from, to, kRiseSeconds, pw::Ease::OutQuad, [ref](float t) {
+    if (!ref) return;
+    ref->setLocalPosition({0, t * kNumberRise, 0});
+    const float s = 1 + (kRaisedNumber - 1) * t;
+    ref->setLocalScale({s, s, 1});
+  });
+}
+
 void Game1_Frog::showCircle(bool show) {
   if (pw::SceneObject* c = circleObject()) c->setActive(show);
 }
 
 void Game1_Frog::play(pw::AudioClip* clip) {
-  if (audioSrc && clip) audioSrc->PlayOneShot(clip);
+  if (audioSrc && clip) audioSrc->playOneShot(clip);
 }
 
 void Game1_Frog::playState(const char* state) {
-  if (granota && granota->animator) granota->animator->Play(state);
+  if (granota && granota->animator) granota->animator->play(state);
 }
 
 static const bool registered = pw::ScriptClass<Game1_Frog>("Game1_Frog")

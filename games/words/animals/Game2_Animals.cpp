@@ -20,7 +20,7 @@ Game2_Animals::Game2_Animals() {
   }
 }
 
-void Game2_Animals::Start() {
+void Game2_Animals::start() {
   audioSrc = self();
   for (int i = 0; i < _TOTAL_ELEMENTS; ++i) array_random[static_cast<size_t>(i)] = i;
   GameHelper::RandomizeArray(array_random);
@@ -47,7 +47,7 @@ pw::AudioClip* Game2_Animals::at(const std::vector<pw::AudioClip*>& clips, int i
 }
 
 void Game2_Animals::play(pw::AudioClip* clip) {
-  if (audioSrc && clip) audioSrc->PlayOneShot(clip);
+  if (audioSrc && clip) audioSrc->playOneShot(clip);
 }
 
 void Game2_Animals::loadElement() {
@@ -59,6 +59,10 @@ void Game2_Animals::loadElement() {
     element_text->text = upperCaseWord(element_text->text);
   }
   if (element_sound) element_sound->setActive(_animals_with_sound[idx]);
+  // Each animal says its name as it appears, once the page's touch sound is
+  // over; paging on quickly says only the last one.
+  cancelInvoke("onClickPlayName");
+  invoke("onClickPlayName", kNameAfter);
 }
 
 void Game2_Animals::onClickPrev() {
@@ -78,7 +82,7 @@ void Game2_Animals::onClickNext() {
 void Game2_Animals::onClickPlayName() {
   if (STOP_GAME) return;
   const int i = currentAnimal();
-  if (audioSrc) audioSrc->Stop();
+  if (audioSrc) audioSrc->stop();
   const size_t row = languageRow();
   play(at(row == 0 ? _animals_sound_en : row == 1 ? _animals_sound_es : _animals_sound_pt, i));
 }
@@ -90,7 +94,7 @@ void Game2_Animals::onClickPlaySound() {
     onClickPlayName();
     return;
   }
-  if (audioSrc) audioSrc->Stop();
+  if (audioSrc) audioSrc->stop();
   play(at(_animals_sound, i));
 }
 

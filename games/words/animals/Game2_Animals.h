@@ -32,13 +32,16 @@ class Game2_Animals : public pw::Script {
   std::vector<bool> _animals_with_sound;
 
   Game2_Animals();
-  void Start() override;
+  void start() override;
   void loadElement();
   static int mod(int k, int n);
   void onClickPrev();
   void onClickNext();
   void onClickPlayName();
   void onClickPlaySound();
+
+  // How long after a card appears its name is said.
+  static constexpr float kNameAfter = 0.25f;
 
  private:
   int currentAnimal() const;

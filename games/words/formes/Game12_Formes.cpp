@@ -5,6 +5,7 @@
 #include <string>
 
 #include "GameHelper.h"
+#include "Instruction.h"
 #include "TouchScript.h"
 #include "pollywick/api.h"
 #include "pollywick/audio.h"
@@ -32,11 +33,11 @@ pw::Vec2 downward(const pw::SceneObject& p, pw::Vec2 screenOffset) {
 }
 }  // namespace
 
-void Game12_Formes::OnEnable() { TouchScript::subscribe(this); }
-void Game12_Formes::OnDisable() { TouchScript::unsubscribe(this); }
+void Game12_Formes::onEnable() { TouchScript::subscribe(this); }
+void Game12_Formes::onDisable() { TouchScript::unsubscribe(this); }
 
 void Game12_Formes::play(pw::AudioClip* clip) {
-  if (audioSrc && clip) audioSrc->PlayOneShot(clip);
+  if (audioSrc && clip) audioSrc->playOneShot(clip);
 }
 
 pw::SceneObject* Game12_Formes::target(int j) const {
@@ -55,7 +56,7 @@ int Game12_Formes::used() const {
                    static_cast<int>(_imatge_paraules.size())});
 }
 
-void Game12_Formes::Start() {
+void Game12_Formes::start() {
   audioSrc = self();
   screen_ = pw::screenSize();
   const std::string who = "Game12_Formes on \"" + gameObject().path() + "\": ";
@@ -96,7 +97,7 @@ void Game12_Formes::Start() {
 // A new window size lays the canvas out afresh, which puts every piece back
 // on its place in the new layout: the places read at start would send pieces
 // off the screen, so they are read again.
-void Game12_Formes::Update() {
+void Game12_Formes::update() {
   if (!ready_ || pw::screenSize() == screen_) return;
   screen_ = pw::screenSize();
   relayout();
@@ -143,6 +144,12 @@ void Game12_Formes::init() {
     });
   }
   STOP_GAME = false;
+  // The first board of a visit shows one piece carried to its outline.
+  if (DemoHand* hand = demoHand ? demoHand->script<DemoHand>() : nullptr; hand && !demoShown_ && n > 0) {
+    demoShown_ = true;
+    const int k = order[0];
+    if (pw::SceneObject* t = target(k)) hand->drag(pw::ObjectRef(piece(0)), pw::ObjectRef(t));
+  }
 }
 
 void Game12_Formes::OnTouchBegin(TouchEventData& eventData) {
@@ -214,9 +221,9 @@ void Game12_Formes::OnTouchEnd(TouchEventData& eventData) {
     play(soundComplete);
     wiggleTargets();
     if (progress && progress->fillAmount >= 1)
-      StartCoroutine("openWinLayer", 2);
+      startCoroutine("openWinLayer", 2);
     else
-      StartCoroutine("restart", 2.5f);
+      startCoroutine("restart", 2.5f);
   }
   POS_PIEZA_ACTUAL = -1;
 }
@@ -309,6 +316,7 @@ static const bool registered = pw::ScriptClass<Game12_Formes>("Game12_Formes")
                                    .field("soundFallo", &Game12_Formes::soundFallo)
                                    .field("soundComplete", &Game12_Formes::soundComplete)
                                    .runtimeField("audioSrc", &Game12_Formes::audioSrc)
+                                   .field("demoHand", &Game12_Formes::demoHand)
                                    .method("init", &Game12_Formes::init)
                                    .routine("restart", &Game12_Formes::restart)
                                    .routine("openWinLayer", &Game12_Formes::openWinLayer);

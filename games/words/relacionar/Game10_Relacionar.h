@@ -46,9 +46,9 @@ class Game10_Relacionar : public pw::Script {
   // What the pieces of a board add to the bar.
   static constexpr float kBoardGain = 0.34f;
 
-  void OnEnable() override;
-  void OnDisable() override;
-  void Start() override;
+  void onEnable() override;
+  void onDisable() override;
+  void start() override;
 
   void init();
   void checkTouch(TouchEventData& eventData);
@@ -74,6 +74,8 @@ class Game10_Relacionar : public pw::Script {
   pw::Vec3 pictureAnchor(const pw::SceneObject& s) const;
   static pw::Vec3 toWorld(pw::Vec3 screen);
   void play(pw::AudioClip* clip);
+  void say(int number);
+  static int row();
   // The look of a piece: a short animation, and its card tinted once matched.
   void animate(pw::SceneObject* s, const char* state);
   void tint(pw::SceneObject* s, const pw::Color* pairColor);
@@ -85,4 +87,6 @@ class Game10_Relacionar : public pw::Script {
   // meanwhile, so a second hand on the screen cannot drag or drop the line.
   int dedo_ = -1;
   pw::Color cardColor_[2]{{1, 1, 1, 1}, {1, 1, 1, 1}};  // word, picture
+  std::vector<bool> dealt_;                             // by picture, this visit
+  std::vector<int> lastBoard_;
 };

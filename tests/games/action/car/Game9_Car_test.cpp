@@ -250,7 +250,7 @@ TEST(Car, AContactOnAnEmptyReserveChangesNothing) {
     p.setFill(0);
     pw::ObjectRef o = p.drop(type);
     // Straight from the car's collider, before the physics step ends the game.
-    p.car()->script<G9_contact_objects>()->OnTriggerEnter2D(*o);
+    p.car()->script<G9_contact_objects>()->onTriggerEnter2D(*o);
     EXPECT_EQ(p.fill(), 0.f);
     EXPECT_FALSE(p.game->STOP_GAME) << "no spin either";
     EXPECT_FALSE(o->activeSelf());
@@ -338,6 +338,22 @@ TEST(Car, SteeringFollowsTheTiltAndTheArrowsWithinTheBand) {
     EXPECT_EQ(p.car()->animator->current(), c.state);
     pw::input().setTiltOverride(0);
   }
+}
+
+// F11, a resized window or a turned tablet mid-game: the band the car keeps
+// to is that of the screen it is on now.
+TEST(Car, TheSteeringBandFollowsAResizedScreen) {
+  Play p(1);
+  for (int w : {1280, 2560, 1080}) {
+    SCOPED_TRACE(w);
+    ASSERT_TRUE(p.h.resize(w, w == 1080 ? 1920 : w * 9 / 16));
+    for (float tilt : {3.f, -3.f}) {
+      pw::input().setTiltOverride(tilt);
+      for (int i = 0; i < 40; ++i) p.h.frame();
+      EXPECT_NEAR(p.car()->position().x, tilt > 0 ? w * 0.9f : w * 0.1f, 1e-2);
+    }
+  }
+  pw::input().setTiltOverride(0);
 }
 
 // The road and the drain go by physics steps: the same at 30 and 120 frames

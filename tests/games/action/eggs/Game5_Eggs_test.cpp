@@ -39,7 +39,7 @@ struct Play {
   }
   // No more drops, and none in the air: the test places its own.
   void quiet() {
-    game->CancelInvoke("createObject");
+    game->cancelInvoke("createObject");
     pw::SceneObject* z = h.object(kDrops);
     for (size_t i = 0; i < z->childCount(); ++i) pw::destroy(z->child(i));
     h.frame();
@@ -108,7 +108,7 @@ TEST(Eggs, EachKindMovesTheBarWithinZeroAndOne) {
       p.h.frame();
     }
     EXPECT_NEAR(p.fill(), c.fill, 1e-5f);
-    EXPECT_EQ(p.game->IsInvoking("createObject"), false);
+    EXPECT_EQ(p.game->isInvoking("createObject"), false);
     EXPECT_EQ(p.sounds("sounds/snake"), snakes) << "every snake is heard";
     p.h.advance(2.1);
     EXPECT_EQ(p.won(), c.wins);
@@ -153,7 +153,7 @@ TEST(Eggs, AStunRunsOutEvenAfterTheWin) {
   EXPECT_FALSE(p.game->STOP_GAME);
   EXPECT_TRUE(isWhite(p.kid()->image->color));
   EXPECT_TRUE(p.won());
-  EXPECT_FALSE(p.game->IsInvoking("createObject"));
+  EXPECT_FALSE(p.game->isInvoking("createObject"));
 }
 
 // Tilt moves the character per frame, so the same tilt goes further at a
@@ -206,6 +206,23 @@ TEST(Eggs, TheCharacterStaysOnTheScreenAtEverySize) {
     p.h.frame();
     EXPECT_EQ(p.kidX(), c.x) << "a key press past the edge";
   }
+}
+
+// F11, a resized window or a turned tablet mid-game: the limits follow the
+// screen, so the character neither leaves the view nor misses a strip of it.
+TEST(Eggs, TheLimitsFollowAResizedScreen) {
+  Play p(0);
+  for (auto [w, h] : {std::pair{1280, 720}, std::pair{2560, 1440}, std::pair{1080, 1920}}) {
+    SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+    ASSERT_TRUE(p.h.resize(w, h));
+    for (float tilt : {1.f, -1.f}) {
+      pw::input().setTiltOverride(tilt);
+      p.h.advance(3);
+      EXPECT_EQ(p.kidX(), tilt > 0 ? static_cast<float>(w) : 0.f);
+    }
+    EXPECT_EQ(p.game->limit_dreta, static_cast<float>(w));
+  }
+  pw::input().setTiltOverride(0);
 }
 
 // Without an accelerometer a finger or mouse held on one half of the screen
@@ -360,7 +377,7 @@ TEST(Eggs, PlayedWithTheKeysToTheWinLayer) {
     }
     ASSERT_GT(wonAt, 0) << "won within two minutes";
     EXPECT_GE(eggs, 7);
-    EXPECT_FALSE(p.game->IsInvoking("createObject"));
+    EXPECT_FALSE(p.game->isInvoking("createObject"));
     EXPECT_FALSE(p.won());
     p.h.advanceAt(2.1, fps);
     EXPECT_TRUE(p.won());
