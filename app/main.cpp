@@ -17,6 +17,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/window_input.h"
 #include "engine/platform/files.h"
 #include "engine/render/render.h"
 #include "engine/runner/engine.h"
@@ -85,16 +86,6 @@ long peakRssKb() {
   return 0;
 }
 
-// Mouse and touch positions arrive in window points with y down; the engine
-// works in renderer pixels with y up.
-pw::Vec2 toEngine(SDL_Window* w, pw::Renderer& r, float x, float y) {
-  int ww = 1, wh = 1;
-  SDL_GetWindowSize(w, &ww, &wh);
-  float sx = static_cast<float>(r.width()) / static_cast<float>(std::max(1, ww));
-  float sy = static_cast<float>(r.height()) / static_cast<float>(std::max(1, wh));
-  return {x * sx, static_cast<float>(r.height()) - y * sy};
-}
-
 // F11. Leaving full screen returns to the window's earlier size (the size
 // asked for at start, when the app began full screen), within the desktop's
 // usable area, rather than to a window as large as the screen whose bottom
@@ -139,8 +130,6 @@ int runWindow(pw::Engine& e, const std::string& scene, long maxFrames, double un
   const double loadMs = e.lastLoadMs();
   SDL_Window* win = e.window();
   pw::Renderer& r = *e.renderer();
-  std::map<SDL_FingerID, int> fingers;  // touchscreen ids -> small finger numbers
-  int nextFinger = 1;
   // Per-frame figures, kept only for a stats file: a child's session runs for hours.
   const bool keepStats = !statsFile.empty();
   std::vector<double> frameMs;
@@ -150,16 +139,13 @@ int runWindow(pw::Engine& e, const std::string& scene, long maxFrames, double un
   bool running = true;
   long frame = 0;
   size_t nextAction = 0;
-  SDL_GameController* pad = nullptr;
-  // A tablet's accelerometer, where there is one, tilts the games.
-  SDL_Sensor* accel = nullptr;
-  for (int i = 0; i < SDL_NumSensors() && !accel; ++i)
-    if (SDL_SensorGetDeviceType(i) == SDL_SENSOR_ACCEL) accel = SDL_SensorOpen(i);
+  WindowInput input;
   // Unless vsync was turned off on purpose (benchmarks of a frame's work).
   const bool selfPaced = !r.vsync() && SDL_GetHintBoolean(SDL_HINT_RENDER_VSYNC, SDL_TRUE);
   while (running) {
     SDL_Event ev;
     while (SDL_PollEvent(&ev)) {
+      if (input.handle(e, ev)) continue;
       switch (ev.type) {
         case SDL_QUIT: running = false; break;
         case SDL_RENDER_TARGETS_RESET:
@@ -170,92 +156,10 @@ int runWindow(pw::Engine& e, const std::string& scene, long maxFrames, double un
               ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
             e.presentAgain();
           break;
-        case SDL_MOUSEBUTTONDOWN:
-          if (ev.button.button == SDL_BUTTON_LEFT && ev.button.which != SDL_TOUCH_MOUSEID)
-            pw::input().pointerDown(0,
-                                    toEngine(win, r, static_cast<float>(ev.button.x), static_cast<float>(ev.button.y)));
-          break;
-        case SDL_MOUSEBUTTONUP:
-          if (ev.button.button == SDL_BUTTON_LEFT && ev.button.which != SDL_TOUCH_MOUSEID)
-            pw::input().pointerUp(0,
-                                  toEngine(win, r, static_cast<float>(ev.button.x), static_cast<float>(ev.button.y)));
-          break;
-        case SDL_MOUSEWHEEL: {
-          float y = ev.wheel.preciseY;
-          if (ev.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) y = -y;
-          pw::input().wheel(y);
-          break;
-        }
-        case SDL_MOUSEMOTION:
-          if (ev.motion.which != SDL_TOUCH_MOUSEID)
-            pw::input().pointerMove(0,
-                                    toEngine(win, r, static_cast<float>(ev.motion.x), static_cast<float>(ev.motion.y)));
-          break;
-        case SDL_FINGERDOWN:
-        case SDL_FINGERMOTION:
-        case SDL_FINGERUP: {
-          pw::Vec2 p{ev.tfinger.x * r.width(), (1.f - ev.tfinger.y) * r.height()};
-          if (ev.type == SDL_FINGERDOWN) fingers[ev.tfinger.fingerId] = nextFinger++;
-          auto it = fingers.find(ev.tfinger.fingerId);
-          if (it == fingers.end()) break;
-          if (ev.type == SDL_FINGERDOWN) pw::input().pointerDown(it->second, p);
-          if (ev.type == SDL_FINGERMOTION) pw::input().pointerMove(it->second, p);
-          if (ev.type == SDL_FINGERUP) {
-            pw::input().pointerUp(it->second, p);
-            fingers.erase(it);
-          }
-          if (fingers.empty()) nextFinger = 1;
-          break;
-        }
         case SDL_KEYDOWN:
-        case SDL_KEYUP: {
-          bool down = ev.type == SDL_KEYDOWN;
-          SDL_Keycode k = ev.key.keysym.sym;
-          if (k == SDLK_LEFT || k == SDLK_RIGHT) {
-            pw::Key key = k == SDLK_LEFT ? pw::Key::Left : pw::Key::Right;
-            if (down && !ev.key.repeat) pw::input().keyDown(key);
-            pw::input().keyHeld(key, down);
-          }
-          if (down && !ev.key.repeat && k == SDLK_F11 && !e.options().kiosk)
+          if (!ev.key.repeat && ev.key.keysym.sym == SDLK_F11 && !e.options().kiosk)
             toggleFullscreen(win, windowedW, windowedH);
           break;
-        }
-        case SDL_CONTROLLERDEVICEADDED:
-          if (!pad) pad = SDL_GameControllerOpen(ev.cdevice.which);
-          break;
-        case SDL_CONTROLLERAXISMOTION:
-          if (ev.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX) {
-            // A resting stick reads a little off centre: that is no tilt.
-            constexpr float kDeadZone = 0.15f;
-            float x = std::clamp(ev.caxis.value / 32767.f, -1.f, 1.f);
-            float m = std::fabs(x);
-            pw::input().setStick(m < kDeadZone ? 0.f : std::copysign((m - kDeadZone) / (1 - kDeadZone), x));
-          }
-          break;
-        case SDL_CONTROLLERDEVICEREMOVED:
-          if (pad && ev.cdevice.which == SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad))) {
-            SDL_GameControllerClose(pad);
-            pad = nullptr;
-            pw::input().setStick(0);
-            pw::input().padHeld(pw::Key::Left, false);
-            pw::input().padHeld(pw::Key::Right, false);
-          }
-          break;
-        case SDL_CONTROLLERBUTTONDOWN:
-        case SDL_CONTROLLERBUTTONUP: {
-          // The d-pad is read as tilt, like the stick.
-          bool down = ev.type == SDL_CONTROLLERBUTTONDOWN;
-          if (ev.cbutton.button == SDL_CONTROLLER_BUTTON_DPAD_LEFT) pw::input().padHeld(pw::Key::Left, down);
-          if (ev.cbutton.button == SDL_CONTROLLER_BUTTON_DPAD_RIGHT) pw::input().padHeld(pw::Key::Right, down);
-          break;
-        }
-        case SDL_SENSORUPDATE: {
-          // Android-style axes: x to the right, in units of g.
-          const float* d = ev.sensor.data;
-          pw::input().setAccelerometer(
-              {d[0] / SDL_STANDARD_GRAVITY, d[1] / SDL_STANDARD_GRAVITY, d[2] / SDL_STANDARD_GRAVITY});
-          break;
-        }
         default: break;
       }
     }
@@ -299,8 +203,6 @@ int runWindow(pw::Engine& e, const std::string& scene, long maxFrames, double un
       }
     }
   }
-  if (pad) SDL_GameControllerClose(pad);
-  if (accel) SDL_SensorClose(accel);
   if (!statsFile.empty()) {
     nlohmann::json j;
     j["renderer"] = r.driverName();

@@ -1,0 +1,29 @@
+// The window's events as the engine takes them: mouse and fingers as
+// touches, arrow keys, a game controller and the motion sensor as tilt.
+// Shared by the desktop's loop and the browser's.
+#pragma once
+#include <SDL.h>
+
+#include <map>
+
+namespace pw {
+class Engine;
+}
+
+class WindowInput {
+ public:
+  WindowInput();
+  ~WindowInput();
+  WindowInput(const WindowInput&) = delete;
+  WindowInput& operator=(const WindowInput&) = delete;
+
+  // Takes one event; false for those it leaves to the loop (quitting,
+  // the window's own, keys other than the arrows).
+  bool handle(pw::Engine& e, const SDL_Event& ev);
+
+ private:
+  std::map<SDL_FingerID, int> fingers_;  // touchscreen ids -> small finger numbers
+  int nextFinger_ = 1;
+  SDL_GameController* pad_ = nullptr;
+  SDL_Sensor* accel_ = nullptr;
+};
