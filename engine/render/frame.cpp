@@ -1,6 +1,7 @@
-// The frame: hashing what the scene shows, keeping the last frame while the
-// hash holds, rasterising a frame's new pictures up front, the scene walk in
-// sibling order, the toast over everything, and screenshots.
+// The frame: hashing what the scene shows, drawing only where its items
+// changed (or nothing while the hash holds), rasterising a frame's new
+// pictures up front, the scene walk in sibling order, the toast over
+// everything, and screenshots.
 #include <SDL.h>
 #include <SDL_image.h>
 

@@ -1,8 +1,10 @@
 // Rendering over an SDL renderer: the accelerated driver first, the software
 // one as fallback, and a software renderer on a memory surface for headless
 // runs. Draws the scene tree in sibling order; rasterises SVG pictures at the
-// size they are drawn; shows the last frame again while nothing drawable
-// changed; saves any frame to PNG. The work is split by job over render*.cpp.
+// size they are drawn; draws again only the boxes where something changed
+// (damage.h); keeps every texture and copy in one cache under one budget
+// (cache.h); saves any frame to PNG. The work is split by job over the
+// folder's files.
 #pragma once
 #include <cstdint>
 #include <list>
