@@ -64,7 +64,7 @@ template <class Overlay, class Child> void belowInDrawOrder(const SceneObject& o
 void DrawnPixels::add(float x0, float y0, float x1, float y1, double area) {
   double bw = x1 - x0, bh = y1 - y0;
   if (bw <= 0 || bh <= 0 || area <= 0) return;
-  double cw = std::min(x1, w) - std::max(x0, this->x0), ch = std::min(y1, h) - std::max(y0, this->y0);
+  double cw = std::min(x1, w) - std::max(x0, left), ch = std::min(y1, h) - std::max(y0, top);
   if (cw <= 0 || ch <= 0) return;
   px += area * (cw * ch) / (bw * bh);
 }
@@ -314,8 +314,8 @@ void Renderer::drawScene(const SceneObject& root, bool partial) {
 void Renderer::drawBox(const SceneObject& root, const render::Box* box) {
   clip_ = box;
   backTo(SDL_GetRenderTarget(r_));
-  const float x0 = drawn_.x0, y0 = drawn_.y0, x1 = drawn_.w, y1 = drawn_.h;
-  if (box) drawn_.x0 = static_cast<float>(box->x0), drawn_.y0 = static_cast<float>(box->y0),
+  const float x0 = drawn_.left, y0 = drawn_.top, x1 = drawn_.w, y1 = drawn_.h;
+  if (box) drawn_.left = static_cast<float>(box->x0), drawn_.top = static_cast<float>(box->y0),
            drawn_.w = static_cast<float>(box->x1), drawn_.h = static_cast<float>(box->y1);
   const double area = box ? static_cast<double>(box->area()) : static_cast<double>(w_) * h_;
   from_ = 0;
@@ -332,7 +332,7 @@ void Renderer::drawBox(const SceneObject& root, const render::Box* box) {
   cursor_ = 0;
   drawObject(root);
   from_ = 0;
-  drawn_.x0 = x0, drawn_.y0 = y0, drawn_.w = x1, drawn_.h = y1;
+  drawn_.left = x0, drawn_.top = y0, drawn_.w = x1, drawn_.h = y1;
   clip_ = nullptr;
   backTo(SDL_GetRenderTarget(r_));
 }

@@ -54,8 +54,8 @@ struct PixelStats {
 
 // The running count of one frame's pixels.
 struct DrawnPixels {
-  float w = 0, h = 0;  // what is drawn on: 0..w x 0..h, or the box x0..w x y0..h
-  float x0 = 0, y0 = 0;
+  float w = 0, h = 0;  // what is drawn on: 0..w x 0..h, or the box left..w x top..h
+  float left = 0, top = 0;
   double px = 0;
   // A destination of the given area whose bounds are x0..x1, y0..y1: the part
   // of the bounds on the output scales the area.
