@@ -124,6 +124,7 @@ bool Engine::init(const std::string& firstScene) {
   if (TTF_Init() != 0) log().error(std::string("cannot start the font library: ") + TTF_GetError());
 
   renderer_ = std::make_unique<Renderer>();
+  if (opts_.textureBudgetMiB > 0) renderer_->setTextureBudget(static_cast<size_t>(opts_.textureBudgetMiB) << 20);
   if (!opts_.headless) renderer_->lookAtGl(opts_.render);
   if (opts_.headless) {
     if (!renderer_->initHeadless(opts_.width, opts_.height)) {
@@ -535,6 +536,7 @@ bool Engine::render() {
   // The toast fades over the kept frame, and the frame after it goes shows it gone.
   const bool toast = !platform().toastText().empty() && platform().toastLeft() > 0;
   if (!changed && !toast && !toastShown_ && !presentAgain_) return false;
+  if (presentAgain_) renderer_->presentAll();
   renderer_->show();
   float left = platform().toastLeft();
   renderer_->drawToast(platform().toastText(), std::min(1.f, left / 0.3f), canvasScale_);
