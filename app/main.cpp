@@ -1,6 +1,9 @@
 // Pollywick's entry point: parses the command line, then runs the window
 // loop or the headless runner.
 #include <SDL.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include <algorithm>
 #include <chrono>
@@ -16,6 +19,8 @@
 
 #include "app/window_input.h"
 #include "engine/platform/files.h"
+#include "engine/platform/single_instance.h"
+#include "engine/render/gl_probe.h"
 #include "engine/render/render.h"
 #include "engine/runner/engine.h"
 #include "engine/runner/headless.h"
@@ -40,16 +45,20 @@ constexpr double kMaxWait = 0.25;
 const char* kUsage =
     "usage: pollywick [--fullscreen | --windowed | --kiosk] [--size WxH] [--scene NAME]\n"
     "                 [--software | --accelerated] [--settings FILE] [--system-language CODE] [--verbose]\n"
+    "                 [--texture-budget MIB]\n"
     "       pollywick --headless --scene NAME [--seed N] [--seconds S] [--size WxH]\n"
     "                 [--input FILE] [--shot FILE.png] [--dump FILE.json [--every S]] [--every-frame]\n"
     "                 [--settings FILE] [--system-language CODE] [--verbose]\n"
     "benchmarks:      [--frames N] [--until S] [--every-frame] [--stats FILE.json] [--input FILE]\n"
     "--kiosk: for a classroom: full screen, the keyboard grabbed so desktop shortcuts\n"
-    "         stay in the app, F11 ignored and no Quit button on the parents' page\n"
+    "         stay in the app, F11 ignored, no Quit button on the parents' page and\n"
+    "         no link that leaves the app\n"
     "The renderer is chosen by itself: accelerated, unless its GL is a software rasteriser\n"
     "(llvmpipe, softpipe, swrast), where the software renderer is faster. --software or\n"
     "--accelerated forces one; --verbose logs which was chosen and why. What GL turned out\n"
-    "to be is remembered in $XDG_CACHE_HOME/pollywick/gl-renderer for the next start.\n";
+    "to be is remembered in $XDG_CACHE_HOME/pollywick/gl-renderer for the next start.\n"
+    "--texture-budget: what the renderer keeps of pictures and their copies, in MiB (default 24);\n"
+    "         past it, the longest unused go first.\n";
 
 int usage(const std::string& why) {
   if (!why.empty()) std::fprintf(stderr, "pollywick: %s\n", why.c_str());
@@ -118,7 +127,8 @@ bool readInputScript(const std::string& file, std::vector<pw::ScriptedAction>& o
 
 int runWindow(pw::Engine& e, const std::string& scene, long maxFrames, double untilSeconds, bool everyFrame,
               const std::string& statsFile, Clock::time_point processStart,
-              const std::vector<pw::ScriptedAction>& actions, int windowedW, int windowedH) {
+              const std::vector<pw::ScriptedAction>& actions, int windowedW, int windowedH,
+              pw::SingleInstance& instance) {
   // Loaded already when the engine started, unless it could not be then.
   if (e.sceneName() != scene && !e.loadScene(scene)) return 1;
   const double loadMs = e.lastLoadMs();
@@ -156,6 +166,12 @@ int runWindow(pw::Engine& e, const std::string& scene, long maxFrames, double un
           break;
         default: break;
       }
+    }
+    if (instance.askedForward()) {
+      SDL_RestoreWindow(win);
+      SDL_RaiseWindow(win);
+      e.presentAgain();
+      pw::log().debug("brought to the front by another start");
     }
     auto now = Clock::now();
     float dt = std::min(0.1f, std::chrono::duration<float>(now - last).count());
@@ -210,10 +226,18 @@ int runWindow(pw::Engine& e, const std::string& scene, long maxFrames, double un
     j["peak_rss_kb"] = peakRssKb();
     pw::PixelStats px = r.pixelStats();  // as multiples of the screen's area
     j["pixels_per_frame"] = {{"mean", px.mean}, {"max", px.most}, {"last", px.last}};
+    const pw::render::TextureCache& cache = r.cache();
+    j["texture_cache"] = {{"budget_mib", static_cast<double>(cache.budget()) / (1 << 20)},
+                          {"peak_mib", static_cast<double>(cache.peakBytes()) / (1 << 20)},
+                          {"missed_frames", cache.missedFrames()}};
     long objects = 0;  // the scene as the last frame left it
     pw::forEachObject(e.root(), [&](pw::SceneObject&) { ++objects; });
     j["objects"] = objects;
-    std::ofstream(statsFile) << j.dump() << "\n";
+    std::string err;
+    if (!pw::writeOutput(statsFile, pw::dumpText(j) + "\n", err)) {
+      pw::log().error("cannot write stats " + statsFile + ": " + err);
+      return 1;
+    }
   }
   return 0;
 }
@@ -221,6 +245,14 @@ int runWindow(pw::Engine& e, const std::string& scene, long maxFrames, double un
 }  // namespace
 
 int main(int argc, char** argv) {
+#if defined(__GLIBC__)
+  // A picture being rasterised or uploaded lives for a moment, on any thread:
+  // served by mmap, it goes back to the system when freed, instead of
+  // staying in the heap of the thread that made it.
+  mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+#endif
+  // The look at GL runs in a child of its own (engine/gl_probe.h).
+  if (argc == 2 && std::strcmp(argv[1], pw::kGlProbeFlag) == 0) return pw::runGlProbe();
   auto processStart = Clock::now();
   pw::EngineOptions eo;
   eo.headless = false;
@@ -265,6 +297,11 @@ int main(int argc, char** argv) {
       accelerated = true;
     } else if (a == "--verbose") {
       eo.verbose = true;
+    } else if (a == "--texture-budget") {
+      long long mib = 0;
+      if (!value(v) || !pw::parseWhole(v, mib) || mib < 1 || mib > 4096)
+        return usage("--texture-budget needs a whole number of MiB from 1 to 4096");
+      eo.textureBudgetMiB = static_cast<int>(mib);
     } else if (a == "--scene") {
       if (!value(scene) || scene.empty()) return usage("--scene needs a name");
       sceneGiven = true;
@@ -326,6 +363,13 @@ int main(int argc, char** argv) {
   ro.scene = scene;
   ro.drawEachFrame = everyFrame;
 
+  // A second start on the same display brings the first forward and ends;
+  // runs that end by themselves (benchmarks, tools) are left to run side by side.
+  pw::SingleInstance instance;
+  if (!headless && frames == 0 && until <= 0 && instance.claim(pw::displayKey()) == pw::SingleInstance::Claim::Other) {
+    std::fputs("pollywick: already running on this display: brought it to the front\n", stderr);
+    return 0;
+  }
   pw::installStopSignals();
   pw::Engine engine(eo);
   pw::resetProcessState();
@@ -333,6 +377,7 @@ int main(int argc, char** argv) {
   if (headless) return pw::runHeadless(engine, ro);
   std::vector<pw::ScriptedAction> actions;
   if (!ro.inputFile.empty() && !readInputScript(ro.inputFile, actions)) return 1;
-  int code = runWindow(engine, scene, frames, until, everyFrame, stats, processStart, actions, eo.width, eo.height);
+  int code =
+      runWindow(engine, scene, frames, until, everyFrame, stats, processStart, actions, eo.width, eo.height, instance);
   return pw::stopSignal() ? 128 + pw::stopSignal() : code;
 }

@@ -2,27 +2,81 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "GameHelper.h"
 #include "Language.h"
+#include "PlayTime.h"
 #include "pollywick/api.h"
 #include "pollywick/audio.h"
 #include "pollywick/object.h"
 #include "pollywick/paths.h"
 #include "pollywick/platform.h"
+#include "pollywick/settings.h"
 #include "pollywick/ui.h"
 
 std::string ParentalScreen::paintingsFolder() { return pw::picturesDir() + "/TinyTrail"; }
 
 void ParentalScreen::start() {
   audioSrc = self();
-  if (btnQuit && pw::platform().kiosk) btnQuit->setActive(false);
+  for (pw::ObjectRef b : {btnQuit, btnRate, btnMoreGames})
+    if (b && pw::platform().kiosk) b->setActive(false);
   if (btnConsent && !pw::platform().adverts().canEverShow()) btnConsent->setActive(false);
+  // The buttons left close up, with no gap where a hidden one stood.
+  for (pw::ObjectRef b : {btnQuit, btnRate, btnMoreGames, btnConsent})
+    if (b && b->parent() && b->parent()->grid) b->parent()->applyLayout();
   if (txtPaintings)
     txtPaintings->text =
         std::string(Language::pick(Texts::kPaintings)) + "\n" +
         (pw::platform().host().picturesDownloaded() ? Language::pick(Texts::kDownloads) : paintingsFolder());
   showLevels();
+  showChoices();
+}
+
+void ParentalScreen::changePlayTime(int step) {
+  const int* steps = std::begin(PlayClock::kSteps);
+  const int n = static_cast<int>(std::size(PlayClock::kSteps));
+  const int at = static_cast<int>(std::find(steps, steps + n, PlayClock::limitMinutes()) - steps);
+  const int to = std::clamp(at + step, 0, n - 1);
+  if (to != at) PlayClock::setLimitMinutes(steps[to]);
+  showChoices();
+}
+
+void ParentalScreen::setDifficulty(int dif) {
+  if (dif != 1 && dif != 2) return;
+  GameHelper::DIFICULTAD = dif;
+  pw::settings().setInt("DIFICULTAD", dif);
+  showChoices();
+}
+
+void ParentalScreen::setLanguage(int lan) {
+  if (lan < 1 || lan > 3) return;
+  const bool changed = lan != GameHelper::IDIOMA;
+  GameHelper::IDIOMA = lan;
+  pw::settings().setInt("LANGUAGE", lan);
+  showChoices();
+  // Every text on the page is in the chosen language: the page comes again in it.
+  if (changed) pw::requestScene(pw::currentScene());
+}
+
+void ParentalScreen::showChoices() {
+  if (txtPlayTime) {
+    const int m = PlayClock::limitMinutes();
+    txtPlayTime->text = m ? std::to_string(m) + " min" : Language::pick(Texts::kNoLimit);
+  }
+  const bool easy = GameHelper::DIFICULTAD != 2;
+  for (auto [button, chosen] : {std::pair{btnEasy, easy}, std::pair{btnHard, !easy}})
+    if (button) {
+      const float s = chosen ? 1.f : 0.85f;
+      button->setLocalScale({s, s, 1});
+      if (button->image) button->image->color.a = chosen ? 1.f : 0.45f;
+    }
+  const int lan = GameHelper::IDIOMA == 1 || GameHelper::IDIOMA == 2 ? GameHelper::IDIOMA : 3;
+  int i = 1;
+  for (pw::ImageRef flag : {flagEn, flagEs, flagPt}) {
+    if (flag) flag->color.a = i == lan ? 1.f : 80.f / 255.f;
+    ++i;
+  }
 }
 
 void ParentalScreen::showLevels() {
@@ -41,16 +95,26 @@ void ParentalScreen::changeVolume(bool voices, int delta) {
   if (audioSrc && percent > 0) audioSrc->playOneShot(pw::loadClip(sample));
 }
 
-// ---- Credits -----------------------------------------------------------------
-
 static const bool registered = pw::ScriptClass<ParentalScreen>("ParentalScreen")
                                    .field("btnQuit", &ParentalScreen::btnQuit)
                                    .field("btnConsent", &ParentalScreen::btnConsent)
+                                   .field("btnRate", &ParentalScreen::btnRate)
+                                   .field("btnMoreGames", &ParentalScreen::btnMoreGames)
                                    .field("effectsLevel", &ParentalScreen::effectsLevel)
                                    .field("voicesLevel", &ParentalScreen::voicesLevel)
                                    .field("txtPaintings", &ParentalScreen::txtPaintings)
+                                   .field("txtPlayTime", &ParentalScreen::txtPlayTime)
+                                   .field("btnEasy", &ParentalScreen::btnEasy)
+                                   .field("btnHard", &ParentalScreen::btnHard)
+                                   .field("flagEn", &ParentalScreen::flagEn)
+                                   .field("flagEs", &ParentalScreen::flagEs)
+                                   .field("flagPt", &ParentalScreen::flagPt)
                                    .runtimeField("audioSrc", &ParentalScreen::audioSrc)
                                    .method("effectsDown", &ParentalScreen::effectsDown)
                                    .method("effectsUp", &ParentalScreen::effectsUp)
                                    .method("voicesDown", &ParentalScreen::voicesDown)
-                                   .method("voicesUp", &ParentalScreen::voicesUp);
+                                   .method("voicesUp", &ParentalScreen::voicesUp)
+                                   .method("playTimeDown", &ParentalScreen::playTimeDown)
+                                   .method("playTimeUp", &ParentalScreen::playTimeUp)
+                                   .method("setDifficulty", &ParentalScreen::setDifficulty)
+                                   .method("setLanguage", &ParentalScreen::setLanguage);

@@ -54,6 +54,11 @@ bool Platform::openURL(const std::string& url) {
     log().debug("refused link: " + url);
     return false;
   }
+  // A classroom kiosk never lets a child out of the app, whatever asked.
+  if (kiosk) {
+    log().debug("kiosk: no link opens: " + url);
+    return false;
+  }
   opened_.push_back(url);
   log().debug("open link: " + url);
   if (headless) return true;

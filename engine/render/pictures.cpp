@@ -8,6 +8,8 @@
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -36,6 +38,73 @@ int bucket(float v) {
 SDL_Color toSdl(Color c) {
   auto ch = [](float v) { return static_cast<Uint8>(std::lround(clamp01(v) * 255.f)); };
   return {ch(c.r), ch(c.g), ch(c.b), ch(c.a)};
+}
+
+namespace {
+
+// The most pixels a picture file may claim: 8192 x 8192, 256 MiB decoded.
+constexpr long long kMaxPicturePixels = 8192LL * 8192;
+
+unsigned be(const unsigned char* p, int n) {
+  unsigned v = 0;
+  for (int i = 0; i < n; ++i) v = (v << 8) | p[i];
+  return v;
+}
+
+// The size a PNG or JPEG claims, and how many pixels a byte of it can carry at
+// most (deflate packs at most 1032 bytes into one, of 1-bit pixels; JPEG
+// needs at least a bit for each 8 x 8 block). False for other formats.
+bool claimedSize(const std::string& file, long long& w, long long& h, long long& perByte) {
+  std::ifstream in(file, std::ios::binary);
+  unsigned char b[24] = {};
+  if (!in.read(reinterpret_cast<char*>(b), 24)) return false;
+  if (std::memcmp(b, "\x89PNG\r\n\x1a\n", 8) == 0) {
+    w = std::memcmp(b + 12, "IHDR", 4) == 0 ? be(b + 16, 4) : 0;
+    h = std::memcmp(b + 12, "IHDR", 4) == 0 ? be(b + 20, 4) : 0;
+    perByte = 8 * 1032;
+    return true;
+  }
+  if (b[0] != 0xFF || b[1] != 0xD8) return false;
+  w = h = 0;
+  perByte = 8 * 64;
+  // Segment by segment to the frame header (any SOF but DHT, JPG and DAC).
+  for (std::streamoff at = 2;;) {
+    unsigned char m[9];
+    in.clear();
+    in.seekg(at);
+    if (!in.read(reinterpret_cast<char*>(m), 4) || m[0] != 0xFF) return true;
+    const unsigned marker = m[1];
+    if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC) {
+      if (in.read(reinterpret_cast<char*>(m + 4), 5)) {
+        h = be(m + 5, 2);
+        w = be(m + 7, 2);
+      }
+      return true;
+    }
+    at += 2 + be(m + 2, 2);
+  }
+}
+
+}  // namespace
+
+SDL_Surface* loadPicture(const std::string& file, std::string& why) {
+  long long w = 0, h = 0, perByte = 0;
+  if (claimedSize(file, w, h, perByte)) {
+    std::error_code ec;
+    const auto bytes = static_cast<long long>(std::filesystem::file_size(file, ec));
+    const std::string size = std::to_string(w) + " x " + std::to_string(h);
+    if (w <= 0 || h <= 0)
+      why = "no picture size in its header";
+    else if (w > kMaxPicturePixels / h)
+      why = "its header claims " + size + " pixels, more than a picture may have";
+    else if (!ec && w * h > bytes * perByte)
+      why =
+          "damaged: its header claims " + size + " pixels, more than its " + std::to_string(bytes) + " bytes can hold";
+    if (!why.empty()) return nullptr;
+  }
+  SDL_Surface* s = IMG_Load(file.c_str());
+  if (!s) why = IMG_GetError();
+  return s;
 }
 
 }  // namespace render
@@ -206,9 +275,10 @@ const Renderer::PicInfo& Renderer::info(const std::string& name) {
       pi.aspect = sw / sh;
       return infos_.emplace(name, pi).first->second;
     }
-    SDL_Surface* s = IMG_Load(pi.file.c_str());
+    std::string why;
+    SDL_Surface* s = render::loadPicture(pi.file, why);
     if (!s) {
-      log().warn("cannot read picture " + pi.file + ": " + IMG_GetError());
+      log().warn("cannot read picture " + pi.file + ": " + why);
       pi.file.clear();
     } else {
       pi.w = s->w;
@@ -238,16 +308,16 @@ bool Renderer::pictureKey(const std::string& name, int w, int h, Pending& out) {
 
 SDL_Texture* Renderer::picture(const std::string& name, int w, int h, float* aspect) {
   if (aspect) *aspect = info(name).aspect;
+  return pictureOf(name, w, h).tex;
+}
+
+Renderer::Pic Renderer::pictureOf(const std::string& name, int w, int h) {
   Pending p;
-  if (!r_ || !pictureKey(name, w, h, p)) return nullptr;
-  auto it = pics_.find(p.key);
-  if (it != pics_.end()) {
-    it->second.lastUsed = frame_;
-    return it->second.tex;
-  }
-  if (Pic* s = standIn(p.key)) {
+  if (!r_ || !pictureKey(name, w, h, p)) return {};
+  if (render::CacheId id = cache_.find(p.key)) return {cache_.texture(id), id};
+  if (Pic s = standIn(p.key)) {
     standIn_ = true;
-    return s->tex;
+    return s;
   }
   rasterise(p);
   return store(p);
@@ -264,15 +334,11 @@ void Renderer::want(const std::string& name, int w, int h, const SceneObject* ob
     auto prev = lastKeys_.find(obj->id());
     std::string prefix = name + "@";
     if (prev != lastKeys_.end() && prev->second != p.key && prev->second.compare(0, prefix.size(), prefix) == 0 &&
-        pics_.count(prev->second))
+        cache_.has(prev->second))
       was = prev->second;
     keys_[obj->id()] = p.key;
   }
-  auto it = pics_.find(p.key);
-  if (it != pics_.end()) {
-    it->second.lastUsed = frame_;
-    return;
-  }
+  if (cache_.find(p.key)) return;
   auto same = [&](const Pending& q) { return q.key == p.key; };
   if (std::any_of(pending_.begin(), pending_.end(), same) || std::any_of(later_.begin(), later_.end(), same)) return;
   if (!was.empty()) {
@@ -283,14 +349,12 @@ void Renderer::want(const std::string& name, int w, int h, const SceneObject* ob
   }
 }
 
-Renderer::Pic* Renderer::standIn(const std::string& key) {
-  if (!ahead_.joinable()) return nullptr;
+Renderer::Pic Renderer::standIn(const std::string& key) {
+  if (!ahead_.joinable()) return {};
   auto s = aheadKeys_.find(key);
-  if (s == aheadKeys_.end()) return nullptr;
-  auto it = pics_.find(s->second);
-  if (it == pics_.end()) return nullptr;
-  it->second.lastUsed = frame_;
-  return &it->second;
+  if (s == aheadKeys_.end()) return {};
+  render::CacheId id = cache_.find(s->second);
+  return {cache_.texture(id), id};
 }
 
 // Started once the frame's own pictures are in, joined by the next frame's
@@ -370,27 +434,28 @@ void Renderer::rasterise(Pending& p) {
       SDL_RWclose(rw);
     }
   } else {
-    p.surface = IMG_Load(p.file.c_str());
+    p.surface = render::loadPicture(p.file, p.error);
   }
-  if (!p.surface) p.error = IMG_GetError();
+  if (!p.surface && p.error.empty()) p.error = IMG_GetError();
 }
 
-SDL_Texture* Renderer::store(Pending& p) {
+Renderer::Pic Renderer::store(Pending& p) {
   SDL_Surface* s = p.surface;
   p.surface = nullptr;
   if (!s) {
     log().warnOnce("pic:" + p.file, "cannot rasterise picture " + p.file + ": " + p.error);
-    return nullptr;
+    return {};
   }
   // A damaged picture that still parses draws nothing: say so, as for any other.
   if (p.svg && isBlank(s))
     log().warnOnce("pic:" + p.file, "picture " + p.file + " draws nothing (no shapes: damaged or cut short?)");
   // Opaque pictures (full-screen backgrounds) skip blending: on a software
   // GL that halves what a large quad costs.
+  const size_t bytes = static_cast<size_t>(s->w) * static_cast<size_t>(s->h) * 4;
   SDL_Texture* t = upload(s, isOpaque(s));
-  if (!t) return nullptr;
-  pics_[p.key] = {t, p.w, p.h, frame_};
-  return t;
+  if (!t) return {};
+  cache_.room(bytes);
+  return {t, cache_.add(p.key, t, bytes)};
 }
 
 // Stored as the output is, a texture is copied as it stands each frame
@@ -420,59 +485,17 @@ SDL_Texture* Renderer::upload(SDL_Surface* s, bool opaque) {
   return t;
 }
 
+// What no frame used for a while goes, and the oldest past the budget.
 void Renderer::evict() {
-  auto drop = [&](auto& cache) {
-    for (auto it = cache.begin(); it != cache.end();) {
-      if (frame_ - it->second.lastUsed > 120) {
-        forgetPixels(it->second.tex);
-        SDL_DestroyTexture(it->second.tex);
-        it = cache.erase(it);
-      } else {
-        ++it;
-      }
-    }
-  };
-  drop(pics_);
-  drop(texts_);
-  drop(atlases_);
-  evictCanvas();
-  for (auto it = fitted_.begin(); it != fitted_.end();) {
-    if (frame_ - it->second.lastUsed > 120) {
-      if (it->second.tex) {
-        SDL_DestroyTexture(it->second.tex);
-        fittedBytes_ -= static_cast<size_t>(it->second.w) * static_cast<size_t>(it->second.h) * 4;
-      }
-      it = fitted_.erase(it);
-    } else {
-      ++it;
-    }
+  // The scratch texture grows to the largest picture drawn from it; unused
+  // for a while, it goes.
+  if (scratch_ && frame_ - scratchUsed_ > render::TextureCache::kUnusedFrames) {
+    SDL_DestroyTexture(scratch_);
+    scratch_ = nullptr;
+    scratchW_ = scratchH_ = 0;
+    counted("scratch", scratch_);
   }
-  std::erase_if(seeThrough_, [&](const auto& s) { return frame_ - s.second.lastUsed > 120; });
-  dropTurned(false);
-  for (auto it = tints_.begin(); it != tints_.end();) {
-    if (frame_ - it->second.lastUsed > 120) {
-      forgetPixels(it->second.tex);
-      SDL_DestroyTexture(it->second.tex);
-      tintBytes_ -= static_cast<size_t>(it->second.w) * static_cast<size_t>(it->second.h) * 4;
-      it = tints_.erase(it);
-    } else {
-      ++it;
-    }
-  }
-  for (auto it = turnPixels_.begin(); it != turnPixels_.end();) {
-    if (frame_ - it->second.lastUsed > 120) {
-      turnBytes_ -= it->second.px.size() * 4;
-      it = turnPixels_.erase(it);
-    } else {
-      ++it;
-    }
-  }
-  size_t before = shapes_.size();
-  drop(shapes_);
-  if (shapes_.size() != before) {
-    shapeBytes_ = 0;
-    for (auto& [k, p] : shapes_) shapeBytes_ += static_cast<size_t>(p.w) * static_cast<size_t>(p.h) * 4;
-  }
+  cache_.trim();
 }
 
 }  // namespace pw

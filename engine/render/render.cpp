@@ -15,8 +15,10 @@
 #include <vector>
 
 #include "engine/platform/files.h"
+#include "engine/render/gl_probe.h"
 #include "pollywick/log.h"
 #include "pollywick/paths.h"
+#include "pollywick/port.h"
 
 namespace pw {
 
@@ -43,18 +45,6 @@ bool isSoftwareRasteriser(const std::string& glRenderer) {
   for (const char* soft : {"llvmpipe", "softpipe", "swrast", "software rasterizer", "software renderer"})
     if (name.find(soft) != std::string::npos) return true;
   return false;
-}
-
-// The GL renderer string of the context SDL's renderer just made current;
-// empty for a renderer that is not GL.
-static std::string glRendererName(SDL_Renderer* r) {
-  SDL_RendererInfo ri;
-  if (SDL_GetRendererInfo(r, &ri) != 0 || std::strncmp(ri.name, "opengl", 6) != 0) return {};
-  using GetString = const unsigned char* (*)(unsigned int);
-  auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
-  constexpr unsigned int kGlRenderer = 0x1F01;
-  const unsigned char* name = getString ? getString(kGlRenderer) : nullptr;
-  return name ? reinterpret_cast<const char*>(name) : "";
 }
 
 namespace {
@@ -105,19 +95,47 @@ void rememberGl(const std::string& name) {
 
 }  // namespace
 
+void Renderer::lookAtGl(RenderMode mode) {
+  if (!port::kChildProcesses) return;  // init then looks at GL itself
+  if (mode != RenderMode::Auto || probe_ || probedNow_ || !rememberedGl().empty()) return;
+  probe_ = std::make_unique<GlProbe>();
+  probe_->start();  // one that cannot start answers why at once
+}
+
+void Renderer::settleProbe() {
+  if (!probe_) return;
+  probed_ = probe_->wait();
+  probe_.reset();
+  probedNow_ = true;
+  if (probed_.hasGl) rememberGl(probed_.renderer);
+}
+
 bool Renderer::triesGl(RenderMode mode) {
-  return mode == RenderMode::Accelerated || (mode == RenderMode::Auto && !isSoftwareRasteriser(rememberedGl()));
+  if (mode != RenderMode::Auto) return mode == RenderMode::Accelerated;
+  lookAtGl(mode);
+  settleProbe();
+  if (probedNow_) return probed_.hasGl && !isSoftwareRasteriser(probed_.renderer);
+  return !isSoftwareRasteriser(rememberedGl());
 }
 
 bool Renderer::init(SDL_Window* window, RenderMode mode) {
   commonHints();
+  window_ = window;
   if (mode == RenderMode::Software) {
     choice_ = "asked for with --software";
   } else if (!triesGl(mode)) {
-    choice_ = "GL was " + rememberedGl() + " when last looked at, a software rasteriser; --accelerated uses it anyway";
+    if (!probedNow_)
+      choice_ =
+          "GL was " + rememberedGl() + " when last looked at, a software rasteriser; --accelerated uses it anyway";
+    else if (!probed_.ok)
+      choice_ = probed_.why + "; --accelerated tries GL anyway";
+    else if (!probed_.hasGl)
+      choice_ = "no accelerated renderer: " + probed_.why;
+    else
+      choice_ = "GL is " + probed_.renderer + ", a software rasteriser; --accelerated uses it anyway";
   } else {
     r_ = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-    const std::string gl = r_ ? glRendererName(r_) : "";
+    const std::string gl = glRendererName(r_);
     rememberGl(gl);
     if (!r_) {
       choice_ = std::string("no accelerated renderer: ") + SDL_GetError();
@@ -184,6 +202,7 @@ void Renderer::resizeHeadless(int w, int h) {
 void Renderer::dropTargets() {
   for (SDL_Texture** t : {&target_, &base_, &scratch_})
     if (*t) SDL_DestroyTexture(*t), *t = nullptr;
+  for (const char* key : {"kept frame", "base layer", "scratch"}) cache_.release(key);
   kept_ = false;
   dropBase();
   scratchW_ = scratchH_ = 0;
@@ -213,32 +232,33 @@ void Renderer::shutdown() {
 }
 
 void Renderer::dropCaches() {
-  for (auto& [k, p] : pics_) SDL_DestroyTexture(p.tex);
-  for (auto& [k, p] : texts_) SDL_DestroyTexture(p.tex);
-  for (auto& [k, p] : shapes_) SDL_DestroyTexture(p.tex);
-  for (auto& [k, a] : atlases_) SDL_DestroyTexture(a.tex);
-  for (auto& [k, p] : fitted_)
-    if (p.tex) SDL_DestroyTexture(p.tex);
-  atlases_.clear();
-  dropTurned(true);
-  canvas_.reset();
-  turnPixels_.clear();
-  turnBytes_ = 0;
-  for (auto& [k, p] : tints_) SDL_DestroyTexture(p.tex);
-  tints_.clear();
-  tintBytes_ = 0;
-  fitted_.clear();
-  fittedBytes_ = 0;
-  pics_.clear();
-  texts_.clear();
-  shapes_.clear();
-  shapeBytes_ = 0;
-  seeThrough_.clear();
-  dropPages();
+  canvas_.reset();  // its texture goes uncounted with the cache
+  cache_.clear();
+  for (auto [key, t] : {std::pair{"kept frame", target_}, {"base layer", base_}, {"scratch", scratch_}})
+    counted(key, t);
+}
+
+void Renderer::counted(const char* key, SDL_Texture* t) {
+  int w = 0, h = 0;
+  if (t && SDL_QueryTexture(t, nullptr, nullptr, &w, &h) == 0)
+    cache_.hold(key, static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
+  else
+    cache_.release(key);
 }
 
 void Renderer::present() {
-  if (r_ && !surface_) SDL_RenderPresent(r_);
+  if (r_ && !surface_) {
+    if (presentAll_ || !persistent() || !window_) {
+      SDL_RenderPresent(r_);
+    } else if (!presentBoxes_.empty()) {
+      std::vector<SDL_Rect> rects;
+      for (const render::Box& b : presentBoxes_) rects.push_back({b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0});
+      SDL_RenderFlush(r_);
+      SDL_UpdateWindowSurfaceRects(window_, rects.data(), static_cast<int>(rects.size()));
+    }
+  }
+  presentBoxes_.clear();
+  presentAll_ = false;
 }
 
 }  // namespace pw
