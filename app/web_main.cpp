@@ -14,11 +14,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/window_input.h"
 #include "engine/platform/files.h"
 #include "engine/render/render.h"
 #include "engine/runner/engine.h"
 #include "engine/runner/headless.h"
+#include "engine/runner/window_input.h"
 #include "pollywick/input.h"
 #include "pollywick/log.h"
 #include "pollywick/paths.h"
@@ -51,7 +51,7 @@ class BrowserHost : public pw::HostServices {
 struct App {
   explicit App(const pw::EngineOptions& o) : engine(o) {}
   pw::Engine engine;
-  std::unique_ptr<WindowInput> input;
+  std::unique_ptr<pw::WindowInput> input;
   double last = 0;
   long frame = 0;
   unsigned long persisted = 0;
@@ -160,7 +160,7 @@ int main(int argc, char** argv) {
   if (!gApp->engine.init(scene)) return 1;
   // A page cannot close its tab: the parents' page offers no Quit.
   pw::platform().kiosk = true;
-  gApp->input = std::make_unique<WindowInput>();
+  gApp->input = std::make_unique<pw::WindowInput>();
   gApp->persisted = pw::durableWrites();
   emscripten_set_main_loop(frame, 0, 0);
   return 0;

@@ -1,5 +1,6 @@
 // The window's events as the engine takes them: mouse and fingers as
-// touches, arrow keys, a game controller and the motion sensor as tilt.
+// touches, arrow keys, a game controller and the motion sensor as tilt; and
+// the desktop window's own (closing, exposure, F11 for full screen).
 // Shared by the desktop's loop and the browser's.
 #pragma once
 #include <SDL.h>
@@ -7,23 +8,34 @@
 #include <map>
 
 namespace pw {
+
 class Engine;
-}
 
 class WindowInput {
  public:
-  WindowInput();
+  // The window's size to come back to when it leaves full screen.
+  explicit WindowInput(int windowedW = 0, int windowedH = 0) : windowedW_(windowedW), windowedH_(windowedH) {
+    openSensor();
+  }
   ~WindowInput();
   WindowInput(const WindowInput&) = delete;
   WindowInput& operator=(const WindowInput&) = delete;
 
   // Takes one event; false for those it leaves to the loop (quitting,
   // the window's own, keys other than the arrows).
-  bool handle(pw::Engine& e, const SDL_Event& ev);
+  bool handle(Engine& e, const SDL_Event& ev);
+  // Takes every waiting event, the window's own too; false once the window
+  // is asked to close.
+  bool pump(Engine& e);
 
  private:
   std::map<SDL_FingerID, int> fingers_;  // touchscreen ids -> small finger numbers
   int nextFinger_ = 1;
   SDL_GameController* pad_ = nullptr;
   SDL_Sensor* accel_ = nullptr;
+  int windowedW_, windowedH_;
+  void openSensor();
+  void toggleFullscreen(SDL_Window* win);
 };
+
+}  // namespace pw
