@@ -14,12 +14,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/input/input.h"
 #include "engine/platform/files.h"
 #include "engine/render/render.h"
 #include "engine/runner/engine.h"
 #include "engine/runner/headless.h"
 #include "engine/runner/window_input.h"
-#include "pollywick/input.h"
 #include "pollywick/log.h"
 #include "pollywick/paths.h"
 #include "pollywick/platform.h"
@@ -103,9 +103,9 @@ EMSCRIPTEN_KEEPALIVE void pw_web_pause(int paused) {
 // The device's acceleration including gravity, in m/s^2 along the screen's
 // axes (x to the right, y up), as the page turned it for the orientation.
 EMSCRIPTEN_KEEPALIVE void pw_web_motion(double x, double y, double z) {
-  pw::input().setAccelerometer({static_cast<float>(x / SDL_STANDARD_GRAVITY),
-                                static_cast<float>(y / SDL_STANDARD_GRAVITY),
-                                static_cast<float>(z / SDL_STANDARD_GRAVITY)});
+  pw::inputDevice().setAccelerometer({static_cast<float>(x / SDL_STANDARD_GRAVITY),
+                                      static_cast<float>(y / SDL_STANDARD_GRAVITY),
+                                      static_cast<float>(z / SDL_STANDARD_GRAVITY)});
 }
 
 // The same document as a headless dump, for tests.

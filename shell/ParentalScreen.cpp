@@ -80,15 +80,15 @@ void ParentalScreen::showChoices() {
 }
 
 void ParentalScreen::showLevels() {
-  if (effectsLevel) effectsLevel->fillAmount = pw::audio().volume(pw::SoundKind::Effect);
-  if (voicesLevel) voicesLevel->fillAmount = pw::audio().volume(pw::SoundKind::Voice);
+  if (effectsLevel) effectsLevel->fillAmount = pw::soundVolume(pw::SoundKind::Effect);
+  if (voicesLevel) voicesLevel->fillAmount = pw::soundVolume(pw::SoundKind::Voice);
 }
 
 void ParentalScreen::changeVolume(bool voices, int delta) {
   pw::SoundKind kind = voices ? pw::SoundKind::Voice : pw::SoundKind::Effect;
-  int percent = static_cast<int>(std::lround(pw::audio().volume(kind) * 100.f)) + delta;
+  int percent = static_cast<int>(std::lround(pw::soundVolume(kind) * 100.f)) + delta;
   percent = std::clamp(percent, 0, 100);
-  pw::Audio::storeVolume(kind, percent);
+  pw::setSoundVolume(kind, percent);
   showLevels();
   // The new level answers the tap: a touch, or a voice counting the steps.
   std::string sample = voices ? Language::spokenNumber(percent / kStep) : "sounds/touch";

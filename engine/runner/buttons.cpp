@@ -4,7 +4,7 @@
 #include <cmath>
 #include <functional>
 
-#include "pollywick/audio.h"
+#include "engine/audio/audio.h"
 #include "pollywick/object.h"
 #include "pollywick/ui.h"
 

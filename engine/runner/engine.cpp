@@ -14,16 +14,17 @@
 #include <cstring>
 #include <limits>
 
+#include "engine/audio/audio.h"
 #include "engine/core/scheduler.h"
+#include "engine/core/tree.h"
 #include "engine/core/tween.h"
+#include "engine/input/input.h"
 #include "engine/physics/physics.h"
 #include "engine/render/render.h"
 #include "engine/runner/world.h"
 #include "pollywick/animator.h"
-#include "pollywick/audio.h"
 #include "pollywick/background.h"
 #include "pollywick/clock.h"
-#include "pollywick/input.h"
 #include "pollywick/log.h"
 #include "pollywick/object.h"
 #include "pollywick/particles.h"
@@ -62,7 +63,7 @@ Engine::Engine(EngineOptions opts)
   setCurrentWorld(world_.get());
   // Process-wide services start clean for every engine, so tests can make many.
   gameTime() = Time{};
-  input().reset();
+  inputDevice().reset();
   log().clear();
   log().setVerbose(opts_.verbose);
   platform().reset();
@@ -229,7 +230,7 @@ void Engine::unloadScene() {
   world_ = std::make_unique<World>();
   setCurrentWorld(world_.get());
   gameTime().timeScale = 1;
-  input().setTiltSources({});
+  inputDevice().setTiltSources({});
   laidOutW_ = laidOutH_ = -1;
 }
 
@@ -284,7 +285,7 @@ SceneObject* Engine::instantiate(const Template* tpl, SceneObject* parent, Vec3 
 
 void Engine::destroy(SceneObject* obj) {
   if (!obj || obj->destroyed()) return;
-  obj->markDestroyed();
+  SceneTree::markDestroyed(*obj);
   pendingDestroy_.push_back(obj);
 }
 
@@ -305,7 +306,7 @@ void Engine::destroyNow(SceneObject* obj) {
     physics().forget(*o);
     buttons_.forget(o->id());
   }
-  if (SceneObject* p = obj->parent()) p->detach(obj);
+  if (SceneObject* p = obj->parent()) SceneTree::detach(*p, obj);
 }
 
 void Engine::resize(int w, int h) {
@@ -341,7 +342,7 @@ void Engine::relayout() {
 
 SceneObject* Engine::raycast(Vec2 p) { return Buttons::raycast(*root_, p); }
 
-void Engine::uiEvents() { buttons_.dispatch(*root_, input().touches()); }
+void Engine::uiEvents() { buttons_.dispatch(*root_, inputDevice().touches()); }
 
 std::vector<Script*> Engine::liveScripts() const {
   std::vector<Script*> live;
@@ -381,8 +382,8 @@ void Engine::step(float dt) {
     screenW_ = renderer_->width();
     screenH_ = renderer_->height();
   }
-  input().setScreenWidth(static_cast<float>(screenW_));
-  input().beginFrame(dt);
+  inputDevice().setScreenWidth(static_cast<float>(screenW_));
+  inputDevice().beginFrame(dt);
   platform().tick(dt);
   audio().update();
   if (screenW_ != laidOutW_ || screenH_ != laidOutH_) relayout();
@@ -468,7 +469,7 @@ double Engine::idleSeconds() const {
   constexpr double kForever = std::numeric_limits<double>::infinity();
   // A changed frame may start more change: one more frame before any wait.
   if (presented_ || !pendingScene_.empty() || !pendingDestroy_.empty()) return 0;
-  if (input().busy() || platform().toastLeft() > 0 || tweens().count() > 0 || physics().anyAwake()) return 0;
+  if (inputDevice().busy() || platform().toastLeft() > 0 || tweens().count() > 0 || physics().anyAwake()) return 0;
   bool moving = false;
   forEachObject(*root_, [&](SceneObject& o) {
     if (moving || o.destroyed() || !o.activeInHierarchy()) return;

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/input/input.h"
 #include "engine/render/render.h"
 #include "engine/runner/engine.h"
-#include "pollywick/input.h"
 
 namespace pw {
 
@@ -40,21 +40,23 @@ bool WindowInput::handle(Engine& e, const SDL_Event& ev) {
   switch (ev.type) {
     case SDL_MOUSEBUTTONDOWN:
       if (ev.button.button == SDL_BUTTON_LEFT && ev.button.which != SDL_TOUCH_MOUSEID)
-        input().pointerDown(0, toEngine(win, r, static_cast<float>(ev.button.x), static_cast<float>(ev.button.y)));
+        inputDevice().pointerDown(0,
+                                  toEngine(win, r, static_cast<float>(ev.button.x), static_cast<float>(ev.button.y)));
       return true;
     case SDL_MOUSEBUTTONUP:
       if (ev.button.button == SDL_BUTTON_LEFT && ev.button.which != SDL_TOUCH_MOUSEID)
-        input().pointerUp(0, toEngine(win, r, static_cast<float>(ev.button.x), static_cast<float>(ev.button.y)));
+        inputDevice().pointerUp(0, toEngine(win, r, static_cast<float>(ev.button.x), static_cast<float>(ev.button.y)));
       return true;
     case SDL_MOUSEWHEEL: {
       float y = ev.wheel.preciseY;
       if (ev.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) y = -y;
-      input().wheel(y);
+      inputDevice().wheel(y);
       return true;
     }
     case SDL_MOUSEMOTION:
       if (ev.motion.which != SDL_TOUCH_MOUSEID)
-        input().pointerMove(0, toEngine(win, r, static_cast<float>(ev.motion.x), static_cast<float>(ev.motion.y)));
+        inputDevice().pointerMove(0,
+                                  toEngine(win, r, static_cast<float>(ev.motion.x), static_cast<float>(ev.motion.y)));
       return true;
     case SDL_FINGERDOWN:
     case SDL_FINGERMOTION:
@@ -63,10 +65,10 @@ bool WindowInput::handle(Engine& e, const SDL_Event& ev) {
       if (ev.type == SDL_FINGERDOWN) fingers_[ev.tfinger.fingerId] = nextFinger_++;
       auto it = fingers_.find(ev.tfinger.fingerId);
       if (it == fingers_.end()) return true;
-      if (ev.type == SDL_FINGERDOWN) input().pointerDown(it->second, p);
-      if (ev.type == SDL_FINGERMOTION) input().pointerMove(it->second, p);
+      if (ev.type == SDL_FINGERDOWN) inputDevice().pointerDown(it->second, p);
+      if (ev.type == SDL_FINGERMOTION) inputDevice().pointerMove(it->second, p);
       if (ev.type == SDL_FINGERUP) {
-        input().pointerUp(it->second, p);
+        inputDevice().pointerUp(it->second, p);
         fingers_.erase(it);
       }
       if (fingers_.empty()) nextFinger_ = 1;
@@ -78,8 +80,8 @@ bool WindowInput::handle(Engine& e, const SDL_Event& ev) {
       SDL_Keycode k = ev.key.keysym.sym;
       if (k != SDLK_LEFT && k != SDLK_RIGHT) return false;
       Key key = k == SDLK_LEFT ? Key::Left : Key::Right;
-      if (down && !ev.key.repeat) input().keyDown(key);
-      input().keyHeld(key, down);
+      if (down && !ev.key.repeat) inputDevice().keyDown(key);
+      inputDevice().keyHeld(key, down);
       return true;
     }
     case SDL_CONTROLLERDEVICEADDED:
@@ -91,30 +93,31 @@ bool WindowInput::handle(Engine& e, const SDL_Event& ev) {
         constexpr float kDeadZone = 0.15f;
         float x = std::clamp(ev.caxis.value / 32767.f, -1.f, 1.f);
         float m = std::fabs(x);
-        input().setStick(m < kDeadZone ? 0.f : std::copysign((m - kDeadZone) / (1 - kDeadZone), x));
+        inputDevice().setStick(m < kDeadZone ? 0.f : std::copysign((m - kDeadZone) / (1 - kDeadZone), x));
       }
       return true;
     case SDL_CONTROLLERDEVICEREMOVED:
       if (pad_ && ev.cdevice.which == SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad_))) {
         SDL_GameControllerClose(pad_);
         pad_ = nullptr;
-        input().setStick(0);
-        input().padHeld(Key::Left, false);
-        input().padHeld(Key::Right, false);
+        inputDevice().setStick(0);
+        inputDevice().padHeld(Key::Left, false);
+        inputDevice().padHeld(Key::Right, false);
       }
       return true;
     case SDL_CONTROLLERBUTTONDOWN:
     case SDL_CONTROLLERBUTTONUP: {
       // The d-pad is read as tilt, like the stick.
       bool down = ev.type == SDL_CONTROLLERBUTTONDOWN;
-      if (ev.cbutton.button == SDL_CONTROLLER_BUTTON_DPAD_LEFT) input().padHeld(Key::Left, down);
-      if (ev.cbutton.button == SDL_CONTROLLER_BUTTON_DPAD_RIGHT) input().padHeld(Key::Right, down);
+      if (ev.cbutton.button == SDL_CONTROLLER_BUTTON_DPAD_LEFT) inputDevice().padHeld(Key::Left, down);
+      if (ev.cbutton.button == SDL_CONTROLLER_BUTTON_DPAD_RIGHT) inputDevice().padHeld(Key::Right, down);
       return true;
     }
     case SDL_SENSORUPDATE: {
       // Android-style axes: x to the right, in units of g.
       const float* d = ev.sensor.data;
-      input().setAccelerometer({d[0] / SDL_STANDARD_GRAVITY, d[1] / SDL_STANDARD_GRAVITY, d[2] / SDL_STANDARD_GRAVITY});
+      inputDevice().setAccelerometer(
+          {d[0] / SDL_STANDARD_GRAVITY, d[1] / SDL_STANDARD_GRAVITY, d[2] / SDL_STANDARD_GRAVITY});
       return true;
     }
     default: return false;

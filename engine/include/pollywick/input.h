@@ -1,8 +1,7 @@
-// Input: touches (touchscreen, and the mouse as finger 0) with the five
-// phases, arrow keys, and tilt from the accelerometer or, without one, from
-// a controller's stick and d-pad, the arrow keys held and, where a scene asks,
-// a finger held on one half of the screen. Events queue between frames and
-// are turned into the frame's touch list at the start of each frame.
+// Input as a script reads it: the frame's touches (touchscreen, and the
+// mouse as finger 0) with their five phases, arrow keys pressed this frame
+// or held, the tilt, and the mouse wheel. The engine feeds it
+// (engine/input/input.h); scripts only read it.
 #pragma once
 #include <vector>
 
@@ -27,62 +26,32 @@ struct TiltSources {
   bool pointerHalves = false;  // a touch or mouse button held on the left or right half
 };
 
-class Input {
+class InputReader {
  public:
-  void pointerDown(int finger, Vec2 pos);
-  void pointerMove(int finger, Vec2 pos);
-  void pointerUp(int finger, Vec2 pos, bool cancelled = false);
-  void keyDown(Key k);
-  // Mouse wheel notches, positive away from the user; seen for one frame.
-  void wheel(float notches) { pendingWheel_ += notches; }
-  float wheelDelta() const { return wheel_; }
-  void keyHeld(Key k, bool held);
-  void setAccelerometer(Vec3 a);          // a device that has one
-  void setStick(float x) { stick_ = x; }  // a controller's left stick, -1 .. 1
-  void padHeld(Key k, bool held);         // a controller's d-pad
-  void setTiltOverride(float x);          // scripted tilt in the headless runner
-  void setTiltSources(TiltSources s) { sources_ = s; }
-  TiltSources tiltSources() const { return sources_; }
-  void setScreenWidth(float w) { screenWidth_ = w; }
-  bool hasAccelerometer() const { return hasAccelerometer_; }
-
-  // The tilt a held key, d-pad or finger stands for, in g.
-  static constexpr float kHeldTilt = 0.6f;
-  void beginFrame(float dt);
   int touchCount() const { return static_cast<int>(touches_.size()); }
   const std::vector<Touch>& touches() const { return touches_; }
   const Touch* touch(int finger) const;
   bool getKeyDown(Key k) const { return down_[static_cast<int>(k)]; }
   bool getKey(Key k) const { return held_[static_cast<int>(k)]; }
+  // In g, Android's axes: x to the right.
   Vec3 acceleration() const { return accel_; }
-  // Something is held, queued or still tilting: the next frame may differ
-  // though no new event arrives.
-  bool busy() const;
-  void reset();
+  bool hasAccelerometer() const { return hasAccelerometer_; }
+  // Mouse wheel notches, positive away from the user; seen for one frame.
+  float wheelDelta() const { return wheel_; }
+  TiltSources tiltSources() const { return sources_; }
 
- private:
-  struct Event {
-    enum Type { Down, Move, Up, Cancel } type;
-    int finger;
-    Vec2 pos;
-  };
-  std::vector<Event> queue_;
+ protected:
   std::vector<Touch> touches_;
   bool down_[static_cast<int>(Key::Count)] = {};
-  bool pendingDown_[static_cast<int>(Key::Count)] = {};
   bool held_[static_cast<int>(Key::Count)] = {};
-  bool padHeld_[static_cast<int>(Key::Count)] = {};
   TiltSources sources_;
-  float screenWidth_ = 0;
   bool hasAccelerometer_ = false;
-  bool tiltOverride_ = false;
-  float stick_ = 0;
   float wheel_ = 0;
-  float pendingWheel_ = 0;
   Vec3 accel_{0, 0, -1};
-  Vec3 deviceAccel_{0, 0, -1};
 };
 
-Input& input();
+const InputReader& input();
+// The current scene's stand-ins for the tilt.
+void setTiltSources(TiltSources s);
 
 }  // namespace pw

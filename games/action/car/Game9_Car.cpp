@@ -23,7 +23,7 @@ void Game9_Car::start() {
   if (car) anim = car.get();
 
   // Without an accelerometer a child can also hold a finger on the side to go to.
-  pw::input().setTiltSources({.heldArrows = true, .pointerHalves = true});
+  pw::setTiltSources({.heldArrows = true, .pointerHalves = true});
 
   const pw::Vec2 screen = pw::screenSize();
   followScreen();
@@ -53,7 +53,7 @@ void Game9_Car::followScreen() {
 void Game9_Car::update() {
   followScreen();
   if (STOP_GAME || FINISH_GAME || !car) return;
-  const pw::Input& in = pw::input();
+  const pw::InputReader& in = pw::input();
   const float tilt = in.acceleration().x;
 
   pw::Vec3 p = car->position();

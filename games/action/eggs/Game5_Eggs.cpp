@@ -19,7 +19,7 @@ void Game5_Eggs::start() {
   limit_dreta = pw::screenSize().x;
   // A desktop without an accelerometer steers by a held finger or mouse on
   // one half of the screen; the arrows step 50 per press and nothing more.
-  pw::input().setTiltSources({.heldArrows = false, .pointerHalves = true});
+  pw::setTiltSources({.heldArrows = false, .pointerHalves = true});
 
   if (GameHelper::DIFICULTAD == 1) {
     pw::setGravity({0, -10});
@@ -38,7 +38,7 @@ void Game5_Eggs::update() {
   if (STOP_GAME || !k) return;
   // Per frame, as the steering factor is: the same tilt moves further at a
   // higher frame rate.
-  const pw::Input& in = pw::input();
+  const pw::InputReader& in = pw::input();
   pw::Vec3 p = k->position();
   p.x += in.acceleration().x * speed;
   if (in.getKeyDown(pw::Key::Left))

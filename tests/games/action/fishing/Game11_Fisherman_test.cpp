@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "engine/core/tween.h"
+#include "engine/input/input.h"
 #include "engine/physics/physics.h"
 #include "games/action/fishing/G11_contact_objects.h"
 #include "games/action/fishing/Game11_Fisherman.h"
 #include "pollywick/animator.h"
 #include "pollywick/body.h"
-#include "pollywick/input.h"
 #include "pollywick/log.h"
 #include "pollywick/object.h"
 #include "pollywick/ui.h"
@@ -64,9 +64,9 @@ struct Play {
     if (on == holding) return;
     holding = on;
     if (on)
-      pw::input().pointerDown(0, kFinger);
+      pw::inputDevice().pointerDown(0, kFinger);
     else
-      pw::input().pointerUp(0, kFinger);
+      pw::inputDevice().pointerUp(0, kFinger);
   }
   int sounds(const std::string& clip) {
     int n = 0;
