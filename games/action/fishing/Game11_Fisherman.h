@@ -67,6 +67,5 @@ class Game11_Fisherman : public pw::Script {
  private:
   void setLine(float width, float height);
   void drawLine();
-  void addProgress(float delta);
   std::vector<pw::ObjectRef> caught_;
 };

@@ -5,6 +5,7 @@
 #include "GameHelper.h"
 #include "animal_table.inc"
 #include "pollywick/audio.h"
+#include "pollywick/kit.h"
 #include "pollywick/object.h"
 #include "pollywick/ui.h"
 #include "words/wordlist/WordList.h"
@@ -46,10 +47,6 @@ pw::AudioClip* Game2_Animals::at(const std::vector<pw::AudioClip*>& clips, int i
   return i >= 0 && i < static_cast<int>(clips.size()) ? clips[static_cast<size_t>(i)] : nullptr;
 }
 
-void Game2_Animals::play(pw::AudioClip* clip) {
-  if (audioSrc && clip) audioSrc->playOneShot(clip);
-}
-
 void Game2_Animals::loadElement() {
   const int i = currentAnimal();
   const auto idx = static_cast<size_t>(i);
@@ -67,14 +64,14 @@ void Game2_Animals::loadElement() {
 
 void Game2_Animals::onClickPrev() {
   if (STOP_GAME) return;
-  play(soundTouchCarta);
+  pw::play(audioSrc, soundTouchCarta);
   _CURRENT_ELEMENT = mod(_CURRENT_ELEMENT - 1, _TOTAL_ELEMENTS);
   loadElement();
 }
 
 void Game2_Animals::onClickNext() {
   if (STOP_GAME) return;
-  play(soundTouchCarta);
+  pw::play(audioSrc, soundTouchCarta);
   _CURRENT_ELEMENT = _TOTAL_ELEMENTS > 0 ? (_CURRENT_ELEMENT + 1) % _TOTAL_ELEMENTS : 0;
   loadElement();
 }
@@ -84,7 +81,7 @@ void Game2_Animals::onClickPlayName() {
   const int i = currentAnimal();
   if (audioSrc) audioSrc->stop();
   const size_t row = languageRow();
-  play(at(row == 0 ? _animals_sound_en : row == 1 ? _animals_sound_es : _animals_sound_pt, i));
+  pw::play(audioSrc, at(row == 0 ? _animals_sound_en : row == 1 ? _animals_sound_es : _animals_sound_pt, i));
 }
 
 void Game2_Animals::onClickPlaySound() {
@@ -95,7 +92,7 @@ void Game2_Animals::onClickPlaySound() {
     return;
   }
   if (audioSrc) audioSrc->stop();
-  play(at(_animals_sound, i));
+  pw::play(audioSrc, at(_animals_sound, i));
 }
 
 static const bool registered = pw::ScriptClass<Game2_Animals>("Game2_Animals")

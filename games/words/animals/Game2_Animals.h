@@ -45,6 +45,5 @@ class Game2_Animals : public pw::Script {
 
  private:
   int currentAnimal() const;
-  void play(pw::AudioClip* clip);
   static pw::AudioClip* at(const std::vector<pw::AudioClip*>& clips, int i);
 };
