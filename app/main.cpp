@@ -15,6 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/clock.h"
+#include "engine/controls.h"
 #include "engine/engine.h"
 #include "engine/files.h"
 #include "engine/headless.h"
@@ -123,7 +124,7 @@ int runWindow(pw::Engine& e, const std::string& scene, long maxFrames, double un
   bool running = true;
   long frame = 0;
   size_t nextAction = 0;
-  SDL_GameController* pad = nullptr;
+  pw::Controls controls;  // keys and controllers
   // A tablet's accelerometer, where there is one, tilts the games.
   SDL_Sensor* accel = nullptr;
   for (int i = 0; i < SDL_NumSensors() && !accel; ++i)
@@ -181,49 +182,13 @@ int runWindow(pw::Engine& e, const std::string& scene, long maxFrames, double un
           break;
         }
         case SDL_KEYDOWN:
-        case SDL_KEYUP: {
-          bool down = ev.type == SDL_KEYDOWN;
-          SDL_Keycode k = ev.key.keysym.sym;
-          if (k == SDLK_LEFT || k == SDLK_RIGHT) {
-            pw::Key key = k == SDLK_LEFT ? pw::Key::Left : pw::Key::Right;
-            if (down && !ev.key.repeat) pw::input().keyDown(key);
-            pw::input().keyHeld(key, down);
-          }
-          if (down && k == SDLK_F11 && !e.options().kiosk) {
+          if (ev.key.keysym.sym == SDLK_F11 && !e.options().kiosk) {
             bool fs = SDL_GetWindowFlags(win) & SDL_WINDOW_FULLSCREEN_DESKTOP;
             SDL_SetWindowFullscreen(win, fs ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+            break;
           }
+          controls.handle(ev);
           break;
-        }
-        case SDL_CONTROLLERDEVICEADDED:
-          if (!pad) pad = SDL_GameControllerOpen(ev.cdevice.which);
-          break;
-        case SDL_CONTROLLERAXISMOTION:
-          if (ev.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX) {
-            // A resting stick reads a little off centre: that is no tilt.
-            constexpr float kDeadZone = 0.15f;
-            float x = std::clamp(ev.caxis.value / 32767.f, -1.f, 1.f);
-            float m = std::fabs(x);
-            pw::input().setStick(m < kDeadZone ? 0.f : std::copysign((m - kDeadZone) / (1 - kDeadZone), x));
-          }
-          break;
-        case SDL_CONTROLLERDEVICEREMOVED:
-          if (pad && ev.cdevice.which == SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad))) {
-            SDL_GameControllerClose(pad);
-            pad = nullptr;
-            pw::input().setStick(0);
-            pw::input().padHeld(pw::Key::Left, false);
-            pw::input().padHeld(pw::Key::Right, false);
-          }
-          break;
-        case SDL_CONTROLLERBUTTONDOWN:
-        case SDL_CONTROLLERBUTTONUP: {
-          // The d-pad is read as tilt, like the stick.
-          bool down = ev.type == SDL_CONTROLLERBUTTONDOWN;
-          if (ev.cbutton.button == SDL_CONTROLLER_BUTTON_DPAD_LEFT) pw::input().padHeld(pw::Key::Left, down);
-          if (ev.cbutton.button == SDL_CONTROLLER_BUTTON_DPAD_RIGHT) pw::input().padHeld(pw::Key::Right, down);
-          break;
-        }
         case SDL_SENSORUPDATE: {
           // Android-style axes: x to the right, in units of g.
           const float* d = ev.sensor.data;
@@ -231,7 +196,7 @@ int runWindow(pw::Engine& e, const std::string& scene, long maxFrames, double un
               {d[0] / SDL_STANDARD_GRAVITY, d[1] / SDL_STANDARD_GRAVITY, d[2] / SDL_STANDARD_GRAVITY});
           break;
         }
-        default: break;
+        default: controls.handle(ev); break;
       }
     }
     auto now = Clock::now();
@@ -274,7 +239,6 @@ int runWindow(pw::Engine& e, const std::string& scene, long maxFrames, double un
       }
     }
   }
-  if (pad) SDL_GameControllerClose(pad);
   if (accel) SDL_SensorClose(accel);
   if (!statsFile.empty()) {
     nlohmann::json j;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/focus.h"
 #include "engine/math.h"
 #include "engine/scene.h"
 
@@ -59,6 +60,7 @@ class Engine {
   std::function<void(const std::string&, const std::string&)> onSceneChange;
 
   SceneObject& root() { return *root_; }
+  Focus& focus();
   SceneObject* find(const std::string& path) const;
   SceneObject* instantiate(const Prefab* prefab, SceneObject* parent);
   SceneObject* instantiate(const Prefab* prefab, SceneObject* parent, Vec3 worldPosition);
@@ -91,6 +93,7 @@ class Engine {
 
  private:
   void drawFrame();
+  void drawRing(const Focus::Ring& ring);
   void uiEvents();
   void updateScripts();
   void lateFrame();
@@ -112,6 +115,7 @@ class Engine {
   bool presented_ = false;  // the last render changed the screen
   bool presentAgain_ = false;
   bool toastShown_ = false;
+  Focus::Ring ringShown_;  // the focus ring on screen
   std::string pendingScene_;
   std::vector<SceneObject*> pendingDestroy_;
   std::unique_ptr<World> world_;

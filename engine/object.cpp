@@ -7,6 +7,7 @@
 
 #include "engine/animator.h"
 #include "engine/audio.h"
+#include "engine/focus.h"
 #include "engine/handle.h"
 #include "engine/line.h"
 #include "engine/paint_canvas.h"

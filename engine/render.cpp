@@ -213,6 +213,9 @@ void Renderer::shutdown() {
 }
 
 void Renderer::dropCaches() {
+  if (ring_) SDL_DestroyTexture(ring_);
+  ring_ = nullptr;
+  ringKey_.clear();
   for (auto& [k, p] : pics_) SDL_DestroyTexture(p.tex);
   for (auto& [k, p] : texts_) SDL_DestroyTexture(p.tex);
   for (auto& [k, p] : shapes_) SDL_DestroyTexture(p.tex);

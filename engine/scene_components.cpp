@@ -6,6 +6,7 @@
 
 #include "engine/animator.h"
 #include "engine/audio.h"
+#include "engine/focus.h"
 #include "engine/line.h"
 #include "engine/object.h"
 #include "engine/paint_canvas.h"
@@ -357,6 +358,21 @@ void Builder::paint(const Reader& parent, const json& v, SceneObject& o) {
     r.fail("brush", "\"brush\" is a width in page pixels above 0");
   r.finish();
   PaintCanvas::setCurrent(&o);
+}
+
+void Builder::focus(const Reader& parent, const json& v, SceneObject& o) {
+  Reader r = parent.object("focus", v);
+  o.focus = std::make_unique<Focusable>();
+  Focusable& f = *o.focus;
+  r.oneOf("press", {{"hold", Focusable::Press::Hold}, {"drag", Focusable::Press::Drag}, {"cursor", Focusable::Press::Cursor}},
+          f.press);
+  r.flag("drop", f.drop);
+  r.flag("first", f.first);
+  r.flag("back", f.back);
+  float order = 0;
+  if (r.number("order", order)) f.order = static_cast<int>(order);
+  r.string("say", f.say);
+  r.finish();
 }
 
 void Builder::particles(const Reader& parent, const json& v, SceneObject& o) {
