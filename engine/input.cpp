@@ -35,15 +35,13 @@ void Input::key(Key k, bool down, bool shift) {
 
 void Input::keyTap(Key k) {
   key(k, true);
-  tapped_[static_cast<int>(k)] = true;
+  // Still held at the start of the frame it came in, let go at the next.
+  tapped_[static_cast<int>(k)] = 2;
 }
 
 void Input::releaseTapped() {
   for (int k = 0; k < static_cast<int>(Key::Count); ++k)
-    if (tapped_[k]) {
-      tapped_[k] = false;
-      key(static_cast<Key>(k), false);
-    }
+    if (tapped_[k] > 0 && --tapped_[k] == 0) key(static_cast<Key>(k), false);
 }
 
 void Input::padButton(PadButton b, bool down) {
@@ -208,7 +206,7 @@ bool Input::busy() const {
       !navQueue_.empty())
     return true;
   for (int k = 0; k < static_cast<int>(Key::Count); ++k)
-    if (held_[k] || padHeld_[k] || pendingDown_[k] || down_[k] || tapped_[k]) return true;
+    if (held_[k] || padHeld_[k] || pendingDown_[k] || down_[k] || tapped_[k] > 0) return true;
   for (bool held : navHeld_)
     if (held) return true;
   // A device's own tilt comes with its events; a tilt made up from what is held eases back to 0.

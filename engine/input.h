@@ -108,7 +108,7 @@ class Input {
   bool pendingDown_[static_cast<int>(Key::Count)] = {};
   bool held_[static_cast<int>(Key::Count)] = {};
   bool padHeld_[static_cast<int>(Key::Count)] = {};
-  bool tapped_[static_cast<int>(Key::Count)] = {};
+  int tapped_[static_cast<int>(Key::Count)] = {};  // frames a tapped key has yet to start held
   bool navHeld_[static_cast<int>(Nav::Count)] = {};
   std::vector<NavEvent> navQueue_;
   bool fingerDown_ = false;

@@ -71,6 +71,17 @@ bool Harness::tap(const std::string& path) {
   advance(2.0 / 64.0);  // the down frame and the up frame
   return ok;
 }
+bool Harness::key(const std::string& name) {
+  bool ok = act("key", {name});
+  advance(2.0 / 64.0);  // the down frame and the up frame
+  return ok;
+}
+bool Harness::keyDown(const std::string& name) { return act("key-down", {name}); }
+bool Harness::keyUp(const std::string& name) { return act("key-up", {name}); }
+std::string Harness::focus() {
+  pw::SceneObject* f = engine_->focus().current().get();
+  return f ? f->path() : "";
+}
 bool Harness::press(const std::string& path) { return act("press", {path}); }
 bool Harness::release(const std::string& path) { return act("release", {path}); }
 bool Harness::call(const std::string& path, const std::string& method, const std::string& arg) {

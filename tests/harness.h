@@ -39,6 +39,13 @@ class Harness {
   bool press(const std::string& path);
   bool release(const std::string& path);
   bool call(const std::string& path, const std::string& method, const std::string& arg = "");
+  // A key by its runner name (left, right, up, down, tab, space, enter,
+  // escape): pressed and let go over two frames, or held and let go.
+  bool key(const std::string& name);
+  bool keyDown(const std::string& name);
+  bool keyUp(const std::string& name);
+  // The focused object's path; empty when nothing has the focus.
+  std::string focus();
   pw::SceneObject* object(const std::string& path);
   nlohmann::json dump();
   // The dumped fields of the first script of that type.
