@@ -7,11 +7,13 @@
 
 #include "engine/api.h"
 #include "engine/audio.h"
+#include "engine/focus.h"
 #include "engine/input.h"
 #include "engine/log.h"
 #include "engine/object.h"
 #include "engine/paths.h"
 #include "engine/platform.h"
+#include "engine/settings.h"
 #include "engine/ui.h"
 #include "shell/GameHelper.h"
 #include "shell/Language.h"
@@ -48,6 +50,34 @@ void ParentsPage::Start() {
 void ParentsPage::showLevels() {
   if (effectsLevel) effectsLevel->fillAmount = pw::audio().volume(pw::SoundKind::Effect);
   if (voicesLevel) voicesLevel->fillAmount = pw::audio().volume(pw::SoundKind::Voice);
+  if (txtScan) {
+    if (!pw::scanning()) {
+      txtScan->text = Language::pick(Texts::kOff);
+    } else {
+      // Tenths of a second, shown as "1.5 s"; whole seconds without the point.
+      int tenths = std::clamp(pw::settings().GetInt(pw::kScanSpeedKey, pw::kScanDefaultMs), pw::kScanMinMs,
+                              pw::kScanMaxMs) /
+                   100;
+      txtScan->text = std::to_string(tenths / 10) + (tenths % 10 ? "." + std::to_string(tenths % 10) : "") + " s";
+    }
+  }
+}
+
+void ParentsPage::changeScan(int deltaMs) {
+  pw::Settings& s = pw::settings();
+  int ms = std::clamp(s.GetInt(pw::kScanSpeedKey, pw::kScanDefaultMs), pw::kScanMinMs, pw::kScanMaxMs);
+  if (!pw::scanning()) {
+    if (deltaMs > 0) return;  // already as slow as it goes: off
+    s.SetInt(pw::kScanKey, 1);
+    ms = pw::kScanMaxMs;
+  } else if (deltaMs > 0 && ms >= pw::kScanMaxMs) {
+    s.SetInt(pw::kScanKey, 0);
+  } else {
+    ms = std::clamp(ms + deltaMs, pw::kScanMinMs, pw::kScanMaxMs);
+  }
+  s.SetInt(pw::kScanSpeedKey, ms);
+  showLevels();
+  if (audioSrc) audioSrc->PlayOneShot(pw::loadClip("sounds/touch"));
 }
 
 void ParentsPage::changeVolume(bool voices, int delta) {
@@ -191,11 +221,14 @@ static const bool registeredPage = pw::ScriptClass<ParentsPage>("ParentsPage")
                                        .field("effectsLevel", &ParentsPage::effectsLevel)
                                        .field("voicesLevel", &ParentsPage::voicesLevel)
                                        .field("txtPaintings", &ParentsPage::txtPaintings)
+                                       .field("txtScan", &ParentsPage::txtScan)
                                        .runtimeField("audioSrc", &ParentsPage::audioSrc)
                                        .method("effectsDown", &ParentsPage::effectsDown)
                                        .method("effectsUp", &ParentsPage::effectsUp)
                                        .method("voicesDown", &ParentsPage::voicesDown)
-                                       .method("voicesUp", &ParentsPage::voicesUp);
+                                       .method("voicesUp", &ParentsPage::voicesUp)
+                                       .method("scanSlower", &ParentsPage::scanSlower)
+                                       .method("scanFaster", &ParentsPage::scanFaster);
 static const bool registeredCredits = pw::ScriptClass<CreditsView>("CreditsView")
                                           .field("columns", &CreditsView::columns)
                                           .field("lines", &CreditsView::lines)

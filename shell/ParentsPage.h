@@ -1,6 +1,7 @@
-// The parents' page: labels in the chosen language, the two volumes, the
-// notes on privacy and paintings, what the build and the kiosk allow, and
-// the credits view that a finger or the mouse wheel scrolls.
+// The parents' page: labels in the chosen language, the two volumes,
+// one-switch scanning and its step, the notes on privacy and paintings, what
+// the build and the kiosk allow, and the credits view that a finger or the
+// mouse wheel scrolls.
 #pragma once
 #include <string>
 #include <vector>
@@ -25,6 +26,7 @@ class ParentsPage : public pw::Script {
   pw::ImageRef effectsLevel;
   pw::ImageRef voicesLevel;
   pw::TextRef txtPaintings;
+  pw::TextRef txtScan;  // "Off", or the scanning step in seconds
   pw::PlayerRef audioSrc;
 
   static constexpr int kStep = 20;  // percent per press: five steps from silent to full
@@ -34,11 +36,17 @@ class ParentsPage : public pw::Script {
   void effectsUp() { changeVolume(false, kStep); }
   void voicesDown() { changeVolume(true, -kStep); }
   void voicesUp() { changeVolume(true, kStep); }
+  // Scanning's step: slower from the fastest (1 s) to the slowest (3 s), and
+  // from there off; faster turns it on at 3 s and goes down to 1 s.
+  static constexpr int kScanStepMs = 500;
+  void scanSlower() { changeScan(kScanStepMs); }
+  void scanFaster() { changeScan(-kScanStepMs); }
   // Where the painting game saves.
   static std::string paintingsFolder();
 
  private:
   void changeVolume(bool voices, int delta);
+  void changeScan(int deltaMs);
   void showLevels();
 };
 
