@@ -82,6 +82,13 @@ std::string Harness::focus() {
   pw::SceneObject* f = engine_->focus().current().get();
   return f ? f->path() : "";
 }
+bool Harness::tabTo(const std::string& path, int most) {
+  for (int i = 0; i < most; ++i) {
+    if (focus() == path) return true;
+    key("tab");
+  }
+  return focus() == path;
+}
 bool Harness::press(const std::string& path) { return act("press", {path}); }
 bool Harness::release(const std::string& path) { return act("release", {path}); }
 bool Harness::call(const std::string& path, const std::string& method, const std::string& arg) {

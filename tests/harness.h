@@ -46,6 +46,9 @@ class Harness {
   bool keyUp(const std::string& name);
   // The focused object's path; empty when nothing has the focus.
   std::string focus();
+  // Tab until the focus is on that path, as a child would find it with
+  // keys alone; false after a whole round without it.
+  bool tabTo(const std::string& path, int most = 80);
   pw::SceneObject* object(const std::string& path);
   nlohmann::json dump();
   // The dumped fields of the first script of that type.

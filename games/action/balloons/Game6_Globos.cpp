@@ -5,7 +5,9 @@
 
 #include "engine/api.h"
 #include "engine/audio.h"
+#include "engine/body.h"
 #include "engine/clock.h"
+#include "engine/focus.h"
 #include "engine/object.h"
 #include "engine/random.h"
 #include "engine/ui.h"
@@ -30,6 +32,18 @@ void Game6_Globos::Start() {
   if (!level) return;
   pw::setGravity({0, level->gravityUp});
   InvokeRepeating("createObject", 0, level->interval);
+}
+
+void Game6_Globos::Update() {
+  pw::SceneObject* waiting = pw::scanning() ? pw::focused().get() : nullptr;
+  for (const pw::ObjectRef& b : listaObjetos) {
+    pw::Rigidbody* body = b ? b->body.get() : nullptr;
+    if (!body) continue;
+    const bool wait = b.get() == waiting;
+    if ((body->gravityScale == 0) == wait) continue;
+    body->gravityScale = wait ? 0.f : 1.f;
+    if (wait) body->setVelocity({0, 0});
+  }
 }
 
 void Game6_Globos::createObject() {
@@ -106,7 +120,7 @@ void Game6_Globos::eliminarObjeto(int pos, bool touched) {
   if (!touched) {
     std::erase(listaObjetos, b);
     if (audioSrc) audioSrc->PlayOneShot(soundExplosion);
-    if (!STOP_GAME) addProgress(-kEscapeCost);
+    if (!STOP_GAME && !pw::scanning()) addProgress(-kEscapeCost);
   }
   pw::destroy(b);
 }
