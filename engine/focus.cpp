@@ -88,7 +88,7 @@ bool scanning() { return settings().GetInt(kScanKey, 0) == 1; }
 void setArrowsSteer(bool steer) { world().focus.arrowsSteer = steer; }
 bool focusRingShown() { return gShown || scanning(); }
 
-static float scanSeconds() {
+float scanStepSeconds() {
   return static_cast<float>(std::clamp(settings().GetInt(kScanSpeedKey, kScanDefaultMs), kScanMinMs, kScanMaxMs)) /
          1000.f;
 }
@@ -366,7 +366,7 @@ void Focus::update(Engine& e, float dt) {
 
   if (scanning() && !holding_) {
     scanClock_ += dt;
-    if (scanClock_ >= scanSeconds() - 1e-4f) {
+    if (scanClock_ >= scanStepSeconds() - 1e-4f) {
       scanClock_ = 0;
       step(e, 1);
     }
@@ -376,7 +376,7 @@ void Focus::update(Engine& e, float dt) {
 double Focus::idleFor() const {
   if (!scanning() || holding_) return std::numeric_limits<double>::infinity();
   if (cursorOf(current_.get())) return 0;  // the brush glides
-  return std::max(0.0, static_cast<double>(scanSeconds() - scanClock_));
+  return std::max(0.0, static_cast<double>(scanStepSeconds() - scanClock_));
 }
 
 void Focus::idle(double seconds) {

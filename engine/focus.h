@@ -45,6 +45,8 @@ extern const char* const kScanSpeedKey;
 ObjectRef focused();
 // One-switch scanning is on: a game with timing waits for the child.
 bool scanning();
+// How long scanning stays on each thing, in seconds (1 to 3).
+float scanStepSeconds();
 // A scene whose arrows steer (the egg and car games): they no longer move
 // the focus, Tab and the shoulder buttons still do.
 void setArrowsSteer(bool steer);
