@@ -320,11 +320,20 @@ void Focus::moveCursor(Engine& e, float dt) {
   }
 }
 
+void Focus::showKeysOnly(Engine& e, bool shown) {
+  keysShown_ = shown;
+  forEachObject(e.root(), [&](SceneObject& o) {
+    if (o.focus && o.focus->keysOnly) o.setActive(shown);
+  });
+}
+
 void Focus::update(Engine& e, float dt) {
   Input& in = input();
   const std::vector<NavEvent> events = in.takeNav();
   if (in.takeFingerDown()) gShown = false;
   if (!events.empty()) gShown = true;
+
+  if (const bool shown = focusRingShown(); keysShown_ != static_cast<int>(shown)) showKeysOnly(e, shown);
 
   if (pendingUp_) {
     pendingUp_ = false;

@@ -30,6 +30,7 @@ struct Focusable {
   bool drop = false;   // a dragged piece may be let go here
   bool first = false;  // where the focus starts in its scene
   bool back = false;   // the way back: Escape and the controller's east button press it
+  bool keysOnly = false;  // shown only while the ring is: a pad that steers where a finger would
   int order = 0;       // Tab and scanning take lower orders first, then scene order
   std::string say;     // a word spoken when the focus comes to it (a clip's resource path)
   AudioClip* voice = nullptr;  // or the word a script gives it (the card just dealt)
@@ -116,6 +117,8 @@ class Focus {
   ObjectRef cursorOn_;
   float cursorClock_ = 0;
   float scanClock_ = 0;
+  int keysShown_ = -1;  // whether the keys-only things show, -1 before the first frame
+  void showKeysOnly(Engine& e, bool shown);
   std::unique_ptr<AudioPlayer> speaker_;  // the focused thing's word, one at a time
 };
 

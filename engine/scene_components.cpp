@@ -369,6 +369,7 @@ void Builder::focus(const Reader& parent, const json& v, SceneObject& o) {
   r.flag("drop", f.drop);
   r.flag("first", f.first);
   r.flag("back", f.back);
+  r.flag("keysOnly", f.keysOnly);
   float order = 0;
   if (r.number("order", order)) f.order = static_cast<int>(order);
   r.string("say", f.say);

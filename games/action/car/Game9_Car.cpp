@@ -6,6 +6,7 @@
 #include "engine/animator.h"
 #include "engine/api.h"
 #include "engine/audio.h"
+#include "engine/focus.h"
 #include "engine/input.h"
 #include "engine/log.h"
 #include "engine/object.h"
@@ -24,6 +25,8 @@ void Game9_Car::Start() {
 
   // Without an accelerometer a child can also hold a finger on the side to go to.
   pw::input().setTiltSources({.heldArrows = true, .pointerHalves = true});
+  // The arrows steer here; Tab moves the focus, to the steering pads among others.
+  pw::setArrowsSteer(true);
 
   const pw::Vec2 screen = pw::screenSize();
   limit_esquerra = screen.x * 0.1f;

@@ -5,6 +5,7 @@
 
 #include "engine/api.h"
 #include "engine/audio.h"
+#include "engine/focus.h"
 #include "engine/input.h"
 #include "engine/log.h"
 #include "engine/object.h"
@@ -20,6 +21,8 @@ void Game5_Eggs::Start() {
   // A desktop without an accelerometer steers by a held finger or mouse on
   // one half of the screen; the arrows step 50 per press and nothing more.
   pw::input().setTiltSources({.heldArrows = false, .pointerHalves = true});
+  // The arrows steer here; Tab moves the focus, to the steering pads among others.
+  pw::setArrowsSteer(true);
 
   if (GameHelper::DIFICULTAD == 1) {
     pw::setGravity({0, -10});

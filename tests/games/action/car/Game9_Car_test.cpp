@@ -482,6 +482,41 @@ TEST(Car, AWholeGameDrivenWellWinsAndTheWinLayerComesThreeSecondsLater) {
   }
 }
 
+// The same careful child on the arrow keys, held while the car must move.
+TEST(Car, DrivenWithTheArrowKeysToTheWin) {
+  Play p(1, 1920, 1080, 7);
+  std::string held;
+  while (p.h.time() < 90 && !p.won()) {
+    const pw::Vec3 c = p.car()->position();
+    float best = c.x, bestScore = -1e9f;
+    for (int lane = 0; lane < 6; ++lane) {
+      const float x = p.laneX(lane);
+      float score = -std::fabs(x - c.x) * 0.001f;
+      for (pw::SceneObject* o : p.traffic()) {
+        if (!o->activeSelf() || std::fabs(o->position().x - x) > 10) continue;
+        const float ahead = o->position().y - c.y;
+        if (ahead < -200 || ahead > 700) continue;
+        score += o->name() == "6" ? 10.f : -100.f;
+      }
+      if (score > bestScore) {
+        bestScore = score;
+        best = x;
+      }
+    }
+    const std::string want = best < c.x - 25 ? "left" : best > c.x + 25 ? "right" : "";
+    if (want != held) {
+      if (!held.empty()) p.h.keyUp(held);
+      if (!want.empty()) p.h.keyDown(want);
+      held = want;
+    }
+    p.h.frame();
+  }
+  EXPECT_TRUE(p.won()) << "fill " << p.fill();
+  if (!held.empty()) p.h.keyUp(held);
+  p.h.advance(5.1);
+  EXPECT_EQ(p.h.focus(), "Canvas/WinLayer/Menu/Continue");
+}
+
 TEST(Car, AGameLeftAloneRunsOutOfFuelAndLoses) {
   Play p(1, 1920, 1080, 3);
   double endedAt = -1;

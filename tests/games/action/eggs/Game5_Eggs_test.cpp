@@ -17,6 +17,8 @@
 #include "engine/physics.h"
 #include "engine/ui.h"
 #include "games/action/eggs/Game5_Eggs.h"
+#include "engine/focus.h"
+#include "engine/settings.h"
 #include "shell/GameHelper.h"
 #include "tests/harness.h"
 
@@ -370,6 +372,38 @@ TEST(Eggs, PlayedWithTheKeysToTheWinLayer) {
     EXPECT_EQ(p.game->COUNT, count) << "nothing drops after the win";
     EXPECT_EQ(p.inTheAir(), 0u);
   }
+}
+
+// One switch: scanning steps over the two steering pads and the house; the
+// child holds the switch while the pad towards the lowest egg has the focus.
+TEST(Eggs, OneSwitchScanningSteersByThePadsToTheWin) {
+  Play p(1);
+  pw::settings().SetInt(pw::kScanKey, 1);
+  pw::settings().SetInt(pw::kScanSpeedKey, 1000);
+  p.h.frame();
+  EXPECT_TRUE(p.h.object("Canvas/Steer/Left")->activeSelf()) << "the pads show while scanning";
+  bool held = false;
+  while (p.h.time() < 240 && !p.won()) {
+    float target = -1, lowest = 1e9f;
+    pw::SceneObject* z = p.h.object(kDrops);
+    for (size_t i = 0; i < z->childCount(); ++i) {
+      pw::SceneObject* o = z->child(i);
+      if (o->name() == "1" && o->position().y < lowest && o->position().y > p.kid()->position().y) {
+        lowest = o->position().y;
+        target = o->position().x;
+      }
+    }
+    const std::string want = target < 0 || std::fabs(target - p.kidX()) < 60 ? ""
+                             : target < p.kidX()                             ? "Canvas/Steer/Left"
+                                                                             : "Canvas/Steer/Right";
+    const bool hold = !want.empty() && (held || p.h.focus() == want);
+    if (hold != held) {
+      held = hold;
+      held ? p.h.keyDown("space") : p.h.keyUp("space");
+    }
+    p.h.frame();
+  }
+  EXPECT_TRUE(p.won());
 }
 
 }  // namespace
