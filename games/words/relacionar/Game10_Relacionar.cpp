@@ -7,12 +7,14 @@
 #include "engine/animator.h"
 #include "engine/api.h"
 #include "engine/audio.h"
+#include "engine/focus.h"
 #include "engine/line.h"
 #include "engine/log.h"
 #include "engine/object.h"
 #include "engine/ui.h"
 #include "games/words/wordlist/WordList.h"
 #include "shell/GameHelper.h"
+#include "shell/Language.h"
 #include "shell/TouchScript.h"
 
 namespace {
@@ -139,6 +141,7 @@ void Game10_Relacionar::init() {
     s->setName(std::to_string(p + 1));
     s->child(1)->image->picture = _imatge_paraules[static_cast<size_t>(p)];
     s->collider->enabled = true;
+    say(*s, p);
     tint(s, nullptr);
     animate(s, "Entrar");
   }
@@ -154,11 +157,17 @@ void Game10_Relacionar::init() {
     pw::Text& label = *s->child(0)->text;
     label.text = _array_words[static_cast<size_t>(row)][static_cast<size_t>(p)];
     s->collider->enabled = true;
+    say(*s, p);
     label.text = upperCaseWord(label.text);
     tint(s, nullptr);
     animate(s, "Entrar");
   }
   STOP_GAME = false;
+}
+
+// A card that keys or a switch reach says its word, the picture's as the word's.
+void Game10_Relacionar::say(pw::SceneObject& slot, int picture) {
+  if (slot.focus) slot.focus->voice = pw::loadClip(Language::spokenWord(picture + 1));
 }
 
 void Game10_Relacionar::OnTouchBegin(TouchEventData& eventData) {
