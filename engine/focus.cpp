@@ -102,7 +102,7 @@ Vec2 Focus::pressPoint(const SceneObject& o) {
   return o.position().xy();
 }
 
-static bool covered(Engine& e, const SceneObject& o) {
+bool Focus::covered(Engine& e, const SceneObject& o) {
   SceneObject* hit = e.raycast(Focus::pressPoint(o));
   return hit && !within(hit, &o) && drawnBefore(&o, hit);
 }
@@ -111,13 +111,30 @@ bool Focus::canTake(Engine& e, const SceneObject& o) const {
   if (o.destroyed() || !o.activeInHierarchy() || !pickable(o)) return false;
   if (o.collider && !o.collider->enabled) return false;
   if (o.image && o.image->color.a < 0.05f) return false;  // nothing to see: a piece already placed
-  Vec2 p = pressPoint(o);
-  Vec2 screen = e.screenSize();
-  if (p.x < 0 || p.y < 0 || p.x > screen.x || p.y > screen.y) return false;
-  // A button takes the press only where a touch would reach it; anything
-  // else, only where nothing drawn over it would take the touch.
-  if (o.button) return buttonOf(e.raycast(p)) == &o;
-  return !covered(e, o);
+  Vec2 p;
+  return reach(e, o, p);
+}
+
+// Where a press reaches it, on screen: a button where a touch would meet
+// it (its middle, or else another part that shows, as a backdrop's under a
+// panel); anything else at its middle, where nothing drawn over it would
+// take the touch.
+bool Focus::reach(Engine& e, const SceneObject& o, Vec2& at) const {
+  const Vec2 screen = e.screenSize();
+  auto onScreen = [&](Vec2 p) { return p.x >= 0 && p.y >= 0 && p.x <= screen.x && p.y <= screen.y; };
+  at = pressPoint(o);
+  if (!o.button) return onScreen(at) && !covered(e, o);
+  if (onScreen(at) && buttonOf(e.raycast(at)) == &o) return true;
+  const Bounds b = boxOf(o);
+  for (float fy : {0.1f, 0.5f, 0.9f})
+    for (float fx : {0.1f, 0.5f, 0.9f}) {
+      Vec2 p{b.min.x + (b.max.x - b.min.x) * fx, b.min.y + (b.max.y - b.min.y) * fy};
+      if (onScreen(p) && buttonOf(e.raycast(p)) == &o) {
+        at = p;
+        return true;
+      }
+    }
+  return false;
 }
 
 bool Focus::fits(Engine& e, const SceneObject& o) const {
@@ -224,7 +241,7 @@ void Focus::move(Engine& e, Vec2 dir, int fallback) {
     step(e, fallback);
 }
 
-void Focus::press() {
+void Focus::press(Engine& e) {
   SceneObject* o = current_.get();
   if (holding_ || !o) return;
   Input& in = input();
@@ -235,14 +252,16 @@ void Focus::press() {
       return;
     }
     // Taken there this frame, let go in the next, as a finger would.
-    Vec2 p = pressPoint(*o);
+    Vec2 p;
+    reach(e, *o, p);
     in.pointerMove(kFinger, p);
     pendingUp_ = true;
     pendingUpAt_ = p;
     take(source, false);
     return;
   }
-  Vec2 p = cursorOf(o) ? cursor_ : pressPoint(*o);
+  Vec2 p = cursor_;
+  if (!cursorOf(o)) reach(e, *o, p);
   in.pointerDown(kFinger, p);
   if (o->focus && o->focus->press == Focusable::Press::Drag) {
     dragSource_ = o;
@@ -274,7 +293,8 @@ void Focus::back(Engine& e) {
   }
   for (SceneObject* o : candidates(e))
     if (o->focus && o->focus->back) {
-      Vec2 p = pressPoint(*o);
+      Vec2 p;
+      reach(e, *o, p);
       input().pointerDown(kBackFinger, p);
       input().pointerUp(kBackFinger, p);
       return;
@@ -351,7 +371,7 @@ void Focus::update(Engine& e, float dt) {
     scanClock_ = 0;
     if (ev.nav == Nav::Press) {
       if (ev.down)
-        press();
+        press(e);
       else
         release();
       continue;

@@ -67,6 +67,9 @@ class Focus {
   std::vector<SceneObject*> candidates(Engine& e) const;
   // It can be pressed now: shown, on screen, not under something drawn over it.
   bool canTake(Engine& e, const SceneObject& o) const;
+  bool reach(Engine& e, const SceneObject& o, Vec2& at) const;
+  // Something drawn over its middle would take a touch there.
+  static bool covered(Engine& e, const SceneObject& o);
   // ...and it is what the focus moves among now: while a piece is carried,
   // the drops and the piece itself.
   bool fits(Engine& e, const SceneObject& o) const;
@@ -96,7 +99,7 @@ class Focus {
   void take(SceneObject* o, bool speak);
   void move(Engine& e, Vec2 dir, int fallback);
   void step(Engine& e, int by);
-  void press();
+  void press(Engine& e);
   void release();
   void back(Engine& e);
   void cancelDrag();

@@ -4,6 +4,7 @@
 
 #include "animal_table.inc"
 #include "engine/audio.h"
+#include "engine/focus.h"
 #include "engine/object.h"
 #include "engine/ui.h"
 #include "games/words/wordlist/WordList.h"
@@ -59,6 +60,14 @@ void Game2_Animals::loadElement() {
     element_text->text = upperCaseWord(element_text->text);
   }
   if (element_sound) element_sound->setActive(_animals_with_sound[idx]);
+  // Keys and switches hear the animal's name when the focus comes to its picture.
+  if (pw::SceneObject* picture = element_image.object(); picture && picture->focus)
+    picture->focus->voice = nameOf(i);
+}
+
+pw::AudioClip* Game2_Animals::nameOf(int i) const {
+  const size_t row = languageRow();
+  return at(row == 0 ? _animals_sound_en : row == 1 ? _animals_sound_es : _animals_sound_pt, i);
 }
 
 void Game2_Animals::onClickPrev() {
@@ -79,8 +88,7 @@ void Game2_Animals::onClickPlayName() {
   if (STOP_GAME) return;
   const int i = currentAnimal();
   if (audioSrc) audioSrc->Stop();
-  const size_t row = languageRow();
-  play(at(row == 0 ? _animals_sound_en : row == 1 ? _animals_sound_es : _animals_sound_pt, i));
+  play(nameOf(i));
 }
 
 void Game2_Animals::onClickPlaySound() {
