@@ -13,13 +13,18 @@ int main(int argc, char** argv) {
   const auto start = std::chrono::steady_clock::now();
   bool fullscreen = false;
   int w = 1920, h = 1080;
+  const char* usage = "usage: pollywick_bare_sdl [--fullscreen] [--size WxH]\n"
+                      "Opens a window, presents one frame and prints the milliseconds that took.\n";
   for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--fullscreen") == 0) {
+    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+      std::fputs(usage, stdout);
+      return 0;
+    } else if (std::strcmp(argv[i], "--fullscreen") == 0) {
       fullscreen = true;
     } else if (std::strcmp(argv[i], "--size") == 0 && i + 1 < argc && std::sscanf(argv[i + 1], "%dx%d", &w, &h) == 2) {
       ++i;
     } else {
-      std::fputs("usage: pollywick_bare_sdl [--fullscreen] [--size WxH]\n", stderr);
+      std::fputs(usage, stderr);
       return 2;
     }
   }

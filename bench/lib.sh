@@ -1,10 +1,17 @@
 # What the window benchmarks share; sourced by bench/*.sh, never run.
 # bench_begin makes TMP (gone at exit, with the X server and any PID in
-# BENCH_PIDS) and points settings, caches and sound away from the user's.
+# BENCH_PIDS) and points HOME, every XDG folder, the pictures folder and
+# sound away from the user's.
+. "$(dirname "${BASH_SOURCE[0]}")/../tools/own_folders.sh"
 
 # bench_args "$@": the one argument, a build folder; sets BUILD and APP and
 # stops with a usage line otherwise, or when the app is not built.
 bench_args() {
+  if [ "${1:-}" = --help ] || [ "${1:-}" = -h ]; then
+    echo "usage: $0 BUILD_DIR"
+    sed -n '2,/^[^#]/{/^#/s/^# \{0,1\}//p}' "$0"
+    exit 0
+  fi
   if [ $# -ne 1 ]; then
     echo "usage: $0 BUILD_DIR" >&2
     exit 2
@@ -27,7 +34,7 @@ bench_begin() {
   XPID=
   BENCH_PIDS=
   trap bench_cleanup EXIT
-  export XDG_CONFIG_HOME=$TMP/config XDG_CACHE_HOME=$TMP/cache XDG_DATA_HOME=$TMP/data
+  own_folders "$TMP"
   export SDL_AUDIODRIVER=dummy
   unset WAYLAND_DISPLAY
 }

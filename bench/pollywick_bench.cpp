@@ -192,15 +192,6 @@ void RelacionarFrameDrawing(benchmark::State& state) {
   }
 }
 
-// The painting game never reads or writes the user's draft or pictures.
-void paintFolders() {
-  static bool set = false;
-  if (set) return;
-  set = true;
-  setenv("XDG_DATA_HOME", (bench().dir / "data").c_str(), 1);
-  setenv("XDG_PICTURES_DIR", (bench().dir / "Pictures").c_str(), 1);
-}
-
 // One frame, step and draw, while a finger paints one continuous stroke in
 // loops over the page; each repetition is one frame.
 void PaintFrameStroke(benchmark::State& state) {
@@ -216,7 +207,6 @@ void PaintFrameStroke(benchmark::State& state) {
     // page would never see this finger begin and nothing would be painted.
     pw::input().pointerUp(0, at(0));
     e.step(dt);
-    paintFolders();
     e.loadScene("Game4_Paint");
     for (int i = 0; i < 16; ++i) e.step(dt);
     e.render();
@@ -254,7 +244,6 @@ pw::PaintCanvas* paintScene(pw::Painting page, Game4_Paint** game = nullptr) {
   pw::Engine& e = *bench().engine;
   pw::input().pointerUp(0, {0, 0});  // a finger an earlier benchmark left down
   e.step(static_cast<float>(pw::kHeadlessStep));
-  paintFolders();
   e.loadScene("Game4_Paint");
   for (int i = 0; i < 16; ++i) e.step(static_cast<float>(pw::kHeadlessStep));
   pw::SceneObject* o = e.root().find("Canvas/Page");
@@ -397,7 +386,6 @@ void PaintFramesDuringSave(benchmark::State& state) {
 
 // A 1920x1080 painting of 20 long strokes drawn, encoded and written into the album.
 void PaintSave1080(benchmark::State& state) {
-  paintFolders();
   pw::Painting p = twentyStrokes();
   std::string folder = (bench().dir / "Pictures" / "TinyTrail").string();
   for (auto _ : state) {
@@ -408,6 +396,90 @@ void PaintSave1080(benchmark::State& state) {
     }
     fs::remove(path);
   }
+}
+
+// A page of n strokes as a child paints them: loops of 120 points, 28 px
+// wide, here and there over the page, in the palette's colours.
+pw::Painting manyStrokes(int n) {
+  pw::Painting p;
+  uint32_t seed = 12345;
+  auto next = [&seed] {
+    seed = seed * 1664525u + 1013904223u;
+    return static_cast<float>(seed >> 8) / static_cast<float>(1u << 24);
+  };
+  for (int s = 0; s < n; ++s) {
+    pw::Stroke st;
+    st.color = {next(), next(), next(), 1};
+    st.width = 28;
+    float cx = 100 + 1720 * next(), cy = 100 + 880 * next(), r = 40 + 160 * next(), turn = next() * 6.28f;
+    for (int i = 0; i < 120; ++i) {
+      float a = turn + static_cast<float>(i) * 0.06f;
+      st.points.push_back({cx + r * std::cos(a) * (1 + 0.3f * std::sin(a * 3)), cy + r * 0.7f * std::sin(a)});
+    }
+    p.strokes.push_back(std::move(st));
+  }
+  return p;
+}
+
+long peakRssKb() {
+  std::ifstream in("/proc/self/status");
+  std::string line;
+  while (std::getline(in, line))
+    if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
+  return 0;
+}
+
+// The undo button on a page of N strokes: from the touch to the end of the
+// frame that shows the page without its last stroke. Five undos a run.
+void PaintUndo(benchmark::State& state) {
+  pw::Engine& e = *bench().engine;
+  const float dt = static_cast<float>(pw::kHeadlessStep);
+  Game4_Paint* game = nullptr;
+  paintScene(manyStrokes(static_cast<int>(state.range(0))), &game);
+  for (int i = 0; i < 3; ++i) {  // the page as a running game has it
+    e.step(dt);
+    e.render();
+  }
+  std::vector<double> ms;
+  for (auto _ : state) {
+    auto t0 = std::chrono::steady_clock::now();
+    game->onClickUndo();
+    e.step(dt);
+    e.render();
+    ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+  }
+  msCounters(state, ms);
+  state.counters["peak_rss_mb"] = static_cast<double>(peakRssKb()) / 1024;
+  e.loadScene("MainMenu");
+}
+
+// Opening the painting game on a kept draft of N strokes: the scene load,
+// the start that reads the draft, and the first frame. Also the draft's size
+// on disk.
+void PaintOpen(benchmark::State& state) {
+  pw::Engine& e = *bench().engine;
+  const float dt = static_cast<float>(pw::kHeadlessStep);
+  paintScene(manyStrokes(static_cast<int>(state.range(0))));
+  e.loadScene("MainMenu");  // leaving keeps the draft
+  std::vector<double> ms;
+  for (auto _ : state) {
+    auto t0 = std::chrono::steady_clock::now();
+    e.loadScene("Game4_Paint");
+    e.step(dt);
+    e.render();
+    ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+    state.PauseTiming();
+    e.loadScene("MainMenu");
+    state.ResumeTiming();
+  }
+  msCounters(state, ms);
+  double bytes = 0;
+  std::error_code ec;
+  for (auto& f : fs::directory_iterator(bench().dir / "data" / "pollywick", ec))
+    if (f.path().filename().string().rfind("painting-draft", 0) == 0) bytes += static_cast<double>(f.file_size(ec));
+  state.counters["draft_kb"] = bytes / 1024;
+  state.counters["peak_rss_mb"] = static_cast<double>(peakRssKb()) / 1024;
+  fs::remove_all(bench().dir / "data" / "pollywick");
 }
 
 double p99(const std::vector<double>& v) {
@@ -624,10 +696,17 @@ BENCHMARK(PaintFramesDuringSave)
     ->Repetitions(3)
     ->ReportAggregatesOnly(true);
 BENCHMARK(PaintSave1080)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(PaintUndo)->Arg(10)->Arg(100)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(PaintOpen)->Arg(10)->Arg(100)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(PaintFrameStroke)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->Repetitions(300)
     ->ComputeStatistics("p99", p99)
     ->ReportAggregatesOnly(true);
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  return benchMain(argc, argv,
+                   "usage: pollywick_bench [Google Benchmark options]\n"
+                   "Headless micro-benchmarks of the engine and the games; bench/run.sh prints their table.\n"
+                   "POLLYWICK_BENCH_WINDOW=accelerated or =software draws into a 1920x1080 window instead.\n");
+}

@@ -334,6 +334,19 @@ for set in "micro:^(MainMenu|Menu|Relacionar|PaintFrameStroke|PaintSave1080)" "p
   "$MICRO" --benchmark_format=csv --benchmark_filter="${set#*:}" >"$TMP/${set%%:*}.csv" 2>"$TMP/micro.log" ||
     { echo "bench: pollywick_bench failed:" >&2; cat "$TMP/micro.log" >&2; exit 1; }
 done
+# A painting of N strokes: an undo, and opening the game on its draft; each in
+# a process of its own, so peak memory is that painting's; headless (software)
+# and in the window with the accelerated renderer.
+for n in 10 100 1000 5000; do
+  for b in PaintUndo PaintOpen; do
+    "$MICRO" --benchmark_format=csv --benchmark_filter="^$b/$n/" >"$TMP/${b}_soft_$n.csv" 2>>"$TMP/micro.log"
+    SDL_RENDER_VSYNC=0 POLLYWICK_BENCH_WINDOW=accelerated \
+      "$MICRO" --benchmark_format=csv --benchmark_filter="^$b/$n/" >"$TMP/${b}_accel_$n.csv" 2>>"$TMP/micro.log"
+  done
+done
+paintfig() {  # paintfig FILE COUNTER: that counter of the one benchmark in the file
+  awk -F, -v c="$2" '/^name,/ {for (i = 1; i <= NF; i++) if ($i == "\"" c "\"") col = i} /^"Paint/ && col {printf "%.0f", $col}' "$1"
+}
 micro() {  # micro NAME [FILE]: "median unit" of that benchmark's real time
   awk -F, -v n="$1" 'index($1, "\"" n "/") == 1 && $1 ~ /_median"$/ {printf "%.3f %s\n", $3, $5}' "$TMP/${2:-micro}.csv"
 }
@@ -434,6 +447,13 @@ row "headless: Game7_Words cold start" "$($C load_ms | awk '{print $1}') + $($C 
 row "headless: spelling frame, letter dragged" "$(counter drag SpellingDragFrame median_ms)" "" "" "pollywick_bench, step + 1920x1080 render; p99 $(counter drag SpellingDragFrame p99_ms)"
 row "headless: painting frame median, one stroke" "$(mu PaintFrameStroke)" "" "" "pollywick_bench, step and 1920x1080 software draw, a finger painting loops"
 row "headless: painting frame p99, one stroke" "$(mu99 PaintFrameStroke)" "" "" "pollywick_bench, 300 frames"
+for n in 10 100 1000 5000; do
+  for path in soft accel; do
+    name=$([ $path = soft ] && echo "software, headless" || echo "accelerated, window")
+    row "painting of $n strokes: undo, $path" "$(paintfig "$TMP/PaintUndo_${path}_$n.csv" median_ms) ms" "50 ms" "" "pollywick_bench PaintUndo, $name: the touch to the frame that shows it; peak $(paintfig "$TMP/PaintUndo_${path}_$n.csv" peak_rss_mb) MiB"
+    row "painting of $n strokes: opening, $path" "$(paintfig "$TMP/PaintOpen_${path}_$n.csv" median_ms) ms" "" "" "pollywick_bench PaintOpen, $name: load, draft read, first frame; draft $(paintfig "$TMP/PaintOpen_${path}_$n.csv" draft_kb) KiB"
+  done
+done
 row "headless: 1920x1080 picture save" "$(mu PaintSave1080)" "" "" "pollywick_bench, 20 strokes drawn, PNG encoded, written and linked into place"
 row "headless: 8,000 particles" "$(mu Particles8000 particles)" "8 ms" "$(set -- $(micro Particles8000 particles); ratio "$1" 8)" "pollywick_bench, software, over the menu, 1920x1080: half star pictures, half strips ($(counter particles Particles8000 screens_drawn ' screens') drawn)"
 C="counter paintlat PaintMoveToFrame"

@@ -114,4 +114,8 @@ BENCHMARK(MenuFrame)->Unit(benchmark::kMillisecond)->Iterations(600);
 BENCHMARK(ShapesLoad)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(ShapesDragFrame)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(600);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  return benchMain(argc, argv,
+                   "usage: pollywick_shapes_bench [Google Benchmark options]\n"
+                   "The shape puzzle headless: its load, and frames while a shape is dragged, beside the menu's.\n");
+}

@@ -11,6 +11,7 @@
 
 #include "engine/animator.h"
 #include "engine/audio.h"
+#include "engine/background.h"
 #include "engine/clock.h"
 #include "engine/input.h"
 #include "engine/log.h"
@@ -457,6 +458,7 @@ void Engine::step(float dt) {
     if (o.particles) o.particles->update(o, tm.deltaTime);
   });
   lateFrame();
+  if (opts_.headless && opts_.settleBackground) settleBackgroundTasks();
 }
 
 void Engine::lateFrame() {

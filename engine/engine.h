@@ -34,6 +34,9 @@ struct EngineOptions {
   std::string settingsPath;    // empty: the XDG default
   std::string systemLanguage;  // empty: from the environment
   bool verbose = false;
+  // Headless: a frame ends only once the background work it started has
+  // (engine/background.h). Benchmarks of that work turn it off.
+  bool settleBackground = true;
 };
 
 class Engine {

@@ -12,7 +12,8 @@
 #include <filesystem>
 #include <mutex>
 #include <nlohmann/json.hpp>
-#include <thread>
+#include <random>
+#include <utility>
 
 #include "engine/files.h"
 #include "engine/object.h"
@@ -65,6 +66,8 @@ bool PaintCanvas::touchBegin(const SceneObject& o, int finger, Vec2 world) {
     s.points.push_back(p);
     painting.strokes.push_back(std::move(s));
     ++points_;
+    ++changes_;
+    settle();
     return true;
   }
   Stroke s;
@@ -113,14 +116,22 @@ void PaintCanvas::touchEnd(int finger) {
     }
   }
   active_.erase(it);
+  ++changes_;
+  settle();
 }
 
 bool PaintCanvas::undo() {
-  active_.clear();
-  if (painting.strokes.empty()) return false;
-  painting.strokes.pop_back();
-  ++epoch_;
-  return true;
+  // A finger still painting keeps its stroke, and goes on painting it.
+  for (size_t i = painting.strokes.size(); i-- > 0;) {
+    if (std::any_of(active_.begin(), active_.end(), [i](auto& f) { return f.second.record == i; })) continue;
+    painting.strokes.erase(painting.strokes.begin() + static_cast<std::ptrdiff_t>(i));
+    for (auto& [finger, f] : active_)
+      if (f.record > i) --f.record;
+    ++epoch_;
+    ++changes_;
+    return true;
+  }
+  return false;
 }
 
 void PaintCanvas::clear() {
@@ -130,15 +141,89 @@ void PaintCanvas::clear() {
   s.clear = true;
   painting.strokes.push_back(std::move(s));
   ++epoch_;
+  ++changes_;
+  settle();
 }
 
 void PaintCanvas::replace(Painting p) {
   active_.clear();
   painting = std::move(p);
   ++epoch_;
+  ++changes_;
+  settle();
 }
 
-bool PaintCanvas::blank() const { return painting.strokes.empty() || painting.strokes.back().clear; }
+bool PaintCanvas::blank() const { return painting.strokes.empty() ? !painting.base : painting.strokes.back().clear; }
+
+void PaintCanvas::settle() {
+  size_t n = painting.strokes.size();
+  if (!active_.empty() || n < kUndoSteps + kFlattenBatch) return;
+  flattenRecords(painting, n - kUndoSteps);
+  flattened_ += n - kUndoSteps;
+}
+
+// ---- Pixels of a page -----------------------------------------------------------
+
+namespace {
+std::atomic<uint64_t> gPixelSerial{0};
+
+// A software renderer drawing straight into the pixels.
+struct PixelTarget {
+  SDL_Surface* surface = nullptr;
+  SDL_Renderer* r = nullptr;
+  PixelTarget(uint8_t* rgba, int w, int h) {
+    surface = SDL_CreateRGBSurfaceWithFormatFrom(rgba, w, h, 32, w * 4, SDL_PIXELFORMAT_RGBA32);
+    if (surface) r = SDL_CreateSoftwareRenderer(surface);
+  }
+  ~PixelTarget() {
+    if (r) SDL_DestroyRenderer(r);
+    if (surface) SDL_FreeSurface(surface);
+  }
+  PixelTarget(const PixelTarget&) = delete;
+  PixelTarget& operator=(const PixelTarget&) = delete;
+};
+
+// The page as the base leaves it: its pixels, or paper.
+std::vector<uint8_t> pageUnder(const Painting& p, bool paperOnly) {
+  const size_t n = static_cast<size_t>(p.width) * static_cast<size_t>(p.height) * 4;
+  if (!paperOnly && p.base && p.base->rgba.size() == n) return p.base->rgba;
+  SDL_Color c = render::toSdl(p.paper);
+  std::vector<uint8_t> px(n);
+  for (size_t i = 0; i < n; i += 4) {
+    px[i] = c.r;
+    px[i + 1] = c.g;
+    px[i + 2] = c.b;
+    px[i + 3] = 255;
+  }
+  return px;
+}
+}  // namespace
+
+void flattenRecords(Painting& p, size_t count) {
+  count = std::min(count, p.strokes.size());
+  if (count == 0) return;
+  size_t from = 0;
+  for (size_t i = count; i-- > 0;)
+    if (p.strokes[i].clear) {
+      from = i + 1;
+      break;
+    }
+  if (from > 0) p.base.reset();  // cleared: what came before is gone
+  if (from < count) {
+    auto px = std::make_shared<PagePixels>();
+    px->width = p.width;
+    px->height = p.height;
+    px->rgba = pageUnder(p, false);
+    px->serial = ++gPixelSerial;
+    PixelTarget t(px->rgba.data(), p.width, p.height);
+    if (t.r) {
+      render::drawPainting(t.r, p, from, count, 1.f);
+      SDL_RenderFlush(t.r);
+    }
+    p.base = std::move(px);
+  }
+  p.strokes.erase(p.strokes.begin(), p.strokes.begin() + static_cast<std::ptrdiff_t>(count));
+}
 
 // ---- Drawing the records ----------------------------------------------------
 
@@ -186,10 +271,10 @@ size_t render::lastClear(const Painting& p) {
   return 0;
 }
 
-void render::drawPainting(SDL_Renderer* r, const Painting& p, size_t from, float scale) {
+void render::drawPainting(SDL_Renderer* r, const Painting& p, size_t from, size_t to, float scale) {
   Geometry g;
   std::map<std::string, SDL_Texture*> stamps;  // by picture and size
-  for (size_t i = from; i < p.strokes.size(); ++i) {
+  for (size_t i = from; i < std::min(to, p.strokes.size()); ++i) {
     const Stroke& s = p.strokes[i];
     if (s.stamp.empty()) {
       strokeGeometry(s, 0, scale, g);
@@ -217,59 +302,68 @@ void render::drawPainting(SDL_Renderer* r, const Painting& p, size_t from, float
     if (t) SDL_DestroyTexture(t);
 }
 
-bool encodePaintingPng(const Painting& p, std::string& png, std::string& error) {
-  if (p.width <= 0 || p.height <= 0 || p.width > 8192 || p.height > 8192) {
-    error = "bad page size";
-    return false;
-  }
-  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, p.width, p.height, 32, SDL_PIXELFORMAT_RGBA32);
-  if (!s) {
-    error = SDL_GetError();
-    return false;
-  }
-  SDL_Renderer* r = SDL_CreateSoftwareRenderer(s);
-  if (!r) {
-    error = SDL_GetError();
-    SDL_FreeSurface(s);
-    return false;
-  }
-  SDL_Color paper = render::toSdl(p.paper);
-  SDL_SetRenderDrawColor(r, paper.r, paper.g, paper.b, 255);
-  SDL_RenderClear(r);
-  render::drawPainting(r, p, render::lastClear(p), 1.f);
-  SDL_RenderPresent(r);
-  SDL_DestroyRenderer(r);
-  // PNG into memory through a growing buffer.
+namespace {
+// PNG bytes of a surface, into memory through a growing buffer.
+bool surfacePng(SDL_Surface* s, std::string& png, std::string& error) {
   struct Sink {
     std::string* out;
   } sink{&png};
   png.clear();
   SDL_RWops* rw = SDL_AllocRW();
-  bool ok = rw != nullptr;
-  if (ok) {
-    rw->hidden.unknown.data1 = &sink;
-    rw->size = [](SDL_RWops* c) -> Sint64 {
-      return static_cast<Sint64>(static_cast<Sink*>(c->hidden.unknown.data1)->out->size());
-    };
-    rw->seek = [](SDL_RWops* c, Sint64, int) -> Sint64 {
-      return static_cast<Sint64>(static_cast<Sink*>(c->hidden.unknown.data1)->out->size());
-    };
-    rw->read = [](SDL_RWops*, void*, size_t, size_t) -> size_t { return 0; };
-    rw->write = [](SDL_RWops* c, const void* ptr, size_t size, size_t num) -> size_t {
-      static_cast<Sink*>(c->hidden.unknown.data1)->out->append(static_cast<const char*>(ptr), size * num);
-      return num;
-    };
-    rw->close = [](SDL_RWops* c) -> int {
-      SDL_FreeRW(c);
-      return 0;
-    };
-    ok = IMG_SavePNG_RW(s, rw, 1) == 0;
-    if (!ok) error = IMG_GetError();
-  } else {
+  if (!rw) {
     error = SDL_GetError();
+    return false;
   }
-  SDL_FreeSurface(s);
+  rw->hidden.unknown.data1 = &sink;
+  rw->size = [](SDL_RWops* c) -> Sint64 {
+    return static_cast<Sint64>(static_cast<Sink*>(c->hidden.unknown.data1)->out->size());
+  };
+  rw->seek = [](SDL_RWops* c, Sint64, int) -> Sint64 {
+    return static_cast<Sint64>(static_cast<Sink*>(c->hidden.unknown.data1)->out->size());
+  };
+  rw->read = [](SDL_RWops*, void*, size_t, size_t) -> size_t { return 0; };
+  rw->write = [](SDL_RWops* c, const void* ptr, size_t size, size_t num) -> size_t {
+    static_cast<Sink*>(c->hidden.unknown.data1)->out->append(static_cast<const char*>(ptr), size * num);
+    return num;
+  };
+  rw->close = [](SDL_RWops* c) -> int {
+    SDL_FreeRW(c);
+    return 0;
+  };
+  bool ok = IMG_SavePNG_RW(s, rw, 1) == 0;
+  if (!ok) error = IMG_GetError();
   return ok && !png.empty();
+}
+
+bool pagePng(const PagePixels& px, std::string& png, std::string& error) {
+  // Only read: the PNG writer does not change the pixels it is given.
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(px.rgba.data()), px.width, px.height, 32,
+                                                      px.width * 4, SDL_PIXELFORMAT_RGBA32);
+  if (!s) {
+    error = SDL_GetError();
+    return false;
+  }
+  bool ok = surfacePng(s, png, error);
+  SDL_FreeSurface(s);
+  return ok;
+}
+}  // namespace
+
+bool encodePaintingPng(const Painting& p, std::string& png, std::string& error) {
+  if (p.width <= 0 || p.height <= 0 || p.width > 8192 || p.height > 8192) {
+    error = "bad page size";
+    return false;
+  }
+  const size_t from = render::lastClear(p);
+  std::vector<uint8_t> rgba = pageUnder(p, from > 0);
+  PixelTarget t(rgba.data(), p.width, p.height);
+  if (!t.r) {
+    error = SDL_GetError();
+    return false;
+  }
+  render::drawPainting(t.r, p, from, p.strokes.size(), 1.f);
+  SDL_RenderFlush(t.r);
+  return surfacePng(t.surface, png, error);
 }
 
 void injectPictureWriteFault(int errnoValue) { gWriteFault = errnoValue; }
@@ -319,50 +413,28 @@ bool writePictureUnique(const std::string& folder, const std::string& base, cons
 
 // ---- The save thread ----------------------------------------------------------
 
-struct PictureSave::State {
-  std::thread thread;
-  std::atomic<bool> done{false};
-  bool started = false;
-  bool ok = false;
-  std::string path, error;
-};
-
-PictureSave::PictureSave() : s_(std::make_unique<State>()) {}
-PictureSave::~PictureSave() { wait(); }
-
 bool PictureSave::start(Painting p, std::string folder, std::string base) {
-  if (running()) return false;
-  wait();
-  s_ = std::make_unique<State>();
-  s_->started = true;
-  State* st = s_.get();
-  st->thread = std::thread([st, p = std::move(p), folder = std::move(folder), base = std::move(base)] {
+  if (task_.running()) return false;
+  task_.wait();
+  return task_.start([this, p = std::move(p), folder = std::move(folder), base = std::move(base)] {
     std::string png;
-    st->ok = encodePaintingPng(p, png, st->error) && writePictureUnique(folder, base, png, st->path, st->error);
-    st->done = true;
+    error_.clear();
+    path_.clear();
+    ok_ = encodePaintingPng(p, png, error_) && writePictureUnique(folder, base, png, path_, error_);
   });
-  return true;
 }
-
-bool PictureSave::running() const { return s_->started && !s_->done; }
 
 bool PictureSave::finished(bool& ok, std::string& path, std::string& error) {
-  if (!s_->started || !s_->done) return false;
-  if (s_->thread.joinable()) s_->thread.join();
-  s_->started = false;
-  ok = s_->ok;
-  path = s_->path;
-  error = s_->error;
+  if (!task_.finished()) return false;
+  ok = ok_;
+  path = path_;
+  error = error_;
   return true;
-}
-
-void PictureSave::wait() {
-  if (s_ && s_->thread.joinable()) s_->thread.join();
 }
 
 // ---- Drafts -------------------------------------------------------------------
 
-std::string paintingToJson(const Painting& p) {
+std::string paintingToJson(const Painting& p, const std::string& baseFile) {
   nlohmann::json strokes = nlohmann::json::array();
   for (const Stroke& s : p.strokes) {
     if (s.clear) {
@@ -383,11 +455,13 @@ std::string paintingToJson(const Painting& p) {
     }
     strokes.push_back({{"color", {s.color.r, s.color.g, s.color.b, s.color.a}}, {"width", s.width}, {"points", xy}});
   }
-  nlohmann::json j = {{"painting", 1},
+  // Version 1 had no base: a draft without one stays readable by it.
+  nlohmann::json j = {{"painting", baseFile.empty() ? 1 : 2},
                       {"width", p.width},
                       {"height", p.height},
                       {"paper", {p.paper.r, p.paper.g, p.paper.b, p.paper.a}},
                       {"strokes", strokes}};
+  if (!baseFile.empty()) j["base"] = baseFile;
   return j.dump();
 }
 
@@ -402,14 +476,31 @@ bool stampName(const std::string& n) {
 }
 }  // namespace
 
-bool paintingFromJson(const std::string& text, Painting& out, std::string& error) {
+// The base's file, beside the draft: no way anywhere else.
+bool baseName(const std::string& n) {
+  const std::string head = "painting-draft-base-", tail = ".png";
+  if (n.size() <= head.size() + tail.size() || n.size() > 120 || n.rfind(head, 0) != 0 ||
+      n.compare(n.size() - tail.size(), tail.size(), tail) != 0)
+    return false;
+  return std::all_of(n.begin() + static_cast<std::ptrdiff_t>(head.size()),
+                     n.end() - static_cast<std::ptrdiff_t>(tail.size()),
+                     [](char ch) { return (ch >= '0' && ch <= '9') || (ch >= 'a' && ch <= 'f') || ch == '-'; });
+}
+
+bool paintingFromJson(const std::string& text, Painting& out, std::string& error, std::string* baseFile) {
   nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
   auto bad = [&](const std::string& why) {
     error = why;
     return false;
   };
   if (j.is_discarded() || !j.is_object()) return bad("not JSON");
-  if (j.value("painting", 0) != 1) return bad("not a painting of a known version");
+  const int version = j.contains("painting") && j["painting"].is_number_integer() ? j["painting"].get<int>() : 0;
+  if (version != 1 && version != 2) return bad("not a painting of a known version");
+  std::string base;
+  if (version == 2) {
+    if (!j["base"].is_string() || !baseName(j["base"].get<std::string>())) return bad("bad base file name");
+    base = j["base"].get<std::string>();
+  }
   auto color = [](const nlohmann::json& c, Color& col) {
     if (!c.is_array() || c.size() != 4) return false;
     for (auto& x : c)
@@ -466,29 +557,172 @@ bool paintingFromJson(const std::string& text, Painting& out, std::string& error
     p.strokes.push_back(std::move(k));
   }
   out = std::move(p);
+  if (baseFile) *baseFile = base;
   return true;
 }
 
+namespace {
+// Bases this process made are named by their serial after a token of the
+// process, so a name never meets another run's picture.
+const std::string& processToken() {
+  static const std::string token = [] {
+    std::random_device rd;
+    char buf[20];
+    std::snprintf(buf, sizeof buf, "%08x%08x", rd(), rd());
+    return std::string(buf);
+  }();
+  return token;
+}
+}  // namespace
+
 bool saveDraft(const std::string& path, const Painting& p, std::string& error) {
+  const fs::path dir = fs::path(path).parent_path();
   std::error_code ec;
-  fs::create_directories(fs::path(path).parent_path(), ec);
+  fs::create_directories(dir, ec);
   if (ec) {
     error = ec.message();
     return false;
   }
-  return writeFileAtomically(path, paintingToJson(p), error);
+  std::string baseFile;
+  if (p.base) {
+    baseFile = !p.base->file.empty()
+                   ? p.base->file
+                   : "painting-draft-base-" + processToken() + "-" + std::to_string(p.base->serial) + ".png";
+    // A base is written once, whole, before any draft names it.
+    if (!fs::exists(dir / baseFile, ec)) {
+      std::string png;
+      if (!pagePng(*p.base, png, error) || !writeFileAtomically((dir / baseFile).string(), png, error)) return false;
+    }
+  }
+  if (!writeFileAtomically(path, paintingToJson(p, baseFile), error)) return false;
+  // Bases of earlier drafts go only once the draft no longer names them;
+  // copies kept with a draft set aside are not bases.
+  for (auto& e : fs::directory_iterator(dir, ec)) {
+    std::string n = e.path().filename().string();
+    if (n != baseFile && baseName(n)) fs::remove(e.path(), ec);
+  }
+  return true;
 }
+
+std::string setDraftAside(const std::string& path, bool keepOriginal) {
+  const fs::path dir = fs::path(path).parent_path();
+  const std::string aside = path + ".bad";
+  std::error_code ec;
+  // The draft set aside keeps the pages it may name beside it, as NAME.bad,
+  // so both can be recovered; only the last one set aside is kept.
+  std::vector<fs::path> bases, old;
+  for (auto& e : fs::directory_iterator(dir, ec)) {
+    std::string n = e.path().filename().string();
+    if (baseName(n))
+      bases.push_back(e.path());
+    else if (n.size() > 4 && n.ends_with(".bad") && baseName(n.substr(0, n.size() - 4)))
+      old.push_back(e.path());
+  }
+  for (auto& f : old) fs::remove(f, ec);
+  for (auto& f : bases) fs::copy_file(f, f.string() + ".bad", fs::copy_options::overwrite_existing, ec);
+  if (keepOriginal)
+    fs::copy_file(path, aside, fs::copy_options::overwrite_existing, ec);
+  else
+    fs::rename(path, aside, ec);
+  return ec ? "" : aside;
+}
+
+namespace {
+bool readBase(const fs::path& file, const Painting& p, std::shared_ptr<const PagePixels>& out, std::string& error) {
+  std::string bytes;
+  if (!readRegularFile(file.string(), 64u << 20, bytes, error)) return false;
+  SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+  SDL_Surface* s = rw ? IMG_LoadPNG_RW(rw) : nullptr;
+  if (rw) SDL_RWclose(rw);
+  if (!s) {
+    error = std::string("not a picture: ") + IMG_GetError();
+    return false;
+  }
+  SDL_Surface* c = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
+  SDL_FreeSurface(s);
+  if (!c || c->w != p.width || c->h != p.height) {
+    if (c) SDL_FreeSurface(c);
+    error = "not the page's size";
+    return false;
+  }
+  auto px = std::make_shared<PagePixels>();
+  px->width = c->w;
+  px->height = c->h;
+  px->rgba.resize(static_cast<size_t>(c->w) * static_cast<size_t>(c->h) * 4);
+  for (int y = 0; y < c->h; ++y)
+    std::memcpy(&px->rgba[static_cast<size_t>(y) * static_cast<size_t>(c->w) * 4],
+                static_cast<uint8_t*>(c->pixels) + static_cast<ptrdiff_t>(y) * c->pitch, static_cast<size_t>(c->w) * 4);
+  SDL_FreeSurface(c);
+  px->serial = ++gPixelSerial;
+  px->file = file.filename().string();
+  out = std::move(px);
+  return true;
+}
+}  // namespace
 
 bool loadDraft(const std::string& path, Painting& out, std::string& error) {
   std::error_code ec;
   if (!fs::exists(path, ec)) return true;
-  std::string text;
+  std::string text, baseFile;
   if (!readRegularFile(path, 256u << 20, text, error)) return false;
-  if (paintingFromJson(text, out, error)) return true;
-  std::string aside = path + ".bad";
-  fs::rename(path, aside, ec);
-  error += ec ? " (left in place)" : " (kept as " + aside + ")";
+  Painting p;
+  if (paintingFromJson(text, p, error, &baseFile)) {
+    if (baseFile.empty()) {
+      out = std::move(p);
+      return true;
+    }
+    if (readBase(fs::path(path).parent_path() / baseFile, p, p.base, error)) {
+      out = std::move(p);
+      return true;
+    }
+    error = "its page " + baseFile + ": " + error;
+  }
+  std::string aside = setDraftAside(path, false);
+  error += aside.empty() ? " (left in place)" : " (kept as " + aside + ")";
   return false;
+}
+
+// ---- Keeping the draft ----------------------------------------------------------
+
+void DraftKeeper::keep(const Painting& p) {
+  bool start = false;
+  {
+    std::lock_guard<std::mutex> l(m_);
+    pending_ = p;
+    hasPending_ = true;
+    start = !busy_;
+    busy_ = true;
+  }
+  if (!start) return;  // the writer takes it when it is done with the last
+  task_.wait();
+  task_.start([this] { write(); });
+}
+
+void DraftKeeper::write() {
+  for (;;) {
+    Painting p;
+    {
+      std::lock_guard<std::mutex> l(m_);
+      if (!hasPending_) {
+        busy_ = false;
+        return;
+      }
+      p = std::move(pending_);
+      pending_ = Painting{};
+      hasPending_ = false;
+    }
+    std::string error;
+    bool ok = saveDraft(path_, p, error);
+    std::lock_guard<std::mutex> l(m_);
+    if (!ok) error_ = error;
+  }
+}
+
+void DraftKeeper::flush() { task_.wait(); }
+
+std::string DraftKeeper::takeError() {
+  std::lock_guard<std::mutex> l(m_);
+  return std::exchange(error_, std::string());
 }
 
 }  // namespace pw

@@ -1,15 +1,19 @@
 // The finger-painting canvas: a page of fixed resolution shown in its
 // object's rectangle, painted by strokes kept as records (points, colour,
-// width), one per finger, so undo drops a record and the page is redrawn
-// from the rest. Also the page's PNG save off the main thread and its draft.
+// width), one per finger. The newest records can be undone; older ones are
+// flattened into the pixels of the page under them, so an undo redraws a few
+// records over those pixels, whatever the painting's size, and the draft
+// stays as small. Also the page's PNG save and its draft, off the main thread.
 #pragma once
 #include <algorithm>
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
+#include "engine/background.h"
 #include "engine/handle.h"
 #include "engine/math.h"
 #include "engine/render_hash.h"
@@ -27,11 +31,30 @@ struct Stroke {
   std::string stamp;
 };
 
+// Pixels of a whole page: RGBA, 4 bytes a pixel, rows from the top. Never
+// changed once made, so threads share them.
+struct PagePixels {
+  int width = 0, height = 0;
+  std::vector<uint8_t> rgba;
+  uint64_t serial = 0;  // a new one for every page of pixels made
+  std::string file;     // the draft's base file it was read from, if it was
+};
+
 struct Painting {
   int width = 1920, height = 1080;
   Color paper{1, 1, 1, 1};
-  std::vector<Stroke> strokes;
+  // What undo no longer reaches, flattened; null while that is plain paper.
+  std::shared_ptr<const PagePixels> base;
+  std::vector<Stroke> strokes;  // over the base, oldest first
 };
+
+// How many of the newest records undo can always take back. Past this and a
+// batch more, the oldest are flattened into the base, a batch at a time.
+constexpr size_t kUndoSteps = 20;
+constexpr size_t kFlattenBatch = 10;
+// The first `count` records drawn into the base and dropped; a clear among
+// them leaves plain paper and what came before it goes.
+void flattenRecords(Painting& p, size_t count);
 
 class PaintCanvas {
  public:
@@ -55,12 +78,17 @@ class PaintCanvas {
   void touchEnd(int finger);
   bool stroking() const { return !active_.empty(); }
 
-  // The last record goes; false when there is none. Ends strokes in progress.
+  // The newest finished record goes; strokes still being painted go on.
+  // False when there is none.
   bool undo();
   void clear();  // a record too, so it can be undone
   void replace(Painting p);
   size_t recordCount() const { return painting.strokes.size(); }
   bool blank() const;
+  // Counts every change worth keeping: a record finished, undone or cleared.
+  uint64_t changes() const { return changes_; }
+  // Records flattened into the base since the page was last replaced.
+  uint64_t flattened() const { return flattened_; }
 
   // World point to page pixels; false when outside the page.
   bool toPage(const SceneObject& o, Vec2 world, Vec2& page) const;
@@ -79,14 +107,18 @@ class PaintCanvas {
   // Quadratic curves through the midpoints of the raw points, so a quick
   // finger draws a round curve and not a polygon.
   void curveTo(Stroke& s, Vec2 control, Vec2 end);
+  // Once no finger paints, the oldest records past the undo steps are flattened.
+  void settle();
   std::map<int, Finger> active_;
   uint64_t epoch_ = 1;
   uint64_t points_ = 0;
+  uint64_t changes_ = 0;
+  uint64_t flattened_ = 0;
 };
 
 // ---- Saving --------------------------------------------------------------
 
-// The page at full resolution as 32-bit RGBA PNG bytes, drawn from the records.
+// The page at full resolution as 32-bit RGBA PNG bytes: the base and the records over it.
 bool encodePaintingPng(const Painting& p, std::string& png, std::string& error);
 
 // Writes bytes into folder (made if missing) as base + ".png", or base-2.png,
@@ -101,29 +133,57 @@ void injectPictureWriteFault(int errnoValue);
 // One save under way on its own thread, so painting never waits for it.
 class PictureSave {
  public:
-  PictureSave();
-  ~PictureSave();  // waits for the thread
-  PictureSave(const PictureSave&) = delete;
-  PictureSave& operator=(const PictureSave&) = delete;
   bool start(Painting p, std::string folder, std::string base);
-  bool running() const;
+  bool running() const { return task_.running(); }
   // True once, when a started save has ended: ok, path and error tell how.
   bool finished(bool& ok, std::string& path, std::string& error);
-  void wait();
+  void wait() { task_.wait(); }
 
  private:
-  struct State;
-  std::unique_ptr<State> s_;
+  bool ok_ = false;
+  std::string path_, error_;
+  BackgroundTask task_;  // last: it goes first, waiting for the thread that writes the fields above
 };
 
 // ---- Drafts --------------------------------------------------------------
 
-std::string paintingToJson(const Painting& p);
-// False with the reason when the text is not a painting.
-bool paintingFromJson(const std::string& text, Painting& out, std::string& error);
+// The records as JSON; baseFile, when not empty, names the PNG of the base
+// beside the draft.
+std::string paintingToJson(const Painting& p, const std::string& baseFile = "");
+// False with the reason when the text is not a painting; baseFile is the
+// base's file named in it, "" when none.
+bool paintingFromJson(const std::string& text, Painting& out, std::string& error, std::string* baseFile = nullptr);
+// The draft at path, and its base as a PNG beside it (named after the base,
+// so the draft never names a file not yet whole); bases no draft names go.
 bool saveDraft(const std::string& path, const Painting& p, std::string& error);
-// A missing draft is a blank page (true); a bad one is moved aside as
-// path + ".bad" and reported.
+// A missing draft is a blank page (true); a bad one, or one whose base is
+// missing or bad, is moved aside as path + ".bad" and reported.
 bool loadDraft(const std::string& path, Painting& out, std::string& error);
+// Keeps the draft at path as path + ".bad" (moved, or copied when the game
+// goes on with it), with the pages beside it; returns that name, "" on failure.
+std::string setDraftAside(const std::string& path, bool keepOriginal);
+
+// Keeps the draft on a thread of its own: the newest painting handed over
+// is written, atomically, while the game goes on.
+class DraftKeeper {
+ public:
+  explicit DraftKeeper(std::string path) : path_(std::move(path)) {}
+  ~DraftKeeper() { flush(); }
+  DraftKeeper(const DraftKeeper&) = delete;
+  DraftKeeper& operator=(const DraftKeeper&) = delete;
+  void keep(const Painting& p);  // a copy; the records are few, the base shared
+  void flush();                  // returns once all that was handed over is written
+  // The last failure, once; "" when none.
+  std::string takeError();
+
+ private:
+  void write();
+  std::string path_;
+  std::mutex m_;
+  Painting pending_;
+  bool hasPending_ = false, busy_ = false;
+  std::string error_;
+  BackgroundTask task_;  // last: it goes first, waiting for its thread
+};
 
 }  // namespace pw

@@ -1,7 +1,9 @@
 #include "engine/paths.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -97,6 +99,31 @@ std::string picturesDir() {
     if (!val.empty() && val[0] == '/') return val;
   }
   return home() + "/Pictures";
+}
+
+OwnFolders::OwnFolders(const std::string& who) {
+  std::string tmp = env("TMPDIR");
+  std::string tmpl = (tmp.empty() || tmp[0] != '/' ? std::string("/tmp") : tmp) + "/" + who + "-XXXXXX";
+  if (!::mkdtemp(tmpl.data())) {
+    // Without folders of its own a tool must not fall back on the user's.
+    std::fprintf(stderr, "%s: cannot make a folder of its own in %s\n", who.c_str(), tmpl.c_str());
+    std::exit(1);
+  }
+  root_ = tmpl;
+  const std::pair<const char*, const char*> folders[] = {
+      {"HOME", "home"},           {"XDG_CONFIG_HOME", "config"}, {"XDG_DATA_HOME", "data"},
+      {"XDG_CACHE_HOME", "cache"}, {"XDG_STATE_HOME", "state"},  {"XDG_RUNTIME_DIR", "runtime"},
+      {"XDG_PICTURES_DIR", "Pictures"}};
+  for (auto [var, sub] : folders) {
+    std::string dir = root_ + "/" + sub;
+    ::mkdir(dir.c_str(), 0700);
+    ::setenv(var, dir.c_str(), 1);
+  }
+}
+
+OwnFolders::~OwnFolders() {
+  std::error_code ec;
+  if (!root_.empty()) fs::remove_all(root_, ec);
 }
 
 }  // namespace pw

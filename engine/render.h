@@ -40,6 +40,7 @@ struct Image;
 struct Particle;
 struct Text;
 struct Stroke;
+struct PagePixels;
 
 // Pixels a frame draws, each draw's destination clipped to the output, as a
 // multiple of the output's area: what drawing costs, on any machine.
@@ -250,9 +251,14 @@ class Renderer {
     int w = 0, h = 0;
     uint64_t epoch = 0;
     std::vector<size_t> drawn;  // points drawn of each record
+    uint64_t flattened = 0;     // the canvas's count when drawn was last in step with its records
+    SDL_Texture* base = nullptr;  // the painting's base, as last uploaded
+    uint64_t baseSerial = 0;
     long lastUsed = 0;
+    void release();
   };
   void drawPaint(const SceneObject& obj);
+  void drawBase(Page& pg, const PagePixels& px);
   void drawStamp(const Stroke& s);
   void dropPages();
   // The frame (render_frame.cpp).

@@ -86,7 +86,7 @@ void strokeGeometry(const Stroke& s, size_t from, float scale, Geometry& g);
 // The first record after the last clear: nothing before it shows.
 size_t lastClear(const Painting& p);
 // Stamps rasterised on the calling thread, so a save can draw off the main one.
-void drawPainting(SDL_Renderer* r, const Painting& p, size_t from, float scale);
+void drawPainting(SDL_Renderer* r, const Painting& p, size_t from, size_t to, float scale);
 // Where a stamp's picture of this width/height goes on the page: fitted in
 // the square of its size, centred on its point.
 SDL_FRect stampRect(const Stroke& s, float aspect, float scale);

@@ -12,9 +12,14 @@
 
 namespace pw {
 
+void Renderer::Page::release() {
+  if (tex) SDL_DestroyTexture(tex);
+  if (base) SDL_DestroyTexture(base);
+  tex = base = nullptr;
+}
+
 void Renderer::dropPages() {
-  for (auto& [id, p] : pages_)
-    if (p.tex) SDL_DestroyTexture(p.tex);
+  for (auto& [id, p] : pages_) p.release();
   pages_.clear();
 }
 
@@ -26,6 +31,22 @@ void Renderer::drawStamp(const Stroke& s) {
   if (t) SDL_RenderCopyF(r_, t, nullptr, &at);
 }
 
+// Into the page texture, the render target at the time; uploaded once for
+// each base, so undos after the first one only copy it.
+void Renderer::drawBase(Page& pg, const PagePixels& px) {
+  if (px.width != pg.w || px.height != pg.h) return;
+  if (!pg.base || pg.baseSerial != px.serial) {
+    if (!pg.base) {
+      pg.base = SDL_CreateTexture(r_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, px.width, px.height);
+      if (!pg.base) return;
+      SDL_SetTextureBlendMode(pg.base, SDL_BLENDMODE_NONE);
+    }
+    SDL_UpdateTexture(pg.base, nullptr, px.rgba.data(), px.width * 4);
+    pg.baseSerial = px.serial;
+  }
+  SDL_RenderCopy(r_, pg.base, nullptr, nullptr);
+}
+
 void Renderer::drawPaint(const SceneObject& obj) {
   const PaintCanvas& c = *obj.paint;
   const Painting& p = c.painting;
@@ -34,7 +55,7 @@ void Renderer::drawPaint(const SceneObject& obj) {
   if (frame_ % 120 == 0) {
     for (auto it = pages_.begin(); it != pages_.end();) {
       if (frame_ - it->second.lastUsed > 240) {
-        if (it->second.tex) SDL_DestroyTexture(it->second.tex);
+        it->second.release();
         it = pages_.erase(it);
       } else {
         ++it;
@@ -44,7 +65,7 @@ void Renderer::drawPaint(const SceneObject& obj) {
   Page& pg = pages_[obj.id()];
   pg.lastUsed = frame_;
   if (!pg.tex || pg.w != p.width || pg.h != p.height) {
-    if (pg.tex) SDL_DestroyTexture(pg.tex);
+    pg.release();
     pg.tex = SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, p.width, p.height);
     if (!pg.tex) return;
     SDL_SetTextureBlendMode(pg.tex, SDL_BLENDMODE_NONE);
@@ -56,13 +77,21 @@ void Renderer::drawPaint(const SceneObject& obj) {
   SDL_Texture* outer = SDL_GetRenderTarget(r_);
   SDL_SetRenderTarget(r_, pg.tex);
   size_t from = 0;
+  // Records flattened since: the page shows the same, only the records moved.
+  if (pg.epoch == c.epoch() && c.flattened() != pg.flattened) {
+    size_t gone = std::min<size_t>(c.flattened() - pg.flattened, pg.drawn.size());
+    pg.drawn.erase(pg.drawn.begin(), pg.drawn.begin() + static_cast<std::ptrdiff_t>(gone));
+  }
+  pg.flattened = c.flattened();
   if (pg.epoch != c.epoch() || pg.drawn.size() > p.strokes.size()) {
+    // Afresh: the base, then the few records over it.
     SDL_Color paper = render::toSdl(p.paper);
     SDL_SetRenderDrawColor(r_, paper.r, paper.g, paper.b, 255);
     SDL_RenderClear(r_);
     pg.drawn.assign(p.strokes.size(), 0);
     from = render::lastClear(p);
     for (size_t i = 0; i < from; ++i) pg.drawn[i] = p.strokes[i].points.size();
+    if (from == 0 && p.base) drawBase(pg, *p.base);
     pg.epoch = c.epoch();
   }
   pg.drawn.resize(p.strokes.size(), 0);

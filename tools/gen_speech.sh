@@ -31,6 +31,7 @@
 # A clip is remade only when its text or this script changed (a manifest in
 # OUTDIR records what each file says); clips no longer listed are removed.
 set -euo pipefail
+case "${1:-}" in -h | --help) sed -n '2,/^[^#]/{/^#/s/^# \{0,1\}//p}' "$0"; exit 0 ;; esac
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 self="$here/$(basename "${BASH_SOURCE[0]}")"

@@ -4,8 +4,8 @@
 # Debian packages, and writes SOURCES.md beside them: package, version, path
 # inside the package, licence and what was done to each file.
 #
-# Run by hand, never at build time (it downloads about 700 MB of packages):
-#   tools/import_animal_sounds.sh [WORK_DIR]
+# Run by hand, never at build time (it downloads about 700 MB of packages).
+# Usage: tools/import_animal_sounds.sh [WORK_DIR]
 # WORK_DIR (default: a new temporary folder) receives the .deb files and
 # their unpacked trees; .deb files already there are reused.
 #
@@ -14,6 +14,7 @@
 # -3 dBFS and written as Ogg Vorbis. Animals with no recording in any package
 # get a relative's recording, reshaped (the "effects" column), and say so.
 set -euo pipefail
+case "${1:-}" in -h | --help) sed -n '2,/^[^#]/{/^#/s/^# \{0,1\}//p}' "$0"; exit 0 ;; esac
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 dest="$here/../resources/sounds/animals"

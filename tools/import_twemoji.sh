@@ -14,6 +14,7 @@
 # Word numbers missing from words_table are our own drawings (tools/word_pictures.py).
 # Graphics are CC-BY 4.0: keep resources/CREDITS.md in step with the tables.
 set -euo pipefail
+case "${1:-}" in -h | --help) sed -n '2,/^[^#]/{/^#/s/^# \{0,1\}//p}' "$0"; exit 0 ;; esac
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 src="${1:?usage: import_twemoji.sh PACKAGE_DIR [DEST_DIR [WORDS_DIR [ANIMALS_DIR]]]}"

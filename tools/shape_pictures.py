@@ -12,6 +12,10 @@ import math
 import os
 import sys
 
+if len(sys.argv) > 1 and sys.argv[1] in ('-h', '--help'):
+    print(__doc__.strip())
+    sys.exit(0)
+
 # name: (fill, rim/depth, highlight)
 COLOURS = {
     "circle": ("#FF5C6C", "#D93A4C", "#FFB3BB"),

@@ -12,6 +12,10 @@ import os
 import re
 import sys
 
+if len(sys.argv) > 1 and sys.argv[1] in ('-h', '--help'):
+    print(__doc__.strip())
+    sys.exit(0)
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 if len(sys.argv) < 2:
     sys.exit('usage: word_pictures.py PACKAGE_DIR [DEST_DIR]')

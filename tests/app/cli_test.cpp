@@ -24,31 +24,15 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Result {
-  int code = -1;
-  std::string out, err;
-};
-
-std::string quoted(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
+using Result = testutil::Ran;
 
 struct Cli : ::testing::Test {
   fs::path dir = makeTempDir();
   void TearDown() override { fs::remove_all(dir); }
   std::string file(const std::string& name) const { return (dir / name).string(); }
-  Result run(const std::vector<std::string>& args) {
-    std::string cmd = quoted(POLLYWICK_BINARY);
-    for (auto& a : args) cmd += " " + quoted(a);
-    cmd += " >" + quoted(file("out.txt")) + " 2>" + quoted(file("err.txt")) + " </dev/null";
-    int status = std::system(cmd.c_str());
-    Result r;
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    r.out = testutil::readFile(file("out.txt"));
-    r.err = testutil::readFile(file("err.txt"));
-    return r;
+  Result run(std::vector<std::string> args) {
+    args.insert(args.begin(), POLLYWICK_BINARY);
+    return testutil::runProgram(args, dir.string());
   }
 };
 

@@ -1,8 +1,11 @@
-// Small helpers shared by the engine tests: objects and scripts built in code,
-// and questions about what the log reported.
+// Small helpers shared by the tests: objects and scripts built in code,
+// questions about what the log reported, pictures read back, programs run.
 #pragma once
 #include <SDL.h>
 #include <SDL_image.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
 
 #include <cstdint>
 #include <cstring>
@@ -83,5 +86,31 @@ struct Picture {
 };
 
 inline bool reddish(const uint8_t* p) { return p[0] > 200 && p[1] < 80 && p[2] < 80; }
+
+struct Ran {
+  int code = -1;  // the exit status; -1 when killed by a signal
+  std::string out, err;
+};
+
+inline std::string shellQuoted(const std::string& s) {
+  std::string q = "'";
+  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+// A program run to its end with nothing on its input, its output caught in
+// files in dir. argv may start with env(1) to change its environment.
+inline Ran runProgram(const std::vector<std::string>& argv, const std::string& dir) {
+  std::string cmd;
+  for (auto& a : argv) cmd += (cmd.empty() ? "" : " ") + shellQuoted(a);
+  const std::string out = dir + "/out.txt", err = dir + "/err.txt";
+  cmd += " >" + shellQuoted(out) + " 2>" + shellQuoted(err) + " </dev/null";
+  int status = std::system(cmd.c_str());
+  Ran r;
+  r.code = status != -1 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  r.out = readFile(out);
+  r.err = readFile(err);
+  return r;
+}
 
 }  // namespace testutil

@@ -3,13 +3,14 @@
 // once, taps on every button, keys, tilts and scene switches — watching for
 // what a crash report would not show: a step that hangs, objects that pile
 // up, warnings that repeat without end. Under the sanitizer build a memory
-// fault stops it with the scene and seed already printed.
-//
-//   pollywick_soak [--seed N] [--seconds WALL_SECONDS] [--scene-seconds GAME_SECONDS]
+// fault stops it with the scene and seed already printed. It runs in folders
+// of its own (HOME, XDG, pictures): the paintings it saves and the settings
+// its taps change are never a user's.
 #include <atomic>
 #include <chrono>
 #include <cmath>
 #include <csignal>
+#include <filesystem>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -33,10 +34,20 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+const char* kUsage =
+    "usage: pollywick_soak [--seed N] [--seconds WALL_SECONDS] [--scene-seconds GAME_SECONDS]\n"
+    "                      [--scene NAME] [--visits N]\n"
+    "Feeds every shipped scene (or only NAME) seeded random input on the headless runner's clock,\n"
+    "GAME_SECONDS a visit, until WALL_SECONDS have passed or N visits are done, and reports\n"
+    "crashes, hangs, objects that pile up and warnings that never stop, with the seed that\n"
+    "repeats the run. HOME, the XDG folders and the pictures folder are its own.\n";
+
 struct Options {
   uint32_t seed = 1;
   double wallSeconds = 60;
   double sceneSeconds = 40;
+  std::string scene;  // empty: every shipped scene
+  long visits = 0;    // 0: until the time is up
 };
 
 // A step that takes this long is a hang, not a slow frame.
@@ -83,7 +94,7 @@ struct Soak {
   std::vector<std::string> failures;
   std::map<int, pw::Vec2> down;  // fingers held now
 
-  explicit Soak(Options o) : opt(o), rng(o.seed), scenes(shippedScenes()) {}
+  explicit Soak(Options o) : opt(o), rng(o.seed), scenes(o.scene.empty() ? shippedScenes() : std::vector{o.scene}) {}
 
   float uniform(float a, float b) { return std::uniform_real_distribution<float>(a, b)(rng); }
   bool chance(double p) { return std::bernoulli_distribution(p)(rng); }
@@ -158,8 +169,6 @@ struct Soak {
     eo.headless = true;
     eo.seed = visitSeed;
     eo.seeded = true;
-    eo.settingsPath = std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") + "/pollywick-soak-" +
-                      std::to_string(getpid()) + ".ini";
     rng.seed(visitSeed);
     down.clear();
     pw::Engine e(eo);
@@ -214,14 +223,25 @@ struct Soak {
     auto start = Clock::now();
     auto deadline = start + std::chrono::milliseconds(static_cast<long>(opt.wallSeconds * 1000));
     std::printf("soak: seed %u, %zu scenes, %.0f s\n", opt.seed, scenes.size(), opt.wallSeconds);
-    for (size_t round = 0; Clock::now() < deadline; ++round)
-      for (size_t i = 0; i < scenes.size() && Clock::now() < deadline; ++i)
+    auto more = [&] { return Clock::now() < deadline && (opt.visits == 0 || visits < opt.visits); };
+    for (size_t round = 0; more(); ++round)
+      for (size_t i = 0; i < scenes.size() && more(); ++i)
         visit(scenes[i], opt.seed * 7919u + static_cast<uint32_t>(round * scenes.size() + i), deadline);
     double took = std::chrono::duration<double>(Clock::now() - start).count();
     std::printf("soak: %ld inputs over %ld frames in %ld scene visits, %.0f s; %zu failures; seed %u\n", inputs, frames,
                 visits, took, failures.size(), opt.seed);
     for (auto& f : failures) std::printf("soak: failed: %s\n", f.c_str());
+    std::printf("soak: %zu pictures saved in its own album\n", picturesSaved());
     return failures.empty() ? 0 : 1;
+  }
+
+  static size_t picturesSaved() {
+    size_t n = 0;
+    std::error_code ec;
+    for (auto it = std::filesystem::recursive_directory_iterator(pw::picturesDir(), ec);
+         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
+      n += it->path().extension() == ".png";
+    return n;
   }
 };
 
@@ -229,8 +249,16 @@ struct Soak {
 
 int main(int argc, char** argv) {
   Options o;
-  for (int i = 1; i + 1 < argc; i += 2) {
+  for (int i = 1; i < argc; i += 2) {
     std::string a = argv[i];
+    if (a == "--help" || a == "-h") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
+    if (i + 1 >= argc) {
+      std::fprintf(stderr, "pollywick_soak: %s needs a value\n%s", a.c_str(), kUsage);
+      return 2;
+    }
     double v = std::atof(argv[i + 1]);
     if (a == "--seed")
       o.seed = static_cast<uint32_t>(std::strtoul(argv[i + 1], nullptr, 10));
@@ -238,11 +266,16 @@ int main(int argc, char** argv) {
       o.wallSeconds = v;
     else if (a == "--scene-seconds")
       o.sceneSeconds = v;
+    else if (a == "--scene")
+      o.scene = argv[i + 1];
+    else if (a == "--visits")
+      o.visits = std::atol(argv[i + 1]);
     else {
-      std::fprintf(stderr, "usage: pollywick_soak [--seed N] [--seconds S] [--scene-seconds S]\n");
+      std::fprintf(stderr, "pollywick_soak: unknown option %s\n%s", a.c_str(), kUsage);
       return 2;
     }
   }
+  pw::OwnFolders own("pollywick-soak");
   // The watchdog: a step that never ends is reported with where it was.
   std::thread([] {
     for (;;) {

@@ -29,16 +29,7 @@ const fs::path kGenerated = POLLYWICK_GENERATED_DIR;
 const fs::path kWords = fs::path(POLLYWICK_SOURCE_DIR) / "resources/words/words.json";
 const fs::path kAnimals = fs::path(POLLYWICK_SOURCE_DIR) / "resources/words/animals.json";
 
-struct Result {
-  int code = -1;
-  std::string out, err;
-};
-
-std::string quoted(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
+using Result = testutil::Ran;
 
 void writeFile(const fs::path& p, const std::string& text) { std::ofstream(p) << text; }
 
@@ -48,16 +39,9 @@ struct GenSpeech : ::testing::Test {
   fs::path dir = makeTempDir();
   void TearDown() override { fs::remove_all(dir); }
 
-  Result run(const std::vector<std::string>& args) {
-    std::string cmd = quoted(kScript.string());
-    for (auto& a : args) cmd += " " + quoted(a);
-    cmd += " >" + quoted((dir / "out.txt").string()) + " 2>" + quoted((dir / "err.txt").string()) + " </dev/null";
-    int status = std::system(cmd.c_str());
-    Result r;
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    r.out = testutil::readFile((dir / "out.txt").string());
-    r.err = testutil::readFile((dir / "err.txt").string());
-    return r;
+  Result run(std::vector<std::string> args) {
+    args.insert(args.begin(), kScript.string());
+    return testutil::runProgram(args, dir.string());
   }
   // The fixture data, with any file swapped for another.
   std::vector<std::string> data(const std::string& words = "", const std::string& animals = "",

@@ -788,10 +788,10 @@ Tuning tuningFrom(const json& j) {
   return t;
 }
 
-int usage() {
-  std::cerr << "usage: dots_trace [--pictures DIR | --map FILE] [--overrides FILE] [--out FILE] [--sheet DIR] "
-               "[--only N,...]\n";
-  return 2;
+int usage(std::ostream& to = std::cerr) {
+  to << "usage: dots_trace [--pictures DIR | --map FILE] [--overrides FILE] [--out FILE] [--sheet DIR] "
+        "[--only N,...]\n";
+  return &to == &std::cerr ? 2 : 0;
 }
 
 }  // namespace
@@ -802,7 +802,9 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; i++) {
     std::string a = argv[i];
     auto next = [&]() -> std::string { return i + 1 < argc ? argv[++i] : ""; };
-    if (a == "--pictures")
+    if (a == "--help" || a == "-h")
+      return usage(std::cout);
+    else if (a == "--pictures")
       picturesDir = next();
     else if (a == "--map")
       mapFile = next();

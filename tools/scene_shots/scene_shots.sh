@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Every shipped scene rendered headless to PNG at a few moments (with the
-# win layer's confetti once), to compare the pictures of two builds:
-#   tools/scene_shots/scene_shots.sh BUILD_DIR OUT_DIR [WxH]
-#   BUILD_DIR/tools/scene_shots/shot_diff OLD_DIR NEW_DIR
+# win layer's confetti once), to compare the pictures of two builds.
+# Usage: tools/scene_shots/scene_shots.sh BUILD_DIR OUT_DIR [WxH]
+#   then BUILD_DIR/tools/scene_shots/shot_diff OLD_DIR NEW_DIR
 # SHOT_FLAGS=--every-frame draws every frame on the way, as a window does
 # (the caches that only later frames use take part); the same pictures either way.
 set -euo pipefail
+case "${1:-}" in -h | --help) sed -n '2,/^[^#]/{/^#/s/^# \{0,1\}//p}' "$0"; exit 0 ;; esac
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 app="${1:?usage: scene_shots.sh BUILD_DIR OUT_DIR [WxH]}/pollywick"
 out="${2:?usage: scene_shots.sh BUILD_DIR OUT_DIR [WxH]}"
@@ -13,6 +14,8 @@ size="${3:-1920x1080}"
 mkdir -p "$out"
 tmp="$(mktemp -d)"
 trap 'rm -rf "$tmp"' EXIT
+. "$here/../own_folders.sh"
+own_folders "$tmp"
 export SDL_AUDIODRIVER=dummy
 run() {  # NAME SCENE SECONDS [INPUT]
   local input=()

@@ -58,9 +58,13 @@ int main(int argc, char** argv) {
   int tolerance = 24;
   double fraction = 0.002;
   std::vector<std::string> dirs;
+  const char* usage = "usage: shot_diff [--tolerance N] [--fraction F] OLD_DIR NEW_DIR\n";
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
-    if (a == "--tolerance" && i + 1 < argc)
+    if (a == "--help" || a == "-h") {
+      std::fputs(usage, stdout);
+      return 0;
+    } else if (a == "--tolerance" && i + 1 < argc)
       tolerance = std::atoi(argv[++i]);
     else if (a == "--fraction" && i + 1 < argc)
       fraction = std::atof(argv[++i]);
@@ -68,7 +72,7 @@ int main(int argc, char** argv) {
       dirs.push_back(a);
   }
   if (dirs.size() != 2) {
-    std::fputs("usage: shot_diff [--tolerance N] [--fraction F] OLD_DIR NEW_DIR\n", stderr);
+    std::fputs(usage, stderr);
     return 2;
   }
   std::vector<fs::path> names;

@@ -1,6 +1,7 @@
 #include "games/drawing/paint/Game4_Paint.h"
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 
 #include "engine/api.h"
@@ -17,7 +18,10 @@
 
 Game4_Paint::~Game4_Paint() = default;
 
-void Game4_Paint::Awake() { saver_ = std::make_unique<pw::PictureSave>(); }
+void Game4_Paint::Awake() {
+  saver_ = std::make_unique<pw::PictureSave>();
+  drafts_ = std::make_unique<pw::DraftKeeper>(getDraftPath());
+}
 
 void Game4_Paint::OnEnable() { TouchScript::subscribe(this); }
 
@@ -40,10 +44,12 @@ void Game4_Paint::Start() {
   std::string error;
   if (!pw::loadDraft(getDraftPath(), draft, error)) {
     pw::log().warn("cannot read the painting draft " + getDraftPath() + ": " + error);
-  } else if (!draft.strokes.empty()) {
+  } else if (!draft.strokes.empty() || draft.base) {
     dropUnknownStamps(draft);
     c->paint->replace(std::move(draft));
   }
+  // A draft that came back flattened (one of an earlier version) is kept anew.
+  keptChanges_ = c->paint->flattened() > 0 ? 0 : c->paint->changes();
   draftRestored_ = true;
   if (!colores.empty()) onClickColor(0);
   onClickPincel(static_cast<int>(std::min<size_t>(1, anchos.empty() ? 0 : anchos.size() - 1)));
@@ -51,16 +57,28 @@ void Game4_Paint::Start() {
 
 pw::PaintCanvas* Game4_Paint::canvas() const { return paintCanvas ? paintCanvas->paint.get() : nullptr; }
 
+// Leaving: the draft is written before the scene goes.
 void Game4_Paint::keepDraft() {
   pw::PaintCanvas* c = canvas();
   // Before Start has read the old draft, there is nothing of this visit to keep.
-  if (!c || !draftRestored_) return;
-  std::string error;
-  if (!pw::saveDraft(getDraftPath(), c->painting, error))
-    pw::log().error("cannot keep the painting draft " + getDraftPath() + ": " + error);
+  if (!c || !draftRestored_ || !drafts_) return;
+  if (c->changes() != keptChanges_) drafts_->keep(c->painting);
+  keptChanges_ = c->changes();
+  drafts_->flush();
+  std::string error = drafts_->takeError();
+  if (!error.empty()) pw::log().error("cannot keep the painting draft " + getDraftPath() + ": " + error);
 }
 
 void Game4_Paint::Update() {
+  // A finished stroke, a stamp, an undo or a clear: on the disk a moment later.
+  if (pw::PaintCanvas* c = canvas(); c && drafts_ && draftRestored_ && c->changes() != keptChanges_) {
+    keptChanges_ = c->changes();
+    drafts_->keep(c->painting);
+  }
+  if (drafts_) {
+    std::string error = drafts_->takeError();
+    if (!error.empty()) pw::log().error("cannot keep the painting draft " + getDraftPath() + ": " + error);
+  }
   if (holding_ >= 0) {
     holding_ += pw::gameTime().unscaledDeltaTime;
     if (anilloBorrar) anilloBorrar->fillAmount = std::min(1.f, holding_ / kHoldToClear);
@@ -215,11 +233,9 @@ void Game4_Paint::dropUnknownStamps(pw::Painting& p) {
     return true;
   });
   if (unknown.empty()) return;
-  std::string path = getDraftPath(), aside = path + ".bad";
-  std::error_code ec;
-  std::filesystem::copy_file(path, aside, std::filesystem::copy_options::overwrite_existing, ec);
+  std::string path = getDraftPath(), aside = pw::setDraftAside(path, true);
   pw::log().warn("painting draft " + path + ": stamps that are not in the set left out: " + unknown +
-                 (ec ? "" : " (the draft as it was is kept as " + aside + ")"));
+                 (aside.empty() ? "" : " (the draft as it was is kept as " + aside + ")"));
 }
 
 // ---- Leaving and saving ---------------------------------------------------------
@@ -243,7 +259,7 @@ std::string Game4_Paint::getDraftPath() { return pw::xdgDataHome() + "/pollywick
 // One routine for every build: the picture is drawn from the strokes at the
 // page's full resolution, encoded and written on its own thread into the
 // album under a name no other picture has; only Android then tells its media
-// scanner. A failure says so on screen and lets the child try again.
+// scanner. A failure says so to the parent and lets the child try again.
 pw::Routine Game4_Paint::savePhotoAndroid(float /*paintMode*/) {
   pw::PaintCanvas* c = canvas();
   if (!c || !saver_) {
@@ -257,6 +273,17 @@ pw::Routine Game4_Paint::savePhotoAndroid(float /*paintMode*/) {
     IS_SAVING_PHOTO = false;
     co_return;
   }
+  bool ok = false;
+  std::string path, error;
+  while (!saver_->finished(ok, path, error)) co_await pw::next_frame();
+  if (!ok) {
+    pw::log().error("cannot save the picture: " + error);
+    pw::platform().toast(Language::pick(Texts::kPictureNotSaved), 4);
+    saveFailed();
+    IS_SAVING_PHOTO = false;
+    co_return;
+  }
+  // The shutter and the flash once the picture is safely written, not before.
   if (flash) {
     flash->setActive(true);
     tweenValue(
@@ -269,24 +296,31 @@ pw::Routine Game4_Paint::savePhotoAndroid(float /*paintMode*/) {
         });
   }
   if (soundSave) self()->audioPlayer().PlayOneShot(soundSave);
-  bool ok = false;
-  std::string path, error;
-  while (!saver_->finished(ok, path, error)) co_await pw::next_frame();
-  if (ok) {
-    pw::log().debug("Path:" + path);
-    pw::platform().toast(Language::pick(Texts::kPictureSaved));
-    if (pw::AndroidBridge* a = pw::platform().android()) {
-      int uri = a->newObject("android.net.Uri");
-      a->call(uri, "parse", {{"file://" + path, 0}});
-      int intent = a->newObject("android.content.Intent");
-      a->call(intent, "<init>", {{"android.intent.action.MEDIA_SCANNER_SCAN_FILE", 0}, {"", uri}});
-      a->call(a->currentActivity(), "sendBroadcast", {{"", intent}});
-    }
-  } else {
-    pw::log().error("cannot save the picture: " + error);
-    pw::platform().toast(Language::pick(Texts::kPictureNotSaved), 4);
+  pw::log().debug("Path:" + path);
+  pw::platform().toast(Language::pick(Texts::kPictureSaved));
+  if (pw::AndroidBridge* a = pw::platform().android()) {
+    int uri = a->newObject("android.net.Uri");
+    a->call(uri, "parse", {{"file://" + path, 0}});
+    int intent = a->newObject("android.content.Intent");
+    a->call(intent, "<init>", {{"android.intent.action.MEDIA_SCANNER_SCAN_FILE", 0}, {"", uri}});
+    a->call(a->currentActivity(), "sendBroadcast", {{"", intent}});
   }
   IS_SAVING_PHOTO = false;
+}
+
+// Gentle and wordless for the child: the button shakes its head with a soft
+// sound; the toast's words are for the parent.
+void Game4_Paint::saveFailed() {
+  if (soundSaveFailed) self()->audioPlayer().PlayOneShot(soundSaveFailed);
+  if (!botonGuardar) return;
+  tweenValue(
+      botonGuardar, "shake", 0, 1, 0.5f, pw::Ease::Linear,
+      [b = botonGuardar](float t) {
+        if (b) b->setLocalRotation(14.f * (1 - t) * std::sin(t * 6.2832f * 3));
+      },
+      [b = botonGuardar] {
+        if (b) b->setLocalRotation(0);
+      });
 }
 
 pw::Routine Game4_Paint::savePhotoMac(float paintMode) { return savePhotoAndroid(paintMode); }
@@ -314,6 +348,8 @@ static const bool registered = pw::ScriptClass<Game4_Paint>("Game4_Paint")
                                    .field("soundSave", &Game4_Paint::soundSave)
                                    .field("soundClear", &Game4_Paint::soundClear)
                                    .field("soundUndo", &Game4_Paint::soundUndo)
+                                   .field("botonGuardar", &Game4_Paint::botonGuardar)
+                                   .field("soundSaveFailed", &Game4_Paint::soundSaveFailed)
                                    .method("onclickLoadMainMenu", &Game4_Paint::onclickLoadMainMenu)
                                    .method("onClickSave", &Game4_Paint::onClickSave)
                                    .method("onClickColor", &Game4_Paint::onClickColor)

@@ -1,8 +1,8 @@
 // Free painting: the canvas takes the fingers on the page; around it the
 // palette, the eraser, three brush sizes, stamps of the word pictures, undo,
 // a clear that is held for a moment, the house button, and the save into the
-// Pictures folder. The
-// painting is kept as a draft whenever the scene goes and comes back with it.
+// Pictures folder. The painting is kept as a draft a moment after every
+// stroke, so it comes back after the scene or the app has gone, however.
 #pragma once
 #include <memory>
 #include <string>
@@ -14,6 +14,7 @@ namespace pw {
 class PaintCanvas;
 struct Painting;
 class PictureSave;
+class DraftKeeper;
 class AudioClip;
 }  // namespace pw
 struct TouchEventData;
@@ -48,6 +49,10 @@ class Game4_Paint : public pw::Script {
   pw::AudioClip* soundSave = nullptr;
   pw::AudioClip* soundClear = nullptr;
   pw::AudioClip* soundUndo = nullptr;
+  // A save that failed: the save button shakes with this soft sound; the
+  // words are for the parent.
+  pw::ObjectRef botonGuardar;
+  pw::AudioClip* soundSaveFailed = nullptr;
 
   // How long the clear button must be held: a tap, or two, never clears.
   static constexpr float kHoldToClear = 1.2f;
@@ -90,10 +95,13 @@ class Game4_Paint : public pw::Script {
  private:
   pw::PaintCanvas* canvas() const;
   void keepDraft();
+  void saveFailed();
   void mark(pw::ObjectRef marker, pw::ObjectRef on);
   void backToPainting();
   void dropUnknownStamps(pw::Painting& p);
   std::unique_ptr<pw::PictureSave> saver_;
+  std::unique_ptr<pw::DraftKeeper> drafts_;
+  uint64_t keptChanges_ = 0;  // the canvas's change count the draft has
   float holding_ = -1;  // seconds the clear button has been held, -1 when not
   bool draftRestored_ = false;
 };

@@ -17,6 +17,9 @@
 #include <optional>
 #include <thread>
 
+#include <nlohmann/json.hpp>
+
+#include "engine/audio.h"
 #include "engine/input.h"
 #include "engine/log.h"
 #include "engine/object.h"
@@ -24,6 +27,7 @@
 #include "engine/platform.h"
 #include "engine/ui.h"
 #include "games/drawing/paint/Game4_Paint.h"
+#include "tests/engine/util.h"
 #include "tests/harness.h"
 
 namespace fs = std::filesystem;
@@ -131,6 +135,36 @@ struct Paint : ::testing::Test {
     for (auto& e : fs::directory_iterator(album(), ec)) out.push_back(e.path());
     std::sort(out.begin(), out.end());
     return out;
+  }
+  // The real program, headless for a day of game time, painting one stroke
+  // within its first second.
+  pid_t startPaintingOneStroke() {
+    std::string input = (dir / "in.txt").string();
+    std::ofstream(input) << "0.2 touch-begin 0 400 600\n0.3 touch-move 0 1400 600\n0.4 touch-end 0 1400 600\n";
+    std::vector<std::string> args{POLLYWICK_BINARY, "--headless", "--scene", "Game4_Paint", "--seconds",
+                                  "86400",          "--input",    input,     "--settings",  (dir / "s.ini").string()};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = fork();
+    if (pid == 0) {
+      int null = open("/dev/null", O_WRONLY);
+      dup2(null, 2);
+      execv(argv[0], argv.data());
+      _exit(127);
+    }
+    return pid;
+  }
+  static bool played(const std::string& clip) {
+    for (auto& p : pw::audio().played())
+      if (p.clip == clip) return true;
+    return false;
+  }
+  pw::Painting keptDraft() {
+    pw::Painting p;
+    std::string error;
+    EXPECT_TRUE(pw::loadDraft(draft().string(), p, error)) << error;
+    return p;
   }
   bool logged(const std::string& part) {
     for (auto& l : pw::log().problems())
@@ -266,12 +300,17 @@ TEST_F(Paint, SavingWritesThePaintingAtFullSizeAndTwoSavesInOneSecondBothStay) {
   EXPECT_EQ(name, "picture_" + pw::platform().localTime("%Y-%m-%d_%H-%M-%S") + ".png");
   EXPECT_EQ(name.size(), std::string("picture_2024-03-07_16-05-09.png").size());
   h->tap("Canvas/Save");
-  h->frame();
   EXPECT_TRUE(game->IS_SAVING_PHOTO);
-  waitForSave();
+  EXPECT_FALSE(played("sounds/shutter"));  // not before the picture is written
+  // Headless, the save's thread ends with the frame of the touch: the next
+  // frame sees it done, every run.
+  h->frame();
+  EXPECT_FALSE(game->IS_SAVING_PHOTO);
+  EXPECT_TRUE(played("sounds/shutter"));
+  EXPECT_TRUE(h->object("Canvas/Flash")->activeSelf());
   h->tap("Canvas/Save");
   h->frame();
-  waitForSave();
+  EXPECT_FALSE(game->IS_SAVING_PHOTO);
   auto files = albumFiles();
   ASSERT_EQ(files.size(), 2u);
   std::string base = name.substr(0, name.size() - 4);
@@ -320,11 +359,20 @@ TEST_F(Paint, AFailedSaveSaysSoLeavesNoFileAndCanBeTriedAgain) {
     if (geteuid() == 0 && std::string(c.what) == "read-only album") continue;  // root writes anyway
     c.breakIt(*this);
     pw::log().clear();
+    pw::audio().played().clear();
     h->tap("Canvas/Save");
     h->frame();
     waitForSave();
     EXPECT_TRUE(logged("cannot save the picture"));
     EXPECT_NE(pw::platform().toastText().find("could not be saved"), std::string::npos);
+    // For the child: no shutter, no flash, a soft sound and a shaking button.
+    EXPECT_FALSE(played("sounds/shutter"));
+    EXPECT_TRUE(played("sounds/fail"));
+    EXPECT_FALSE(h->object("Canvas/Flash")->activeSelf());
+    h->advance(0.1);
+    EXPECT_NE(h->object("Canvas/Save")->localRotation(), 0.f);
+    h->advance(0.6);
+    EXPECT_EQ(h->object("Canvas/Save")->localRotation(), 0.f);
     if (fs::is_directory(album())) {
       EXPECT_TRUE(albumFiles().empty());
     }
@@ -338,6 +386,7 @@ TEST_F(Paint, AFailedSaveSaysSoLeavesNoFileAndCanBeTriedAgain) {
     waitForSave();
     EXPECT_EQ(albumFiles().size(), 1u);
     fs::remove_all(album());
+    h->advance(0.5);  // its flash over
   }
 }
 
@@ -375,24 +424,41 @@ TEST_F(Paint, ABadDraftIsSetAsideAndThePageStartsBlank) {
   EXPECT_TRUE(fs::exists(draft().string() + ".bad"));
 }
 
+// A draft that no longer reads is set aside with the page it names, and the
+// next draft kept does not take that page away.
+TEST_F(Paint, ABadDraftIsSetAsideWithItsPage) {
+  pw::Painting page;
+  for (int i = 0; i < 60; ++i) {
+    pw::Stroke s;
+    s.color = {1, 0, 0, 1};
+    s.points = {{100.f + static_cast<float>(i) * 28, 200}, {100.f + static_cast<float>(i) * 28, 800}};
+    page.strokes.push_back(std::move(s));
+  }
+  canvas().replace(std::move(page));
+  h->frame();
+  h.reset();
+  std::vector<fs::path> bases;
+  for (auto& e : fs::directory_iterator(draft().parent_path()))
+    if (e.path().filename().string().starts_with("painting-draft-base-")) bases.push_back(e.path());
+  ASSERT_EQ(bases.size(), 1u);
+  std::ifstream in(bases[0], std::ios::binary);
+  std::string pageBytes(std::istreambuf_iterator<char>(in), {});
+  std::ofstream(draft(), std::ios::trunc) << "{\"painting\": 2, \"base\": ";
+  h = std::make_unique<Harness>("Game4_Paint");
+  start();
+  EXPECT_TRUE(canvas().blank());
+  stroke(0, {{200, 900}, {1700, 900}});
+  h->frame();
+  EXPECT_TRUE(fs::exists(draft().string() + ".bad"));
+  std::ifstream kept(bases[0].string() + ".bad", std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), pageBytes);
+}
+
 // A desktop's logout or timeout(1) ends the app with SIGTERM: the painting is kept.
 TEST_F(Paint, ThePaintingIsKeptWhenTheAppIsStoppedBySignal) {
   h.reset();
-  std::string input = (dir / "in.txt").string();
-  std::ofstream(input) << "0.2 touch-begin 0 400 600\n0.3 touch-move 0 1400 600\n0.4 touch-end 0 1400 600\n";
-  std::vector<std::string> args{POLLYWICK_BINARY, "--headless", "--scene", "Game4_Paint", "--seconds",
-                                "86400",          "--input",    input,     "--settings",  (dir / "s.ini").string()};
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  pid_t pid = fork();
+  pid_t pid = startPaintingOneStroke();
   ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    int null = open("/dev/null", O_WRONLY);
-    dup2(null, 2);
-    execv(argv[0], argv.data());
-    _exit(127);
-  }
   // The scripted stroke is over within the first game second, which a
   // headless run reaches in a few milliseconds.
   usleep(2000 * 1000);
@@ -405,6 +471,176 @@ TEST_F(Paint, ThePaintingIsKeptWhenTheAppIsStoppedBySignal) {
   std::string error;
   ASSERT_TRUE(pw::loadDraft(draft().string(), p, error)) << error;
   EXPECT_EQ(p.strokes.size(), 1u);
+}
+
+// A headless script repeats: a save started by a tap is done on the next
+// frame, so a second tap later in the script saves again, every run.
+TEST_F(Paint, SavesInAHeadlessScriptEndAtAFixedTime) {
+  h.reset();
+  std::string input = (dir / "in.txt").string();
+  std::ofstream(input) << "0.2 touch-begin 0 400 600\n0.3 touch-move 0 1400 600\n0.4 touch-end 0 1400 600\n"
+                          "1 tap Canvas/Save\n1.5 tap Canvas/Save\n";
+  for (int run = 0; run < 3; ++run) {
+    SCOPED_TRACE(run);
+    fs::remove_all(album());
+    std::string dump = (dir / "dump.json").string();
+    testutil::Ran r =
+        testutil::runProgram({POLLYWICK_BINARY, "--headless", "--scene", "Game4_Paint", "--seconds", "1.6", "--input",
+                              input, "--settings", (dir / "s.ini").string(), "--dump", dump},
+                             dir.string());
+    ASSERT_EQ(r.code, 0) << r.err;
+    nlohmann::json d = nlohmann::json::parse(testutil::readFile(dump));
+    int saved = 0;
+    for (auto& line : d["log"]) saved += line.get<std::string>().rfind("Path:", 0) == 0;
+    EXPECT_EQ(saved, 2);
+    EXPECT_EQ(albumFiles().size(), 2u);
+    for (auto& sc : d["scripts"]) {
+      if (sc["type"] == "Game4_Paint") {
+        EXPECT_EQ(sc["fields"]["IS_SAVING_PHOTO"], false);
+      }
+    }
+  }
+}
+
+// A crash or a power cut loses at most the stroke in progress: each finished
+// stroke, undo and clear is on the disk by the next frame.
+TEST_F(Paint, EveryStrokeIsOnTheDiskAMomentAfterItEnds) {
+  stroke(0, {{200, 540}, {1700, 540}});
+  h->frame();
+  EXPECT_EQ(keptDraft().strokes.size(), 1u);
+  // A finger still painting is not kept yet; the one that ended is.
+  stroke(0, {{200, 300}, {1700, 300}});
+  pw::input().pointerDown(1, screenAt(300, 900));
+  h->frame();
+  pw::input().pointerMove(1, screenAt(1600, 900));
+  h->frame();
+  EXPECT_EQ(keptDraft().strokes.size(), 2u);
+  pw::input().pointerUp(1, screenAt(1600, 900));
+  h->frame();
+  h->frame();
+  EXPECT_EQ(keptDraft().strokes.size(), 3u);
+  h->tap("Canvas/Undo");
+  h->frame();
+  EXPECT_EQ(keptDraft().strokes.size(), 2u);
+}
+
+// kill -9 right after a stroke: no clean exit, the stroke is still there.
+TEST_F(Paint, AStrokeSurvivesTheAppBeingKilled) {
+  h.reset();
+  pid_t pid = startPaintingOneStroke();
+  ASSERT_GE(pid, 0);
+  // The stroke ends within the first game second, a few milliseconds of a
+  // headless run; the draft is looked for a little longer than that.
+  for (int i = 0; i < 100 && !fs::exists(draft()); ++i) usleep(50 * 1000);
+  usleep(200 * 1000);
+  kill(pid, SIGKILL);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  EXPECT_EQ(keptDraft().strokes.size(), 1u);
+}
+
+// A page of a thousand strokes: undo goes back twenty steps whatever came
+// before, older strokes still show (flattened under the newer ones), a clear
+// lets what it hid go, and the draft stays small.
+TEST_F(Paint, AThousandStrokesKeepTwentyUndoStepsAndASmallDraft) {
+  pw::Painting page;
+  for (int i = 0; i < 1000; ++i) {
+    pw::Stroke s;
+    s.color = {1, 0, 0, 1};
+    float y = 40.f + static_cast<float>(i % 25) * 40.f;
+    s.points = {{100, y}, {1800, y}};
+    page.strokes.push_back(std::move(s));
+  }
+  canvas().replace(std::move(page));
+  h->frame();
+  EXPECT_LE(canvas().recordCount(), pw::kUndoSteps + pw::kFlattenBatch);
+  for (size_t i = 0; i < pw::kUndoSteps; ++i) {
+    h->tap("Canvas/Undo");
+  }
+  h->frame();
+  EXPECT_EQ(canvas().recordCount(), 0u);
+  EXPECT_FALSE(canvas().blank());
+  // Every row was painted long before the last twenty: still on the page.
+  EXPECT_TRUE(isRed(onScreen(960, 40)));
+  EXPECT_TRUE(isRed(onScreen(960, 1000)));
+  EXPECT_TRUE(isWhite(onScreen(960, 60)));
+  EXPECT_EQ(keptDraft().strokes.size(), 0u);
+  EXPECT_TRUE(keptDraft().base);
+  uintmax_t bytes = 0;
+  for (auto& f : fs::directory_iterator(draft().parent_path())) bytes += f.file_size();
+  EXPECT_LT(bytes, 200u * 1024);
+  // Cleared, and painted on past the undo steps: what the clear hid is gone.
+  h->press("Canvas/Clear");
+  h->advance(Game4_Paint::kHoldToClear + 0.1);
+  h->release("Canvas/Clear");
+  h->frame();
+  for (int i = 0; i < 30; ++i) stroke(0, {{100.f + i * 50, 500}, {100.f + i * 50, 520}});
+  for (size_t i = 0; i < pw::kUndoSteps + pw::kFlattenBatch; ++i) h->tap("Canvas/Undo");
+  h->frame();
+  EXPECT_TRUE(isWhite(onScreen(960, 40)));
+  EXPECT_TRUE(isRed(onScreen(110, 510)));  // flattened after the clear
+  // The saved picture is the page as shown.
+  h->tap("Canvas/Save");
+  h->frame();
+  auto files = albumFiles();
+  ASSERT_EQ(files.size(), 1u);
+  SDL_Surface* s = IMG_Load(files[0].c_str());
+  ASSERT_NE(s, nullptr);
+  EXPECT_TRUE(isRed(pixel(s, 110, 510)));
+  EXPECT_TRUE(isWhite(pixel(s, 960, 40)));
+  SDL_FreeSurface(s);
+}
+
+// The draft as earlier versions wrote it, every record in the text: it
+// opens, what undo no longer reaches flattened, and is kept anew.
+TEST_F(Paint, ADraftOfAnEarlierVersionStillOpens) {
+  h.reset();
+  fs::create_directories(draft().parent_path());
+  std::string text = "{\"painting\":1,\"width\":1920,\"height\":1080,\"paper\":[1,1,1,1],\"strokes\":[";
+  for (int i = 0; i < 60; ++i)
+    text += std::string(i ? "," : "") + "{\"color\":[1,0,0,1],\"width\":24,\"points\":[" +
+            std::to_string(100 + i * 28) + ",200," + std::to_string(100 + i * 28) + ",800]}";
+  std::ofstream(draft()) << text << "]}";
+  h = std::make_unique<Harness>("Game4_Paint");
+  start();
+  EXPECT_LE(canvas().recordCount(), pw::kUndoSteps + pw::kFlattenBatch);
+  EXPECT_TRUE(isRed(onScreen(100, 500)));
+  EXPECT_TRUE(isRed(onScreen(100 + 59 * 28, 500)));
+  h->frame();
+  EXPECT_TRUE(keptDraft().base);
+  h.reset();
+  h = std::make_unique<Harness>("Game4_Paint");
+  start();
+  EXPECT_TRUE(isRed(onScreen(100, 500)));
+}
+
+// A second finger's undo while the first paints: the last finished stroke
+// goes, and the first finger's stroke goes on.
+TEST_F(Paint, AnUndoWhileAFingerPaintsTakesTheLastFinishedStroke) {
+  stroke(0, {{200, 300}, {1700, 300}});
+  pw::input().pointerDown(1, screenAt(200, 800));
+  h->frame();
+  pw::input().pointerMove(1, screenAt(900, 800));
+  h->frame();
+  h->tap("Canvas/Undo");
+  pw::input().pointerMove(1, screenAt(1700, 800));
+  h->frame();
+  pw::input().pointerUp(1, screenAt(1700, 800));
+  h->frame();
+  ASSERT_EQ(canvas().recordCount(), 1u);
+  EXPECT_TRUE(isWhite(onScreen(960, 300)));
+  EXPECT_TRUE(isRed(onScreen(500, 800)));
+  EXPECT_TRUE(isRed(onScreen(1400, 800)));  // painted after the undo
+  // With only a stroke in progress, undo has nothing to take.
+  h->tap("Canvas/Undo");
+  ASSERT_EQ(canvas().recordCount(), 0u);
+  pw::input().pointerDown(1, screenAt(200, 500));
+  h->frame();
+  h->tap("Canvas/Undo");
+  pw::input().pointerUp(1, screenAt(1700, 500));
+  h->frame();
+  EXPECT_EQ(canvas().recordCount(), 1u);
 }
 
 // The stamp's picture (the sun) over a page pixel: its orange disc.
