@@ -220,20 +220,25 @@ void Focus::move(Engine& e, Vec2 dir, int fallback) {
     step(e, fallback >= 0 ? 1 : -1);
     return;
   }
-  Vec2 from = pressPoint(*cur);
+  const Vec2 from = pressPoint(*cur);
+  const std::vector<SceneObject*> all = candidates(e);
   SceneObject* best = nullptr;
-  float bestScore = std::numeric_limits<float>::max();
-  for (SceneObject* o : candidates(e)) {
-    if (o == cur) continue;
-    Vec2 d = pressPoint(*o) - from;
-    float along = d.x * dir.x + d.y * dir.y;
-    float across = std::fabs(d.x * dir.y - d.y * dir.x);
-    if (along < 1 || across > 2 * along) continue;
-    float score = along + 2 * across;
-    if (score < bestScore) {
-      bestScore = score;
-      best = o;
+  // Within 45 degrees of the way pressed first; failing that, a wider cone.
+  for (float cone : {1.f, 2.f}) {
+    float bestScore = std::numeric_limits<float>::max();
+    for (SceneObject* o : all) {
+      if (o == cur) continue;
+      Vec2 d = pressPoint(*o) - from;
+      float along = d.x * dir.x + d.y * dir.y;
+      float across = std::fabs(d.x * dir.y - d.y * dir.x);
+      if (along < 1 || across > cone * along) continue;
+      float score = along + 2 * across;
+      if (score < bestScore) {
+        bestScore = score;
+        best = o;
+      }
     }
+    if (best) break;
   }
   if (best)
     take(best, true);

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "engine/audio.h"
+#include "engine/focus.h"
 #include "engine/input.h"
 #include "engine/object.h"
 #include "engine/paths.h"
@@ -307,6 +308,43 @@ TEST(ParentalScreen, VolumesAreStoredComeBackNextRunAndScaleWhatPlays) {
   // Silenced effects still store and play nothing to hear.
   for (int i = 0; i < 5; ++i) h.tap("Canvas/Sound/Effects/Down");
   EXPECT_EQ(pw::settings().GetInt(pw::kEffectsVolumeKey, -1), 0);
+  std::filesystem::remove_all(dir);
+}
+
+// Scanning is off until a parent turns it on; plus turns it on at its slowest
+// step and speeds it up to 1 s, minus slows it down and, past 3 s, turns it off.
+TEST(ParentalScreen, ScanningIsTurnedOnItsStepChosenAndItIsStored) {
+  std::filesystem::path dir = makeTempDir();
+  const std::string file = (dir / "settings.ini").string();
+  Harness h("ParentalScreen", withSettings(file));
+  h.frame();
+  const std::string value = "Canvas/Sound/Scanning/Value";
+  EXPECT_EQ(h.object(value)->text->text, "Off");
+  EXPECT_FALSE(pw::scanning());
+  struct Step {
+    const char* button;
+    const char* shows;
+  } steps[] = {{"Up", "3 s"},   {"Up", "2.5 s"}, {"Up", "2 s"},   {"Up", "1.5 s"}, {"Up", "1 s"},
+               {"Up", "1 s"},   {"Down", "1.5 s"}, {"Down", "2 s"}, {"Down", "2.5 s"}, {"Down", "3 s"},
+               {"Down", "Off"}, {"Down", "Off"},   {"Up", "3 s"}};
+  for (const Step& s : steps) {
+    h.tap(std::string("Canvas/Sound/Scanning/") + s.button);
+    EXPECT_EQ(h.object(value)->text->text, s.shows) << s.button;
+  }
+  EXPECT_TRUE(pw::scanning());
+  EXPECT_FLOAT_EQ(pw::scanStepSeconds(), 3.f);
+  h.frame();
+  pw::Settings again;
+  again.open(file);
+  EXPECT_EQ(again.GetInt(pw::kScanKey, -1), 1);
+  EXPECT_EQ(again.GetInt(pw::kScanSpeedKey, -1), 3000);
+  // In the chosen language.
+  GameHelper::IDIOMA = 2;
+  h.tap("Canvas/Sound/Scanning/Down");
+  h.load("ParentalScreen");
+  h.frame();
+  EXPECT_EQ(h.object(value)->text->text, "No");
+  EXPECT_EQ(h.object("Canvas/Sound/Scanning/Label")->text->text, "Barrido");
   std::filesystem::remove_all(dir);
 }
 

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "engine/focus.h"
 #include "engine/headless.h"
 #include "engine/input.h"
 #include "engine/log.h"
@@ -28,6 +29,7 @@
 #include "engine/platform.h"
 #include "engine/process_state.h"
 #include "engine/scene.h"
+#include "engine/settings.h"
 #include "engine/ui.h"
 
 namespace {
@@ -144,6 +146,23 @@ struct Soak {
       in.keyDown(chance(0.5) ? pw::Key::Left : pw::Key::Right);
       ++inputs;
     }
+    // Keys and a controller on the focus: quick presses, and presses held
+    // over frames (a switch held down, a drag between two presses). The way
+    // back (Escape, the east button) comes seldom, so a game gets played.
+    if (chance(0.04)) {
+      const pw::Key k = chance(0.02) ? pw::Key::Escape : static_cast<pw::Key>(pick(static_cast<int>(pw::Key::Escape)));
+      if (chance(0.7)) {
+        in.keyTap(k);
+      } else {
+        in.key(k, !in.GetKey(k));
+      }
+      ++inputs;
+    }
+    if (chance(0.01)) {
+      const auto b = static_cast<pw::PadButton>(pick(10));
+      if (b != pw::PadButton::East) in.padButton(b, chance(0.5));
+      ++inputs;
+    }
     if (chance(0.02)) {
       in.setTiltOverride(uniform(-1.5f, 1.5f));
       ++inputs;
@@ -177,6 +196,9 @@ struct Soak {
       fail(std::string(where) + ": does not load");
       return;
     }
+    // One visit in three is played through one-switch scanning.
+    pw::settings().SetInt(pw::kScanKey, chance(0.33) ? 1 : 0);
+    pw::settings().SetInt(pw::kScanSpeedKey, pw::kScanMinMs + 500 * pick(5));
     size_t problemsAtStart = pw::log().problems().size();
     size_t peakObjects = 0;
     std::string current = scene;
