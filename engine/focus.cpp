@@ -67,7 +67,10 @@ bool dropOnly(const SceneObject& o) {
 
 bool cursorOf(const SceneObject* o) { return o && o->focus && o->focus->press == Focusable::Press::Cursor; }
 
+// What the ring goes round: where a touch would hit it (its collider), else
+// its rectangle.
 Bounds boxOf(const SceneObject& o) {
+  if (o.collider && !o.button) return Physics::bounds(o);
   if (o.size().x > 0 && o.size().y > 0) {
     Vec2 q[4];
     o.worldCorners(q);
@@ -213,7 +216,7 @@ void Focus::step(Engine& e, int by) {
 }
 
 // Towards what lies that way, the nearer the straighter; past the end of a
-// row, on to the next thing in order (fallback 1) or back (-1).
+// row, on to the next thing in order (fallback 1) or the one before (-1).
 void Focus::move(Engine& e, Vec2 dir, int fallback) {
   SceneObject* cur = current_.get();
   if (!cur) {
@@ -232,7 +235,7 @@ void Focus::move(Engine& e, Vec2 dir, int fallback) {
       float along = d.x * dir.x + d.y * dir.y;
       float across = std::fabs(d.x * dir.y - d.y * dir.x);
       if (along < 1 || across > cone * along) continue;
-      float score = along + 2 * across;
+      float score = along + 4 * across;  // a row or column before a nearer thing off it
       if (score < bestScore) {
         bestScore = score;
         best = o;
@@ -240,10 +243,22 @@ void Focus::move(Engine& e, Vec2 dir, int fallback) {
     }
     if (best) break;
   }
-  if (best)
+  if (best) {
     take(best, true);
-  else if (fallback)
-    step(e, fallback);
+    return;
+  }
+  // Past the end of a row: on along the order, among things of the same
+  // order only and without wrapping, so the arrows never fall onto the way
+  // back by themselves.
+  if (!fallback) return;
+  const int order = cur->focus ? cur->focus->order : 0;
+  std::vector<SceneObject*> row;
+  for (SceneObject* o : all)
+    if ((o->focus ? o->focus->order : 0) == order) row.push_back(o);
+  auto it = std::find(row.begin(), row.end(), cur);
+  if (it == row.end()) return;
+  const long i = (it - row.begin()) + fallback;
+  if (i >= 0 && i < static_cast<long>(row.size())) take(row[static_cast<size_t>(i)], true);
 }
 
 void Focus::press(Engine& e) {
@@ -434,8 +449,8 @@ Focus::Ring Focus::ring(Engine& e) const {
   const float gap = kRingGap * s;
   r.min = b.min - Vec2{gap, gap};
   r.max = b.max + Vec2{gap, gap};
-  r.round = (o->image && o->image->shape == Shape::Circle) ||
-            (o->collider && o->collider->shape == ColliderShape::Circle && !(o->image && o->image->shape == Shape::RoundRect));
+  const bool roundCollider = o->collider && !o->button && o->collider->shape != ColliderShape::Box;
+  r.round = (o->image && o->image->shape == Shape::Circle) || roundCollider;
   // Round corners follow the object's own, a gap further out.
   const Vec2 ls = o->lossyScale();
   const float own = o->image && o->image->shape == Shape::RoundRect

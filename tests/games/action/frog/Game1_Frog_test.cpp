@@ -200,6 +200,8 @@ TEST(FrogPlay, KeysAlonePlayToTheWin) {
   FrogRun r;
   Game1_Frog& g = r.g();
   EXPECT_EQ(r.h.focus(), "Canvas/PondArea/Pond/Frog");
+  r.h.key("right");  // nothing that way: the arrows do not fall onto the house
+  EXPECT_EQ(r.h.focus(), "Canvas/PondArea/Pond/Frog");
   for (int n = 1; n <= g.TOTAL_NENUFARS; ++n) {
     SCOPED_TRACE("lily " + std::to_string(n));
     ASSERT_TRUE(r.waitUntil([&] { return r.aimedWell(); }));
