@@ -14,18 +14,18 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/clock.h"
-#include "engine/controls.h"
-#include "engine/engine.h"
-#include "engine/files.h"
-#include "engine/headless.h"
-#include "engine/input.h"
-#include "engine/log.h"
-#include "engine/object.h"
-#include "engine/platform.h"
-#include "engine/process_state.h"
-#include "engine/render.h"
-#include "engine/settings.h"
+#include "engine/input/controls.h"
+#include "engine/platform/files.h"
+#include "engine/render/render.h"
+#include "engine/runner/engine.h"
+#include "engine/runner/headless.h"
+#include "pollywick/clock.h"
+#include "pollywick/input.h"
+#include "pollywick/log.h"
+#include "pollywick/object.h"
+#include "pollywick/platform.h"
+#include "pollywick/process_state.h"
+#include "pollywick/settings.h"
 
 namespace {
 

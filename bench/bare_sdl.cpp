@@ -13,8 +13,9 @@ int main(int argc, char** argv) {
   const auto start = std::chrono::steady_clock::now();
   bool fullscreen = false;
   int w = 1920, h = 1080;
-  const char* usage = "usage: pollywick_bare_sdl [--fullscreen] [--size WxH]\n"
-                      "Opens a window, presents one frame and prints the milliseconds that took.\n";
+  const char* usage =
+      "usage: pollywick_bare_sdl [--fullscreen] [--size WxH]\n"
+      "Opens a window, presents one frame and prints the milliseconds that took.\n";
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
       std::fputs(usage, stdout);

@@ -7,15 +7,15 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
 
-#include "engine/engine.h"
-#include "engine/paths.h"
-#include "engine/render.h"
+#include "engine/render/render.h"
+#include "engine/runner/engine.h"
+#include "pollywick/paths.h"
 #include "shell/GameHelper.h"
 
 struct BenchEngine {

@@ -24,15 +24,15 @@
 #include <malloc.h>
 
 #include "bench/bench_engine.h"
-#include "engine/audio.h"
-#include "engine/engine.h"
-#include "engine/headless.h"
-#include "engine/input.h"
-#include "engine/object.h"
-#include "engine/paint_canvas.h"
-#include "engine/particles.h"
-#include "engine/render.h"
+#include "engine/render/render.h"
+#include "engine/runner/engine.h"
+#include "engine/runner/headless.h"
 #include "games/drawing/paint/Game4_Paint.h"
+#include "pollywick/audio.h"
+#include "pollywick/input.h"
+#include "pollywick/object.h"
+#include "pollywick/paint_canvas.h"
+#include "pollywick/particles.h"
 #include "shell/GameHelper.h"
 
 namespace {

@@ -14,12 +14,12 @@
 #include <vector>
 
 #include "bench/bench_engine.h"
-#include "engine/engine.h"
-#include "engine/headless.h"
-#include "engine/input.h"
-#include "engine/object.h"
-#include "engine/render.h"
+#include "engine/render/render.h"
+#include "engine/runner/engine.h"
+#include "engine/runner/headless.h"
 #include "games/words/formes/Game12_Formes.h"
+#include "pollywick/input.h"
+#include "pollywick/object.h"
 #include "shell/GameHelper.h"
 
 namespace {

@@ -1,8 +1,8 @@
-#include "shell/Exit.h"
+#include "Exit.h"
 
-#include "engine/api.h"
-#include "engine/platform.h"
-#include "shell/GameHelper.h"
+#include "GameHelper.h"
+#include "pollywick/api.h"
+#include "pollywick/platform.h"
 
 void Exit::Start() {
   if (showIntestitial) GameHelper::RequestInterstitial();

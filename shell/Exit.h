@@ -3,7 +3,7 @@
 #pragma once
 #include <string>
 
-#include "engine/script.h"
+#include "pollywick/script.h"
 
 class Exit : public pw::Script {
  public:

@@ -1,18 +1,18 @@
-#include "shell/GameHelper.h"
+#include "GameHelper.h"
 
 #include <fstream>
 
 #include <nlohmann/json.hpp>
 
-#include "engine/clock.h"
-#include "engine/log.h"
-#include "engine/object.h"
-#include "engine/paths.h"
-#include "engine/process_state.h"
-#include "engine/settings.h"
-#include "engine/ui.h"
-#include "shell/Language.h"
-#include "shell/Links.h"
+#include "Language.h"
+#include "Links.h"
+#include "pollywick/clock.h"
+#include "pollywick/log.h"
+#include "pollywick/object.h"
+#include "pollywick/paths.h"
+#include "pollywick/process_state.h"
+#include "pollywick/settings.h"
+#include "pollywick/ui.h"
 
 int GameHelper::IDIOMA = 1;
 int GameHelper::DIFICULTAD = 1;

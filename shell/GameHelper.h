@@ -7,9 +7,9 @@
 #include <utility>
 #include <vector>
 
-#include "engine/platform.h"
-#include "engine/random.h"
-#include "engine/script.h"
+#include "pollywick/platform.h"
+#include "pollywick/random.h"
+#include "pollywick/script.h"
 
 namespace pw {
 class SceneObject;

@@ -1,8 +1,8 @@
-#include "shell/Language.h"
+#include "Language.h"
 
 #include <cctype>
 
-#include "shell/GameHelper.h"
+#include "GameHelper.h"
 
 namespace Language {
 

@@ -1,8 +1,8 @@
-#include "shell/Links.h"
+#include "Links.h"
 
-#include "engine/log.h"
-#include "engine/platform.h"
-#include "shell/GameHelper.h"
+#include "GameHelper.h"
+#include "pollywick/log.h"
+#include "pollywick/platform.h"
 
 std::string desktopAddressOf(const std::string& link) {
   const std::string market = "market://";

@@ -1,19 +1,19 @@
-#include "shell/MainMenu.h"
+#include "MainMenu.h"
 
 #include <memory>
 
-#include "engine/api.h"
-#include "engine/audio.h"
-#include "engine/clock.h"
-#include "engine/log.h"
-#include "engine/object.h"
-#include "engine/platform.h"
-#include "engine/process_state.h"
-#include "engine/settings.h"
-#include "engine/ui.h"
-#include "shell/GameHelper.h"
-#include "shell/Language.h"
-#include "shell/Links.h"
+#include "GameHelper.h"
+#include "Language.h"
+#include "Links.h"
+#include "pollywick/api.h"
+#include "pollywick/audio.h"
+#include "pollywick/clock.h"
+#include "pollywick/log.h"
+#include "pollywick/object.h"
+#include "pollywick/platform.h"
+#include "pollywick/process_state.h"
+#include "pollywick/settings.h"
+#include "pollywick/ui.h"
 
 bool MainMenu::parentalTouch = false;
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/script.h"
+#include "pollywick/script.h"
 
 namespace pw {
 class SceneObject;

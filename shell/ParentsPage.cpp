@@ -1,23 +1,23 @@
-#include "shell/ParentsPage.h"
+#include "ParentsPage.h"
 
 #include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <sstream>
 
-#include "engine/api.h"
-#include "engine/audio.h"
-#include "engine/focus.h"
-#include "engine/input.h"
-#include "engine/log.h"
-#include "engine/object.h"
-#include "engine/paths.h"
-#include "engine/platform.h"
-#include "engine/settings.h"
-#include "engine/ui.h"
-#include "shell/GameHelper.h"
-#include "shell/Language.h"
-#include "shell/TouchScript.h"
+#include "GameHelper.h"
+#include "Language.h"
+#include "TouchScript.h"
+#include "pollywick/api.h"
+#include "pollywick/audio.h"
+#include "pollywick/focus.h"
+#include "pollywick/input.h"
+#include "pollywick/log.h"
+#include "pollywick/object.h"
+#include "pollywick/paths.h"
+#include "pollywick/platform.h"
+#include "pollywick/settings.h"
+#include "pollywick/ui.h"
 
 void LocalizedText::Start() {
   if (!gameObject().text) return;
@@ -55,9 +55,9 @@ void ParentsPage::showLevels() {
       txtScan->text = Language::pick(Texts::kOff);
     } else {
       // Tenths of a second, shown as "1.5 s"; whole seconds without the point.
-      int tenths = std::clamp(pw::settings().GetInt(pw::kScanSpeedKey, pw::kScanDefaultMs), pw::kScanMinMs,
-                              pw::kScanMaxMs) /
-                   100;
+      int tenths =
+          std::clamp(pw::settings().GetInt(pw::kScanSpeedKey, pw::kScanDefaultMs), pw::kScanMinMs, pw::kScanMaxMs) /
+          100;
       txtScan->text = std::to_string(tenths / 10) + (tenths % 10 ? "." + std::to_string(tenths % 10) : "") + " s";
     }
   }

@@ -1,7 +1,7 @@
-#include "shell/TouchScript.h"
+#include "TouchScript.h"
 
-#include "engine/input.h"
-#include "engine/process_state.h"
+#include "pollywick/input.h"
+#include "pollywick/process_state.h"
 
 TouchEvent TouchScript::OnTouchBegin;
 TouchEvent TouchScript::OnTouchMove;

@@ -5,8 +5,8 @@
 #include <memory>
 #include <vector>
 
-#include "engine/math.h"
-#include "engine/script.h"
+#include "pollywick/math.h"
+#include "pollywick/script.h"
 
 // What every handler receives: the touch position in screen pixels and the
 // finger id. Valid during the call only.

@@ -1,14 +1,14 @@
-#include "shell/WinScript.h"
+#include "WinScript.h"
 
 #include <memory>
 
-#include "engine/api.h"
-#include "engine/audio.h"
-#include "engine/object.h"
-#include "engine/particles.h"
-#include "engine/ui.h"
-#include "shell/GameHelper.h"
-#include "shell/Language.h"
+#include "GameHelper.h"
+#include "Language.h"
+#include "pollywick/api.h"
+#include "pollywick/audio.h"
+#include "pollywick/object.h"
+#include "pollywick/particles.h"
+#include "pollywick/ui.h"
 
 void WinScript::OnEnable() {
   GameHelper::RequestInterstitial();

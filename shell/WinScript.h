@@ -2,7 +2,7 @@
 // language and confetti on a win; after a few seconds, continue (play again)
 // and exit (back to the menu), each after an interstitial advert if one loaded.
 #pragma once
-#include "engine/script.h"
+#include "pollywick/script.h"
 
 namespace pw {
 class SceneObject;

@@ -4,11 +4,11 @@
 
 #include <cstdlib>
 
-#include "engine/clock.h"
-#include "engine/headless.h"
-#include "engine/log.h"
-#include "engine/object.h"
-#include "engine/process_state.h"
+#include "engine/runner/headless.h"
+#include "pollywick/clock.h"
+#include "pollywick/log.h"
+#include "pollywick/object.h"
+#include "pollywick/process_state.h"
 
 namespace fs = std::filesystem;
 

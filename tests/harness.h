@@ -7,8 +7,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/engine.h"
-#include "engine/math.h"
+#include "engine/runner/engine.h"
+#include "pollywick/math.h"
 
 namespace pw {
 class SceneObject;

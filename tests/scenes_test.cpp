@@ -3,12 +3,12 @@
 
 #include <SDL_image.h>
 
-#include "engine/clock.h"
-#include "engine/object.h"
-#include "engine/paths.h"
-#include "engine/physics.h"
-#include "engine/scene.h"
-#include "engine/settings.h"
+#include "engine/physics/physics.h"
+#include "engine/scene/scene.h"
+#include "pollywick/clock.h"
+#include "pollywick/object.h"
+#include "pollywick/paths.h"
+#include "pollywick/settings.h"
 #include "tests/harness.h"
 
 namespace {

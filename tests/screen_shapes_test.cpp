@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/object.h"
-#include "engine/paths.h"
-#include "engine/scene.h"
-#include "engine/ui.h"
+#include "engine/scene/scene.h"
+#include "pollywick/object.h"
+#include "pollywick/paths.h"
+#include "pollywick/ui.h"
 #include "tests/harness.h"
 
 namespace {

@@ -1,8 +1,8 @@
-# Scripts (shell/ and games/) reach the engine through engine/api.h and the
-# component headers only: loading, stepping, drawing and the per-scene
-# services stay with the app and the headless runner.
-set(forbidden "engine/engine.h" "engine/headless.h" "engine/render.h" "engine/physics.h" "engine/tween.h"
-              "engine/scheduler.h" "engine/world.h" "engine/scene.h" "SDL" "box2d")
+# Scripts (shell/ and games/) reach the engine through its public folder,
+# engine/include/pollywick/, the only engine folder on their include path.
+# What the compiler cannot see is a path that climbs out ("../") to the
+# engine's insides, or a library that only the engine may use.
+set(forbidden "\"engine/" "../" "SDL" "box2d")
 file(GLOB_RECURSE sources "${ROOT}/shell/*.h" "${ROOT}/shell/*.cpp" "${ROOT}/games/*.h" "${ROOT}/games/*.cpp")
 set(bad "")
 foreach(f IN LISTS sources)

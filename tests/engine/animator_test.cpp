@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "engine/animator.h"
-#include "engine/object.h"
-#include "engine/ui.h"
+#include "pollywick/animator.h"
+#include "pollywick/object.h"
+#include "pollywick/ui.h"
 #include "tests/engine/util.h"
 #include "tests/harness.h"
 

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/audio.h"
-#include "engine/clock.h"
+#include "pollywick/audio.h"
+#include "pollywick/clock.h"
 #include "tests/engine/util.h"
 #include "tests/harness.h"
 

@@ -6,10 +6,10 @@
 
 #include <string>
 
-#include "engine/controls.h"
-#include "engine/input.h"
-#include "engine/object.h"
-#include "engine/ui.h"
+#include "engine/input/controls.h"
+#include "pollywick/input.h"
+#include "pollywick/object.h"
+#include "pollywick/ui.h"
 #include "tests/harness.h"
 
 namespace {

@@ -7,14 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "engine/audio.h"
-#include "engine/focus.h"
-#include "engine/input.h"
-#include "engine/object.h"
-#include "engine/render.h"
-#include "engine/script.h"
-#include "engine/settings.h"
-#include "engine/ui.h"
+#include "engine/render/render.h"
+#include "pollywick/audio.h"
+#include "pollywick/focus.h"
+#include "pollywick/input.h"
+#include "pollywick/object.h"
+#include "pollywick/script.h"
+#include "pollywick/settings.h"
+#include "pollywick/ui.h"
 #include "tests/harness.h"
 
 namespace {
@@ -60,11 +60,10 @@ TEST_F(FocusTest, StartsOnTheMarkedObjectAndArrowsMoveTowardsWhatLiesThatWay) {
     const char* key;
     const char* to;
   } steps[] = {
-      {"right", "B2"}, {"right", "B3"},
-      {"right", "P1"},  // past the end of the row: on in order, to what follows in the scene
-      {"left", "B3"},  {"up", "A3"},    {"up", "A3"},  // nothing above: it stays
-      {"left", "A2"},  {"down", "B2"},  {"left", "B1"},
-      {"left", "P2"},  // down and to the left is that way too
+      {"right", "B2"}, {"right", "B3"}, {"right", "P1"},  // past the end of the row: on in order, to what follows in
+                                                          // the scene
+      {"left", "B3"},  {"up", "A3"},    {"up", "A3"},     // nothing above: it stays
+      {"left", "A2"},  {"down", "B2"},  {"left", "B1"},  {"left", "P2"},  // down and to the left is that way too
   };
   for (const Step& s : steps) {
     ASSERT_TRUE(h.key(s.key));
@@ -104,6 +103,25 @@ TEST_F(FocusTest, APressIsAFingerDownAndItsReleaseAFingerUpOnTheFocus) {
   FocusProbe::seen.clear();
   h.key("space");
   EXPECT_EQ(FocusProbe::seen, (Seen{"down B1", "finger began 600,500", "up B1", "click B1", "finger ended 600,500"}));
+}
+
+TEST_F(FocusTest, AFingerStillHeldByAPressIsLiftedWithItsScene) {
+  for (const char* what : {"held", "carried"}) {
+    SCOPED_TRACE(what);
+    ASSERT_TRUE(h.load("TestFocus"));
+    h.frame();
+    if (std::string(what) == "carried") {
+      ASSERT_TRUE(h.tabTo("Canvas/Pieces/P1"));
+    }
+    h.keyDown("enter");
+    h.frame();
+    ASSERT_NE(pw::input().touch(pw::Input::kFocusFinger), nullptr);
+    ASSERT_TRUE(h.load("TestFocus"));
+    h.advance(3.0 / 64);
+    EXPECT_EQ(pw::input().touch(pw::Input::kFocusFinger), nullptr);
+    h.keyUp("enter");
+    h.frame();
+  }
 }
 
 TEST_F(FocusTest, ALayerOnTopTakesTheFocusToItsFirstAndGivesItBackWhenItGoes) {
@@ -174,7 +192,7 @@ TEST_F(FocusTest, AFocusThatGoesAwayPassesToTheNearest) {
   ASSERT_EQ(at(), "B3");
   h.object("Canvas/Grid/B3")->setActive(false);
   h.frame();
-  EXPECT_EQ(at(), "A3");  // 300 above, nearer than B2 360 to the left
+  EXPECT_EQ(at(), "A3");                           // 300 above, nearer than B2 360 to the left
   h.object("Canvas/Grid/A3")->image->color.a = 0;  // nothing to see
   h.frame();
   EXPECT_EQ(at(), "A2");

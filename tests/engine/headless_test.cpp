@@ -9,17 +9,17 @@
 #include <string>
 #include <vector>
 
-#include "engine/audio.h"
-#include "engine/clock.h"
-#include "engine/engine.h"
-#include "engine/headless.h"
-#include "engine/input.h"
-#include "engine/log.h"
-#include "engine/object.h"
-#include "engine/platform.h"
-#include "engine/script.h"
-#include "engine/settings.h"
-#include "engine/ui.h"
+#include "engine/runner/engine.h"
+#include "engine/runner/headless.h"
+#include "pollywick/audio.h"
+#include "pollywick/clock.h"
+#include "pollywick/input.h"
+#include "pollywick/log.h"
+#include "pollywick/object.h"
+#include "pollywick/platform.h"
+#include "pollywick/script.h"
+#include "pollywick/settings.h"
+#include "pollywick/ui.h"
 #include "tests/engine/util.h"
 #include "tests/harness.h"
 

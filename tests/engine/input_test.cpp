@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/input.h"
+#include "pollywick/input.h"
 
 namespace {
 

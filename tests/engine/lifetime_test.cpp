@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/api.h"
-#include "engine/object.h"
-#include "engine/scheduler.h"
-#include "engine/script.h"
-#include "engine/tween.h"
-#include "engine/ui.h"
+#include "engine/core/scheduler.h"
+#include "engine/core/tween.h"
+#include "pollywick/api.h"
+#include "pollywick/object.h"
+#include "pollywick/script.h"
+#include "pollywick/ui.h"
 #include "tests/harness.h"
 
 namespace {

@@ -2,8 +2,8 @@
 // pixels, closed when it loops.
 #include <gtest/gtest.h>
 
-#include "engine/line.h"
-#include "engine/object.h"
+#include "pollywick/line.h"
+#include "pollywick/object.h"
 #include "tests/engine/util.h"
 #include "tests/harness.h"
 

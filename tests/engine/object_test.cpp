@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/object.h"
-#include "engine/script.h"
+#include "pollywick/object.h"
+#include "pollywick/script.h"
 #include "tests/engine/util.h"
 #include "tests/harness.h"
 

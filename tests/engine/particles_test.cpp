@@ -9,9 +9,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "engine/object.h"
-#include "engine/particles.h"
-#include "engine/render.h"
+#include "engine/render/render.h"
+#include "pollywick/object.h"
+#include "pollywick/particles.h"
 #include "tests/engine/util.h"
 #include "tests/harness.h"
 

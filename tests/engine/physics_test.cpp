@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/api.h"
-#include "engine/clock.h"
-#include "engine/engine.h"
-#include "engine/object.h"
-#include "engine/physics.h"
-#include "engine/script.h"
+#include "engine/physics/physics.h"
+#include "engine/runner/engine.h"
+#include "pollywick/api.h"
+#include "pollywick/clock.h"
+#include "pollywick/object.h"
+#include "pollywick/script.h"
 #include "tests/engine/util.h"
 #include "tests/harness.h"
 

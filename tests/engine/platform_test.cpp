@@ -10,9 +10,9 @@
 #include <optional>
 #include <string>
 
-#include "engine/paths.h"
-#include "engine/platform.h"
-#include "engine/settings.h"
+#include "pollywick/paths.h"
+#include "pollywick/platform.h"
+#include "pollywick/settings.h"
 #include "tests/harness.h"
 
 namespace fs = std::filesystem;

@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "engine/engine.h"
-#include "engine/line.h"
-#include "engine/object.h"
-#include "engine/particles.h"
-#include "engine/platform.h"
-#include "engine/render.h"
-#include "engine/ui.h"
+#include "engine/render/render.h"
+#include "engine/runner/engine.h"
+#include "pollywick/line.h"
+#include "pollywick/object.h"
+#include "pollywick/particles.h"
+#include "pollywick/platform.h"
+#include "pollywick/ui.h"
 #include "tests/engine/util.h"
 #include "tests/harness.h"
 

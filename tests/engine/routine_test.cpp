@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/clock.h"
-#include "engine/object.h"
-#include "engine/scheduler.h"
-#include "engine/script.h"
+#include "engine/core/scheduler.h"
+#include "pollywick/clock.h"
+#include "pollywick/object.h"
+#include "pollywick/script.h"
 #include "tests/engine/util.h"
 #include "tests/harness.h"
 

@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "engine/api.h"
-#include "engine/clock.h"
-#include "engine/engine.h"
-#include "engine/object.h"
-#include "engine/scene.h"
-#include "engine/script.h"
-#include "engine/ui.h"
+#include "engine/runner/engine.h"
+#include "engine/scene/scene.h"
+#include "pollywick/api.h"
+#include "pollywick/clock.h"
+#include "pollywick/object.h"
+#include "pollywick/script.h"
+#include "pollywick/ui.h"
 #include "tests/engine/util.h"
 #include "tests/harness.h"
 

@@ -6,11 +6,11 @@
 #include <variant>
 #include <vector>
 
-#include "engine/audio.h"
-#include "engine/object.h"
-#include "engine/scene.h"
-#include "engine/script.h"
-#include "engine/ui.h"
+#include "engine/scene/scene.h"
+#include "pollywick/audio.h"
+#include "pollywick/object.h"
+#include "pollywick/script.h"
+#include "pollywick/ui.h"
 #include "tests/engine/util.h"
 #include "tests/harness.h"
 

@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/log.h"
-#include "engine/settings.h"
+#include "pollywick/log.h"
+#include "pollywick/settings.h"
 #include "tests/engine/util.h"
 #include "tests/harness.h"
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/engine.h"
-#include "engine/object.h"
-#include "engine/tween.h"
+#include "engine/core/tween.h"
+#include "engine/runner/engine.h"
+#include "pollywick/object.h"
 #include "tests/engine/util.h"
 #include "tests/harness.h"
 

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/input.h"
-#include "engine/object.h"
-#include "engine/script.h"
-#include "engine/ui.h"
+#include "pollywick/input.h"
+#include "pollywick/object.h"
+#include "pollywick/script.h"
+#include "pollywick/ui.h"
 #include "tests/harness.h"
 
 namespace {

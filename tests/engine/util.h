@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/log.h"
-#include "engine/object.h"
-#include "engine/script.h"
+#include "pollywick/log.h"
+#include "pollywick/object.h"
+#include "pollywick/script.h"
 
 namespace testutil {
 

@@ -5,7 +5,7 @@
 #include <map>
 #include <numeric>
 
-#include "engine/random.h"
+#include "pollywick/random.h"
 #include "shell/GameHelper.h"
 #include "tests/harness.h"
 

@@ -5,11 +5,11 @@
 
 #include <fstream>
 
-#include "engine/audio.h"
-#include "engine/object.h"
-#include "engine/platform.h"
-#include "engine/settings.h"
-#include "engine/ui.h"
+#include "pollywick/audio.h"
+#include "pollywick/object.h"
+#include "pollywick/platform.h"
+#include "pollywick/settings.h"
+#include "pollywick/ui.h"
 #include "shell/GameHelper.h"
 #include "shell/MainMenu.h"
 #include "tests/harness.h"
@@ -125,8 +125,8 @@ TEST(MainMenu, KeysGoThroughTheGridAndTheHeaderAndStartAGame) {
   struct Step {
     const char* key;
     const char* to;
-  } steps[] = {{"right", "Canvas/Games/Game2"},   {"down", "Canvas/Games/Game8"}, {"left", "Canvas/Games/Game7"},
-               {"left", "Canvas/Games/Game6"},    // back along the reading order
+  } steps[] = {{"right", "Canvas/Games/Game2"}, {"down", "Canvas/Games/Game8"},
+               {"left", "Canvas/Games/Game7"},  {"left", "Canvas/Games/Game6"},  // back along the reading order
                {"up", "Canvas/Top/Difficulty"}, {"left", "Canvas/Top/FlagPt"}};
   for (const Step& s : steps) {
     h.key(s.key);

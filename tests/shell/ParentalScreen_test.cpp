@@ -5,14 +5,14 @@
 #include <filesystem>
 #include <sstream>
 
-#include "engine/audio.h"
-#include "engine/focus.h"
-#include "engine/input.h"
-#include "engine/object.h"
-#include "engine/paths.h"
-#include "engine/platform.h"
-#include "engine/settings.h"
-#include "engine/ui.h"
+#include "pollywick/audio.h"
+#include "pollywick/focus.h"
+#include "pollywick/input.h"
+#include "pollywick/object.h"
+#include "pollywick/paths.h"
+#include "pollywick/platform.h"
+#include "pollywick/settings.h"
+#include "pollywick/ui.h"
 #include "shell/GameHelper.h"
 #include "shell/Links.h"
 #include "shell/ParentsPage.h"
@@ -324,7 +324,7 @@ TEST(ParentalScreen, ScanningIsTurnedOnItsStepChosenAndItIsStored) {
   struct Step {
     const char* button;
     const char* shows;
-  } steps[] = {{"Up", "3 s"},   {"Up", "2.5 s"}, {"Up", "2 s"},   {"Up", "1.5 s"}, {"Up", "1 s"},
+  } steps[] = {{"Up", "3 s"},   {"Up", "2.5 s"},   {"Up", "2 s"},   {"Up", "1.5 s"},   {"Up", "1 s"},
                {"Up", "1 s"},   {"Down", "1.5 s"}, {"Down", "2 s"}, {"Down", "2.5 s"}, {"Down", "3 s"},
                {"Down", "Off"}, {"Down", "Off"},   {"Up", "3 s"}};
   for (const Step& s : steps) {

@@ -2,9 +2,9 @@
 // while a dispatch runs.
 #include <gtest/gtest.h>
 
-#include "engine/input.h"
-#include "engine/object.h"
-#include "engine/script.h"
+#include "pollywick/input.h"
+#include "pollywick/object.h"
+#include "pollywick/script.h"
 #include "shell/TouchScript.h"
 #include "tests/harness.h"
 

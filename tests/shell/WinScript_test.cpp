@@ -7,11 +7,11 @@
 #include <filesystem>
 #include <map>
 
-#include "engine/clock.h"
-#include "engine/object.h"
-#include "engine/particles.h"
-#include "engine/platform.h"
-#include "engine/ui.h"
+#include "pollywick/clock.h"
+#include "pollywick/object.h"
+#include "pollywick/particles.h"
+#include "pollywick/platform.h"
+#include "pollywick/ui.h"
 #include "shell/Exit.h"
 #include "shell/GameHelper.h"
 #include "tests/harness.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/platform.h"
+#include "pollywick/platform.h"
 
 // Adverts that can be told to report "loaded"; every call is written down.
 struct AdvertLog {

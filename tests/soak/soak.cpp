@@ -10,27 +10,27 @@
 #include <chrono>
 #include <cmath>
 #include <csignal>
-#include <filesystem>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "engine/engine.h"
-#include "engine/focus.h"
-#include "engine/headless.h"
-#include "engine/input.h"
-#include "engine/log.h"
-#include "engine/object.h"
-#include "engine/paths.h"
-#include "engine/platform.h"
-#include "engine/process_state.h"
-#include "engine/scene.h"
-#include "engine/settings.h"
-#include "engine/ui.h"
+#include "engine/runner/engine.h"
+#include "engine/runner/headless.h"
+#include "engine/scene/scene.h"
+#include "pollywick/focus.h"
+#include "pollywick/input.h"
+#include "pollywick/log.h"
+#include "pollywick/object.h"
+#include "pollywick/paths.h"
+#include "pollywick/platform.h"
+#include "pollywick/process_state.h"
+#include "pollywick/settings.h"
+#include "pollywick/ui.h"
 
 namespace {
 

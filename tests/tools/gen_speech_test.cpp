@@ -15,7 +15,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/audio.h"
+#include "pollywick/audio.h"
 #include "tests/engine/util.h"
 #include "tests/harness.h"
 

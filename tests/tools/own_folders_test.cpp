@@ -8,8 +8,8 @@
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
@@ -50,7 +50,8 @@ struct FamilyHome {
       struct stat st {};
       ::lstat(e.path().c_str(), &st);
       std::string what = std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec);
-      if (e.is_regular_file()) what += " " + std::to_string(std::hash<std::string>{}(testutil::readFile(e.path().string())));
+      if (e.is_regular_file())
+        what += " " + std::to_string(std::hash<std::string>{}(testutil::readFile(e.path().string())));
       out[fs::relative(e.path(), root).string()] = what;
     }
     return out;
@@ -80,8 +81,8 @@ TEST(OwnFolders, TheSoakSavesPaintingsWithoutTouchingTheFamilysFolders) {
         "XDG_RUNTIME_DIR", "-u", "XDG_PICTURES_DIR", "HOME=" + h}},
       {"HOME and every XDG folder",
        {"HOME=" + h, "XDG_CONFIG_HOME=" + h + "/.config", "XDG_DATA_HOME=" + h + "/.local/share",
-        "XDG_CACHE_HOME=" + h + "/.cache", "XDG_STATE_HOME=" + h + "/.local/state",
-        "XDG_RUNTIME_DIR=" + h + "/.cache", "XDG_PICTURES_DIR=" + h + "/Pictures"}},
+        "XDG_CACHE_HOME=" + h + "/.cache", "XDG_STATE_HOME=" + h + "/.local/state", "XDG_RUNTIME_DIR=" + h + "/.cache",
+        "XDG_PICTURES_DIR=" + h + "/Pictures"}},
   };
   const auto before = home.snapshot();
   fs::path out = makeTempDir();

@@ -1,12 +1,12 @@
-#include "games/action/balloons/G6_contact_objects.h"
+#include "G6_contact_objects.h"
 
 #include <charconv>
 #include <string>
 
-#include "engine/api.h"
-#include "engine/log.h"
-#include "engine/object.h"
-#include "games/action/balloons/Game6_Globos.h"
+#include "Game6_Globos.h"
+#include "pollywick/api.h"
+#include "pollywick/log.h"
+#include "pollywick/object.h"
 
 Game6_Globos* G6_contact_objects::game() const {
   pw::SceneObject* o = scripGame6.get();

@@ -1,7 +1,7 @@
 // The top edge balloons must not reach: a balloon entering it bursts into a
 // particle effect and is handed back to the game as escaped.
 #pragma once
-#include "engine/script.h"
+#include "pollywick/script.h"
 
 namespace pw {
 class SceneObject;

@@ -1,8 +1,8 @@
-#include "games/action/balloons/G6_particle_explosion.h"
+#include "G6_particle_explosion.h"
 
-#include "engine/api.h"
-#include "engine/object.h"
-#include "engine/particles.h"
+#include "pollywick/api.h"
+#include "pollywick/object.h"
+#include "pollywick/particles.h"
 
 void G6_particle_explosion::Start() {
   // The overlay emits while it plays: a brief play gives one puff.

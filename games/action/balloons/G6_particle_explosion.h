@@ -1,7 +1,7 @@
 // A balloon's burst: a short puff of rubber bits that removes itself after
 // ten seconds, long after the last bit has faded.
 #pragma once
-#include "engine/script.h"
+#include "pollywick/script.h"
 
 class G6_particle_explosion : public pw::Script {
  public:

@@ -1,18 +1,18 @@
-#include "games/action/balloons/Game6_Globos.h"
+#include "Game6_Globos.h"
 
 #include <algorithm>
 #include <string>
 
-#include "engine/api.h"
-#include "engine/audio.h"
-#include "engine/body.h"
-#include "engine/clock.h"
-#include "engine/focus.h"
-#include "engine/object.h"
-#include "engine/random.h"
-#include "engine/ui.h"
-#include "shell/GameHelper.h"
-#include "shell/TouchScript.h"
+#include "GameHelper.h"
+#include "TouchScript.h"
+#include "pollywick/api.h"
+#include "pollywick/audio.h"
+#include "pollywick/body.h"
+#include "pollywick/clock.h"
+#include "pollywick/focus.h"
+#include "pollywick/object.h"
+#include "pollywick/random.h"
+#include "pollywick/ui.h"
 
 void Game6_Globos::OnEnable() { TouchScript::subscribe(this); }
 

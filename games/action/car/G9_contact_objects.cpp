@@ -1,11 +1,11 @@
-#include "games/action/car/G9_contact_objects.h"
+#include "G9_contact_objects.h"
 
 #include <charconv>
 #include <string>
 
-#include "engine/log.h"
-#include "engine/object.h"
-#include "games/action/car/Game9_Car.h"
+#include "Game9_Car.h"
+#include "pollywick/log.h"
+#include "pollywick/object.h"
 
 Game9_Car* G9_contact_objects::game() const {
   pw::SceneObject* o = scripGame.get();

@@ -1,7 +1,7 @@
 // On the player's car: whatever comes down the road and meets the car is
 // handed to the game by its type (its name) and taken off the road.
 #pragma once
-#include "engine/script.h"
+#include "pollywick/script.h"
 
 namespace pw {
 class SceneObject;

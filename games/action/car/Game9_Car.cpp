@@ -1,18 +1,18 @@
-#include "games/action/car/Game9_Car.h"
+#include "Game9_Car.h"
 
 #include <algorithm>
 #include <string>
 
-#include "engine/animator.h"
-#include "engine/api.h"
-#include "engine/audio.h"
-#include "engine/focus.h"
-#include "engine/input.h"
-#include "engine/log.h"
-#include "engine/object.h"
-#include "engine/random.h"
-#include "engine/ui.h"
-#include "shell/GameHelper.h"
+#include "GameHelper.h"
+#include "pollywick/animator.h"
+#include "pollywick/api.h"
+#include "pollywick/audio.h"
+#include "pollywick/focus.h"
+#include "pollywick/input.h"
+#include "pollywick/log.h"
+#include "pollywick/object.h"
+#include "pollywick/random.h"
+#include "pollywick/ui.h"
 
 namespace {
 constexpr int kLanes = 6;

@@ -6,7 +6,7 @@
 #pragma once
 #include <string>
 
-#include "engine/script.h"
+#include "pollywick/script.h"
 
 namespace pw {
 class SceneObject;

@@ -1,12 +1,12 @@
-#include "games/action/eggs/G5_contact_objects.h"
+#include "G5_contact_objects.h"
 
 #include <charconv>
 #include <string>
 
-#include "engine/api.h"
-#include "engine/log.h"
-#include "engine/object.h"
-#include "games/action/eggs/Game5_Eggs.h"
+#include "Game5_Eggs.h"
+#include "pollywick/api.h"
+#include "pollywick/log.h"
+#include "pollywick/object.h"
 
 Game5_Eggs* G5_contact_objects::game() const {
   pw::SceneObject* o = scripGame5.get();

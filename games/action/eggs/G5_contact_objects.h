@@ -1,7 +1,7 @@
 // The character's basket: a falling object that enters it is handed to the
 // game by its type (its name) and removed.
 #pragma once
-#include "engine/script.h"
+#include "pollywick/script.h"
 
 namespace pw {
 class SceneObject;

@@ -1,7 +1,7 @@
-#include "games/action/eggs/G5_delete_objects.h"
+#include "G5_delete_objects.h"
 
-#include "engine/api.h"
-#include "engine/object.h"
+#include "pollywick/api.h"
+#include "pollywick/object.h"
 
 void G5_delete_objects::OnTriggerEnter2D(pw::SceneObject& other) { pw::destroy(&other); }
 

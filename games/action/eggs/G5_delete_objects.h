@@ -1,7 +1,7 @@
 // The removal zone below the screen: whatever falls into it is destroyed,
 // so nothing falls forever.
 #pragma once
-#include "engine/script.h"
+#include "pollywick/script.h"
 
 namespace pw {
 class SceneObject;

@@ -3,7 +3,7 @@
 // the bar, stones and snakes take from it, and a snake stuns the character
 // for two seconds. A full bar opens the win layer.
 #pragma once
-#include "engine/script.h"
+#include "pollywick/script.h"
 
 namespace pw {
 struct Prefab;

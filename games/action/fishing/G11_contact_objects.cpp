@@ -1,12 +1,12 @@
-#include "games/action/fishing/G11_contact_objects.h"
+#include "G11_contact_objects.h"
 
 #include <charconv>
 #include <string>
 
-#include "engine/api.h"
-#include "engine/log.h"
-#include "engine/object.h"
-#include "games/action/fishing/Game11_Fisherman.h"
+#include "Game11_Fisherman.h"
+#include "pollywick/api.h"
+#include "pollywick/log.h"
+#include "pollywick/object.h"
 
 Game11_Fisherman* G11_contact_objects::game() const {
   pw::SceneObject* o = scripGame.get();

@@ -1,7 +1,7 @@
 // The hook: whatever swims into its trigger is handed to the game as a catch,
 // with the type its name carries.
 #pragma once
-#include "engine/script.h"
+#include "pollywick/script.h"
 
 namespace pw {
 class SceneObject;

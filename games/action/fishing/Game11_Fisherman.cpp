@@ -1,22 +1,22 @@
-#include "games/action/fishing/Game11_Fisherman.h"
+#include "Game11_Fisherman.h"
 
 #include <algorithm>
 #include <cmath>
 #include <string>
 
-#include "engine/animator.h"
-#include "engine/api.h"
-#include "engine/audio.h"
-#include "engine/body.h"
-#include "engine/clock.h"
-#include "engine/focus.h"
-#include "engine/line.h"
-#include "engine/log.h"
-#include "engine/object.h"
-#include "engine/random.h"
-#include "engine/ui.h"
-#include "shell/GameHelper.h"
-#include "shell/TouchScript.h"
+#include "GameHelper.h"
+#include "TouchScript.h"
+#include "pollywick/animator.h"
+#include "pollywick/api.h"
+#include "pollywick/audio.h"
+#include "pollywick/body.h"
+#include "pollywick/clock.h"
+#include "pollywick/focus.h"
+#include "pollywick/line.h"
+#include "pollywick/log.h"
+#include "pollywick/object.h"
+#include "pollywick/random.h"
+#include "pollywick/ui.h"
 
 void Game11_Fisherman::OnEnable() { TouchScript::subscribe(this); }
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/script.h"
+#include "pollywick/script.h"
 
 namespace pw {
 class SceneObject;

@@ -1,21 +1,21 @@
-#include "games/action/frog/Game1_Frog.h"
+#include "Game1_Frog.h"
 
 #include <cmath>
 #include <memory>
 #include <string>
 
-#include "engine/animator.h"
-#include "engine/api.h"
-#include "engine/audio.h"
-#include "engine/clock.h"
-#include "engine/focus.h"
-#include "engine/log.h"
-#include "engine/object.h"
-#include "engine/random.h"
-#include "engine/ui.h"
-#include "shell/GameHelper.h"
-#include "shell/Language.h"
-#include "shell/TouchScript.h"
+#include "GameHelper.h"
+#include "Language.h"
+#include "TouchScript.h"
+#include "pollywick/animator.h"
+#include "pollywick/api.h"
+#include "pollywick/audio.h"
+#include "pollywick/clock.h"
+#include "pollywick/focus.h"
+#include "pollywick/log.h"
+#include "pollywick/object.h"
+#include "pollywick/random.h"
+#include "pollywick/ui.h"
 
 namespace {
 constexpr float kLeftMargin = 100;

@@ -4,8 +4,8 @@
 #pragma once
 #include <vector>
 
-#include "engine/math.h"
-#include "engine/script.h"
+#include "pollywick/math.h"
+#include "pollywick/script.h"
 
 namespace pw {
 class SceneObject;

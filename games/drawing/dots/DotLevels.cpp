@@ -1,4 +1,4 @@
-#include "games/drawing/dots/DotLevels.h"
+#include "DotLevels.h"
 
 #include <cmath>
 #include <fstream>
@@ -7,8 +7,8 @@
 #include <sstream>
 #include <utility>
 
-#include "engine/log.h"
-#include "engine/paths.h"
+#include "pollywick/log.h"
+#include "pollywick/paths.h"
 
 using nlohmann::json;
 

@@ -1,20 +1,20 @@
-#include "games/drawing/paint/Game4_Paint.h"
+#include "Game4_Paint.h"
 
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
 
-#include "engine/api.h"
-#include "engine/audio.h"
-#include "engine/clock.h"
-#include "engine/log.h"
-#include "engine/object.h"
-#include "engine/paint_canvas.h"
-#include "engine/paths.h"
-#include "engine/platform.h"
-#include "engine/ui.h"
-#include "shell/Language.h"
-#include "shell/TouchScript.h"
+#include "Language.h"
+#include "TouchScript.h"
+#include "pollywick/api.h"
+#include "pollywick/audio.h"
+#include "pollywick/clock.h"
+#include "pollywick/log.h"
+#include "pollywick/object.h"
+#include "pollywick/paint_canvas.h"
+#include "pollywick/paths.h"
+#include "pollywick/platform.h"
+#include "pollywick/ui.h"
 
 Game4_Paint::~Game4_Paint() = default;
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/script.h"
+#include "pollywick/script.h"
 
 namespace pw {
 class PaintCanvas;
@@ -102,6 +102,6 @@ class Game4_Paint : public pw::Script {
   std::unique_ptr<pw::PictureSave> saver_;
   std::unique_ptr<pw::DraftKeeper> drafts_;
   uint64_t keptChanges_ = 0;  // the canvas's change count the draft has
-  float holding_ = -1;  // seconds the clear button has been held, -1 when not
+  float holding_ = -1;        // seconds the clear button has been held, -1 when not
   bool draftRestored_ = false;
 };

@@ -1,20 +1,20 @@
-#include "games/drawing/unir/Game8_Unir.h"
+#include "Game8_Unir.h"
 
 #include <algorithm>
 #include <string>
 
-#include "engine/animator.h"
-#include "engine/api.h"
-#include "engine/audio.h"
-#include "engine/line.h"
-#include "engine/log.h"
-#include "engine/object.h"
-#include "engine/particles.h"
-#include "engine/settings.h"
-#include "engine/ui.h"
-#include "games/drawing/dots/DotLevels.h"
-#include "shell/Language.h"
-#include "shell/TouchScript.h"
+#include "Language.h"
+#include "TouchScript.h"
+#include "drawing/dots/DotLevels.h"
+#include "pollywick/animator.h"
+#include "pollywick/api.h"
+#include "pollywick/audio.h"
+#include "pollywick/line.h"
+#include "pollywick/log.h"
+#include "pollywick/object.h"
+#include "pollywick/particles.h"
+#include "pollywick/settings.h"
+#include "pollywick/ui.h"
 
 namespace {
 const char* kStoredLevel = "GAME8_UNIR";

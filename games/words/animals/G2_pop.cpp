@@ -1,7 +1,7 @@
-#include "games/words/animals/G2_pop.h"
+#include "G2_pop.h"
 
-#include "engine/animator.h"
-#include "engine/object.h"
+#include "pollywick/animator.h"
+#include "pollywick/object.h"
 
 void G2_pop::pop() {
   if (gameObject().animator) gameObject().animator->Play(state);

@@ -3,7 +3,7 @@
 #pragma once
 #include <string>
 
-#include "engine/script.h"
+#include "pollywick/script.h"
 
 class G2_pop : public pw::Script {
  public:

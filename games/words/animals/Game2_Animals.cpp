@@ -1,14 +1,14 @@
-#include "games/words/animals/Game2_Animals.h"
+#include "Game2_Animals.h"
 
 #include <memory>
 
+#include "GameHelper.h"
 #include "animal_table.inc"
-#include "engine/audio.h"
-#include "engine/focus.h"
-#include "engine/object.h"
-#include "engine/ui.h"
-#include "games/words/wordlist/WordList.h"
-#include "shell/GameHelper.h"
+#include "pollywick/audio.h"
+#include "pollywick/focus.h"
+#include "pollywick/object.h"
+#include "pollywick/ui.h"
+#include "words/wordlist/WordList.h"
 
 Game2_Animals::Game2_Animals() {
   _TOTAL_ELEMENTS = kAnimalCount;
@@ -61,8 +61,7 @@ void Game2_Animals::loadElement() {
   }
   if (element_sound) element_sound->setActive(_animals_with_sound[idx]);
   // Keys and switches hear the animal's name when the focus comes to its picture.
-  if (pw::SceneObject* picture = element_image.object(); picture && picture->focus)
-    picture->focus->voice = nameOf(i);
+  if (pw::SceneObject* picture = element_image.object(); picture && picture->focus) picture->focus->voice = nameOf(i);
 }
 
 pw::AudioClip* Game2_Animals::nameOf(int i) const {

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/handle.h"
-#include "engine/script.h"
+#include "pollywick/handle.h"
+#include "pollywick/script.h"
 
 namespace pw {
 class AudioClip;

@@ -1,19 +1,19 @@
-#include "games/words/formes/Game12_Formes.h"
+#include "Game12_Formes.h"
 
 #include <algorithm>
 #include <cmath>
 #include <string>
 
-#include "engine/api.h"
-#include "engine/audio.h"
-#include "engine/body.h"
-#include "engine/log.h"
-#include "engine/object.h"
-#include "engine/particles.h"
-#include "engine/random.h"
-#include "engine/ui.h"
-#include "shell/GameHelper.h"
-#include "shell/TouchScript.h"
+#include "GameHelper.h"
+#include "TouchScript.h"
+#include "pollywick/api.h"
+#include "pollywick/audio.h"
+#include "pollywick/body.h"
+#include "pollywick/log.h"
+#include "pollywick/object.h"
+#include "pollywick/particles.h"
+#include "pollywick/random.h"
+#include "pollywick/ui.h"
 
 namespace {
 // A lifted piece casts a longer shadow.

@@ -1,9 +1,9 @@
-#include "games/words/memory/G3_touch_sound.h"
+#include "G3_touch_sound.h"
 
 #include <memory>
 
-#include "engine/audio.h"
-#include "engine/object.h"
+#include "pollywick/audio.h"
+#include "pollywick/object.h"
 
 void G3_touch_sound::play() {
   if (!sound) return;

@@ -1,7 +1,7 @@
 // The instant answer of a button that has no sound of its own (board sizes,
 // home): plays one clip on its object's player when a finger goes down.
 #pragma once
-#include "engine/script.h"
+#include "pollywick/script.h"
 
 namespace pw {
 class AudioClip;

@@ -1,15 +1,15 @@
-#include "games/words/memory/Game3_Memory.h"
+#include "Game3_Memory.h"
 
 #include <algorithm>
 #include <memory>
 
-#include "engine/animator.h"
-#include "engine/api.h"
-#include "engine/audio.h"
-#include "engine/log.h"
-#include "engine/object.h"
-#include "engine/ui.h"
-#include "shell/GameHelper.h"
+#include "GameHelper.h"
+#include "pollywick/animator.h"
+#include "pollywick/api.h"
+#include "pollywick/audio.h"
+#include "pollywick/log.h"
+#include "pollywick/object.h"
+#include "pollywick/ui.h"
 
 void Game3_Memory::Start() {
   audioSrc = self();

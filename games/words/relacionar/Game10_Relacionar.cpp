@@ -1,21 +1,21 @@
-#include "games/words/relacionar/Game10_Relacionar.h"
+#include "Game10_Relacionar.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 
-#include "engine/animator.h"
-#include "engine/api.h"
-#include "engine/audio.h"
-#include "engine/focus.h"
-#include "engine/line.h"
-#include "engine/log.h"
-#include "engine/object.h"
-#include "engine/ui.h"
-#include "games/words/wordlist/WordList.h"
-#include "shell/GameHelper.h"
-#include "shell/Language.h"
-#include "shell/TouchScript.h"
+#include "GameHelper.h"
+#include "Language.h"
+#include "TouchScript.h"
+#include "pollywick/animator.h"
+#include "pollywick/api.h"
+#include "pollywick/audio.h"
+#include "pollywick/focus.h"
+#include "pollywick/line.h"
+#include "pollywick/log.h"
+#include "pollywick/object.h"
+#include "pollywick/ui.h"
+#include "words/wordlist/WordList.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/math.h"
-#include "engine/script.h"
+#include "pollywick/math.h"
+#include "pollywick/script.h"
 
 namespace pw {
 class SceneObject;

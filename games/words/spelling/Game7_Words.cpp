@@ -1,20 +1,20 @@
-#include "games/words/spelling/Game7_Words.h"
+#include "Game7_Words.h"
 
 #include <algorithm>
 #include <string>
 
-#include "engine/animator.h"
-#include "engine/api.h"
-#include "engine/audio.h"
-#include "engine/log.h"
-#include "engine/object.h"
-#include "engine/random.h"
-#include "engine/settings.h"
-#include "engine/ui.h"
-#include "games/words/wordlist/WordList.h"
-#include "shell/GameHelper.h"
-#include "shell/Language.h"
-#include "shell/TouchScript.h"
+#include "GameHelper.h"
+#include "Language.h"
+#include "TouchScript.h"
+#include "pollywick/animator.h"
+#include "pollywick/api.h"
+#include "pollywick/audio.h"
+#include "pollywick/log.h"
+#include "pollywick/object.h"
+#include "pollywick/random.h"
+#include "pollywick/settings.h"
+#include "pollywick/ui.h"
+#include "words/wordlist/WordList.h"
 
 namespace {
 const char* const kStoreKey = "GAME7_WORDS";

@@ -1,4 +1,4 @@
-#include "games/words/wordlist/WordList.h"
+#include "WordList.h"
 
 #include <utf8proc.h>
 
@@ -9,7 +9,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
-#include "engine/paths.h"
+#include "pollywick/paths.h"
 
 namespace {
 

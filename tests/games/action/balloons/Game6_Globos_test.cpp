@@ -8,15 +8,15 @@
 #include <set>
 #include <string>
 
-#include "engine/focus.h"
-#include "engine/input.h"
-#include "engine/object.h"
-#include "engine/particles.h"
-#include "engine/physics.h"
-#include "engine/settings.h"
-#include "engine/tween.h"
-#include "engine/ui.h"
+#include "engine/core/tween.h"
+#include "engine/physics/physics.h"
 #include "games/action/balloons/Game6_Globos.h"
+#include "pollywick/focus.h"
+#include "pollywick/input.h"
+#include "pollywick/object.h"
+#include "pollywick/particles.h"
+#include "pollywick/settings.h"
+#include "pollywick/ui.h"
 #include "shell/GameHelper.h"
 #include "tests/harness.h"
 

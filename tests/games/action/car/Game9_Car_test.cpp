@@ -11,16 +11,16 @@
 #include <string>
 #include <vector>
 
-#include "engine/animator.h"
-#include "engine/api.h"
-#include "engine/input.h"
-#include "engine/log.h"
-#include "engine/object.h"
-#include "engine/physics.h"
-#include "engine/tween.h"
-#include "engine/ui.h"
+#include "engine/core/tween.h"
+#include "engine/physics/physics.h"
 #include "games/action/car/G9_contact_objects.h"
 #include "games/action/car/Game9_Car.h"
+#include "pollywick/animator.h"
+#include "pollywick/api.h"
+#include "pollywick/input.h"
+#include "pollywick/log.h"
+#include "pollywick/object.h"
+#include "pollywick/ui.h"
 #include "shell/GameHelper.h"
 #include "tests/harness.h"
 

@@ -10,15 +10,15 @@
 #include <map>
 #include <string>
 
-#include "engine/api.h"
-#include "engine/input.h"
-#include "engine/log.h"
-#include "engine/object.h"
-#include "engine/physics.h"
-#include "engine/ui.h"
+#include "engine/physics/physics.h"
 #include "games/action/eggs/Game5_Eggs.h"
-#include "engine/focus.h"
-#include "engine/settings.h"
+#include "pollywick/api.h"
+#include "pollywick/focus.h"
+#include "pollywick/input.h"
+#include "pollywick/log.h"
+#include "pollywick/object.h"
+#include "pollywick/settings.h"
+#include "pollywick/ui.h"
 #include "shell/GameHelper.h"
 #include "tests/harness.h"
 

@@ -9,18 +9,18 @@
 #include <string>
 #include <vector>
 
-#include "engine/animator.h"
-#include "engine/body.h"
-#include "engine/focus.h"
-#include "engine/input.h"
-#include "engine/log.h"
-#include "engine/object.h"
-#include "engine/physics.h"
-#include "engine/settings.h"
-#include "engine/tween.h"
-#include "engine/ui.h"
+#include "engine/core/tween.h"
+#include "engine/physics/physics.h"
 #include "games/action/fishing/G11_contact_objects.h"
 #include "games/action/fishing/Game11_Fisherman.h"
+#include "pollywick/animator.h"
+#include "pollywick/body.h"
+#include "pollywick/focus.h"
+#include "pollywick/input.h"
+#include "pollywick/log.h"
+#include "pollywick/object.h"
+#include "pollywick/settings.h"
+#include "pollywick/ui.h"
 #include "shell/GameHelper.h"
 #include "tests/harness.h"
 

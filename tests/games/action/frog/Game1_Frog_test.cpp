@@ -7,16 +7,16 @@
 #include <string>
 #include <vector>
 
-#include "engine/animator.h"
-#include "engine/audio.h"
-#include "engine/clock.h"
-#include "engine/focus.h"
-#include "engine/input.h"
-#include "engine/object.h"
-#include "engine/settings.h"
-#include "engine/tween.h"
-#include "engine/ui.h"
+#include "engine/core/tween.h"
 #include "games/action/frog/Game1_Frog.h"
+#include "pollywick/animator.h"
+#include "pollywick/audio.h"
+#include "pollywick/clock.h"
+#include "pollywick/focus.h"
+#include "pollywick/input.h"
+#include "pollywick/object.h"
+#include "pollywick/settings.h"
+#include "pollywick/ui.h"
 #include "shell/GameHelper.h"
 #include "tests/harness.h"
 

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/paths.h"
+#include "pollywick/paths.h"
 
 namespace {
 

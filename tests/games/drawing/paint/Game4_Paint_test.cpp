@@ -18,15 +18,14 @@
 #include <thread>
 
 #include <nlohmann/json.hpp>
-
-#include "engine/audio.h"
-#include "engine/input.h"
-#include "engine/log.h"
-#include "engine/object.h"
-#include "engine/paint_canvas.h"
-#include "engine/platform.h"
-#include "engine/ui.h"
 #include "games/drawing/paint/Game4_Paint.h"
+#include "pollywick/audio.h"
+#include "pollywick/input.h"
+#include "pollywick/log.h"
+#include "pollywick/object.h"
+#include "pollywick/paint_canvas.h"
+#include "pollywick/platform.h"
+#include "pollywick/ui.h"
 #include "tests/engine/util.h"
 #include "tests/harness.h"
 

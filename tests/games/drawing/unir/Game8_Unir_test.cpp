@@ -12,17 +12,17 @@
 #include <string>
 #include <vector>
 
-#include "engine/animator.h"
-#include "engine/body.h"
-#include "engine/input.h"
-#include "engine/line.h"
-#include "engine/object.h"
-#include "engine/physics.h"
-#include "engine/settings.h"
-#include "engine/tween.h"
-#include "engine/ui.h"
+#include "engine/core/tween.h"
+#include "engine/physics/physics.h"
 #include "games/drawing/dots/DotLevels.h"
 #include "games/drawing/unir/Game8_Unir.h"
+#include "pollywick/animator.h"
+#include "pollywick/body.h"
+#include "pollywick/input.h"
+#include "pollywick/line.h"
+#include "pollywick/object.h"
+#include "pollywick/settings.h"
+#include "pollywick/ui.h"
 #include "shell/GameHelper.h"
 #include "tests/harness.h"
 

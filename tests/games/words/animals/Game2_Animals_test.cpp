@@ -10,13 +10,13 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/animator.h"
-#include "engine/audio.h"
-#include "engine/object.h"
-#include "engine/paths.h"
-#include "engine/ui.h"
 #include "games/words/animals/Game2_Animals.h"
 #include "games/words/wordlist/WordList.h"
+#include "pollywick/animator.h"
+#include "pollywick/audio.h"
+#include "pollywick/object.h"
+#include "pollywick/paths.h"
+#include "pollywick/ui.h"
 #include "shell/GameHelper.h"
 #include "tests/harness.h"
 
@@ -237,7 +237,8 @@ TEST_F(Animals, KeysPageSayTheNameAndGoHome) {
   pw::audio().played().clear();
   ASSERT_TRUE(h.tabTo("Canvas/Card/Picture"));
   ASSERT_FALSE(pw::audio().played().empty());
-  EXPECT_EQ(pw::audio().played().back().clip, game->_animals_sound_en[static_cast<size_t>(game->array_random[1])]->name());
+  EXPECT_EQ(pw::audio().played().back().clip,
+            game->_animals_sound_en[static_cast<size_t>(game->array_random[1])]->name());
   ASSERT_TRUE(h.tabTo("Canvas/Prev"));
   h.key("space");
   EXPECT_EQ(picture(), pictureOf(first));

@@ -17,12 +17,12 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/audio.h"
-#include "engine/input.h"
-#include "engine/log.h"
-#include "engine/object.h"
-#include "engine/ui.h"
 #include "games/words/formes/Game12_Formes.h"
+#include "pollywick/audio.h"
+#include "pollywick/input.h"
+#include "pollywick/log.h"
+#include "pollywick/object.h"
+#include "pollywick/ui.h"
 #include "shell/GameHelper.h"
 #include "tests/harness.h"
 

@@ -6,12 +6,12 @@
 #include <map>
 #include <set>
 
-#include "engine/animator.h"
-#include "engine/audio.h"
-#include "engine/log.h"
-#include "engine/object.h"
-#include "engine/ui.h"
 #include "games/words/memory/Game3_Memory.h"
+#include "pollywick/animator.h"
+#include "pollywick/audio.h"
+#include "pollywick/log.h"
+#include "pollywick/object.h"
+#include "pollywick/ui.h"
 #include "tests/harness.h"
 
 namespace {

@@ -13,15 +13,15 @@
 #include <string>
 #include <vector>
 
-#include "engine/audio.h"
-#include "engine/input.h"
-#include "engine/line.h"
-#include "engine/log.h"
-#include "engine/object.h"
-#include "engine/physics.h"
-#include "engine/ui.h"
+#include "engine/physics/physics.h"
 #include "games/words/relacionar/Game10_Relacionar.h"
 #include "games/words/wordlist/WordList.h"
+#include "pollywick/audio.h"
+#include "pollywick/input.h"
+#include "pollywick/line.h"
+#include "pollywick/log.h"
+#include "pollywick/object.h"
+#include "pollywick/ui.h"
 #include "shell/GameHelper.h"
 #include "tests/engine/util.h"
 #include "tests/harness.h"

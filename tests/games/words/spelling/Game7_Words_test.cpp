@@ -9,13 +9,13 @@
 #include <set>
 #include <string>
 
-#include "engine/audio.h"
-#include "engine/input.h"
-#include "engine/log.h"
-#include "engine/object.h"
-#include "engine/settings.h"
-#include "engine/ui.h"
 #include "games/words/spelling/Game7_Words.h"
+#include "pollywick/audio.h"
+#include "pollywick/input.h"
+#include "pollywick/log.h"
+#include "pollywick/object.h"
+#include "pollywick/settings.h"
+#include "pollywick/ui.h"
 #include "shell/GameHelper.h"
 #include "tests/harness.h"
 

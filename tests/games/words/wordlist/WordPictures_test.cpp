@@ -8,8 +8,8 @@
 #include <map>
 #include <string>
 
-#include "engine/paths.h"
 #include "games/words/wordlist/WordList.h"
+#include "pollywick/paths.h"
 #include "tests/engine/util.h"
 
 namespace {

@@ -1,0 +1,46 @@
+// The physics components of an object: its collider (box, circle or capsule,
+// trigger or solid, enabled or not) and its rigid body, and world bounds.
+#pragma once
+#include "pollywick/math.h"
+
+class b2Body;
+class b2Fixture;
+
+namespace pw {
+
+enum class ColliderShape { Box, Circle, Capsule };
+
+struct Bounds {
+  Vec2 min, max;
+  bool contains(Vec2 p) const { return p.x >= min.x && p.x <= max.x && p.y >= min.y && p.y <= max.y; }
+  Vec2 center() const { return (min + max) * 0.5f; }
+  Vec2 size() const { return max - min; }
+};
+
+struct Collider {
+  ColliderShape shape = ColliderShape::Box;
+  Vec2 size{100, 100};  // local units: box and capsule extent; circle uses radius
+  float radius = 50;
+  Vec2 offset;
+  bool isTrigger = false;
+  bool enabled = true;
+  // Box2D side, owned by Physics.
+  b2Body* body = nullptr;
+  b2Fixture* fixture = nullptr;
+};
+
+struct Rigidbody {
+  float mass = 1;
+  float gravityScale = 1;
+  bool kinematic = false;
+  bool freezeRotation = true;
+  Vec2 velocity;  // pixels per second; read back after each step
+  float angularVelocity = 0;
+  bool velocityDirty = false;
+  void setVelocity(Vec2 v) {
+    velocity = v;
+    velocityDirty = true;
+  }
+};
+
+}  // namespace pw

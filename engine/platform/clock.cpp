@@ -1,0 +1,10 @@
+#include "pollywick/clock.h"
+
+namespace pw {
+
+Time& gameTime() {
+  static Time t;
+  return t;
+}
+
+}  // namespace pw

@@ -1,0 +1,491 @@
+// The frame: hashing what the scene shows, keeping the last frame while the
+// hash holds, rasterising a frame's new pictures up front, the scene walk in
+// sibling order, the toast over everything, and screenshots.
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "engine/render/internal.h"
+#include "engine/render/render.h"
+#include "pollywick/clock.h"
+#include "pollywick/line.h"
+#include "pollywick/log.h"
+#include "pollywick/object.h"
+#include "pollywick/paint_canvas.h"
+#include "pollywick/particles.h"
+#include "pollywick/render_hash.h"
+#include "pollywick/ui.h"
+
+namespace pw {
+
+namespace {
+
+// The object's own drawable state lives here; each component hashes its own
+// beside its fields.
+void hashObject(const SceneObject& o, FrameHash& h) {
+  if (!o.activeSelf() || o.destroyed()) return;
+  h.all(o.id(), o.worldMatrix(), o.size(), o.pivot());
+  if (o.image) o.image->hashDrawable(h);
+  if (o.text) o.text->hashDrawable(h);
+  if (o.line) o.line->hashDrawable(h);
+  if (o.particles) o.particles->hashDrawable(h);
+  if (o.paint) o.paint->hashDrawable(h);
+  h.add(o.childCount());
+  for (size_t i = 0; i < o.childCount(); ++i) hashObject(*o.child(i), h);
+}
+
+// An object's own drawing (not its children's nor its overlay's): one item.
+bool ownsItem(const SceneObject& o) { return o.image || o.text || o.line || o.paint; }
+
+// What is drawn after an object's own drawing, in order: its children, with
+// its overlay over them all or under a named child. Drawing and listing the
+// items both walk this, so their numbers agree.
+template <class Overlay, class Child> void belowInDrawOrder(const SceneObject& obj, Overlay overlay, Child child) {
+  bool overlayDone = !obj.particles;
+  for (size_t i = 0; i < obj.childCount(); ++i) {
+    const SceneObject& c = *obj.child(i);
+    if (!overlayDone && !obj.particles->drawBefore.empty() && c.name() == obj.particles->drawBefore) {
+      overlay();
+      overlayDone = true;
+    }
+    child(c);
+  }
+  if (!overlayDone) overlay();
+}
+
+}  // namespace
+
+void DrawnPixels::add(float x0, float y0, float x1, float y1, double area) {
+  double bw = x1 - x0, bh = y1 - y0;
+  if (bw <= 0 || bh <= 0 || area <= 0) return;
+  double cw = std::min(x1, w) - std::max(x0, 0.f), ch = std::min(y1, h) - std::max(y0, 0.f);
+  if (cw <= 0 || ch <= 0) return;
+  px += area * (cw * ch) / (bw * bh);
+}
+
+// Each triangle counts its own area: a batch spread over the screen covers
+// far less than its bounds.
+void render::Geometry::segment(Vec2 a, Vec2 b, float hw, SDL_Color c) {
+  Vec2 d = b - a;
+  float len = d.length();
+  if (len < 0.01f) return;
+  Vec2 nrm{-d.y / len * hw, d.x / len * hw};
+  int base = static_cast<int>(v.size());
+  vertex(a + nrm, c);
+  vertex(b + nrm, c);
+  vertex(b - nrm, c);
+  vertex(a - nrm, c);
+  tri(base, base + 1, base + 2);
+  tri(base, base + 2, base + 3);
+}
+
+void render::Geometry::disc(Vec2 centre, float r, int sides, SDL_Color c) {
+  int base = static_cast<int>(v.size());
+  vertex(centre, c);
+  for (int i = 0; i <= sides; ++i) {
+    float a = static_cast<float>(i) / static_cast<float>(sides) * 6.2831853f;
+    vertex({centre.x + std::cos(a) * r, centre.y + std::sin(a) * r}, c);
+    if (i > 0) tri(base, base + i, base + i + 1);
+  }
+}
+
+void render::Geometry::draw(SDL_Renderer* r, DrawnPixels& d, SDL_Texture* t) {
+  if (!idx.empty()) {
+    SDL_RenderGeometry(r, t, v.data(), static_cast<int>(v.size()), idx.data(), static_cast<int>(idx.size()));
+    for (size_t i = 0; i + 2 < idx.size(); i += 3) {
+      const SDL_FPoint &a = v[static_cast<size_t>(idx[i])].position, &b = v[static_cast<size_t>(idx[i + 1])].position,
+                       &c = v[static_cast<size_t>(idx[i + 2])].position;
+      double area = std::fabs((b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y)) / 2;
+      d.add(std::min({a.x, b.x, c.x}), std::min({a.y, b.y, c.y}), std::max({a.x, b.x, c.x}), std::max({a.y, b.y, c.y}),
+            area);
+    }
+  }
+  v.clear();
+  idx.clear();
+}
+
+PixelStats Renderer::pixelStats() const {
+  PixelStats s = pixels_;
+  if (counting_ && w_ > 0 && h_ > 0) {
+    double f = drawn_.px / (static_cast<double>(w_) * h_);
+    s.mean = (s.mean * static_cast<double>(s.frames) + f) / static_cast<double>(s.frames + 1);
+    ++s.frames;
+    s.last = f;
+    s.most = std::max(s.most, f);
+  }
+  return s;
+}
+
+// The kept frame: a target texture of the output's size, made when needed.
+bool Renderer::frameTarget() {
+  int tw = 0, th = 0;
+  if (target_) SDL_QueryTexture(target_, nullptr, nullptr, &tw, &th);
+  if (target_ && tw == w_ && th == h_) return true;
+  if (target_) SDL_DestroyTexture(target_);
+  kept_ = false;
+  target_ = SDL_CreateTexture(r_, opaqueFormat_ ? opaqueFormat_ : Uint32{SDL_PIXELFORMAT_ARGB8888},
+                              SDL_TEXTUREACCESS_TARGET, w_, h_);
+  if (target_) {
+    SDL_SetTextureBlendMode(target_, SDL_BLENDMODE_NONE);
+    // Copied pixel for pixel: filtering would only cost.
+    SDL_SetTextureScaleMode(target_, SDL_ScaleModeNearest);
+  }
+  return target_ != nullptr;
+}
+
+// A still screen need not be drawn again: the last frame is kept in a texture
+// and drawn afresh only when something visible changed. Window and headless
+// runs take the same path, so tests see a stale frame if a change is missed.
+// A scene in motion (changed for a few frames running) is drawn straight to
+// the output instead: keeping it would cost a copy of the screen each frame.
+bool Renderer::refresh(SceneObject& root) {
+  if (!r_) return false;
+  FrameHash hash;
+  hashObject(root, hash);
+  bool same = !hash.animated() && hash.value() == lastHash_ && !standIn_;
+  // Drawn straight and unchanged, the output already shows it.
+  if (same && (kept_ || direct_)) return false;
+  changing_ = same ? 0 : changing_ + 1;
+  lastHash_ = hash.value();
+  root_ = &root;
+  lastItems_.swap(items_);
+  items_.clear();
+  itemOf_.clear();
+  listItems(root);
+  chooseBase();
+  beginCount();
+  direct_ = changing_ >= 3 || !frameTarget();
+  if (direct_) {
+    kept_ = false;
+    drawScene(root);
+    return true;
+  }
+  keep(root);
+  kept_ = !hash.animated();
+  return true;
+}
+
+void Renderer::keep(const SceneObject& root) {
+  SDL_SetRenderTarget(r_, target_);
+  drawScene(root);
+  SDL_SetRenderTarget(r_, nullptr);
+}
+
+void Renderer::show() {
+  if (!r_) return;
+  bool fresh = counted_;
+  if (!fresh) beginCount();  // shown again, unchanged
+  counted_ = false;
+  if (direct_ && !fresh && (!surface_ || overdrawn_) && root_ && frameTarget()) {
+    // Drawn straight, then shown again: a present has swapped it away, or the
+    // toast drew over it. Kept from now on, it is copied while it holds.
+    keep(*root_);
+    direct_ = false;
+    kept_ = true;
+  }
+  overdrawn_ = false;
+  if (direct_) return;
+  SDL_RenderCopy(r_, target_, nullptr, nullptr);
+  drawn_.px += static_cast<double>(w_) * h_;
+}
+
+// A new frame's count; the last one joins the stats.
+void Renderer::beginCount() {
+  pixels_ = pixelStats();
+  drawn_ = {static_cast<float>(w_), static_cast<float>(h_), 0};
+  counting_ = true;
+  counted_ = true;
+}
+
+// Opaque pictures, unturned and unfaded, overwrite every pixel they cover
+// (they are drawn unblended, on whole pixels): where together they cover the
+// output, a clear would only be painted over.
+void Renderer::opaqueRects(const SceneObject& obj, std::vector<PixelRect>& out) {
+  if (!obj.activeSelf() || obj.destroyed()) return;
+  const Image* img = obj.image.get();
+  if (img && img->shape == Shape::Picture && !img->picture.empty() && img->color.a >= 0.999f &&
+      (img->fillMethod == FillMethod::None || img->fillAmount >= 1)) {
+    Affine m = obj.worldMatrix();
+    if (std::fabs(m.b) < 1e-6f && std::fabs(m.c) < 1e-6f) {
+      Placement pl = place(obj, *img, m);
+      SDL_Texture* t = picture(img->picture, pl.w, pl.h);
+      SDL_BlendMode mode;
+      if (t && SDL_GetTextureBlendMode(t, &mode) == 0 && mode == SDL_BLENDMODE_NONE) {
+        Vec2 a = toScreen(m.apply(pl.mn)), b = toScreen(m.apply(pl.mx));
+        out.push_back({static_cast<int>(std::lround(std::min(a.x, b.x))),
+                       static_cast<int>(std::lround(std::min(a.y, b.y))),
+                       static_cast<int>(std::lround(std::max(a.x, b.x))),
+                       static_cast<int>(std::lround(std::max(a.y, b.y))), &obj, itemOf_[&obj]});
+      }
+    }
+  }
+  for (size_t i = 0; i < obj.childCount(); ++i) opaqueRects(*obj.child(i), out);
+}
+
+bool Renderer::coversOutput(size_t limit) {
+  std::vector<PixelRect> rects;
+  for (const PixelRect& r : opaque_)
+    if (r.item < limit) rects.push_back(r);
+  if (rects.empty()) return false;
+  // Band by band between the rectangles' top and bottom edges, their spans
+  // across must meet from the left edge to the right.
+  std::vector<int> ys{0, h_};
+  for (const PixelRect& r : rects)
+    for (int y : {r.y0, r.y1})
+      if (y > 0 && y < h_) ys.push_back(y);
+  std::sort(ys.begin(), ys.end());
+  ys.erase(std::unique(ys.begin(), ys.end()), ys.end());
+  std::vector<std::pair<int, int>> spans;
+  for (size_t i = 0; i + 1 < ys.size(); ++i) {
+    spans.clear();
+    for (const PixelRect& r : rects)
+      if (r.y0 <= ys[i] && r.y1 >= ys[i + 1]) spans.push_back({r.x0, r.x1});
+    std::sort(spans.begin(), spans.end());
+    int reach = 0;
+    for (auto [x0, x1] : spans)
+      if (x0 <= reach) reach = std::max(reach, x1);
+    if (reach < w_) return false;
+  }
+  return true;
+}
+
+void Renderer::drawScene(const SceneObject& root) {
+  ++frame_;
+  prefetch(root);
+  opaque_.clear();
+  opaqueRects(root, opaque_);
+  itemPx_.resize(items_.size());
+  if (!baseItems_.empty() && !baseDrawn_) buildBase(root, baseItems_.size());
+  from_ = 0;
+  if (baseDrawn_ && !baseItems_.empty()) {
+    SDL_RenderCopy(r_, base_, nullptr, nullptr);
+    drawn_.px += static_cast<double>(w_) * h_;
+    from_ = baseItems_.size();
+  } else {
+    clearPx_ = coversOutput(SIZE_MAX) ? 0 : static_cast<double>(w_) * h_;
+    if (clearPx_ > 0) clear();
+  }
+  cursor_ = 0;
+  drawObject(root);
+  from_ = 0;
+  if (frame_ % 60 == 0) evict();
+}
+
+void Renderer::clear() {
+  SDL_SetRenderDrawColor(r_, 250, 246, 236, 255);
+  SDL_RenderClear(r_);
+  drawn_.px += static_cast<double>(w_) * h_;
+}
+
+// Items whose look held for the last three frames go into the base when the
+// frame spends enough on them to pay for the base's one copy.
+void Renderer::chooseBase() {
+  constexpr long kBaseWait = 3, kBaseLongWait = 120, kBaseShortLife = 30;
+  ages_.resize(items_.size());
+  for (size_t i = 0; i < items_.size(); ++i)
+    ages_[i] = i < lastItems_.size() && items_[i] == lastItems_[i] ? ages_[i] + 1 : 0;
+  int bw = 0, bh = 0;
+  if (base_ && (SDL_QueryTexture(base_, nullptr, nullptr, &bw, &bh) != 0 || bw != w_ || bh != h_)) {
+    SDL_DestroyTexture(base_);
+    base_ = nullptr;
+    dropBase();
+  }
+  if (!baseItems_.empty() && !baseHolds()) {
+    // Soon gone, the next would be too: wait longer before making one.
+    baseWait_ = frame_ - baseMade_ < kBaseShortLife ? std::min(baseWait_ * 2, kBaseLongWait) : kBaseWait;
+    dropBase();
+  }
+  size_t steady = 0;
+  while (steady < items_.size() && ages_[steady] >= baseWait_) ++steady;
+  const size_t have = baseItems_.size();
+  if (steady <= have || itemPx_.size() < steady) return;
+  // The base's copy takes the place of the clear and of what it holds.
+  const double screen = static_cast<double>(w_) * h_;
+  double gain = have ? 0 : clearPx_ - screen;
+  for (size_t i = have; i < steady; ++i) gain += itemPx_[i];
+  if (gain < 0.25 * screen) return;
+  baseItems_.assign(items_.begin(), items_.begin() + static_cast<std::ptrdiff_t>(steady));
+  baseMade_ = frame_;
+  baseDrawn_ = false;  // drawn with the frame, once its pictures are in
+}
+
+bool Renderer::baseHolds() const {
+  if (baseItems_.empty() || baseItems_.size() > items_.size()) return false;
+  return std::equal(baseItems_.begin(), baseItems_.end(), items_.begin());
+}
+
+void Renderer::buildBase(const SceneObject& root, size_t items) {
+  // One texture, drawn again for each new base: making one each time churns memory.
+  if (!base_) {
+    base_ = SDL_CreateTexture(r_, opaqueFormat_ ? opaqueFormat_ : Uint32{SDL_PIXELFORMAT_ARGB8888},
+                              SDL_TEXTUREACCESS_TARGET, w_, h_);
+    if (!base_) {
+      dropBase();
+      return;
+    }
+    SDL_SetTextureBlendMode(base_, SDL_BLENDMODE_NONE);
+    SDL_SetTextureScaleMode(base_, SDL_ScaleModeNearest);
+  }
+  SDL_Texture* was = SDL_GetRenderTarget(r_);
+  SDL_SetRenderTarget(r_, base_);
+  if (!coversOutput(items)) clear();
+  cursor_ = 0;
+  from_ = 0;
+  to_ = items;
+  drawObject(root);
+  to_ = SIZE_MAX;
+  SDL_SetRenderTarget(r_, was);
+  baseDrawn_ = true;
+}
+
+// A scene's first frame meets all its pictures at once: gathered first, the
+// new ones are rasterised side by side instead of one by one mid-frame.
+void Renderer::prefetch(const SceneObject& root) {
+  rasterisePending();  // what ahead_ rasterised since the last frame, in before any stand-in is chosen
+  standIn_ = false;
+  aheadKeys_.clear();
+  // Sizes from the frame just before only: a picture is growing or shrinking
+  // now, not since a frame drawn long ago.
+  long now = gameTime().frameCount;
+  if (keysFrame_ == now - 1)
+    lastKeys_ = std::move(keys_);
+  else
+    lastKeys_.clear();
+  keys_.clear();
+  keysFrame_ = now;
+  gatherPictures(root);
+  rasterisePending();
+  rasteriseLater();
+}
+
+// Asks for every picture drawObject will draw, at the size it will draw it.
+void Renderer::gatherPictures(const SceneObject& obj) {
+  if (!obj.activeSelf() || obj.destroyed()) return;
+  const Image* img = obj.image.get();
+  if (img && img->shape == Shape::Picture && !img->picture.empty() && img->color.a > 0.001f) {
+    Placement pl = place(obj, *img, obj.worldMatrix());
+    want(img->picture, pl.w, pl.h, &obj);
+  }
+  for (size_t i = 0; i < obj.childCount(); ++i) gatherPictures(*obj.child(i));
+  // Particle pictures come from an atlas where they are batched, and on the
+  // software path from the particle canvas, which rasterises its own.
+  if (obj.particles && !accelerated_ && particlePath_ == ParticlePath::Each) {
+    const ParticleOverlay& po = *obj.particles;
+    Vec2 scale = obj.worldMatrix().scale();
+    for (const Particle& p : po.particles())
+      if (p.picture >= 0 && static_cast<size_t>(p.picture) < po.pictures.size()) {
+        int px = particlePixels(p, scale);
+        want(po.pictures[static_cast<size_t>(p.picture)], px, px);
+      }
+  }
+}
+
+// Whether the item walked next is drawn in this pass; counts what it draws.
+class Renderer::ItemPass {
+ public:
+  ItemPass(Renderer& r) : r_(r), k_(r.cursor_++), px_(r.drawn_.px) {}
+  ~ItemPass() {
+    if (k_ < r_.itemPx_.size() && drawn()) r_.itemPx_[k_] = r_.drawn_.px - px_;
+  }
+  bool drawn() const { return k_ >= r_.from_ && k_ < r_.to_; }
+
+ private:
+  Renderer& r_;
+  size_t k_;
+  double px_;
+};
+
+void Renderer::drawObject(const SceneObject& obj) {
+  if (!obj.activeSelf() || obj.destroyed() || cursor_ >= to_) return;
+  if (ownsItem(obj)) {
+    ItemPass item(*this);
+    if (item.drawn()) {
+      if (obj.image) drawImage(obj, *obj.image);
+      if (obj.text) drawText(obj, *obj.text);
+      if (obj.line) drawLine(obj);
+      if (obj.paint) drawPaint(obj);
+    }
+  }
+  auto overlay = [&] {
+    ItemPass item(*this);
+    if (item.drawn()) drawParticles(obj);
+  };
+  belowInDrawOrder(obj, overlay, [&](const SceneObject& c) { drawObject(c); });
+}
+
+// The items of drawObject's walk, in its order, each with a hash of its look;
+// one in motion by itself never matches the last frame's.
+void Renderer::listItems(const SceneObject& obj) {
+  if (!obj.activeSelf() || obj.destroyed()) return;
+  auto add = [&](FrameHash& h) {
+    items_.push_back(h.animated() ? ~h.value() ^ static_cast<uint64_t>(frame_ * 0x9E3779B97F4A7C15ull) : h.value());
+  };
+  if (ownsItem(obj)) {
+    FrameHash h;
+    h.all(obj.id(), obj.worldMatrix(), obj.size(), obj.pivot());
+    if (obj.image) obj.image->hashDrawable(h);
+    if (obj.text) obj.text->hashDrawable(h);
+    if (obj.line) obj.line->hashDrawable(h);
+    if (obj.paint) obj.paint->hashDrawable(h);
+    itemOf_[&obj] = items_.size();
+    add(h);
+  }
+  auto overlay = [&] {
+    FrameHash h;
+    h.all(obj.id(), obj.worldMatrix(), obj.size(), obj.pivot());
+    obj.particles->hashDrawable(h);
+    add(h);
+  };
+  belowInDrawOrder(obj, overlay, [&](const SceneObject& c) { listItems(c); });
+}
+
+// Drawn over the kept frame every time, never into it: it fades by itself.
+void Renderer::drawToast(const std::string& text, float alpha, float scale) {
+  if (!r_ || text.empty() || alpha <= 0) return;
+  overdrawn_ = true;
+  cursor_ = items_.size();  // not one of the scene's items
+  SceneObject bubble("Toast");
+  bubble.setSize({1200, 130});
+  bubble.setLocalScale({scale, scale, 1});
+  bubble.setLocalPosition({w_ / 2.f, 150 * scale, 0});
+  bubble.image = std::make_unique<Image>();
+  bubble.image->shape = Shape::RoundRect;
+  bubble.image->cornerRadius = 65;
+  bubble.image->color = {0.16f, 0.2f, 0.32f, 0.88f * alpha};
+  bubble.text = std::make_unique<Text>();
+  bubble.text->text = text;
+  bubble.text->fontSize = 54;
+  bubble.text->color = {1, 1, 1, alpha};
+  drawObject(bubble);
+}
+
+bool Renderer::screenshot(const std::string& pngPath) {
+  if (!r_) return false;
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w_, h_, 24, SDL_PIXELFORMAT_RGB24);
+  if (!s) return false;
+  // Read back without alpha: a render target keeps it and the PNG would be see-through.
+  bool ok = SDL_RenderReadPixels(r_, nullptr, SDL_PIXELFORMAT_RGB24, s->pixels, s->pitch) == 0;
+  if (ok) {
+    std::string tmp = pngPath + ".tmp";
+    ok = IMG_SavePNG(s, tmp.c_str()) == 0 && std::rename(tmp.c_str(), pngPath.c_str()) == 0;
+    if (!ok) log().error("cannot write screenshot " + pngPath + ": " + IMG_GetError());
+  }
+  SDL_FreeSurface(s);
+  return ok;
+}
+
+long Renderer::pixelAt(Vec2 world) {
+  Vec2 s = toScreen(world);
+  SDL_Rect at{static_cast<int>(s.x), static_cast<int>(s.y), 1, 1};
+  if (!r_ || at.x < 0 || at.y < 0 || at.x >= w_ || at.y >= h_) return -1;
+  Uint8 rgb[4] = {};
+  if (SDL_RenderReadPixels(r_, &at, SDL_PIXELFORMAT_RGB24, rgb, 4) != 0) return -1;
+  return (long{rgb[0]} << 16) | (long{rgb[1]} << 8) | rgb[2];
+}
+
+}  // namespace pw

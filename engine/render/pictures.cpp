@@ -1,0 +1,487 @@
+// The picture cache: finding a picture, its shape from an SVG's header,
+// rasterising at the drawn size (a large SVG in bands on every core, a frame's
+// new pictures side by side), and evicting textures no frame has used lately.
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "engine/render/internal.h"
+#include "engine/render/render.h"
+#include "pollywick/log.h"
+#include "pollywick/object.h"
+#include "pollywick/paths.h"
+
+namespace pw {
+
+namespace render {
+
+int bucket(float v) {
+  if (v <= 8) return 8;
+  int p = static_cast<int>(std::floor(std::log2(v)));
+  int step = std::max(1, 1 << std::max(0, p - 3));
+  return (static_cast<int>(std::ceil(v)) + step - 1) / step * step;
+}
+
+SDL_Color toSdl(Color c) {
+  auto ch = [](float v) { return static_cast<Uint8>(std::lround(clamp01(v) * 255.f)); };
+  return {ch(c.r), ch(c.g), ch(c.b), ch(c.a)};
+}
+
+}  // namespace render
+
+namespace {
+
+bool isOpaque(SDL_Surface* s) {
+  if (!s->format->Amask) return true;
+  if (SDL_MUSTLOCK(s) && SDL_LockSurface(s) != 0) return false;
+  bool opaque = s->format->BytesPerPixel == 4;
+  for (int y = 0; y < s->h && opaque; ++y) {
+    const Uint32* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch);
+    for (int x = 0; x < s->w; ++x)
+      if ((row[x] & s->format->Amask) != s->format->Amask) {
+        opaque = false;
+        break;
+      }
+  }
+  if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
+  return opaque;
+}
+
+// Nothing visible at all: what an SVG cut short rasterises to.
+bool isBlank(SDL_Surface* s) {
+  if (!s->format->Amask || s->format->BytesPerPixel != 4) return false;
+  if (SDL_MUSTLOCK(s) && SDL_LockSurface(s) != 0) return false;
+  bool blank = true;
+  for (int y = 0; y < s->h && blank; ++y) {
+    const Uint32* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch);
+    for (int x = 0; x < s->w; ++x)
+      if (row[x] & s->format->Amask) {
+        blank = false;
+        break;
+      }
+  }
+  if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
+  return blank;
+}
+
+// Width and height of an SVG from its root element: width/height, else viewBox.
+bool svgSize(const std::string& file, float& w, float& h) {
+  std::ifstream in(file, std::ios::binary);
+  std::string head(4096, '\0');
+  in.read(head.data(), static_cast<std::streamsize>(head.size()));
+  head.resize(static_cast<size_t>(in.gcount()));
+  size_t start = head.find("<svg");
+  size_t end = start == std::string::npos ? start : head.find('>', start);
+  if (end == std::string::npos) return false;
+  std::string tag = head.substr(start, end - start);
+  auto attr = [&](const std::string& name) -> std::string {
+    size_t p = tag.find(" " + name + "=\"");
+    if (p == std::string::npos) return "";
+    p += name.size() + 3;
+    size_t q = tag.find('"', p);
+    return q == std::string::npos ? "" : tag.substr(p, q - p);
+  };
+  auto number = [](const std::string& v) { return std::strtof(v.c_str(), nullptr); };
+  std::string ws = attr("width"), hs = attr("height");
+  if (!ws.empty() && !hs.empty() && ws.back() != '%' && hs.back() != '%') {
+    w = number(ws);
+    h = number(hs);
+  } else {
+    std::istringstream vb(attr("viewBox"));
+    float x = 0, y = 0;
+    vb >> x >> y >> w >> h;
+    if (!vb) return false;
+  }
+  return w > 0 && h > 0;
+}
+
+// A full-screen SVG takes far longer to rasterise than everything else on
+// screen together. Cut into horizontal bands, each its own document with a
+// viewBox on one band, it rasterises on every core at once; the bands meet
+// without seams because each scanline's coverage depends on that line alone.
+SDL_Surface* rasteriseInBands(const std::string& file, int w, int h, int bands) {
+  std::ifstream in(file, std::ios::binary);
+  std::string doc((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  size_t start = doc.find("<svg");
+  size_t end = start == std::string::npos ? start : doc.find('>', start);
+  float vw = 0, vh = 0;
+  if (end == std::string::npos || doc[end - 1] == '/' || !svgSize(file, vw, vh)) return nullptr;
+  float vx = 0, vy = 0;
+  std::string tag = doc.substr(start, end - start);
+  size_t vb = tag.find(" viewBox=\"");
+  if (vb != std::string::npos) {
+    std::istringstream box(tag.substr(vb + 10));
+    box >> vx >> vy >> vw >> vh;
+    if (!box || vw <= 0 || vh <= 0) return nullptr;
+  }
+  // The root keeps its other attributes (inherited paint, namespaces).
+  std::string root = tag;
+  for (std::string a : {" width=\"", " height=\"", " viewBox=\""}) {
+    size_t p = root.find(a);
+    if (p == std::string::npos) continue;
+    size_t q = root.find('"', p + a.size());
+    if (q == std::string::npos) return nullptr;
+    root.erase(p, q + 1 - p);
+  }
+  // The same uniform scale as a whole-picture rasterisation.
+  float scale = std::min(static_cast<float>(w) / vw, static_cast<float>(h) / vh);
+  int outW = static_cast<int>(std::ceil(vw * scale)), outH = static_cast<int>(std::ceil(vh * scale));
+  SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, outW, outH, 32, SDL_PIXELFORMAT_RGBA32);
+  if (!out) return nullptr;
+  std::string body = doc.substr(end + 1);
+  std::vector<SDL_Surface*> parts(static_cast<size_t>(bands), nullptr);
+  auto band = [&](int k) {
+    int r0 = outH * k / bands, r1 = outH * (k + 1) / bands;
+    if (r1 <= r0) return;
+    std::ostringstream head;
+    head.imbue(std::locale::classic());
+    head.precision(9);
+    head << root << " width=\"" << vw << "\" height=\"" << (r1 - r0) / scale << "\" viewBox=\"" << vx << " "
+         << vy + r0 / scale << " " << vw << " " << (r1 - r0) / scale << "\">";
+    std::string part = head.str() + body;
+    SDL_RWops* rw = SDL_RWFromConstMem(part.data(), static_cast<int>(part.size()));
+    if (rw) {
+      parts[static_cast<size_t>(k)] = IMG_LoadSizedSVG_RW(rw, outW, r1 - r0);
+      SDL_RWclose(rw);
+    }
+  };
+  std::vector<std::thread> threads;
+  for (int k = 1; k < bands; ++k) {
+    try {
+      threads.emplace_back(band, k);
+    } catch (const std::system_error&) {
+      band(k);  // no thread to be had: this band here, then
+    }
+  }
+  band(0);
+  for (auto& t : threads) t.join();
+  bool ok = true;
+  for (int k = 0; k < bands; ++k) {
+    SDL_Surface* s = parts[static_cast<size_t>(k)];
+    int r0 = outH * k / bands, r1 = outH * (k + 1) / bands;
+    if (r1 <= r0) continue;
+    if (!s) {
+      ok = false;
+      continue;
+    }
+    SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_NONE);
+    SDL_Rect src{0, 0, std::min(s->w, outW), std::min(s->h, r1 - r0)};
+    SDL_Rect dst{0, r0, src.w, src.h};
+    SDL_BlitSurface(s, &src, out, &dst);
+    SDL_FreeSurface(s);
+  }
+  if (!ok) {
+    SDL_FreeSurface(out);
+    return nullptr;
+  }
+  return out;
+}
+
+}  // namespace
+
+const Renderer::PicInfo& Renderer::info(const std::string& name) {
+  auto it = infos_.find(name);
+  if (it != infos_.end()) return it->second;
+  PicInfo pi;
+  std::string rel = "images/" + name;
+  pi.file = findResource(rel, {".svg", ".png", ".jpg", ""});
+  if (pi.file.empty()) {
+    log().warn("missing picture " + rel + " (looked in " + resourceRoots() + ")");
+  } else {
+    pi.svg = pi.file.size() > 4 && pi.file.compare(pi.file.size() - 4, 4, ".svg") == 0;
+    // An SVG's shape comes from its header: rasterising it just to measure
+    // would double the cost of the first frame.
+    float sw = 0, sh = 0;
+    if (pi.svg && svgSize(pi.file, sw, sh)) {
+      pi.w = static_cast<int>(sw);
+      pi.h = static_cast<int>(sh);
+      pi.aspect = sw / sh;
+      return infos_.emplace(name, pi).first->second;
+    }
+    SDL_Surface* s = IMG_Load(pi.file.c_str());
+    if (!s) {
+      log().warn("cannot read picture " + pi.file + ": " + IMG_GetError());
+      pi.file.clear();
+    } else {
+      pi.w = s->w;
+      pi.h = s->h;
+      pi.aspect = s->h > 0 ? static_cast<float>(s->w) / static_cast<float>(s->h) : 1.f;
+      SDL_FreeSurface(s);
+    }
+  }
+  return infos_.emplace(name, pi).first->second;
+}
+
+float Renderer::pictureAspect(const std::string& name) { return info(name).aspect; }
+bool Renderer::pictureExists(const std::string& name) { return !info(name).file.empty(); }
+
+bool Renderer::pictureKey(const std::string& name, int w, int h, Pending& out) {
+  const PicInfo& pi = info(name);
+  if (pi.file.empty()) return false;
+  int bw = pi.svg ? render::bucket(static_cast<float>(w)) : pi.w;
+  int bh = pi.svg ? render::bucket(static_cast<float>(h)) : pi.h;
+  out.w = std::clamp(bw, 1, 4096);
+  out.h = std::clamp(bh, 1, 4096);
+  out.key = name + "@" + std::to_string(out.w) + "x" + std::to_string(out.h);
+  out.file = pi.file;
+  out.svg = pi.svg;
+  return true;
+}
+
+SDL_Texture* Renderer::picture(const std::string& name, int w, int h, float* aspect) {
+  if (aspect) *aspect = info(name).aspect;
+  Pending p;
+  if (!r_ || !pictureKey(name, w, h, p)) return nullptr;
+  auto it = pics_.find(p.key);
+  if (it != pics_.end()) {
+    it->second.lastUsed = frame_;
+    return it->second.tex;
+  }
+  if (Pic* s = standIn(p.key)) {
+    standIn_ = true;
+    return s->tex;
+  }
+  rasterise(p);
+  return store(p);
+}
+
+void Renderer::want(const std::string& name, int w, int h, const SceneObject* obj) {
+  Pending p;
+  if (!pictureKey(name, w, h, p)) return;
+  // What the object drew last frame, at another size: it is growing or
+  // shrinking, and that texture stands in for the one frame its own size
+  // takes to rasterise.
+  std::string was;
+  if (obj) {
+    auto prev = lastKeys_.find(obj->id());
+    std::string prefix = name + "@";
+    if (prev != lastKeys_.end() && prev->second != p.key && prev->second.compare(0, prefix.size(), prefix) == 0 &&
+        pics_.count(prev->second))
+      was = prev->second;
+    keys_[obj->id()] = p.key;
+  }
+  auto it = pics_.find(p.key);
+  if (it != pics_.end()) {
+    it->second.lastUsed = frame_;
+    return;
+  }
+  auto same = [&](const Pending& q) { return q.key == p.key; };
+  if (std::any_of(pending_.begin(), pending_.end(), same) || std::any_of(later_.begin(), later_.end(), same)) return;
+  if (!was.empty()) {
+    aheadKeys_[p.key] = was;
+    later_.push_back(std::move(p));
+  } else {
+    pending_.push_back(std::move(p));
+  }
+}
+
+Renderer::Pic* Renderer::standIn(const std::string& key) {
+  if (!ahead_.joinable()) return nullptr;
+  auto s = aheadKeys_.find(key);
+  if (s == aheadKeys_.end()) return nullptr;
+  auto it = pics_.find(s->second);
+  if (it == pics_.end()) return nullptr;
+  it->second.lastUsed = frame_;
+  return &it->second;
+}
+
+// Started once the frame's own pictures are in, joined by the next frame's
+// prefetch whatever the clock says: each frame draws the same with or
+// without a spare core, so headless runs repeat.
+void Renderer::rasteriseLater() {
+  if (later_.empty()) return;
+  joinAhead();
+  pending_ = std::move(later_);
+  later_.clear();
+  try {
+    ahead_ = std::thread([this] { rasteriseSurfaces(); });
+  } catch (const std::system_error&) {
+    aheadKeys_.clear();
+    rasterisePending();
+  }
+}
+
+// A scene's first frame meets all its pictures at once; rasterised one by
+// one they would take most of the start-up.
+void Renderer::rasterisePending() {
+  joinAhead();
+  if (pending_.empty()) return;
+  rasteriseSurfaces();
+  for (Pending& p : pending_) store(p);
+  pending_.clear();
+}
+
+void Renderer::rasteriseSurfaces() {
+  std::vector<Pending*> todo;
+  for (Pending& p : pending_)
+    if (!p.surface && p.error.empty()) todo.push_back(&p);
+  rasteriseAll(todo);
+}
+
+void Renderer::rasteriseAll(const std::vector<Pending*>& todo) {
+  if (todo.empty()) return;
+  std::atomic<size_t> next{0};
+  auto work = [&] {
+    for (size_t i; (i = next++) < todo.size();) rasterise(*todo[i]);
+  };
+  size_t helpers = std::min<size_t>(todo.size(), std::max(1u, std::thread::hardware_concurrency())) - 1;
+  std::vector<std::thread> threads;
+  try {
+    for (size_t i = 0; i < helpers; ++i) threads.emplace_back(work);
+  } catch (const std::system_error&) {
+    // Fewer helpers, or none: this thread takes what is left.
+  }
+  work();
+  for (auto& t : threads) t.join();
+}
+
+void Renderer::prefetchAhead(const SceneObject& root) {
+  joinAhead();
+  gatherPictures(root);
+  // A scene's first frame shows each picture at its own size.
+  for (Pending& p : later_) pending_.push_back(std::move(p));
+  later_.clear();
+  aheadKeys_.clear();
+  try {
+    ahead_ = std::thread([this] { rasteriseSurfaces(); });
+  } catch (const std::system_error&) {
+    // No thread to spare: the first frame rasterises them itself.
+  }
+}
+
+void Renderer::joinAhead() {
+  if (ahead_.joinable()) ahead_.join();
+}
+
+// Works on files and surfaces only, so several can run at once.
+void Renderer::rasterise(Pending& p) {
+  int cores = static_cast<int>(std::thread::hardware_concurrency());
+  if (p.svg && cores > 1 && p.w * p.h >= 1024 * 512) {
+    p.surface = rasteriseInBands(p.file, p.w, p.h, std::min(cores, 8));
+    if (p.surface) return;
+  }
+  if (p.svg) {
+    // Plain IMG_Load rasterises at the file's nominal size, which is blurry
+    // when stretched: rasterise at the drawn size instead.
+    SDL_RWops* rw = SDL_RWFromFile(p.file.c_str(), "rb");
+    if (rw) {
+      p.surface = IMG_LoadSizedSVG_RW(rw, p.w, p.h);
+      SDL_RWclose(rw);
+    }
+  } else {
+    p.surface = IMG_Load(p.file.c_str());
+  }
+  if (!p.surface) p.error = IMG_GetError();
+}
+
+SDL_Texture* Renderer::store(Pending& p) {
+  SDL_Surface* s = p.surface;
+  p.surface = nullptr;
+  if (!s) {
+    log().warnOnce("pic:" + p.file, "cannot rasterise picture " + p.file + ": " + p.error);
+    return nullptr;
+  }
+  // A damaged picture that still parses draws nothing: say so, as for any other.
+  if (p.svg && isBlank(s))
+    log().warnOnce("pic:" + p.file, "picture " + p.file + " draws nothing (no shapes: damaged or cut short?)");
+  // Opaque pictures (full-screen backgrounds) skip blending: on a software
+  // GL that halves what a large quad costs.
+  SDL_Texture* t = upload(s, isOpaque(s));
+  if (!t) return nullptr;
+  pics_[p.key] = {t, p.w, p.h, frame_};
+  return t;
+}
+
+// Stored as the output is, a texture is copied as it stands each frame
+// instead of converted pixel by pixel (the software renderer blits without
+// conversion only between matching formats). Opaque ones skip blending.
+SDL_Texture* Renderer::upload(SDL_Surface* s, bool opaque) {
+  Uint32 want = opaque ? opaqueFormat_ : alphaFormat_;
+  if (want && s->format->format != want) {
+    SDL_Surface* c = SDL_ConvertSurfaceFormat(s, want, 0);
+    if (c) {
+      SDL_FreeSurface(s);
+      s = c;
+    }
+  }
+  SDL_Texture* t = nullptr;
+  if (!accelerated_) {
+    // Streaming, so that a turned draw can read its pixels back.
+    t = SDL_CreateTexture(r_, s->format->format, SDL_TEXTUREACCESS_STREAMING, s->w, s->h);
+    if (t && SDL_UpdateTexture(t, nullptr, s->pixels, s->pitch) != 0) {
+      SDL_DestroyTexture(t);
+      t = nullptr;
+    }
+  }
+  if (!t) t = SDL_CreateTextureFromSurface(r_, s);
+  SDL_FreeSurface(s);
+  if (t) SDL_SetTextureBlendMode(t, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+  return t;
+}
+
+void Renderer::evict() {
+  auto drop = [&](auto& cache) {
+    for (auto it = cache.begin(); it != cache.end();) {
+      if (frame_ - it->second.lastUsed > 120) {
+        forgetPixels(it->second.tex);
+        SDL_DestroyTexture(it->second.tex);
+        it = cache.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  };
+  drop(pics_);
+  drop(texts_);
+  drop(atlases_);
+  evictCanvas();
+  for (auto it = fitted_.begin(); it != fitted_.end();) {
+    if (frame_ - it->second.lastUsed > 120) {
+      if (it->second.tex) {
+        SDL_DestroyTexture(it->second.tex);
+        fittedBytes_ -= static_cast<size_t>(it->second.w) * static_cast<size_t>(it->second.h) * 4;
+      }
+      it = fitted_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  std::erase_if(seeThrough_, [&](const auto& s) { return frame_ - s.second.lastUsed > 120; });
+  dropTurned(false);
+  for (auto it = tints_.begin(); it != tints_.end();) {
+    if (frame_ - it->second.lastUsed > 120) {
+      forgetPixels(it->second.tex);
+      SDL_DestroyTexture(it->second.tex);
+      tintBytes_ -= static_cast<size_t>(it->second.w) * static_cast<size_t>(it->second.h) * 4;
+      it = tints_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  for (auto it = turnPixels_.begin(); it != turnPixels_.end();) {
+    if (frame_ - it->second.lastUsed > 120) {
+      turnBytes_ -= it->second.px.size() * 4;
+      it = turnPixels_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  size_t before = shapes_.size();
+  drop(shapes_);
+  if (shapes_.size() != before) {
+    shapeBytes_ = 0;
+    for (auto& [k, p] : shapes_) shapeBytes_ += static_cast<size_t>(p.w) * static_cast<size_t>(p.h) * 4;
+  }
+}
+
+}  // namespace pw

@@ -1,0 +1,376 @@
+// Rendering over an SDL renderer: the accelerated driver first, the software
+// one as fallback, and a software renderer on a memory surface for headless
+// runs. Draws the scene tree in sibling order; rasterises SVG pictures at the
+// size they are drawn; shows the last frame again while nothing drawable
+// changed; saves any frame to PNG. The work is split by job over render*.cpp.
+#pragma once
+#include <cstdint>
+#include <list>
+#include <map>
+#include <memory>
+#include <string>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+#include "pollywick/math.h"
+
+struct SDL_Window;
+struct SDL_Renderer;
+struct SDL_Texture;
+struct SDL_Surface;
+struct SDL_Color;
+struct SDL_Rect;
+struct _TTF_Font;
+
+namespace pw {
+
+namespace render {
+struct ShapeLook;
+// A texture's pixels with their alpha multiplied in (0xAARRGGBB), what a
+// turned picture is sampled from.
+struct Premultiplied {
+  std::vector<uint32_t> px;
+  int w = 0, h = 0;
+  long lastUsed = 0;
+};
+}  // namespace render
+class SceneObject;
+struct Image;
+struct Particle;
+struct Text;
+struct Stroke;
+struct PagePixels;
+
+// Pixels a frame draws, each draw's destination clipped to the output, as a
+// multiple of the output's area: what drawing costs, on any machine.
+struct PixelStats {
+  long frames = 0;
+  double last = 0, mean = 0, most = 0;
+};
+
+// The running count of one frame's pixels.
+struct DrawnPixels {
+  float w = 0, h = 0;
+  double px = 0;
+  // A destination of the given area whose bounds are x0..x1, y0..y1: the part
+  // of the bounds on the output scales the area.
+  void add(float x0, float y0, float x1, float y1, double area);
+};
+// Which renderer a window gets: chosen by itself, or forced from the command line.
+enum class RenderMode : int { Auto, Software, Accelerated };
+
+// A GL renderer string that names a rasteriser running on the CPU, where
+// SDL's own software renderer is the faster path.
+bool isSoftwareRasteriser(const std::string& glRenderer);
+
+class Renderer {
+ public:
+  Renderer();
+  ~Renderer();
+  // Window mode. Auto takes the accelerated renderer unless its GL is a
+  // software rasteriser, and falls back to software when there is none.
+  bool init(SDL_Window* window, RenderMode mode);
+  // Whether init tries GL in this mode: not for software, nor by itself where
+  // the last look at GL on this same display and devices found a software
+  // rasteriser (remembered in the XDG cache folder).
+  static bool triesGl(RenderMode mode);
+  // Why init chose the renderer it did, for the log.
+  const std::string& choice() const { return choice_; }
+  // Headless: a software renderer drawing into memory.
+  bool initHeadless(int w, int h);
+  void resizeHeadless(int w, int h);
+  void shutdown();
+
+  int width() const { return w_; }
+  int height() const { return h_; }
+  void updateOutputSize();
+  const std::string& driverName() const { return driver_; }
+  bool accelerated() const { return accelerated_; }
+  // Presents wait for the display's refresh (the software renderer's do not).
+  bool vsync() const { return vsync_; }
+
+  void draw(SceneObject& root) {
+    refresh(root);
+    show();
+  }
+  // Brings the kept frame up to date; true when what it shows changed.
+  bool refresh(SceneObject& root);
+  // Puts the kept frame on the output.
+  void show();
+  // A short message in a dark bubble near the bottom, over everything.
+  void drawToast(const std::string& text, float alpha, float scale);
+  // The focus ring round a box in world pixels, its corners of the given
+  // radius (round: a circle or a stadium), over the frame, as the toast is.
+  void drawFocusRing(Vec2 min, Vec2 max, bool round, float radius, float scale);
+  void present();
+  bool screenshot(const std::string& pngPath);
+  // One pixel of what was last drawn, at a world point: 0xRRGGBB, or -1 off screen.
+  long pixelAt(Vec2 world);
+
+  // Starts rasterising, on worker threads, the pictures the scene's first
+  // frame will draw, while the window and renderer are still being made; that
+  // frame only turns them into textures.
+  void prefetchAhead(const SceneObject& root);
+
+  // Texture of a picture drawn at about w x h pixels; null if missing.
+  SDL_Texture* picture(const std::string& name, int w, int h, float* aspect = nullptr);
+  // Intrinsic width/height of a picture, 1 when unknown.
+  float pictureAspect(const std::string& name);
+  bool pictureExists(const std::string& name);
+  void dropCaches();
+  // The GPU lost its textures (device or targets reset): draw afresh.
+  void invalidate() {
+    forgetFrame();
+    dropCaches();
+  }
+  // The next draw draws the scene even if nothing changed.
+  void forgetFrame() {
+    kept_ = false;
+    direct_ = false;
+    dropBase();
+    items_.clear();  // nothing has held still, so no base is made from it
+  }
+  size_t cachedTextures() const {
+    size_t n = pics_.size() + texts_.size() + shapes_.size() + atlases_.size() + tints_.size() + turned_.size();
+    for (auto& [k, f] : fitted_) n += f.tex != nullptr;
+    return n;
+  }
+  // How the software path draws an overlay's particles: each as a turned copy
+  // of its own, or all rasterised together on the CPU and handed over at
+  // once; by itself, whichever costs less.
+  enum class ParticlePath { Auto, Each, Together };
+  void setParticlePath(ParticlePath p) { particlePath_ = p; }
+
+  // Frames drawn afresh so far; the others showed the kept frame again.
+  long framesDrawn() const { return frame_; }
+  // Frames drawn or shown again so far (the frame being drawn included).
+  PixelStats pixelStats() const;
+
+ private:
+  struct Pic {
+    SDL_Texture* tex = nullptr;
+    int w = 0, h = 0;
+    long lastUsed = 0;
+  };
+  struct PicInfo {
+    std::string file;  // empty when missing
+    bool svg = false;
+    float aspect = 1;
+    int w = 0, h = 0;
+  };
+  struct Pending {  // a picture to rasterise at a size
+    std::string key, file;
+    bool svg = false;
+    int w = 0, h = 0;
+    SDL_Surface* surface = nullptr;
+    std::string error;
+  };
+  // Where a picture goes in its object's rectangle and at what raster size.
+  struct Placement {
+    Vec2 mn, mx;                           // local units
+    float u0 = 0, v0 = 0, u1 = 1, v1 = 1;  // part of the picture shown
+    int w = 0, h = 0;                      // pixels to rasterise at
+  };
+
+  // Pictures (render_pictures.cpp).
+  const PicInfo& info(const std::string& name);
+  // The cache key and raster size of a picture drawn at about w x h; false if missing.
+  bool pictureKey(const std::string& name, int w, int h, Pending& out);
+  // Queues for the next rasterisePending; an object's picture whose size
+  // changed since the last frame is rasterised on ahead_ instead, while the
+  // frame draws the last one.
+  void want(const std::string& name, int w, int h, const SceneObject* obj = nullptr);
+  Pic* standIn(const std::string& key);  // what is drawn while ahead_ rasterises key
+  void rasteriseLater();
+  void rasterisePending();
+  void rasteriseAll(const std::vector<Pending*>& todo);  // side by side, on every core
+  void rasteriseSurfaces();                              // those of pending_ not yet tried, side by side
+  void joinAhead();
+  void rasterise(Pending& p);
+  SDL_Texture* store(Pending& p);
+  void evict();
+  // Text (render_text.cpp).
+  _TTF_Font* font(int px);
+  Pic* textTexture(const Text& txt, int px, int wrapPx, int outlinePx, std::string* keyOut = nullptr);
+  void drawText(const SceneObject& obj, const Text& txt);
+  // Shapes and pictures (render_shapes.cpp).
+  Placement place(const SceneObject& obj, const Image& img, const Affine& world);
+  void drawImage(const SceneObject& obj, const Image& img);
+  void drawShape(const SceneObject& obj, const Image& img, Vec2 mn, Vec2 mx, Color fill, Vec2 shadowOff, Color shadow);
+  SDL_Texture* shapeTexture(const render::ShapeLook& k);
+  bool trimCovered(const SceneObject& obj, Vec2 s[4], float& u0, float& v0, float& u1, float& v1);
+  // The part src of t scaled once to dw x dh, for a software renderer that
+  // would scale it on every draw; null until it has been asked for two frames
+  // running, or past the budget.
+  SDL_Texture* fitted(SDL_Texture* t, const std::string& name, const SDL_Rect& src, int dw, int dh);
+  // A turned draw on the software path, sampled from the texture's pixels
+  // instead of through SDL's rotation; false when it cannot (then draw as before).
+  bool turnedQuad(SDL_Texture* t, const Vec2 s[4], float u0, float v0, float u1, float v1, SDL_Color col);
+  const render::Premultiplied* pixelsOf(SDL_Texture* t);
+  // t with a colour and alpha multiplied in, made once (software path); its
+  // cache key in key. Null past the budget or where t cannot be read.
+  // A tint that has not held is made in the scratch texture for one draw:
+  // then key is empty and fu, fv scale texture coordinates onto it.
+  SDL_Texture* tinted(SDL_Texture* t, const std::string& name, SDL_Color col, std::string& key, float& fu, float& fv);
+  // The top-left w x h of the scratch texture, locked for writing (0xAARRGGBB).
+  uint32_t* lockScratch(int w, int h, int& pitch);
+  void forgetPixels(SDL_Texture* t);
+  void pictureQuad(SDL_Texture* t, const std::string& name, Vec2 s[4], float u0, float v0, float u1, float v1,
+                   SDL_Color col);
+  // A texture of a surface (freed), in the format the output draws fastest.
+  SDL_Texture* upload(SDL_Surface* s, bool opaque);
+  // Lines and particles (render_lines.cpp).
+  struct Atlas {  // an overlay's pictures at each size it draws them, and a white cell for strips
+    SDL_Texture* tex = nullptr;
+    int w = 0, h = 0;
+    std::vector<int> sizes;  // raster sizes, ascending
+    struct Cell {
+      float u0 = 0, v0 = 0, u1 = 0, v1 = 0;
+    };
+    std::vector<Cell> cells;  // size index * pictures + picture
+    Cell white;
+    long lastUsed = 0;
+  };
+  static int particlePixels(const Particle& p, Vec2 scale);
+  Atlas* particleAtlas(const std::vector<std::string>& pictures, int smallest, int largest);
+  void drawLine(const SceneObject& obj);
+  void drawParticles(const SceneObject& obj);
+  // Particles on the CPU (render_particles.cpp): false leaves them to be drawn one by one.
+  struct Canvas;
+  struct CanvasDeleter {
+    void operator()(Canvas* c) const;
+  };
+  bool drawParticlesTogether(const SceneObject& obj);
+  void evictCanvas();
+  // Painting canvases (render_paint.cpp): each page kept in a texture that
+  // only the new points are drawn into; redrawn from the records when the
+  // canvas's epoch moves.
+  struct Page {
+    SDL_Texture* tex = nullptr;
+    int w = 0, h = 0;
+    uint64_t epoch = 0;
+    std::vector<size_t> drawn;    // points drawn of each record
+    uint64_t flattened = 0;       // the canvas's count when drawn was last in step with its records
+    SDL_Texture* base = nullptr;  // the painting's base, as last uploaded
+    uint64_t baseSerial = 0;
+    long lastUsed = 0;
+    void release();
+  };
+  void drawPaint(const SceneObject& obj);
+  void drawBase(Page& pg, const PagePixels& px);
+  void drawStamp(const Stroke& s);
+  void dropPages();
+  // The frame (render_frame.cpp).
+  bool frameTarget();
+  void prefetch(const SceneObject& root);
+  void gatherPictures(const SceneObject& obj);
+  void drawScene(const SceneObject& root);
+  void beginCount();
+  void keep(const SceneObject& root);  // draws the scene into the kept frame
+  struct PixelRect {
+    int x0, y0, x1, y1;
+    const SceneObject* obj;
+    size_t item;
+  };
+  std::vector<PixelRect> opaque_;  // this frame's, in drawing order
+  void opaqueRects(const SceneObject& obj, std::vector<PixelRect>& out);
+  // Whether the opaque pictures among the items before `limit` cover the output.
+  bool coversOutput(size_t limit);
+  void drawObject(const SceneObject& obj);
+  // The base layer: the first items of the drawing order, unchanged for a few
+  // frames, kept in a texture that each frame starts from. An item is an
+  // object's own drawing or a particle overlay, numbered in drawing order.
+  class ItemPass;
+  void clear();
+  void listItems(const SceneObject& obj);
+  void chooseBase();
+  bool baseHolds() const;
+  void buildBase(const SceneObject& root, size_t items);
+  void dropBase() {
+    baseItems_.clear();
+    baseDrawn_ = false;
+  }
+  void dropTargets();                                      // the kept frame and the base
+  std::vector<uint64_t> items_, lastItems_;                // each item's look, this frame and the last
+  std::unordered_map<const SceneObject*, size_t> itemOf_;  // an object's own item
+  std::vector<double> itemPx_;                             // pixels each item drew when last drawn
+  std::vector<long> ages_;                                 // frames each item's look has held
+  long baseWait_ = 3;                                      // frames the base's items must have held
+  long baseMade_ = 0;                                      // the frame the base was chosen
+  double clearPx_ = 0;                                     // what the last frame's clear drew
+  SDL_Texture* base_ = nullptr;
+  std::vector<uint64_t> baseItems_;               // the looks of the items base_ holds; empty: none
+  bool baseDrawn_ = false;                        // base_ holds them
+  size_t cursor_ = 0, from_ = 0, to_ = SIZE_MAX;  // the item being walked, and those drawn
+  Vec2 toScreen(Vec2 world) const { return {world.x, static_cast<float>(h_) - world.y}; }
+
+  SDL_Renderer* r_ = nullptr;
+  SDL_Surface* surface_ = nullptr;
+  SDL_Texture* target_ = nullptr;  // the last frame, kept while nothing changes
+  uint64_t lastHash_ = 0;
+  bool kept_ = false;            // target_ holds the scene whose hash is lastHash_
+  int changing_ = 0;             // frames in a row whose hash changed
+  SDL_Texture* ring_ = nullptr;  // the focus ring last drawn, and its look
+  std::string ringKey_;
+  bool overdrawn_ = false;             // the toast drew over the output since the scene
+  const SceneObject* root_ = nullptr;  // the scene last drawn
+  bool direct_ = false;                // no kept frame: the scene was drawn straight to the output
+  int w_ = 0, h_ = 0;
+  std::string driver_;
+  std::string choice_;
+  bool accelerated_ = false;
+  bool vsync_ = false;
+  long frame_ = 0;
+  DrawnPixels drawn_;  // the frame being drawn
+  bool counting_ = false, counted_ = false;
+  PixelStats pixels_;                                       // the frames before it
+  std::vector<Pending> pending_;                            // the ahead_ thread's until joined
+  std::vector<Pending> later_;                              // for ahead_, once this frame's pictures are stored
+  std::unordered_map<std::string, std::string> aheadKeys_;  // on ahead_, with the stand-in drawn meanwhile
+  // Each object's picture at its raster size, this frame and the frame before.
+  std::unordered_map<uint64_t, std::string> keys_, lastKeys_;  // by object id: an address may be reused
+  long keysFrame_ = -2;                                        // the game frame keys_ was gathered in
+  bool standIn_ = false;                                       // the last frame drew one: the next is drawn afresh
+  std::thread ahead_;
+  std::unordered_map<std::string, PicInfo> infos_;
+  std::unordered_map<std::string, Pic> pics_;
+  std::unordered_map<std::string, Pic> texts_;
+  std::unordered_map<std::string, Pic> shapes_;
+  std::unordered_map<std::string, Atlas> atlases_;
+  size_t shapeBytes_ = 0;
+  struct Translucent {  // a shape drawn see-through, by its look without the alpha
+    uint8_t alpha = 0;
+    long since = 0, lastUsed = 0;
+    bool fading = false;  // seen at more than one alpha
+  };
+  std::unordered_map<std::string, Translucent> seeThrough_;
+  std::unordered_map<SDL_Texture*, render::Premultiplied> turnPixels_;  // of textures drawn turned
+  std::unordered_map<std::string, Pic> tints_;                          // tinted copies
+  std::unordered_map<std::string, long> tintSeen_;                      // the frame each tint was last drawn
+  size_t tintBytes_ = 0;
+  size_t turnBytes_ = 0;
+  struct Turned {  // a picture sampled once at a turn and size
+    SDL_Texture* tex = nullptr;
+    SDL_Texture* of = nullptr;
+    int w = 0, h = 0;
+    long lastUsed = 0;
+  };
+  std::unordered_map<std::string, Turned> turned_;
+  std::unordered_map<std::string, long> turnSeen_;  // the frame each turn was last drawn
+  size_t turnedBytes_ = 0;
+  SDL_Texture* scratch_ = nullptr;  // what a turn not kept is sampled into
+  int scratchW_ = 0, scratchH_ = 0;
+  void dropTurned(bool all);                     // all, or those no frame used lately
+  std::unordered_map<std::string, Pic> fitted_;  // pictures scaled once to a size they keep
+  size_t fittedBytes_ = 0;
+  uint32_t alphaFormat_ = 0, opaqueFormat_ = 0;  // what textures are stored as
+  std::unordered_map<uint64_t, Page> pages_;
+  std::unique_ptr<Canvas, CanvasDeleter> canvas_;
+  ParticlePath particlePath_ = ParticlePath::Auto;
+  std::map<int, _TTF_Font*> fonts_;
+  std::string fontFile_;
+  bool fontMissing_ = false;
+};
+
+}  // namespace pw

@@ -1,0 +1,404 @@
+// Pictures and labels drawn turned, and pictures tinted, on the software
+// path. SDL's software renderer turns a copy by building a new rotated
+// surface on every draw, and blends a tinted one several times slower than a
+// plain one; here a turned picture is sampled from its pixels (bilinear,
+// premultiplied, so see-through edges stay clean) once for each turn it takes,
+// and a tinted one is tinted once, both kept as textures that are then copied.
+#include <SDL.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/render/internal.h"
+#include "engine/render/render.h"
+#include "engine/render/workers.h"
+
+namespace pw {
+
+namespace render {
+
+Premultiplied premultiply(SDL_Surface* s) {
+  Premultiplied out;
+  SDL_Surface* c = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+  if (!c) return out;
+  if (SDL_MUSTLOCK(c)) SDL_LockSurface(c);
+  out.w = c->w;
+  out.h = c->h;
+  out.px.resize(static_cast<size_t>(c->w) * static_cast<size_t>(c->h));
+  for (int y = 0; y < c->h; ++y) {
+    const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(c->pixels) + y * c->pitch);
+    uint32_t* to = out.px.data() + static_cast<size_t>(y) * static_cast<size_t>(c->w);
+    for (int x = 0; x < c->w; ++x) {
+      uint32_t p = row[x], a = p >> 24;
+      auto mul = [a](uint32_t v) { return (v * a + 127) / 255; };
+      to[x] = a == 0 ? 0 : (a << 24) | (mul((p >> 16) & 255) << 16) | (mul((p >> 8) & 255) << 8) | mul(p & 255);
+    }
+  }
+  if (SDL_MUSTLOCK(c)) SDL_UnlockSurface(c);
+  SDL_FreeSurface(c);
+  return out;
+}
+
+namespace {
+
+// 255 / a in 16.16, to take the alpha back out of a premultiplied pixel.
+const std::array<uint32_t, 256>& unpremultiplyTable() {
+  static const std::array<uint32_t, 256> t = [] {
+    std::array<uint32_t, 256> v{};
+    for (uint32_t a = 1; a < 256; ++a) v[a] = (255u << 16) / a;
+    return v;
+  }();
+  return t;
+}
+
+}  // namespace
+
+void turnInto(const Premultiplied& src, float u0, float v0, float u1, float v1, const Vec2 s[4], SDL_Color tint,
+              uint32_t* out, int pitchPixels, int ox, int oy, int ow, int oh) {
+  for (int y = 0; y < oh; ++y) std::memset(out + static_cast<size_t>(y) * pitchPixels, 0, static_cast<size_t>(ow) * 4);
+  // The quad's corners: s[3] shows (u0, v0), s[2] (u1, v0), s[0] (u0, v1).
+  const Vec2 A = s[2] - s[3], B = s[0] - s[3];
+  const float det = A.x * B.y - A.y * B.x;
+  if (std::fabs(det) < 1e-6f || src.w <= 0 || src.h <= 0) return;
+  const float sw = static_cast<float>(src.w), sh = static_cast<float>(src.h);
+  const float dadx = B.y / det, dady = -B.x / det, dbdx = -A.y / det, dbdy = A.x / det;
+  const float du = (u1 - u0) * sw, dv = (v1 - v0) * sh;
+  // The part of the picture shown, in whole texture pixels, as the software
+  // renderer rounds a source rectangle; texels outside it count as clear.
+  const int cx0 = std::clamp(static_cast<int>(std::lround(u0 * sw)), 0, src.w);
+  const int cy0 = std::clamp(static_cast<int>(std::lround(v0 * sh)), 0, src.h);
+  const int cx1 = std::clamp(cx0 + std::max(1, static_cast<int>(std::lround((u1 - u0) * sw))), 0, src.w);
+  const int cy1 = std::clamp(cy0 + std::max(1, static_cast<int>(std::lround((v1 - v0) * sh))), 0, src.h);
+  const bool whole = cx0 == 0 && cy0 == 0 && cx1 == src.w && cy1 == src.h;
+  const auto& inv = unpremultiplyTable();
+  auto div255 = [](uint32_t x) { return (x + 128 + ((x + 128) >> 8)) >> 8; };  // rounded, x < 65536
+  const bool white = tint.r == 255 && tint.g == 255 && tint.b == 255 && tint.a == 255;
+  const uint32_t* px = src.px.data();
+  const size_t stride = static_cast<size_t>(src.w);
+  // Texture coordinates in 16.16, half a texel back so that the integer part
+  // is the top-left texel of the four that are mixed.
+  constexpr float kOne = 65536.f;
+  const int32_t stepX = static_cast<int32_t>(std::lround(dadx * du * kOne));
+  const int32_t stepY = static_cast<int32_t>(std::lround(dbdx * dv * kOne));
+  auto texel = [&](int x, int y) -> uint32_t {
+    if (x < cx0 || y < cy0 || x >= cx1 || y >= cy1) return 0;
+    return px[static_cast<size_t>(y) * stride + static_cast<size_t>(x)];
+  };
+  for (int y = 0; y < oh; ++y) {
+    const float py = static_cast<float>(oy + y) + 0.5f - s[3].y;
+    const float rowX = static_cast<float>(ox) + 0.5f - s[3].x;
+    const float a0 = rowX * dadx + py * dady, b0 = rowX * dbdx + py * dbdy;
+    // Where on this row a sample can touch the picture: a and b within a texel of [0, 1].
+    float lo = 0, hi = static_cast<float>(ow);
+    auto within = [&](float at0, float perX, float margin) {
+      if (std::fabs(perX) < 1e-9f) {
+        if (at0 < -margin || at0 > 1 + margin) hi = lo - 1;
+        return;
+      }
+      const float e0 = (-margin - at0) / perX, e1 = (1 + margin - at0) / perX;
+      lo = std::max(lo, std::min(e0, e1));
+      hi = std::min(hi, std::max(e0, e1));
+    };
+    within(a0, dadx, 1.5f / std::max(1.f, std::fabs(du)));
+    within(b0, dbdx, 1.5f / std::max(1.f, std::fabs(dv)));
+    if (hi < lo) continue;
+    const int xs = std::max(0, static_cast<int>(std::floor(lo)));
+    const int xe = std::min(ow, static_cast<int>(std::ceil(hi)) + 1);
+    const float X0 = u0 * sw + (a0 + dadx * static_cast<float>(xs)) * du - 0.5f;
+    const float Y0 = v0 * sh + (b0 + dbdx * static_cast<float>(xs)) * dv - 0.5f;
+    int32_t X = static_cast<int32_t>(std::lround(X0 * kOne)), Y = static_cast<int32_t>(std::lround(Y0 * kOne));
+    uint32_t* row = out + static_cast<size_t>(y) * pitchPixels;
+    for (int x = xs; x < xe; ++x, X += stepX, Y += stepY) {
+      const int ix = X >> 16, iy = Y >> 16;  // arithmetic shift: floor
+      if (ix < cx0 - 1 || iy < cy0 - 1 || ix >= cx1 || iy >= cy1) continue;
+      uint32_t p00, p10, p01, p11;
+      if (whole && ix >= 0 && iy >= 0 && ix + 1 < src.w && iy + 1 < src.h) {
+        const uint32_t* p = px + static_cast<size_t>(iy) * stride + static_cast<size_t>(ix);
+        p00 = p[0], p10 = p[1], p01 = p[stride], p11 = p[stride + 1];
+      } else {
+        p00 = texel(ix, iy), p10 = texel(ix + 1, iy), p01 = texel(ix, iy + 1), p11 = texel(ix + 1, iy + 1);
+      }
+      if ((p00 | p10 | p01 | p11) == 0) continue;
+      const uint32_t wx = (static_cast<uint32_t>(X) >> 8) & 255, wy = (static_cast<uint32_t>(Y) >> 8) & 255;
+      const uint32_t m = lerp(lerp(p00, p10, wx), lerp(p01, p11, wx), wy);
+      uint32_t a = m >> 24;
+      if (a == 0) continue;
+      uint32_t r = (m >> 16) & 255, g = (m >> 8) & 255, b = m & 255;
+      if (a < 255) {
+        const uint32_t k = inv[a];
+        r = std::min<uint32_t>(255, (r * k + 32768) >> 16);
+        g = std::min<uint32_t>(255, (g * k + 32768) >> 16);
+        b = std::min<uint32_t>(255, (b * k + 32768) >> 16);
+      }
+      if (!white) {
+        r = div255(r * tint.r), g = div255(g * tint.g), b = div255(b * tint.b), a = div255(a * tint.a);
+        if (a == 0) continue;
+      }
+      row[x] = (a << 24) | (r << 16) | (g << 8) | b;
+    }
+  }
+}
+
+}  // namespace render
+
+}  // namespace pw
+
+namespace pw {
+
+const render::Premultiplied* Renderer::pixelsOf(SDL_Texture* t) {
+  constexpr size_t kBudgetBytes = 16u << 20;
+  auto it = turnPixels_.find(t);
+  if (it != turnPixels_.end()) {
+    it->second.lastUsed = frame_;
+    return &it->second;
+  }
+  Uint32 format = 0;
+  int access = 0, w = 0, h = 0;
+  if (SDL_QueryTexture(t, &format, &access, &w, &h) != 0 || access != SDL_TEXTUREACCESS_STREAMING) return nullptr;
+  if (turnBytes_ + static_cast<size_t>(w) * static_cast<size_t>(h) * 4 > kBudgetBytes) return nullptr;
+  void* pixels = nullptr;
+  int pitch = 0;
+  // A streaming texture of the software renderer locks onto its own pixels.
+  if (SDL_LockTexture(t, nullptr, &pixels, &pitch) != 0) return nullptr;
+  SDL_Surface* view = SDL_CreateRGBSurfaceWithFormatFrom(pixels, w, h, 32, pitch, format);
+  render::Premultiplied pm;
+  if (view) pm = render::premultiply(view);
+  if (view) SDL_FreeSurface(view);
+  SDL_UnlockTexture(t);
+  if (pm.px.empty()) return nullptr;
+  pm.lastUsed = frame_;
+  turnBytes_ += pm.px.size() * 4;
+  return &(turnPixels_[t] = std::move(pm));
+}
+
+namespace {
+
+// A picture's pixels (straight alpha, in its texture's format) into 0xAARRGGBB
+// with a colour and alpha multiplied in, as the software renderer modulates:
+// each channel times its factor / 255. An opaque texture's alpha counts as full.
+bool tintInto(const void* pixels, int pitch, Uint32 format, bool opaque, int w, int h, SDL_Color col, uint32_t* out,
+              int outPitch) {
+  if (SDL_ConvertPixels(w, h, format, pixels, pitch, SDL_PIXELFORMAT_ARGB8888, out, outPitch) != 0) return false;
+  auto mul = [](uint32_t v, uint32_t k) { return (v * k + 127) / 255; };
+  for (int y = 0; y < h; ++y) {
+    auto* row = reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(out) + static_cast<ptrdiff_t>(y) * outPitch);
+    for (int x = 0; x < w; ++x) {
+      const uint32_t p = row[x];
+      const uint32_t a = opaque ? 255 : p >> 24;
+      row[x] = (mul(a, col.a) << 24) | (mul((p >> 16) & 255, col.r) << 16) | (mul((p >> 8) & 255, col.g) << 8) |
+               mul(p & 255, col.b);
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+uint32_t* Renderer::lockScratch(int w, int h, int& pitch) {
+  if (!scratch_ || scratchW_ < w || scratchH_ < h) {
+    if (scratch_) SDL_DestroyTexture(scratch_);
+    scratchW_ = std::max(w, scratchW_);
+    scratchH_ = std::max(h, scratchH_);
+    scratch_ = SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, scratchW_, scratchH_);
+    if (!scratch_) {
+      scratchW_ = scratchH_ = 0;
+      return nullptr;
+    }
+  }
+  const SDL_Rect area{0, 0, w, h};
+  void* pixels = nullptr;
+  // Locking waits for the draws already queued from it.
+  if (SDL_LockTexture(scratch_, &area, &pixels, &pitch) != 0) return nullptr;
+  return static_cast<uint32_t*>(pixels);
+}
+
+SDL_Texture* Renderer::tinted(SDL_Texture* t, const std::string& name, SDL_Color col, std::string& key, float& fu,
+                              float& fv) {
+  constexpr size_t kBudgetBytes = 16u << 20;
+  Uint32 format = 0;
+  int access = 0, w = 0, h = 0;
+  if (accelerated_ || SDL_QueryTexture(t, &format, &access, &w, &h) != 0 || access != SDL_TEXTUREACCESS_STREAMING)
+    return nullptr;
+  key = name + "@" + std::to_string(w) + "x" + std::to_string(h) + "~" + std::to_string(col.r) + "," +
+        std::to_string(col.g) + "," + std::to_string(col.b) + "," + std::to_string(col.a);
+  fu = fv = 1;
+  auto it = tints_.find(key);
+  if (it != tints_.end()) {
+    it->second.lastUsed = frame_;
+    return it->second.tex;
+  }
+  SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
+  SDL_GetTextureBlendMode(t, &mode);
+  const bool opaqueSource = mode == SDL_BLENDMODE_NONE, opaque = opaqueSource && col.a == 255;
+  // Kept once the same tint has held for two frames running; a fade makes a
+  // new one each frame, tinted into the scratch texture for that draw alone.
+  long& seen = tintSeen_[key];
+  const bool keep = seen >= frame_ - 1;
+  seen = frame_;
+  const size_t bytes = static_cast<size_t>(w) * static_cast<size_t>(h) * 4;
+  void* pixels = nullptr;
+  int pitch = 0;
+  if (!keep || tintBytes_ + bytes > kBudgetBytes) {
+    int outPitch = 0;
+    uint32_t* out = lockScratch(w, h, outPitch);
+    if (!out) return nullptr;
+    bool ok = SDL_LockTexture(t, nullptr, &pixels, &pitch) == 0;
+    ok = ok && tintInto(pixels, pitch, format, opaqueSource, w, h, col, out, outPitch);
+    if (pixels) SDL_UnlockTexture(t);
+    SDL_UnlockTexture(scratch_);
+    if (!ok) return nullptr;
+    SDL_SetTextureBlendMode(scratch_, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    key.clear();
+    fu = static_cast<float>(w) / static_cast<float>(scratchW_);
+    fv = static_cast<float>(h) / static_cast<float>(scratchH_);
+    return scratch_;
+  }
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (!s) return nullptr;
+  bool ok = SDL_LockTexture(t, nullptr, &pixels, &pitch) == 0;
+  ok = ok && tintInto(pixels, pitch, format, opaqueSource, w, h, col, static_cast<uint32_t*>(s->pixels), s->pitch);
+  if (pixels) SDL_UnlockTexture(t);
+  if (!ok) {
+    SDL_FreeSurface(s);
+    return nullptr;
+  }
+  SDL_Texture* made = upload(s, opaque);
+  if (!made) return nullptr;
+  tintBytes_ += bytes;
+  tints_[key] = {made, w, h, frame_};
+  return made;
+}
+
+void Renderer::forgetPixels(SDL_Texture* t) {
+  for (auto k = turned_.begin(); k != turned_.end();) {
+    if (k->second.of == t) {
+      SDL_DestroyTexture(k->second.tex);
+      turnedBytes_ -= static_cast<size_t>(k->second.w) * static_cast<size_t>(k->second.h) * 4;
+      k = turned_.erase(k);
+    } else {
+      ++k;
+    }
+  }
+  auto it = turnPixels_.find(t);
+  if (it == turnPixels_.end()) return;
+  turnBytes_ -= it->second.px.size() * 4;
+  turnPixels_.erase(it);
+}
+
+namespace {
+
+// A picture sampled into w x h pixels of out, in bands side by side when
+// large: each row depends on itself alone, so the bands change nothing.
+void sampleInto(const render::Premultiplied& src, float u0, float v0, float u1, float v1, const Vec2 s[4],
+                SDL_Color col, uint32_t* out, int pitchPixels, int ox, int oy, int w, int h) {
+  auto band = [&](int k, int bands) {
+    const int r0 = h * k / bands, r1 = h * (k + 1) / bands;
+    render::turnInto(src, u0, v0, u1, v1, s, col, out + static_cast<size_t>(r0) * static_cast<size_t>(pitchPixels),
+                     pitchPixels, ox, oy + r0, w, r1 - r0);
+  };
+  constexpr int kPixelsABand = 8000;
+  const int bands = std::clamp(w * h / kPixelsABand, 1, 16);
+  render::sharedWorkers().run(bands, [&](int k) { band(k, bands); });
+}
+
+}  // namespace
+
+bool Renderer::turnedQuad(SDL_Texture* t, const Vec2 s[4], float u0, float v0, float u1, float v1, SDL_Color col) {
+  constexpr size_t kBudgetBytes = 24u << 20;
+  const render::Premultiplied* src = pixelsOf(t);
+  if (!src) return false;
+  const Vec2 e1 = s[1] - s[0], e2 = s[3] - s[0];
+  const float x0 = std::min({s[0].x, s[1].x, s[2].x, s[3].x}), x1 = std::max({s[0].x, s[1].x, s[2].x, s[3].x});
+  const float y0 = std::min({s[0].y, s[1].y, s[2].y, s[3].y}), y1 = std::max({s[0].y, s[1].y, s[2].y, s[3].y});
+  drawn_.add(x0, y0, x1, y1, static_cast<double>(e1.length()) * e2.length());
+  if (x1 < 0 || y1 < 0 || x0 > static_cast<float>(w_) || y0 > static_cast<float>(h_)) return true;  // off screen
+  // Kept turned: the turn held to a quarter of a degree and the centre to
+  // whole pixels (as the software renderer places a turned copy), so a
+  // swaying or bobbing picture meets the few turns it takes again.
+  const double angle = std::atan2(e1.y, e1.x) / kDegToRad;
+  const long quarter = std::lround(angle * 4);
+  const float delta = static_cast<float>((static_cast<double>(quarter) / 4 - angle) * kDegToRad);
+  const Vec2 c = (s[0] + s[2]) * 0.5f;
+  Vec2 d[4];
+  float ex = 0, ey = 0;
+  for (int i = 0; i < 4; ++i) {
+    const Vec2 r = s[i] - c;
+    d[i] = {r.x * std::cos(delta) - r.y * std::sin(delta), r.x * std::sin(delta) + r.y * std::cos(delta)};
+    ex = std::max(ex, std::fabs(d[i].x));
+    ey = std::max(ey, std::fabs(d[i].y));
+  }
+  const int bw = 2 * static_cast<int>(std::ceil(ex)) + 2, bh = 2 * static_cast<int>(std::ceil(ey)) + 2;
+  char look[200];  // all but the turn
+  std::snprintf(look, sizeof look, "%p|%ld|%ld|%d|%.5f,%.5f,%.5f,%.5f|%u", static_cast<void*>(t),
+                std::lround(e1.length() * 2), std::lround(e2.length() * 2), e1.x * e2.y - e1.y * e2.x > 0, u0, v0, u1,
+                v1, (static_cast<unsigned>(col.r) << 24) | (col.g << 16) | (col.b << 8) | col.a);
+  const std::string key = std::string(look) + "|" + std::to_string(quarter);
+  Vec2 local[4];
+  for (int i = 0; i < 4; ++i) local[i] = d[i] + Vec2{static_cast<float>(bw) / 2, static_cast<float>(bh) / 2};
+  const SDL_Rect to{static_cast<int>(std::lround(c.x)) - bw / 2, static_cast<int>(std::lround(c.y)) - bh / 2, bw, bh};
+  auto it = turned_.find(key);
+  // Kept once its size has held for two frames running (sizes in a tween
+  // seldom do) and it takes a turn it took before: a still or swaying
+  // picture, not one that spins on. Till then sampled into the scratch
+  // texture, the same way.
+  long& sizeSeen = turnSeen_[look];
+  long& turnSeen = turnSeen_[key];
+  const bool keep = sizeSeen >= frame_ - 1 && turnSeen > 0 && turnSeen < frame_;
+  sizeSeen = turnSeen = frame_;
+  const size_t bytes = static_cast<size_t>(bw) * static_cast<size_t>(bh) * 4;
+  if (it == turned_.end() && keep && turnedBytes_ + bytes <= kBudgetBytes) {
+    SDL_Texture* made = SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, bw, bh);
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (made && SDL_LockTexture(made, nullptr, &pixels, &pitch) == 0) {
+      sampleInto(*src, u0, v0, u1, v1, local, col, static_cast<uint32_t*>(pixels), pitch / 4, 0, 0, bw, bh);
+      SDL_UnlockTexture(made);
+      SDL_SetTextureBlendMode(made, SDL_BLENDMODE_BLEND);
+      turnedBytes_ += bytes;
+      it = turned_.emplace(key, Turned{made, t, bw, bh, frame_}).first;
+    } else if (made) {
+      SDL_DestroyTexture(made);
+    }
+  }
+  if (it != turned_.end()) {
+    it->second.lastUsed = frame_;
+    SDL_RenderCopy(r_, it->second.tex, nullptr, &to);
+    return true;
+  }
+  int pitch = 0;
+  uint32_t* out = lockScratch(bw, bh, pitch);
+  if (!out) return false;
+  sampleInto(*src, u0, v0, u1, v1, local, col, out, pitch / 4, 0, 0, bw, bh);
+  SDL_UnlockTexture(scratch_);
+  SDL_SetTextureBlendMode(scratch_, SDL_BLENDMODE_BLEND);
+  const SDL_Rect area{0, 0, bw, bh};
+  SDL_RenderCopy(r_, scratch_, &area, &to);
+  return true;
+}
+
+void Renderer::dropTurned(bool all) {
+  std::erase_if(tintSeen_, [&](const auto& kv) { return all || frame_ - kv.second > 2; });
+  for (auto it = turnSeen_.begin(); it != turnSeen_.end();) {
+    if (all || frame_ - it->second > 600)
+      it = turnSeen_.erase(it);
+    else
+      ++it;
+  }
+  for (auto it = turned_.begin(); it != turned_.end();) {
+    if (all || frame_ - it->second.lastUsed > 120) {
+      SDL_DestroyTexture(it->second.tex);
+      turnedBytes_ -= static_cast<size_t>(it->second.w) * static_cast<size_t>(it->second.h) * 4;
+      it = turned_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+}  // namespace pw

@@ -1,0 +1,551 @@
+#include "engine/runner/engine.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <limits>
+
+#include "engine/core/scheduler.h"
+#include "engine/core/tween.h"
+#include "engine/physics/physics.h"
+#include "engine/render/render.h"
+#include "engine/runner/world.h"
+#include "pollywick/animator.h"
+#include "pollywick/audio.h"
+#include "pollywick/background.h"
+#include "pollywick/clock.h"
+#include "pollywick/input.h"
+#include "pollywick/log.h"
+#include "pollywick/object.h"
+#include "pollywick/particles.h"
+#include "pollywick/paths.h"
+#include "pollywick/platform.h"
+#include "pollywick/random.h"
+#include "pollywick/script.h"
+#include "pollywick/settings.h"
+#include "pollywick/ui.h"
+
+namespace pw {
+
+static Engine* gEngine = nullptr;
+constexpr float kReferenceW = 1920, kReferenceH = 1080;
+
+Engine& engine() { return *gEngine; }
+bool hasEngine() { return gEngine != nullptr; }
+
+Engine::Engine(EngineOptions opts)
+    : opts_(std::move(opts)), root_(std::make_unique<SceneObject>("")), world_(std::make_unique<World>()) {
+  gEngine = this;
+  setCurrentWorld(world_.get());
+  // Process-wide services start clean for every engine, so tests can make many.
+  gameTime() = Time{};
+  input().reset();
+  log().clear();
+  log().setVerbose(opts_.verbose);
+  platform().reset();
+  audio().played().clear();
+  audio().stopped().clear();
+}
+
+Engine::~Engine() {
+  unloadScene();
+  setCurrentWorld(nullptr);
+  settings().flush();
+  audio().close();
+  renderer_.reset();
+  if (window_) SDL_DestroyWindow(window_);
+  if (sdlStarted_) {
+    TTF_Quit();
+    IMG_Quit();
+    SDL_Quit();
+  }
+  if (gEngine == this) gEngine = nullptr;
+}
+
+bool Engine::init(const std::string& firstScene) {
+  if (opts_.headless) {
+    SDL_setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);
+  }
+  Uint32 flags = opts_.headless ? 0 : (SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_SENSOR);
+  // The app handles its stop signals itself, the same way in both modes.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  if (SDL_Init(flags) != 0) {
+    log().error(std::string("cannot start SDL: ") + SDL_GetError());
+    return false;
+  }
+  sdlStarted_ = true;
+  // The device probe takes a while; the window and renderer need not wait for it.
+  if (!opts_.headless) audio().openInBackground();
+  settings().open(opts_.settingsPath.empty() ? Settings::defaultPath() : opts_.settingsPath);
+  audio().loadVolumes();
+  rng().seed(opts_.seeded ? opts_.seed
+                          : static_cast<uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
+  platform().headless = opts_.headless;
+  platform().kiosk = opts_.kiosk;
+  platform().systemLanguage = opts_.systemLanguage.empty() ? detectSystemLanguage() : opts_.systemLanguage;
+  IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
+  if (TTF_Init() != 0) log().error(std::string("cannot start the font library: ") + TTF_GetError());
+
+  renderer_ = std::make_unique<Renderer>();
+  if (opts_.headless) {
+    if (!renderer_->initHeadless(opts_.width, opts_.height)) {
+      log().error(std::string("cannot create the headless surface: ") + SDL_GetError());
+      return false;
+    }
+  } else {
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    Uint32 wf = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    // A GL renderer re-creates a window made without this flag: ask for it at once.
+    if (Renderer::triesGl(opts_.render)) wf |= SDL_WINDOW_OPENGL;
+    if (opts_.fullscreen) {
+      wf |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+      // Without a window manager nothing resizes the window for us: ask for
+      // the whole screen from the start.
+      SDL_DisplayMode dm;
+      if (SDL_GetDesktopDisplayMode(0, &dm) == 0 && dm.w > 0 && dm.h > 0) {
+        opts_.width = dm.w;
+        opts_.height = dm.h;
+      }
+    }
+    if (!firstScene.empty()) {
+      // The first scene loads, and its pictures rasterise on other threads,
+      // while the window and its renderer are made.
+      screenW_ = opts_.width;
+      screenH_ = opts_.height;
+      if (!loadScene(firstScene)) return false;
+      renderer_->prefetchAhead(*root_);
+    }
+    // A classroom kiosk keeps the desktop's shortcuts from leaving the app.
+    if (opts_.kiosk) SDL_SetHint(SDL_HINT_GRAB_KEYBOARD, "1");
+    window_ =
+        SDL_CreateWindow("Pollywick", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, opts_.width, opts_.height, wf);
+    if (!window_) {
+      log().error(std::string("cannot open a window: ") + SDL_GetError());
+      return false;
+    }
+    SDL_SetWindowMinimumSize(window_, 480, 320);
+    if (opts_.kiosk) SDL_SetWindowKeyboardGrab(window_, SDL_TRUE);
+    std::string icon = findResource("images/ui/icon", {".svg"});
+    if (SDL_RWops* rw = icon.empty() ? nullptr : SDL_RWFromFile(icon.c_str(), "rb")) {
+      if (SDL_Surface* s = IMG_LoadSizedSVG_RW(rw, 128, 128)) {
+        SDL_SetWindowIcon(window_, s);
+        SDL_FreeSurface(s);
+      }
+      SDL_RWclose(rw);
+    }
+    if (!renderer_->init(window_, opts_.render)) return false;
+  }
+  screenW_ = renderer_->width();
+  screenH_ = renderer_->height();
+
+  if (opts_.headless) audio().open(true);
+  return true;
+}
+
+SceneObject* Engine::find(const std::string& path) const { return root_->find(path); }
+
+Focus& Engine::focus() { return world_->focus; }
+
+void Engine::awakeAndEnable(SceneObject& subtree) {
+  std::vector<Script*> all;
+  forEachObject(subtree, [&](SceneObject& o) {
+    for (auto& s : o.scripts()) all.push_back(s.get());
+  });
+  for (Script* s : all)
+    if (!s->awoken_) {
+      s->awoken_ = true;
+      s->Awake();
+    }
+  for (Script* s : all)
+    if (!s->enabledCalled_ && !s->gameObject().destroyed() && s->gameObject().activeInHierarchy()) {
+      s->enabledCalled_ = true;
+      s->OnEnable();
+    }
+}
+
+void Engine::unloadScene() {
+  // Scripts see their object go: disable hooks run (games unsubscribe there).
+  std::vector<Script*> all;
+  forEachObject(*root_, [&](SceneObject& o) {
+    for (auto& s : o.scripts()) all.push_back(s.get());
+  });
+  for (Script* s : all)
+    if (s->enabledCalled_) {
+      s->enabledCalled_ = false;
+      s->OnDisable();
+    }
+  presses_.clear();
+  pendingDestroy_.clear();
+  // Bodies leave the physics world while their objects still exist; then the
+  // objects go, then the rest of the scene's world.
+  world_->physics.clear();
+  root_ = std::make_unique<SceneObject>("");
+  data_ = SceneData{};
+  world_ = std::make_unique<World>();
+  setCurrentWorld(world_.get());
+  gameTime().timeScale = 1;
+  input().setTiltSources({});
+  laidOutW_ = laidOutH_ = -1;
+}
+
+bool Engine::loadScene(const std::string& name, std::string* error) {
+  const auto start = std::chrono::steady_clock::now();
+  auto fresh = std::make_unique<SceneObject>("");
+  SceneData nd;
+  std::string err;
+  if (!SceneLoader::load(name, *fresh, nd, err)) {
+    log().error(err);
+    if (error) *error = err;
+    if (onSceneChange) onSceneChange(name, err);
+    return false;
+  }
+  unloadScene();
+  root_ = std::move(fresh);
+  data_ = std::move(nd);
+  fixedAccumulator_ = 0;
+  relayout();
+  awakeAndEnable(*root_);
+  loadMs_ = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  if (onSceneChange) onSceneChange(name, "");
+  return true;
+}
+
+SceneObject* Engine::instantiate(const Prefab* prefab, SceneObject* parent) {
+  if (!prefab) {
+    log().error("instantiate: no template");
+    return nullptr;
+  }
+  std::string err;
+  SceneObject* obj = SceneLoader::build(*prefab, parent ? *parent : *root_, *root_, data_, err);
+  if (!obj) {
+    log().error(err);
+    return nullptr;
+  }
+  obj->applyLayout();
+  awakeAndEnable(*obj);
+  return obj;
+}
+
+SceneObject* Engine::instantiate(const Prefab* prefab, SceneObject* parent, Vec3 worldPosition) {
+  SceneObject* obj = instantiate(prefab, parent);
+  if (obj) obj->setPosition(worldPosition);
+  return obj;
+}
+
+void Engine::destroy(SceneObject* obj) {
+  if (!obj || obj->destroyed()) return;
+  obj->markDestroyed();
+  pendingDestroy_.push_back(obj);
+}
+
+void Engine::destroyNow(SceneObject* obj) {
+  std::vector<SceneObject*> subtree;
+  forEachObject(*obj, [&](SceneObject& o) { subtree.push_back(&o); });
+  for (SceneObject* o : subtree) {
+    for (auto& s : o->scripts()) {
+      scheduler().cancelAll(s.get());
+      if (s->enabledCalled_) {
+        s->enabledCalled_ = false;
+        s->OnDisable();
+      }
+    }
+    // Everything registered on the object or by its scripts goes with it.
+    tweens().stopAll(o);
+    tweens().stopOwnedBy(o->id());
+    physics().forget(*o);
+    std::erase_if(presses_, [&](const Press& p) { return p.objectId == o->id(); });
+  }
+  if (SceneObject* p = obj->parent()) p->detach(obj);
+}
+
+void Engine::resize(int w, int h) {
+  if (w <= 0 || h <= 0) return;
+  if (renderer_ && opts_.headless) renderer_->resizeHeadless(w, h);
+  opts_.width = w;
+  opts_.height = h;
+  screenW_ = w;
+  screenH_ = h;
+}
+
+void Engine::relayout() {
+  canvasScale_ = std::min(screenW_ / kReferenceW, screenH_ / kReferenceH);
+  if (canvasScale_ <= 0) canvasScale_ = 1;
+  root_->setSize({static_cast<float>(screenW_), static_cast<float>(screenH_)});
+  root_->setPivot({0, 0});
+  for (size_t i = 0; i < root_->childCount(); ++i) {
+    SceneObject* c = root_->child(i);
+    if (c->isCanvas) {
+      c->setLocalScale({canvasScale_, canvasScale_, 1});
+      c->setLocalPosition({0, 0, 0});
+      c->setPivot({0, 0});
+      c->setSize({screenW_ / canvasScale_, screenH_ / canvasScale_});
+      for (size_t k = 0; k < c->childCount(); ++k) c->child(k)->applyLayout();
+    } else {
+      c->applyLayout();
+    }
+  }
+  laidOutW_ = screenW_;
+  laidOutH_ = screenH_;
+}
+
+static bool insideQuad(const Vec2 q[4], Vec2 p) {
+  // A quad squashed flat (a card cover mid-flip) covers nothing, not its
+  // whole centre line.
+  float area = (q[2].x - q[0].x) * (q[3].y - q[1].y) - (q[3].x - q[1].x) * (q[2].y - q[0].y);
+  if (std::fabs(area) < 1e-3f) return false;
+  // Works for either winding (mirrored objects wind the other way).
+  int sign = 0;
+  for (int i = 0; i < 4; ++i) {
+    Vec2 a = q[i], b = q[(i + 1) % 4];
+    float cross = (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x);
+    int s = cross > 0 ? 1 : (cross < 0 ? -1 : 0);
+    if (s == 0) continue;
+    if (sign == 0)
+      sign = s;
+    else if (s != sign)
+      return false;
+  }
+  return true;
+}
+
+SceneObject* Engine::raycast(Vec2 p) {
+  std::function<SceneObject*(SceneObject&)> visit = [&](SceneObject& o) -> SceneObject* {
+    if (!o.activeSelf() || o.destroyed()) return nullptr;
+    for (size_t i = o.childCount(); i-- > 0;)
+      if (SceneObject* hit = visit(*o.child(i))) return hit;
+    bool target = (o.image && o.image->raycastTarget) || (o.button && !o.image);
+    if (!target || o.size().x <= 0 || o.size().y <= 0) return nullptr;
+    Vec2 q[4];
+    o.worldCorners(q);
+    return insideQuad(q, p) ? &o : nullptr;
+  };
+  return visit(*root_);
+}
+
+static SceneObject* buttonOf(SceneObject* o) {
+  for (; o; o = o->parent())
+    if (o->button) return o;
+  return nullptr;
+}
+
+static bool within(SceneObject* o, SceneObject* ancestor) {
+  for (; o; o = o->parent())
+    if (o == ancestor) return true;
+  return false;
+}
+
+void Engine::uiEvents() {
+  for (const Touch& t : input().touches()) {
+    if (t.phase == TouchPhase::Began) {
+      SceneObject* b = buttonOf(raycast(t.position));
+      if (!b || !b->button->interactable) continue;
+      Vec3 s = b->localScale();
+      const uint64_t id = b->id();
+      presses_.push_back({t.fingerId, id, s});
+      b->setLocalScale({s.x * b->button->pressScale, s.y * b->button->pressScale, s.z});
+      b->button->pressed = true;
+      if (b->button->sound) b->audioPlayer().PlayOneShot(b->button->sound);
+      // A binding may destroy the button or its scene: look it up again after each.
+      for (auto& bind : std::vector<Binding>(b->button->onPointerDown)) {
+        if (!resolveObject(id)) break;
+        bind.fire();
+      }
+    } else if (t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled) {
+      auto it = std::find_if(presses_.begin(), presses_.end(), [&](const Press& p) { return p.finger == t.fingerId; });
+      if (it == presses_.end()) continue;
+      Press pr = *it;
+      presses_.erase(it);
+      SceneObject* b = resolveObject(pr.objectId);
+      if (!b || !b->button) continue;
+      Vec3 squashed{pr.scale.x * b->button->pressScale, pr.scale.y * b->button->pressScale, pr.scale.z};
+      if (b->localScale() == squashed) b->setLocalScale(pr.scale);
+      b->button->pressed = false;
+      for (auto& bind : std::vector<Binding>(b->button->onPointerUp)) {
+        if (!resolveObject(pr.objectId)) break;
+        bind.fire();
+      }
+      b = resolveObject(pr.objectId);
+      if (b && t.phase == TouchPhase::Ended && b->button->interactable && b->activeInHierarchy() &&
+          within(raycast(t.position), b)) {
+        std::vector<Binding> clicks = b->button->onClick;
+        std::vector<ClickListener> listeners = b->button->clickListeners;
+        for (auto& bind : clicks) {
+          if (!resolveObject(pr.objectId)) break;
+          bind.fire();
+        }
+        for (auto& l : listeners) {
+          if (!resolveObject(pr.objectId)) break;
+          l.fire();
+        }
+      }
+    }
+  }
+}
+
+void Engine::updateScripts() {
+  std::vector<Script*> live;
+  forEachObject(*root_, [&](SceneObject& o) {
+    if (o.destroyed() || !o.activeInHierarchy()) return;
+    for (auto& s : o.scripts()) live.push_back(s.get());
+  });
+  for (Script* s : live)
+    if (!s->started_ && s->enabledCalled_) {
+      s->started_ = true;
+      s->Start();
+    }
+  for (Script* s : live)
+    if (s->started_ && s->enabledCalled_ && !s->gameObject().destroyed()) s->Update();
+}
+
+void Engine::step(float dt) {
+  Time& tm = gameTime();
+  tm.unscaledDeltaTime = dt;
+  tm.deltaTime = dt * tm.timeScale;
+  tm.time += tm.deltaTime;
+  tm.unscaledTime += dt;
+  ++tm.frameCount;
+
+  if (window_) {
+    renderer_->updateOutputSize();
+    screenW_ = renderer_->width();
+    screenH_ = renderer_->height();
+  }
+  input().setScreenWidth(static_cast<float>(screenW_));
+  // Keys become touches before the frame's touch list is made, so a press
+  // lands in the frame it came in.
+  input().releaseTapped();
+  world_->focus.update(*this, dt);
+  input().beginFrame(dt);
+  platform().tick(dt);
+  audio().update();
+  if (screenW_ != laidOutW_ || screenH_ != laidOutH_) relayout();
+
+  uiEvents();
+
+  fixedAccumulator_ += tm.deltaTime;
+  int steps = 0;
+  while (fixedAccumulator_ + 1e-9 >= tm.fixedDeltaTime && steps < 8) {
+    fixedAccumulator_ -= tm.fixedDeltaTime;
+    ++steps;
+    std::vector<Script*> live;
+    forEachObject(*root_, [&](SceneObject& o) {
+      if (o.destroyed() || !o.activeInHierarchy()) return;
+      for (auto& s : o.scripts()) live.push_back(s.get());
+    });
+    for (Script* s : live)
+      if (s->started_ && s->enabledCalled_ && !s->gameObject().destroyed()) s->FixedUpdate();
+    physics().step(*root_, tm.fixedDeltaTime);
+  }
+  if (steps == 8) fixedAccumulator_ = 0;  // a long stall: drop the backlog
+
+  updateScripts();
+  scheduler().tick();
+  tweens().update(tm.deltaTime);
+  forEachObject(*root_, [&](SceneObject& o) {
+    if (o.destroyed() || !o.activeInHierarchy()) return;
+    if (o.animator) o.animator->update(o, tm.deltaTime);
+    if (o.particles) o.particles->update(o, tm.deltaTime);
+  });
+  lateFrame();
+  if (opts_.headless && opts_.settleBackground) settleBackgroundTasks();
+}
+
+void Engine::lateFrame() {
+  // Destruction asked for during the frame happens here, never mid-iteration.
+  // Only the topmost of a pending family is destroyed: it takes the rest along.
+  while (!pendingDestroy_.empty()) {
+    std::vector<SceneObject*> batch = std::move(pendingDestroy_);
+    pendingDestroy_.clear();
+    std::vector<SceneObject*> tops;
+    for (SceneObject* o : batch) {
+      bool covered = std::find(tops.begin(), tops.end(), o) != tops.end();
+      for (SceneObject* p = o->parent(); p && !covered; p = p->parent())
+        covered = std::find(batch.begin(), batch.end(), p) != batch.end();
+      if (!covered) tops.push_back(o);
+    }
+    for (SceneObject* o : tops) destroyNow(o);
+  }
+  settings().flush();
+  if (!pendingScene_.empty()) {
+    std::string name = std::move(pendingScene_);
+    pendingScene_.clear();
+    loadScene(name);
+  }
+}
+
+void Engine::drawFrame() {
+  renderer_->draw(*root_);
+  drawRing(world_->focus.ring(*this));
+  float left = platform().toastLeft();
+  renderer_->drawToast(platform().toastText(), std::min(1.f, left / 0.3f), canvasScale_);
+}
+
+bool Engine::render() {
+  presented_ = false;
+  if (!renderer_) return false;
+  const bool changed = renderer_->refresh(*root_);
+  // The toast fades over the kept frame, and the frame after it goes shows it gone.
+  const bool toast = !platform().toastText().empty() && platform().toastLeft() > 0;
+  const Focus::Ring ring = world_->focus.ring(*this);
+  if (!changed && !toast && !toastShown_ && !presentAgain_ && ring == ringShown_) return false;
+  renderer_->show();
+  drawRing(ring);
+  ringShown_ = ring;
+  float left = platform().toastLeft();
+  renderer_->drawToast(platform().toastText(), std::min(1.f, left / 0.3f), canvasScale_);
+  renderer_->present();
+  toastShown_ = toast;
+  presentAgain_ = false;
+  presented_ = true;
+  return true;
+}
+
+double Engine::idleSeconds() const {
+  constexpr double kForever = std::numeric_limits<double>::infinity();
+  // A changed frame may start more change: one more frame before any wait.
+  if (presented_ || !pendingScene_.empty() || !pendingDestroy_.empty()) return 0;
+  if (input().busy() || platform().toastLeft() > 0 || tweens().count() > 0 || physics().anyAwake()) return 0;
+  bool moving = false;
+  forEachObject(*root_, [&](SceneObject& o) {
+    if (moving || o.destroyed() || !o.activeInHierarchy()) return;
+    if (o.animator && o.animator->moving()) moving = true;
+    if (o.particles && (o.particles->playing() || !o.particles->particles().empty())) moving = true;
+    for (auto& s : o.scripts())
+      if (s->enabledCalled_ && (!s->started_ || s->type().fixedUpdate)) moving = true;
+  });
+  if (moving) return 0;
+  const double scan = world_->focus.idleFor();
+  if (scan <= 0) return 0;
+  const Time& tm = gameTime();
+  const double due = scheduler().nextDue();
+  if (due == kForever) return scan;
+  if (due <= tm.time + 1e-6) return 0;
+  return std::min(scan, tm.timeScale > 0 ? (due - tm.time) / tm.timeScale : kForever);
+}
+
+void Engine::idle(double seconds) {
+  if (seconds <= 0) return;
+  Time& tm = gameTime();
+  tm.time += seconds * tm.timeScale;
+  tm.unscaledTime += seconds;
+  world_->focus.idle(seconds);
+}
+
+// Over the kept frame, as the toast is: the ring moves without a redraw.
+void Engine::drawRing(const Focus::Ring& ring) {
+  if (ring.shown) renderer_->drawFocusRing(ring.min, ring.max, ring.round, ring.radius, canvasScale_);
+}
+
+bool Engine::screenshot(const std::string& path) {
+  if (!renderer_) return false;
+  drawFrame();
+  return renderer_->screenshot(path);
+}
+
+}  // namespace pw

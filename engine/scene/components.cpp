@@ -1,0 +1,474 @@
+// The key reader and each component's keys: a component declares what it
+// reads, and any other key in its object is an error at its line.
+#include <algorithm>
+#include <map>
+#include <sstream>
+
+#include "engine/physics/physics.h"
+#include "engine/scene/builder.h"
+#include "pollywick/animator.h"
+#include "pollywick/audio.h"
+#include "pollywick/focus.h"
+#include "pollywick/line.h"
+#include "pollywick/object.h"
+#include "pollywick/paint_canvas.h"
+#include "pollywick/particles.h"
+#include "pollywick/script.h"
+#include "pollywick/ui.h"
+
+namespace pw {
+
+namespace {
+
+size_t distance(std::string_view a, std::string_view b) {
+  std::vector<size_t> row(b.size() + 1);
+  for (size_t j = 0; j <= b.size(); ++j) row[j] = j;
+  for (size_t i = 1; i <= a.size(); ++i) {
+    size_t diag = row[0];
+    row[0] = i;
+    for (size_t j = 1; j <= b.size(); ++j) {
+      size_t up = row[j];
+      bool same =
+          std::tolower(static_cast<unsigned char>(a[i - 1])) == std::tolower(static_cast<unsigned char>(b[j - 1]));
+      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diag + (same ? 0 : 1)});
+      diag = up;
+    }
+  }
+  return row[b.size()];
+}
+
+bool isNumber(const json& j) { return j.is_number(); }
+
+}  // namespace
+
+bool parseColor(const json& j, Color& out) {
+  if (j.is_string()) {
+    const std::string& s = j.get_ref<const std::string&>();
+    if (s.size() != 7 && s.size() != 9) return false;
+    if (s[0] != '#' || s.find_first_not_of("0123456789abcdefABCDEF", 1) != std::string::npos) return false;
+    unsigned v = 0;
+    std::istringstream in(s.substr(1));
+    in >> std::hex >> v;
+    if (in.fail()) return false;
+    if (s.size() == 7) v = (v << 8) | 0xff;
+    out = {((v >> 24) & 0xff) / 255.f, ((v >> 16) & 0xff) / 255.f, ((v >> 8) & 0xff) / 255.f, (v & 0xff) / 255.f};
+    return true;
+  }
+  if (j.is_array() && (j.size() == 3 || j.size() == 4)) {
+    if (!std::all_of(j.begin(), j.end(), isNumber)) return false;
+    out = {j[0].get<float>(), j[1].get<float>(), j[2].get<float>(), j.size() == 4 ? j[3].get<float>() : 1.f};
+    return true;
+  }
+  return false;
+}
+
+Reader::Reader(const json& json, const Site& s, KeyPath path) : j(json), site(s), at(path) {}
+
+const json* Reader::take(std::string_view key) {
+  if (declaredCount_ < static_cast<int>(declared_.size())) declared_[static_cast<size_t>(declaredCount_++)] = key;
+  if (!j.is_object()) return nullptr;
+  auto it = j.find(std::string(key));
+  if (it == j.end()) return nullptr;
+  ++taken_;
+  return &*it;
+}
+
+bool Reader::flag(std::string_view key, bool& out) {
+  const json* v = take(key);
+  if (!v) return false;
+  if (!v->is_boolean()) fail(key, "\"" + std::string(key) + "\" needs true or false");
+  out = v->get<bool>();
+  return true;
+}
+
+bool Reader::number(std::string_view key, float& out) {
+  const json* v = take(key);
+  if (!v) return false;
+  if (!v->is_number()) fail(key, "\"" + std::string(key) + "\" needs a number");
+  out = v->get<float>();
+  return true;
+}
+
+bool Reader::string(std::string_view key, std::string& out) {
+  const json* v = take(key);
+  if (!v) return false;
+  if (!v->is_string()) fail(key, "\"" + std::string(key) + "\" needs a string");
+  out = v->get<std::string>();
+  return true;
+}
+
+bool Reader::vec2(std::string_view key, Vec2& out, bool scalar) {
+  const json* v = take(key);
+  if (!v) return false;
+  if (scalar && v->is_number()) {
+    out = {v->get<float>(), v->get<float>()};
+    return true;
+  }
+  if (!v->is_array() || v->size() != 2 || !std::all_of(v->begin(), v->end(), isNumber))
+    fail(key, "\"" + std::string(key) + "\" needs [x, y]" + (scalar ? " or a number" : ""));
+  out = {(*v)[0].get<float>(), (*v)[1].get<float>()};
+  return true;
+}
+
+bool Reader::vec3(std::string_view key, Vec3& out) {
+  const json* v = take(key);
+  if (!v) return false;
+  if (!v->is_array() || v->size() < 2 || v->size() > 3 || !std::all_of(v->begin(), v->end(), isNumber))
+    fail(key, "\"" + std::string(key) + "\" needs [x, y] or [x, y, z]");
+  out = {(*v)[0].get<float>(), (*v)[1].get<float>(), v->size() > 2 ? (*v)[2].get<float>() : 0.f};
+  return true;
+}
+
+bool Reader::color(std::string_view key, Color& out) {
+  const json* v = take(key);
+  if (!v) return false;
+  if (!parseColor(*v, out)) fail(key, "bad colour " + v->dump() + ": \"#RRGGBB\", \"#RRGGBBAA\" or [r, g, b, a]");
+  return true;
+}
+
+Reader Reader::object(std::string_view key, const json& value) const {
+  if (!value.is_object()) fail(key, "\"" + std::string(key) + "\" needs an object");
+  return Reader(value, site, at / key);
+}
+
+void Reader::finish() const {
+  if (!j.is_object() || taken_ == j.size()) return;
+  for (auto it = j.begin(); it != j.end(); ++it) {
+    std::string_view key = it.key();
+    auto known = declared_.begin() + declaredCount_;
+    if (std::find(declared_.begin(), known, key) != known) continue;
+    std::string_view nearest;
+    size_t best = 3;
+    for (auto d = declared_.begin(); d != known; ++d)
+      if (size_t n = distance(key, *d); n < best) {
+        best = n;
+        nearest = *d;
+      }
+    std::string hint;
+    if (!nearest.empty()) {
+      hint = " (did you mean \"" + std::string(nearest) + "\"?)";
+    } else {
+      for (auto d = declared_.begin(); d != known; ++d) hint += (hint.empty() ? " (known: " : ", ") + std::string(*d);
+      if (!hint.empty()) hint += ")";
+    }
+    fail(key, "unknown key \"" + std::string(key) + "\"" + hint);
+  }
+}
+
+void Builder::image(const Reader& parent, const json& v, SceneObject& o) {
+  o.image = std::make_unique<Image>();
+  Image& im = *o.image;
+  if (v.is_string()) {
+    im.picture = v.get<std::string>();
+    return;
+  }
+  if (!v.is_object()) parent.fail("image", "\"image\" needs a picture path or an object");
+  Reader r = parent.object("image", v);
+  r.string("picture", im.picture);
+  r.color("color", im.color);
+  r.oneOf("shape", {{"picture", Shape::Picture}, {"roundrect", Shape::RoundRect}, {"circle", Shape::Circle}}, im.shape);
+  r.number("radius", im.cornerRadius);
+  r.oneOf("fit", {{"contain", Fit::Contain}, {"cover", Fit::Cover}, {"stretch", Fit::Stretch}}, im.fit);
+  r.oneOf("fill",
+          {{"none", FillMethod::None},
+           {"horizontal", FillMethod::Horizontal},
+           {"vertical", FillMethod::Vertical},
+           {"radial", FillMethod::Radial360}},
+          im.fillMethod);
+  r.number("fillAmount", im.fillAmount);
+  r.flag("clockwise", im.fillClockwise);
+  r.flag("raycast", im.raycastTarget);
+  r.vec2("shadow", im.shadowOffset);
+  r.color("shadowColor", im.shadowColor);
+  r.flag("tiled", im.tiled);
+  r.vec2("tiling", im.tiling, true);
+  r.vec2("offset", im.textureOffset);
+  r.finish();
+}
+
+void Builder::text(const Reader& parent, const json& v, SceneObject& o) {
+  o.text = std::make_unique<Text>();
+  Text& x = *o.text;
+  if (v.is_string()) {
+    x.text = v.get<std::string>();
+    return;
+  }
+  if (!v.is_object()) parent.fail("text", "\"text\" needs a string or an object");
+  Reader r = parent.object("text", v);
+  r.string("text", x.text);
+  r.number("size", x.fontSize);
+  r.color("color", x.color);
+  r.oneOf("align", {{"left", TextAlign::Left}, {"center", TextAlign::Center}, {"right", TextAlign::Right}}, x.align);
+  r.number("outline", x.outline);
+  r.color("outlineColor", x.outlineColor);
+  r.flag("wrap", x.wrap);
+  r.finish();
+}
+
+void Builder::button(const Reader& parent, const json& v, SceneObject& o, SceneObject* context, bool check) {
+  Reader r = parent.object("button", v);
+  o.button = std::make_unique<Button>();
+  r.number("pressScale", o.button->pressScale);
+  r.flag("interactable", o.button->interactable);
+  std::string sound;
+  if (r.string("sound", sound) && !check) o.button->sound = audio().load(sound);
+  auto list = [&](const char* key, std::vector<Binding>& out) {
+    const json* l = r.take(key);
+    if (!l) return;
+    auto one = [&](const json& e, const KeyPath& at) {
+      if (!e.is_object()) r.site.fail(at, "a binding is {\"target\": PATH, \"method\": NAME, \"arg\": VALUE}");
+      Reader b(e, r.site, at);
+      std::string s;
+      b.string("target", s);
+      if (!b.string("method", s)) b.failHere("a binding needs a \"method\"");
+      b.string("script", s);
+      b.take("arg");
+      b.finish();
+      if (!check) bindings.push_back({&out, &e, &o, context, &r.site, at});
+    };
+    if (l->is_array()) {
+      for (size_t i = 0; i < l->size(); ++i) one((*l)[i], r.at / key / static_cast<int>(i));
+    } else {
+      one(*l, r.at / key);
+    }
+  };
+  list("onClick", o.button->onClick);
+  list("onDown", o.button->onPointerDown);
+  list("onUp", o.button->onPointerUp);
+  r.finish();
+}
+
+void Builder::collider(const Reader& parent, const json& v, SceneObject& o) {
+  Reader r = parent.object("collider", v);
+  o.collider = std::make_unique<Collider>();
+  Collider& k = *o.collider;
+  r.oneOf("shape",
+          {{"box", ColliderShape::Box}, {"circle", ColliderShape::Circle}, {"capsule", ColliderShape::Capsule}},
+          k.shape);
+  k.size = o.size();
+  r.vec2("size", k.size);
+  k.radius = std::min(k.size.x, k.size.y) / 2;
+  r.number("radius", k.radius);
+  r.vec2("offset", k.offset);
+  r.flag("trigger", k.isTrigger);
+  r.flag("enabled", k.enabled);
+  r.finish();
+}
+
+void Builder::body(const Reader& parent, const json& v, SceneObject& o) {
+  Reader r = parent.object("body", v);
+  o.body = std::make_unique<Rigidbody>();
+  r.number("mass", o.body->mass);
+  r.number("gravityScale", o.body->gravityScale);
+  r.flag("kinematic", o.body->kinematic);
+  r.flag("freezeRotation", o.body->freezeRotation);
+  r.finish();
+}
+
+void Builder::audioPlayer(const Reader& parent, const json& v, SceneObject& o) {
+  Reader r = parent.object("audio", v);
+  o.audio = std::make_unique<AudioPlayer>();
+  r.number("volume", o.audio->volume);
+  r.finish();
+}
+
+void Builder::animator(const Reader& parent, const json& v, SceneObject& o, bool check) {
+  Reader r = parent.object("animator", v);
+  o.animator = std::make_unique<Animator>();
+  Animator& a = *o.animator;
+  r.string("default", a.defaultState);
+  r.flag("enabled", a.enabled);
+  static const std::map<std::string, AnimTrack::Prop, std::less<>> props = {
+      {"scaleX", AnimTrack::Prop::ScaleX},     {"scaleY", AnimTrack::Prop::ScaleY},
+      {"rotation", AnimTrack::Prop::Rotation}, {"alpha", AnimTrack::Prop::Alpha},
+      {"offsetX", AnimTrack::Prop::OffsetX},   {"offsetY", AnimTrack::Prop::OffsetY}};
+  if (const json* states = r.take("states")) {
+    Reader all = r.object("states", *states);
+    for (auto it = states->begin(); it != states->end(); ++it) {
+      Reader st = all.object(it.key(), *it);
+      AnimState s;
+      s.name = it.key();
+      st.number("duration", s.duration);
+      st.flag("loop", s.loop);
+      st.string("next", s.next);
+      if (const json* tracks = st.take("tracks")) {
+        Reader tr = st.object("tracks", *tracks);
+        for (auto t = tracks->begin(); t != tracks->end(); ++t) {
+          auto p = props.find(t.key());
+          if (p == props.end()) tr.fail(t.key(), "unknown animation track \"" + t.key() + "\"");
+          AnimTrack track{p->second, {}};
+          if (!t->is_array()) tr.fail(t.key(), "a track is a list of [time, value] keys");
+          for (size_t i = 0; i < t->size(); ++i) {
+            const json& k = (*t)[i];
+            if (!k.is_array() || k.size() != 2 || !k[0].is_number() || !k[1].is_number())
+              tr.site.fail(tr.at / t.key() / static_cast<int>(i), "a key is [time, value]");
+            track.keys.emplace_back(k[0].get<float>(), k[1].get<float>());
+          }
+          s.tracks.push_back(std::move(track));
+        }
+      }
+      if (const json* pics = st.take("pictures")) {
+        if (!pics->is_array()) st.fail("pictures", "\"pictures\" is a list of [time, picture]");
+        for (size_t i = 0; i < pics->size(); ++i) {
+          const json& k = (*pics)[i];
+          if (!k.is_array() || k.size() != 2 || !k[0].is_number() || !k[1].is_string())
+            st.site.fail(st.at / "pictures" / static_cast<int>(i), "a picture key is [time, picture]");
+          s.pictures.emplace_back(k[0].get<float>(), k[1].get<std::string>());
+        }
+      }
+      st.finish();
+      a.states[s.name] = std::move(s);
+    }
+  }
+  if (!check && !a.defaultState.empty() && !a.states.count(a.defaultState))
+    r.fail("default", "animator has no state \"" + a.defaultState + "\"");
+  r.finish();
+}
+
+void Builder::line(const Reader& parent, const json& v, SceneObject& o) {
+  Reader r = parent.object("line", v);
+  o.line = std::make_unique<LineDrawer>();
+  r.number("width", o.line->width);
+  r.flag("loop", o.line->loop);
+  r.color("color", o.line->color);
+  if (const json* pts = r.take("points")) {
+    if (!pts->is_array()) r.fail("points", "\"points\" is a list of [x, y] or [x, y, z]");
+    for (size_t i = 0; i < pts->size(); ++i) {
+      const json& p = (*pts)[i];
+      if (!p.is_array() || p.size() < 2 || p.size() > 3 || !std::all_of(p.begin(), p.end(), isNumber))
+        r.site.fail(r.at / "points" / static_cast<int>(i), "a point is [x, y] or [x, y, z]");
+      o.line->points.push_back({p[0].get<float>(), p[1].get<float>(), p.size() > 2 ? p[2].get<float>() : 0.f});
+    }
+  }
+  r.finish();
+}
+
+void Builder::paint(const Reader& parent, const json& v, SceneObject& o) {
+  Reader r = parent.object("paint", v);
+  o.paint = std::make_unique<PaintCanvas>();
+  PaintCanvas& c = *o.paint;
+  Vec2 page{static_cast<float>(c.painting.width), static_cast<float>(c.painting.height)};
+  if (r.vec2("page", page) && (page.x < 16 || page.y < 16 || page.x > 8192 || page.y > 8192))
+    r.fail("page", "\"page\" is [width, height] in pixels, 16 to 8192");
+  c.painting.width = static_cast<int>(page.x);
+  c.painting.height = static_cast<int>(page.y);
+  r.color("paper", c.painting.paper);
+  r.color("color", c.brushColor);
+  if (r.number("brush", c.brushWidth) && !(c.brushWidth > 0 && c.brushWidth < 1000))
+    r.fail("brush", "\"brush\" is a width in page pixels above 0");
+  r.finish();
+  PaintCanvas::setCurrent(&o);
+}
+
+void Builder::focus(const Reader& parent, const json& v, SceneObject& o) {
+  Reader r = parent.object("focus", v);
+  o.focus = std::make_unique<Focusable>();
+  Focusable& f = *o.focus;
+  r.oneOf("press",
+          {{"hold", Focusable::Press::Hold}, {"drag", Focusable::Press::Drag}, {"cursor", Focusable::Press::Cursor}},
+          f.press);
+  r.flag("drop", f.drop);
+  r.flag("first", f.first);
+  r.flag("back", f.back);
+  r.flag("keysOnly", f.keysOnly);
+  float order = 0;
+  if (r.number("order", order)) f.order = static_cast<int>(order);
+  r.string("say", f.say);
+  r.finish();
+}
+
+void Builder::particles(const Reader& parent, const json& v, SceneObject& o) {
+  Reader r = parent.object("particles", v);
+  o.particles = std::make_unique<ParticleOverlay>();
+  ParticleOverlay& po = *o.particles;
+  r.number("rate", po.rate);
+  r.number("lifetime", po.lifetime);
+  r.number("gravity", po.gravity);
+  r.number("sizeMin", po.sizeMin);
+  r.number("sizeMax", po.sizeMax);
+  r.flag("fromTop", po.emitFromTop);
+  r.string("before", po.drawBefore);
+  r.vec2("speedMin", po.speedMin);
+  r.vec2("speedMax", po.speedMax);
+  if (const json* pics = r.take("pictures")) {
+    if (!pics->is_array()) r.fail("pictures", "\"pictures\" is a list of picture paths");
+    po.pictures.clear();
+    for (size_t i = 0; i < pics->size(); ++i) {
+      if (!(*pics)[i].is_string()) r.site.fail(r.at / "pictures" / static_cast<int>(i), "a picture path is a string");
+      po.pictures.push_back((*pics)[i].get<std::string>());
+    }
+  }
+  if (const json* colors = r.take("colors")) {
+    if (!colors->is_array()) r.fail("colors", "\"colors\" is a list of colours");
+    po.colors.clear();
+    for (size_t i = 0; i < colors->size(); ++i) {
+      Color k;
+      if (!parseColor((*colors)[i], k)) r.site.fail(r.at / "colors" / static_cast<int>(i), "bad colour");
+      po.colors.push_back(k);
+    }
+  }
+  r.finish();
+}
+
+void Builder::grid(const Reader& parent, const json& v, SceneObject& o) {
+  Reader r = parent.object("grid", v);
+  o.grid = std::make_unique<GridLayout>();
+  GridLayout& g = *o.grid;
+  r.vec2("cell", g.cell, true);
+  r.vec2("spacing", g.spacing, true);
+  if (g.cell.x <= 0 || g.cell.y <= 0) r.fail("cell", "\"cell\" needs a size above zero");
+  if (const json* cols = r.take("columns")) {
+    auto count = [](const json& c) { return c.is_number_integer() && c.get<int>() >= 1 && c.get<int>() <= 64; };
+    if (cols->is_array() && !cols->empty() && std::all_of(cols->begin(), cols->end(), count)) {
+      g.columns.clear();
+      for (const json& c : *cols) g.columns.push_back(c.get<int>());
+    } else if (count(*cols)) {
+      g.columns = {cols->get<int>()};
+    } else {
+      r.fail("columns", "\"columns\" needs a column count from 1 to 64, or a list of them in order of preference");
+    }
+  }
+  r.finish();
+}
+
+void Builder::scripts(const Reader& r, const json& v, SceneObject& o, SceneObject* context, bool check) {
+  if (!v.is_array()) r.fail("scripts", "\"scripts\" needs a list");
+  for (size_t i = 0; i < v.size(); ++i) {
+    const json& s = v[i];
+    std::string type;
+    const json* fieldValues = nullptr;
+    KeyPath at = r.at / "scripts" / static_cast<int>(i);
+    if (s.is_string()) {
+      type = s.get<std::string>();
+    } else if (s.is_object()) {
+      Reader e(s, r.site, at);
+      if (!e.string("type", type)) e.failHere("a script needs a \"type\"");
+      fieldValues = e.take("fields");
+      if (fieldValues && !fieldValues->is_object()) e.fail("fields", "\"fields\" needs an object of field values");
+      e.finish();
+    } else {
+      r.site.fail(at, "a script is a type name or {\"type\": NAME, \"fields\": {...}}");
+    }
+    // Instances merge scripts by type: find the entry by type, not index.
+    const std::string& typeRef =
+        s.is_string() ? s.get_ref<const std::string&>() : s["type"].get_ref<const std::string&>();
+    at = (r.at / "scripts").script(typeRef);
+    const ScriptType* st = ScriptRegistry::instance().find(type);
+    if (!st) r.site.fail(at / "type", "unknown script \"" + type + "\"");
+    Script* made = nullptr;
+    if (!check) {
+      std::unique_ptr<Script> script = st->create();
+      ScriptRegistry::attach(*script, o, *st);
+      made = o.addScript(std::move(script));
+    }
+    if (!fieldValues) continue;
+    for (auto it = fieldValues->begin(); it != fieldValues->end(); ++it) {
+      const FieldDesc* fd = st->field(it.key());
+      if (!fd || fd->isStatic)
+        r.site.fail(at / "fields" / it.key(), "script " + type + " has no field \"" + it.key() + "\"");
+      if (!check) fields.push_back({made, fd, &*it, context, &r.site, at / "fields" / it.key()});
+    }
+  }
+}
+
+}  // namespace pw
