@@ -4,7 +4,7 @@
 #include "pollywick/api.h"
 #include "pollywick/platform.h"
 
-void Exit::Start() {
+void Exit::start() {
   if (showIntestitial) GameHelper::RequestInterstitial();
 }
 

@@ -12,6 +12,6 @@ class Exit : public pw::Script {
   std::string sceneName;
   bool showIntestitial = false;
 
-  void Start() override;
+  void start() override;
   void onTouchExit();
 };

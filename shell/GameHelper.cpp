@@ -72,20 +72,20 @@ void GameHelper::ResetStatics() {
 
 void GameHelper::RequestInterstitial() {
   pw::log().debug("*** RequestInterstitial");
-  interstitial = pw::platform().adverts().CreateInterstitial(ADVERT_UNIT_ID);
-  if (interstitial) interstitial->LoadAd(pw::AdRequest{});
+  interstitial = pw::platform().adverts().createInterstitial(ADVERT_UNIT_ID);
+  if (interstitial) interstitial->loadAd(pw::AdRequest{});
 }
 
 void GameHelper::ShowIntestitial() {
   pw::log().debug("*** ShowIntestitial");
-  if (interstitial && interstitial->IsLoaded()) {
-    interstitial->Show();
+  if (interstitial && interstitial->isLoaded()) {
+    interstitial->show();
     pw::gameTime().timeScale = 1;
   }
   RequestInterstitial();
 }
 
-void GameHelper::Start() {
+void GameHelper::start() {
   // English, and any other code: the scene's own labels.
   if (const char* t = Language::pick(Texts::kRate); t && txtRate) txtRate->text = t;
   if (const char* t = Language::pick(Texts::kMoreGames); t && txtMoreGames) txtMoreGames->text = t;
@@ -103,7 +103,7 @@ void GameHelper::openGDPRdialog() {
 
 void GameHelper::closeGDPRdialog(bool acepta) {
   GDPR_ACCEPTED = acepta;
-  pw::settings().SetInt("GDPR_ACCEPTED", acepta ? 1 : 0);
+  pw::settings().setInt("GDPR_ACCEPTED", acepta ? 1 : 0);
   if (GDPRLayer) GDPRLayer->setActive(false);
 }
 

@@ -24,7 +24,7 @@ class GameHelper : public pw::Script {
   pw::TextRef txtMoreGames;
   pw::TextRef txtShare;
 
-  void Start() override;
+  void start() override;
   static void openLinkRate();
   void openRate();
   void openLinkMarvolt();

@@ -24,12 +24,12 @@ const char* MainMenu::sceneOfGame(int n) {
   return n >= 1 && n <= 12 ? scenes[n - 1] : nullptr;
 }
 
-void MainMenu::Awake() {
+void MainMenu::awake() {
   // The adverts SDK starts with every load of the menu; its answer is not needed.
-  pw::platform().adverts().Initialize([] {});
+  pw::platform().adverts().initialize([] {});
 }
 
-void MainMenu::Start() {
+void MainMenu::start() {
   audioSrc = self();
   pw::platform().keepScreenOn(true);
 
@@ -42,7 +42,7 @@ void MainMenu::Start() {
   // damaged or hand-edited file, and would leave games without a level or a
   // voice: such a value reads as the default.
   auto stored = [&](const char* key, int last) {
-    int v = store.GetInt(key, 1);
+    int v = store.getInt(key, 1);
     if (v >= 1 && v <= last) return v;
     pw::log().warn(std::string("settings: ") + key + "=" + std::to_string(v) + " is out of range; using 1");
     return 1;
@@ -51,10 +51,10 @@ void MainMenu::Start() {
   int dif = stored("DIFICULTAD", 2);
   selectDifficulty(dif);
 
-  int count = store.GetInt("RATE_COUNT", 0);
+  int count = store.getInt("RATE_COUNT", 0);
   if (count > 0 && count % 15 == 0) openRateDialog();
   // Past the 32-bit limit the count would wrap negative and never ask again.
-  store.SetInt("RATE_COUNT", count < INT32_MAX ? count + 1 : count);
+  store.setInt("RATE_COUNT", count < INT32_MAX ? count + 1 : count);
 
   // The rate dialog follows the system's language, not the game's.
   int sys = Language::ofSystemCode(pw::platform().systemLanguage);
@@ -65,20 +65,20 @@ void MainMenu::Start() {
   selectLanguage(lan);
 }
 
-void MainMenu::OnDisable() {
+void MainMenu::onDisable() {
   // The menu is going (a game tile tapped by a second finger): its hold goes too.
   parentalTouch = false;
   timeParentalTouch = 0;
 }
 
-void MainMenu::Update() {
+void MainMenu::update() {
   if (!parentalTouch) return;
   timeParentalTouch += pw::gameTime().deltaTime;
   if (parentalImage) parentalImage->fillAmount = timeParentalTouch / parentalTimeToOpen;
 }
 
 void MainMenu::play(pw::AudioClip* clip) {
-  if (audioSrc && clip) audioSrc->PlayOneShot(clip);
+  if (audioSrc && clip) audioSrc->playOneShot(clip);
 }
 
 void MainMenu::loadGame(int numberGame) {
@@ -96,7 +96,7 @@ void MainMenu::selectLanguageWithSound(int lan) {
 
 void MainMenu::selectLanguage(int lan) {
   GameHelper::IDIOMA = lan;
-  pw::settings().SetInt("LANGUAGE", lan);
+  pw::settings().setInt("LANGUAGE", lan);
   pw::Image* chosen = (lan == 1 ? btnUsa : lan == 2 ? btnEs : btnPt).get();
   float dim = static_cast<float>(opacityIdioma) / 255.f;
   for (pw::Image* flag : {btnUsa.get(), btnEs.get(), btnPt.get()})
@@ -111,7 +111,7 @@ static void showChild(pw::ObjectRef parent, const char* name, bool show) {
 void MainMenu::selectDifficulty(int dif) {
   if (dif == GameHelper::DIFICULTAD) closeDifficultyScreen();
   GameHelper::DIFICULTAD = dif;
-  pw::settings().SetInt("DIFICULTAD", dif);
+  pw::settings().setInt("DIFICULTAD", dif);
   bool easy = dif == 1;
   if (btnFacil) btnFacil->setLocalScale(easy ? pw::Vec3{1, 1, 1} : pw::Vec3{0.9f, 0.9f, 0.9f});
   if (btnDificil) btnDificil->setLocalScale(easy ? pw::Vec3{0.9f, 0.9f, 0.9f} : pw::Vec3{1, 1, 1});

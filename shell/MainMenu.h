@@ -38,10 +38,10 @@ class MainMenu : public pw::Script {
   std::vector<pw::AudioClip*> arraySoundIdiomes = std::vector<pw::AudioClip*>(3, nullptr);
   pw::PlayerRef audioSrc;
 
-  void Awake() override;
-  void Start() override;
-  void OnDisable() override;
-  void Update() override;
+  void awake() override;
+  void start() override;
+  void onDisable() override;
+  void update() override;
 
   void loadGame(int numberGame);
   void selectLanguageWithSound(int lan);

@@ -19,7 +19,7 @@
 #include "pollywick/settings.h"
 #include "pollywick/ui.h"
 
-void LocalizedText::Start() {
+void LocalizedText::start() {
   if (!gameObject().text) return;
   if (!phrase.empty()) {
     const Phrase* p = Texts::byName(phrase);
@@ -39,7 +39,7 @@ void LocalizedText::Start() {
 
 std::string ParentsPage::paintingsFolder() { return pw::picturesDir() + "/TinyTrail"; }
 
-void ParentsPage::Start() {
+void ParentsPage::start() {
   audioSrc = self();
   if (btnQuit && pw::platform().kiosk) btnQuit->setActive(false);
   if (btnConsent && !pw::platform().adverts().canEverShow()) btnConsent->setActive(false);
@@ -56,7 +56,7 @@ void ParentsPage::showLevels() {
     } else {
       // Tenths of a second, shown as "1.5 s"; whole seconds without the point.
       int tenths =
-          std::clamp(pw::settings().GetInt(pw::kScanSpeedKey, pw::kScanDefaultMs), pw::kScanMinMs, pw::kScanMaxMs) /
+          std::clamp(pw::settings().getInt(pw::kScanSpeedKey, pw::kScanDefaultMs), pw::kScanMinMs, pw::kScanMaxMs) /
           100;
       txtScan->text = std::to_string(tenths / 10) + (tenths % 10 ? "." + std::to_string(tenths % 10) : "") + " s";
     }
@@ -65,19 +65,19 @@ void ParentsPage::showLevels() {
 
 void ParentsPage::changeScan(int deltaMs) {
   pw::Settings& s = pw::settings();
-  int ms = std::clamp(s.GetInt(pw::kScanSpeedKey, pw::kScanDefaultMs), pw::kScanMinMs, pw::kScanMaxMs);
+  int ms = std::clamp(s.getInt(pw::kScanSpeedKey, pw::kScanDefaultMs), pw::kScanMinMs, pw::kScanMaxMs);
   if (!pw::scanning()) {
     if (deltaMs > 0) return;  // already as slow as it goes: off
-    s.SetInt(pw::kScanKey, 1);
+    s.setInt(pw::kScanKey, 1);
     ms = pw::kScanMaxMs;
   } else if (deltaMs > 0 && ms >= pw::kScanMaxMs) {
-    s.SetInt(pw::kScanKey, 0);
+    s.setInt(pw::kScanKey, 0);
   } else {
     ms = std::clamp(ms + deltaMs, pw::kScanMinMs, pw::kScanMaxMs);
   }
-  s.SetInt(pw::kScanSpeedKey, ms);
+  s.setInt(pw::kScanSpeedKey, ms);
   showLevels();
-  if (audioSrc) audioSrc->PlayOneShot(pw::loadClip("sounds/touch"));
+  if (audioSrc) audioSrc->playOneShot(pw::loadClip("sounds/touch"));
 }
 
 void ParentsPage::changeVolume(bool voices, int delta) {
@@ -88,7 +88,7 @@ void ParentsPage::changeVolume(bool voices, int delta) {
   showLevels();
   // The new level answers the tap: a touch, or a voice counting the steps.
   std::string sample = voices ? Language::spokenNumber(percent / kStep) : "sounds/touch";
-  if (audioSrc && percent > 0) audioSrc->PlayOneShot(pw::loadClip(sample));
+  if (audioSrc && percent > 0) audioSrc->playOneShot(pw::loadClip(sample));
 }
 
 // ---- Credits -----------------------------------------------------------------
@@ -120,10 +120,10 @@ std::vector<std::string> CreditsView::wrap(const std::string& text, int columns)
   return out;
 }
 
-void CreditsView::OnEnable() { TouchScript::subscribe(this); }
-void CreditsView::OnDisable() { TouchScript::unsubscribe(this); }
+void CreditsView::onEnable() { TouchScript::subscribe(this); }
+void CreditsView::onDisable() { TouchScript::unsubscribe(this); }
 
-void CreditsView::Start() {
+void CreditsView::start() {
   static const char* codes[] = {"en", "es", "pt"};
   int i = GameHelper::IDIOMA >= 1 && GameHelper::IDIOMA <= 3 ? GameHelper::IDIOMA - 1 : 0;
   std::string rel = std::string("credits/") + codes[i] + ".txt";
@@ -168,7 +168,7 @@ void CreditsView::show() {
   }
 }
 
-void CreditsView::Update() {
+void CreditsView::update() {
   float w = pw::input().wheelDelta();
   if (w != 0) scrollBy(w > 0 ? -2 : 2);  // away from the user: back towards the top
 }

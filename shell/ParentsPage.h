@@ -16,7 +16,7 @@ class LocalizedText : public pw::Script {
  public:
   std::string phrase;
   std::string en, es, pt;
-  void Start() override;
+  void start() override;
 };
 
 class ParentsPage : public pw::Script {
@@ -31,7 +31,7 @@ class ParentsPage : public pw::Script {
 
   static constexpr int kStep = 20;  // percent per press: five steps from silent to full
 
-  void Start() override;
+  void start() override;
   void effectsDown() { changeVolume(false, -kStep); }
   void effectsUp() { changeVolume(false, kStep); }
   void voicesDown() { changeVolume(true, -kStep); }
@@ -61,10 +61,10 @@ class CreditsView : public pw::Script {
   pw::ObjectRef panel;    // where a drag may start
   pw::ObjectRef thumb;    // the scroll bar's thumb, moved within its parent
 
-  void OnEnable() override;
-  void OnDisable() override;
-  void Start() override;
-  void Update() override;
+  void onEnable() override;
+  void onDisable() override;
+  void start() override;
+  void update() override;
   void OnTouchBegin(TouchEventData& d);
   void OnTouchMove(TouchEventData& d);
   void OnTouchEnd(TouchEventData& d);

@@ -33,7 +33,7 @@ void TouchEvent::raise(TouchEventData& d) const {
   for (const OnClickEvent& h : *snapshot) h(d);
 }
 
-void TouchScript::Update() {
+void TouchScript::update() {
   const pw::Input& in = pw::input();
   TouchEventData data;
   if (in.touchCount() < 1) return;

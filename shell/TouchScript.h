@@ -55,7 +55,7 @@ class TouchScript : public pw::Script {
   static TouchEvent OnTouchBegin;
   static TouchEvent OnTouchMove;
   static TouchEvent OnTouchEnd;
-  void Update() override;
+  void update() override;
 
   // A game's three handlers, on when its object is enabled and off when it is
   // disabled.

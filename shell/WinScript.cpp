@@ -10,12 +10,12 @@
 #include "pollywick/particles.h"
 #include "pollywick/ui.h"
 
-void WinScript::OnEnable() {
+void WinScript::onEnable() {
   GameHelper::RequestInterstitial();
   audioSource = self();
-  audioSource->PlayOneShot(WIN_TEXT ? soundWin : soundLose);
-  StartCoroutine("showResultMenu", static_cast<float>(_TIME));
-  if (WIN_TEXT) StartCoroutine("startParticles", 1.8f);
+  audioSource->playOneShot(WIN_TEXT ? soundWin : soundLose);
+  startCoroutine("showResultMenu", static_cast<float>(_TIME));
+  if (WIN_TEXT) startCoroutine("startParticles", 1.8f);
 
   // A language code outside 1..3 reads Portuguese here.
   using Language::Fallback;

@@ -23,7 +23,7 @@ class WinScript : public pw::Script {
   pw::TextRef txtExit;
   int _TIME = 5;
 
-  void OnEnable() override;
+  void onEnable() override;
   void clickContinue();
   void returnToMainMenu();
 

@@ -47,7 +47,7 @@ TEST(Scenes, EverySceneLeavesTheNextWithDefaultGravityAndSpeed) {
     SCOPED_TRACE(name);
     for (int difficulty : {1, 2}) {
       Harness run;
-      pw::settings().SetInt("DIFICULTAD", difficulty);
+      pw::settings().setInt("DIFICULTAD", difficulty);
       ASSERT_TRUE(run.load("MainMenu"));
       run.frame();
       ASSERT_TRUE(run.load(name));

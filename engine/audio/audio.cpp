@@ -404,7 +404,7 @@ void Audio::setVolume(SoundKind k, float v) { kindVolume_[static_cast<int>(k)] =
 void Audio::loadVolumes() {
   for (auto [kind, key] :
        {std::pair{SoundKind::Effect, kEffectsVolumeKey}, std::pair{SoundKind::Voice, kVoicesVolumeKey}}) {
-    int32_t v = settings().GetInt(key, 100);
+    int32_t v = settings().getInt(key, 100);
     if (v < 0 || v > 100) {
       log().warn(std::string("settings: ") + key + "=" + std::to_string(v) + " is outside 0..100; using " +
                  (v < 0 ? "0" : "100"));
@@ -417,7 +417,7 @@ void Audio::loadVolumes() {
 void Audio::storeVolume(SoundKind k, int percent) {
   percent = std::clamp(percent, 0, 100);
   audio().setVolume(k, static_cast<float>(percent) / 100.f);
-  settings().SetInt(k == SoundKind::Voice ? kVoicesVolumeKey : kEffectsVolumeKey, percent);
+  settings().setInt(k == SoundKind::Voice ? kVoicesVolumeKey : kEffectsVolumeKey, percent);
 }
 
 int Audio::play(AudioClip* clip, float volume) {
@@ -451,14 +451,14 @@ Audio& audio() {
 
 AudioPlayer::~AudioPlayer() = default;
 
-void AudioPlayer::PlayOneShot(AudioClip* clip, float volumeScale) {
+void AudioPlayer::playOneShot(AudioClip* clip, float volumeScale) {
   if (!clip) return;
   std::erase_if(channels_, [](const Playing& p) { return !audio().channelPlaying(p.channel, p.clip); });
   int ch = audio().play(clip, volume * volumeScale);
   if (ch >= 0) channels_.push_back({ch, clip});
 }
 
-void AudioPlayer::Stop() {
+void AudioPlayer::stop() {
   audio().noteStop();
   // A finished channel may already play another player's sound: leave it be.
   for (auto& p : channels_)

@@ -22,7 +22,7 @@ float AnimTrack::sample(float t) const {
   return keys.back().second;
 }
 
-void Animator::Play(const std::string& state) {
+void Animator::play(const std::string& state) {
   if (!states.count(state)) {
     log().warnOnce("anim:" + state, "animator has no state \"" + state + "\"");
     return;
@@ -53,7 +53,7 @@ bool Animator::moving() const {
 
 void Animator::update(SceneObject& obj, float dt) {
   if (!enabled) return;
-  if (current_.empty() && !defaultState.empty()) Play(defaultState);
+  if (current_.empty() && !defaultState.empty()) play(defaultState);
   auto it = states.find(current_);
   if (it == states.end()) return;
   if (fresh_) {
@@ -68,7 +68,7 @@ void Animator::update(SceneObject& obj, float dt) {
     while (time_ > s.duration) time_ -= s.duration;
   } else if (time_ >= s.duration && !s.next.empty() && states.count(s.next)) {
     apply(obj);
-    Play(s.next);
+    play(s.next);
     return;
   }
   apply(obj);

@@ -101,17 +101,17 @@ void SceneObject::propagateActive(bool wasActive) {
       if (nowActive) {
         if (!s->awoken_) {
           s->awoken_ = true;
-          s->Awake();
+          s->awake();
         }
         if (!s->enabledCalled_) {
           s->enabledCalled_ = true;
-          s->OnEnable();
+          s->onEnable();
         }
       } else if (s->enabledCalled_) {
         s->enabledCalled_ = false;
         // Timed routines stop with their object; delayed calls go on.
         scheduler().stopAll(s.get());
-        s->OnDisable();
+        s->onDisable();
       }
     }
     if (o->particles && !nowActive) o->particles->stop();

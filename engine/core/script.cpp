@@ -8,7 +8,7 @@
 
 namespace pw {
 
-void Script::StartCoroutine(const std::string& method, float arg) {
+void Script::startCoroutine(const std::string& method, float arg) {
   auto it = type_->routines.find(method);
   if (it == type_->routines.end()) {
     log().warnOnce("routine:" + type_->name + "." + method,
@@ -19,19 +19,19 @@ void Script::StartCoroutine(const std::string& method, float arg) {
   scheduler().start(this, method, it->second.start(*this, arg));
 }
 
-void Script::StartCoroutine(const std::string& method, Routine routine) {
+void Script::startCoroutine(const std::string& method, Routine routine) {
   if (!object_->activeInHierarchy()) return;
   scheduler().start(this, method, std::move(routine));
 }
 
-void Script::StopAllCoroutines() { scheduler().stopAll(this); }
-void Script::Invoke(const std::string& method, float delay) { scheduler().invoke(this, method, delay, 0); }
-void Script::InvokeRepeating(const std::string& method, float delay, float rate) {
+void Script::stopAllCoroutines() { scheduler().stopAll(this); }
+void Script::invoke(const std::string& method, float delay) { scheduler().invoke(this, method, delay, 0); }
+void Script::invokeRepeating(const std::string& method, float delay, float rate) {
   scheduler().invoke(this, method, delay, rate);
 }
-void Script::CancelInvoke(const std::string& method) { scheduler().cancelInvoke(this, method); }
-void Script::CancelInvoke() { scheduler().cancelInvokes(this); }
-bool Script::IsInvoking(const std::string& method) const { return scheduler().isInvoking(this, method); }
+void Script::cancelInvoke(const std::string& method) { scheduler().cancelInvoke(this, method); }
+void Script::cancelInvoke() { scheduler().cancelInvokes(this); }
+bool Script::isInvoking(const std::string& method) const { return scheduler().isInvoking(this, method); }
 
 bool Script::callMethod(const std::string& method, const std::string& arg) {
   auto it = type_->methods.find(method);

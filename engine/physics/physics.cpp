@@ -247,9 +247,9 @@ void Physics::step(SceneObject& root, float dt) {
     SceneObject* b = findById(ib);
     if (!a || !b || a->destroyed() || b->destroyed()) continue;
     for (auto& s : a->scripts())
-      if (a->activeInHierarchy()) s->OnTriggerEnter2D(*b);
+      if (a->activeInHierarchy()) s->onTriggerEnter2D(*b);
     for (auto& s : b->scripts())
-      if (b->activeInHierarchy() && !a->destroyed()) s->OnTriggerEnter2D(*a);
+      if (b->activeInHierarchy() && !a->destroyed()) s->onTriggerEnter2D(*a);
   }
 }
 

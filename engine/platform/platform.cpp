@@ -13,17 +13,17 @@ namespace pw {
 namespace {
 class OfflineInterstitial : public InterstitialAd {
  public:
-  void LoadAd(const AdRequest&) override {}
-  bool IsLoaded() const override { return false; }
-  void Show() override {}
+  void loadAd(const AdRequest&) override {}
+  bool isLoaded() const override { return false; }
+  void show() override {}
 };
 }  // namespace
 
-void OfflineAdverts::Initialize(std::function<void()> onComplete) {
+void OfflineAdverts::initialize(std::function<void()> onComplete) {
   if (onComplete) onComplete();
 }
 
-std::unique_ptr<InterstitialAd> OfflineAdverts::CreateInterstitial(const std::string&) {
+std::unique_ptr<InterstitialAd> OfflineAdverts::createInterstitial(const std::string&) {
   return std::make_unique<OfflineInterstitial>();
 }
 

@@ -75,19 +75,19 @@ void Settings::open(const std::string& path) {
   }
 }
 
-int32_t Settings::GetInt(const std::string& key, int32_t defaultValue) const {
+int32_t Settings::getInt(const std::string& key, int32_t defaultValue) const {
   auto it = values_.find(key);
   return it == values_.end() ? defaultValue : it->second;
 }
 
-void Settings::SetInt(const std::string& key, int32_t value) {
+void Settings::setInt(const std::string& key, int32_t value) {
   auto it = values_.find(key);
   if (it != values_.end() && it->second == value) return;
   values_[key] = value;
   dirty_ = true;
 }
 
-void Settings::DeleteKey(const std::string& key) {
+void Settings::deleteKey(const std::string& key) {
   if (values_.erase(key)) dirty_ = true;
 }
 

@@ -160,12 +160,12 @@ void Engine::awakeAndEnable(SceneObject& subtree) {
   for (Script* s : all)
     if (!s->awoken_) {
       s->awoken_ = true;
-      s->Awake();
+      s->awake();
     }
   for (Script* s : all)
     if (!s->enabledCalled_ && !s->gameObject().destroyed() && s->gameObject().activeInHierarchy()) {
       s->enabledCalled_ = true;
-      s->OnEnable();
+      s->onEnable();
     }
 }
 
@@ -178,7 +178,7 @@ void Engine::unloadScene() {
   for (Script* s : all)
     if (s->enabledCalled_) {
       s->enabledCalled_ = false;
-      s->OnDisable();
+      s->onDisable();
     }
   presses_.clear();
   pendingDestroy_.clear();
@@ -252,7 +252,7 @@ void Engine::destroyNow(SceneObject* obj) {
       scheduler().cancelAll(s.get());
       if (s->enabledCalled_) {
         s->enabledCalled_ = false;
-        s->OnDisable();
+        s->onDisable();
       }
     }
     // Everything registered on the object or by its scripts goes with it.
@@ -350,7 +350,7 @@ void Engine::uiEvents() {
       presses_.push_back({t.fingerId, id, s});
       b->setLocalScale({s.x * b->button->pressScale, s.y * b->button->pressScale, s.z});
       b->button->pressed = true;
-      if (b->button->sound) b->audioPlayer().PlayOneShot(b->button->sound);
+      if (b->button->sound) b->audioPlayer().playOneShot(b->button->sound);
       // A binding may destroy the button or its scene: look it up again after each.
       for (auto& bind : std::vector<Binding>(b->button->onPointerDown)) {
         if (!resolveObject(id)) break;
@@ -397,10 +397,10 @@ void Engine::updateScripts() {
   for (Script* s : live)
     if (!s->started_ && s->enabledCalled_) {
       s->started_ = true;
-      s->Start();
+      s->start();
     }
   for (Script* s : live)
-    if (s->started_ && s->enabledCalled_ && !s->gameObject().destroyed()) s->Update();
+    if (s->started_ && s->enabledCalled_ && !s->gameObject().destroyed()) s->update();
 }
 
 void Engine::step(float dt) {
@@ -439,7 +439,7 @@ void Engine::step(float dt) {
       for (auto& s : o.scripts()) live.push_back(s.get());
     });
     for (Script* s : live)
-      if (s->started_ && s->enabledCalled_ && !s->gameObject().destroyed()) s->FixedUpdate();
+      if (s->started_ && s->enabledCalled_ && !s->gameObject().destroyed()) s->fixedUpdate();
     physics().step(*root_, tm.fixedDeltaTime);
   }
   if (steps == 8) fixedAccumulator_ = 0;  // a long stall: drop the backlog

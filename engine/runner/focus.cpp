@@ -89,14 +89,14 @@ Bounds boxOf(const SceneObject& o) {
 
 void setCurrentFocus(Focus* f) { gFocus = f; }
 ObjectRef focused() { return gFocus ? gFocus->current() : ObjectRef(); }
-bool scanning() { return settings().GetInt(kScanKey, 0) == 1; }
+bool scanning() { return settings().getInt(kScanKey, 0) == 1; }
 void setArrowsSteer(bool steer) {
   if (gFocus) gFocus->arrowsSteer = steer;
 }
 bool focusRingShown() { return gShown || scanning(); }
 
 float scanStepSeconds() {
-  return static_cast<float>(std::clamp(settings().GetInt(kScanSpeedKey, kScanDefaultMs), kScanMinMs, kScanMaxMs)) /
+  return static_cast<float>(std::clamp(settings().getInt(kScanSpeedKey, kScanDefaultMs), kScanMinMs, kScanMaxMs)) /
          1000.f;
 }
 
@@ -176,8 +176,8 @@ void Focus::take(SceneObject* o, bool speak) {
   if (!word && !o->focus->say.empty()) word = audio().load(o->focus->say);
   if (!word) return;
   // One word at a time: a child who runs through the cards hears the last.
-  speaker_->Stop();
-  speaker_->PlayOneShot(word);
+  speaker_->stop();
+  speaker_->playOneShot(word);
 }
 
 SceneObject* Focus::replacement(Engine& e) {

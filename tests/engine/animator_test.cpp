@@ -46,7 +46,7 @@ struct Animating : ::testing::Test {
 };
 
 TEST_F(Animating, AStateSamplesItsKeysThenChainsIntoTheNext) {
-  anim.Play("grow");
+  anim.play("grow");
   anim.update(obj, 0.125f);  // the first frame shows the start
   EXPECT_EQ(anim.current(), "grow");
   EXPECT_FLOAT_EQ(obj.localScale().x, 1.f);
@@ -60,7 +60,7 @@ TEST_F(Animating, AStateSamplesItsKeysThenChainsIntoTheNext) {
   EXPECT_NEAR(obj.localRotation(), 360 * 0.375f / 2, 1e-3);
   EXPECT_FLOAT_EQ(obj.localScale().x, 2.f) << "idle does not touch the scale";
 
-  anim.Play("fade");
+  anim.play("fade");
   run(2.f);
   EXPECT_FLOAT_EQ(obj.image->color.a, 0.f);
   EXPECT_TRUE(anim.finished()) << "no next state: it holds";
@@ -68,7 +68,7 @@ TEST_F(Animating, AStateSamplesItsKeysThenChainsIntoTheNext) {
 }
 
 TEST_F(Animating, PicturesChangeAtTheirTimes) {
-  anim.Play("blink");
+  anim.play("blink");
   anim.update(obj, 0);
   EXPECT_EQ(obj.image->picture, "eyes/open");
   run(0.75f);
@@ -80,31 +80,31 @@ TEST_F(Animating, PicturesChangeAtTheirTimes) {
 }
 
 TEST_F(Animating, OffsetsAreFromWhereTheObjectStandsAndRestartsDoNotDrift) {
-  anim.Play("bob");
+  anim.play("bob");
   anim.update(obj, 0);
   run(0.25f);
   EXPECT_FLOAT_EQ(obj.localPosition().y, 110.f);
   for (int i = 0; i < 5; ++i) {  // a child taps again and again mid-bob
-    anim.Play("bob");
+    anim.play("bob");
     anim.update(obj, 0);
     EXPECT_FLOAT_EQ(obj.localPosition().y, 100.f) << "restart " << i;
     run(0.25f);
     EXPECT_FLOAT_EQ(obj.localPosition().y, 110.f) << "restart " << i;
   }
   EXPECT_FLOAT_EQ(obj.localPosition().x, 100.f);
-  anim.Play("grow");  // a state without offsets leaves the object where the last one put it
+  anim.play("grow");  // a state without offsets leaves the object where the last one put it
   run(0.5f);
   EXPECT_FLOAT_EQ(obj.localPosition().y, 110.f);
-  anim.Play("bob");
+  anim.play("bob");
   anim.update(obj, 0);
   EXPECT_FLOAT_EQ(obj.localPosition().y, 100.f);
 }
 
 TEST_F(Animating, UnknownStatesWarnOnceAndTheCurrentOneGoesOn) {
-  anim.Play("bob");
+  anim.play("bob");
   anim.update(obj, 0);
-  anim.Play("dance");
-  anim.Play("dance");
+  anim.play("dance");
+  anim.play("dance");
   EXPECT_EQ(anim.current(), "bob");
   EXPECT_EQ(testutil::problemsMentioning("\"dance\""), 1);
   run(0.25f);

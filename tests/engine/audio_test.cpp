@@ -26,7 +26,7 @@ TEST(Audio, ASoundAskedForWhileTheDeviceOpensStillPlays) {
   pw::audio().openInBackground();
   pw::AudioClip* tone = pw::audio().load("sounds/test_tone");
   pw::AudioPlayer player;
-  player.PlayOneShot(tone);
+  player.playOneShot(tone);
   EXPECT_TRUE(player.isPlaying());
   EXPECT_FALSE(pw::audio().silent()) << "a window's device plays, on SDL's dummy driver here";
   EXPECT_NEAR(tone->length(), 0.25f, 0.005f);
@@ -70,11 +70,11 @@ TEST(Audio, AMissingClipWarnsOnceWithItsPathAndPlaysNothing) {
   EXPECT_EQ(testutil::problemsMentioning("sounds/no_such_sound"), 1);
 
   pw::AudioPlayer player;
-  player.PlayOneShot(missing);
+  player.playOneShot(missing);
   EXPECT_FALSE(player.isPlaying());
-  player.PlayOneShot(pw::audio().load("sounds/test_tone"));
+  player.playOneShot(pw::audio().load("sounds/test_tone"));
   EXPECT_TRUE(player.isPlaying());
-  player.Stop();
+  player.stop();
   EXPECT_FALSE(player.isPlaying());
   EXPECT_EQ(testutil::problemsMentioning("sounds/no_such_sound"), 1);
 }
@@ -93,9 +93,9 @@ TEST(Audio, AClipIsDecodedOnFirstUseAndAnUnreadableOneWarnsThen) {
   pw::audio().close();
   ASSERT_TRUE(pw::audio().open(false));
   pw::AudioPlayer player;
-  player.PlayOneShot(pw::audio().load("sounds/not_a_sound"));
+  player.playOneShot(pw::audio().load("sounds/not_a_sound"));
   EXPECT_FALSE(player.isPlaying());
-  player.PlayOneShot(pw::audio().load("sounds/test_tone"));
+  player.playOneShot(pw::audio().load("sounds/test_tone"));
   EXPECT_TRUE(player.isPlaying()) << "decoded when played";
 }
 
@@ -154,7 +154,7 @@ TEST(Audio, AClipAskedForBeforeItIsReadyStillPlays) {
   std::vector<pw::AudioClip*> clips = pw::audio().loadAll(spokenWords(2, 5));
   for (pw::AudioClip* c : clips) EXPECT_FALSE(c->decoded()) << c->name();
   pw::AudioPlayer player;
-  player.PlayOneShot(clips[3]);
+  player.playOneShot(clips[3]);
   EXPECT_TRUE(player.isPlaying());
   EXPECT_TRUE(clips[3]->decoded());
   EXPECT_FALSE(clips[4]->decoded()) << "only what was asked for";
@@ -167,10 +167,10 @@ TEST(Audio, AClipAskedForBeforeItIsReadyStillPlays) {
   for (int language = 1; language <= 3; ++language) {
     SCOPED_TRACE(language);
     std::vector<pw::AudioClip*> words = pw::audio().loadAll(spokenWords(language, 137));
-    player.Stop();
-    player.PlayOneShot(words.back());
+    player.stop();
+    player.playOneShot(words.back());
     EXPECT_TRUE(player.isPlaying());
-    player.PlayOneShot(words[68]);
+    player.playOneShot(words[68]);
     EXPECT_GT(words[68]->length(), 0.2f);
   }
   EXPECT_TRUE(pw::log().problems().empty());
@@ -215,7 +215,7 @@ TEST(Audio, AnUnreadableClipLoadedTogetherIsReportedWithItsFileOnce) {
     EXPECT_EQ(clips[1]->length(), 0.f);
     EXPECT_EQ(clips[1]->chunk(), nullptr);
     pw::AudioPlayer player;
-    player.PlayOneShot(clips[1]);
+    player.playOneShot(clips[1]);
     EXPECT_FALSE(player.isPlaying());
     EXPECT_EQ(testutil::problemsMentioning(file), 1) << "not again when played";
     EXPECT_GT(clips[0]->length(), 0.2f) << "the others are unharmed";
@@ -235,15 +235,15 @@ TEST(Audio, PlayedClipsKeepTheDeviceFormatWithinABudget) {
   pw::AudioPlayer player;
   for (pw::AudioClip* w : words) {
     compact += w->bytes();
-    player.PlayOneShot(w);
+    player.playOneShot(w);
     ASSERT_TRUE(player.isPlaying()) << w->name();
     played += static_cast<size_t>(w->chunk()->alen);
-    player.Stop();
+    player.stop();
   }
   EXPECT_LT(compact, 10u << 20) << "a game's words, compact, within 10 MiB";
   EXPECT_GT(played, 3 * compact) << "the device's format is several times larger";
   EXPECT_LE(pw::audio().deviceBytes(), (2u << 20) + 400'000u);
-  player.PlayOneShot(words.front());
+  player.playOneShot(words.front());
   EXPECT_TRUE(player.isPlaying()) << "given up, and made again";
 }
 
@@ -252,10 +252,10 @@ TEST(Audio, OneShotsAreRecordedWithGameTimeClipAndVolume) {
   pw::AudioPlayer player;
   player.volume = 0.5f;
   h.advance(0.5);
-  player.PlayOneShot(pw::audio().load("sounds/touch"), 0.8f);
+  player.playOneShot(pw::audio().load("sounds/touch"), 0.8f);
   h.advance(0.25);
-  player.PlayOneShot(pw::audio().load("numeros/2/translate_tts.7"));
-  player.PlayOneShot(nullptr);  // no clip: nothing to record
+  player.playOneShot(pw::audio().load("numeros/2/translate_tts.7"));
+  player.playOneShot(nullptr);  // no clip: nothing to record
   auto& played = pw::audio().played();
   ASSERT_EQ(played.size(), 2u);
   EXPECT_EQ(played[0].time, 0.5);
@@ -285,7 +285,7 @@ TEST(Audio, VoicesAndEffectsEachPlayAtTheirOwnVolume) {
   pw::AudioPlayer player;
   for (auto& c : cases) {
     EXPECT_EQ(pw::soundKindOf(c.clip), c.kind) << c.clip;
-    player.PlayOneShot(pw::audio().load(c.clip), 0.8f);
+    player.playOneShot(pw::audio().load(c.clip), 0.8f);
     EXPECT_FLOAT_EQ(pw::audio().played().back().volume, c.kind == pw::SoundKind::Voice ? 0.4f : 0.2f) << c.clip;
   }
 }

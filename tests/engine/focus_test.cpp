@@ -25,7 +25,7 @@ struct FocusProbe : pw::Script {
   void click(std::string n) { seen.push_back("click " + n); }
   void down(std::string n) { seen.push_back("down " + n); }
   void up(std::string n) { seen.push_back("up " + n); }
-  void Update() override {
+  void update() override {
     const char* phases[] = {"began", "moved", "still", "ended", "cancelled"};
     for (const pw::Touch& t : pw::input().touches())
       if (t.fingerId == pw::Input::kFocusFinger && t.phase != pw::TouchPhase::Stationary)
@@ -199,8 +199,8 @@ TEST_F(FocusTest, AFocusThatGoesAwayPassesToTheNearest) {
 }
 
 TEST_F(FocusTest, ScanningStepsByItselfWaitsForAHeldSwitchAndStartsAgainAfterAPress) {
-  pw::settings().SetInt(pw::kScanKey, 1);
-  pw::settings().SetInt(pw::kScanSpeedKey, 1000);
+  pw::settings().setInt(pw::kScanKey, 1);
+  pw::settings().setInt(pw::kScanSpeedKey, 1000);
   EXPECT_TRUE(pw::scanning());
   EXPECT_EQ(at(), "B1");
   h.advance(1.0);
@@ -219,7 +219,7 @@ TEST_F(FocusTest, ScanningStepsByItselfWaitsForAHeldSwitchAndStartsAgainAfterAPr
   EXPECT_EQ(FocusProbe::seen[0], "down B3");
 
   // Out-of-range speeds are held to 1 .. 3 s.
-  pw::settings().SetInt(pw::kScanSpeedKey, 60000);
+  pw::settings().setInt(pw::kScanSpeedKey, 60000);
   h.advance(2.9);
   EXPECT_EQ(at(), "P1");
   h.advance(0.2);

@@ -42,9 +42,9 @@ struct HeadlessProbe : pw::Script {
   void add(int n) { total += n; }
   void chatter() {
     pw::log().debug("hello from the probe");
-    gameObject().audio->PlayOneShot(pw::audio().load("sounds/touch"));
+    gameObject().audio->playOneShot(pw::audio().load("sounds/touch"));
     pw::platform().openURL("https://example.org/help");
-    pw::settings().SetInt("PROBE", 4);
+    pw::settings().setInt("PROBE", 4);
   }
 };
 int HeadlessProbe::runs = 3;
@@ -179,13 +179,13 @@ TEST_F(Actions, CallRunsAMethodByNameWithItsArgument) {
 TEST_F(Actions, AKeyIsPressedAndLetGoNextFrameOrHeldBetweenKeyDownAndKeyUp) {
   ASSERT_TRUE(act("0 key enter"));
   h.frame();
-  EXPECT_TRUE(pw::input().GetKeyDown(pw::Key::Enter));
-  EXPECT_TRUE(pw::input().GetKey(pw::Key::Enter));
+  EXPECT_TRUE(pw::input().getKeyDown(pw::Key::Enter));
+  EXPECT_TRUE(pw::input().getKey(pw::Key::Enter));
   h.frame();
-  EXPECT_FALSE(pw::input().GetKey(pw::Key::Enter));
+  EXPECT_FALSE(pw::input().getKey(pw::Key::Enter));
   ASSERT_TRUE(act("0 key-down space"));
   h.advance(1);
-  EXPECT_TRUE(pw::input().GetKey(pw::Key::Space));
+  EXPECT_TRUE(pw::input().getKey(pw::Key::Space));
   EXPECT_TRUE(pw::input().navHeld(pw::Nav::Press));
   ASSERT_TRUE(act("0 key-up space"));
   h.frame();
@@ -210,7 +210,7 @@ TEST_F(Actions, SceneShotKeyTiltAndRawTouches) {
   ASSERT_TRUE(act("0 tilt -0.25"));
   ASSERT_TRUE(act("0 touch-begin 4 100 200"));
   h.frame();
-  EXPECT_TRUE(pw::input().GetKeyDown(pw::Key::Right));
+  EXPECT_TRUE(pw::input().getKeyDown(pw::Key::Right));
   EXPECT_FLOAT_EQ(pw::input().acceleration().x, -0.25f);
   ASSERT_NE(pw::input().touch(4), nullptr);
   EXPECT_EQ(pw::input().touch(4)->position, (pw::Vec2{100, 200}));

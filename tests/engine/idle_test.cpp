@@ -50,7 +50,7 @@ const bool sleeperRegistered = pw::ScriptClass<Sleeper>("IdleSleeper")
 
 struct Stepper : pw::Script {
   int steps = 0;
-  void FixedUpdate() override { ++steps; }
+  void fixedUpdate() override { ++steps; }
 };
 const bool stepperRegistered = pw::ScriptClass<Stepper>("IdleStepper");
 
@@ -107,17 +107,17 @@ TEST(Idle, ScheduledWorkSetsWhenToWakeInRealTime) {
     std::function<void(Sleeper&)> start;
     double wait;  // from the frame after the start
   } cases[] = {
-      {"delayed call", 1, [](Sleeper& s) { s.Invoke("ping", 2.f); }, 2 - kStep},
-      {"repeating call", 1, [](Sleeper& s) { s.InvokeRepeating("ping", 0.5f, 0.25f); }, 0.5 - kStep},
-      {"timed routine", 1, [](Sleeper& s) { s.StartCoroutine("nap", 1.5f); }, 1.5 - kStep},
+      {"delayed call", 1, [](Sleeper& s) { s.invoke("ping", 2.f); }, 2 - kStep},
+      {"repeating call", 1, [](Sleeper& s) { s.invokeRepeating("ping", 0.5f, 0.25f); }, 0.5 - kStep},
+      {"timed routine", 1, [](Sleeper& s) { s.startCoroutine("nap", 1.5f); }, 1.5 - kStep},
       {"the earliest of two", 1,
        [](Sleeper& s) {
-         s.Invoke("ping", 3.f);
-         s.StartCoroutine("nap", 1.f);
+         s.invoke("ping", 3.f);
+         s.startCoroutine("nap", 1.f);
        },
        1 - kStep},
-      {"half speed", 0.5f, [](Sleeper& s) { s.Invoke("ping", 1.f); }, 2 - kStep},
-      {"time stopped", 0, [](Sleeper& s) { s.Invoke("ping", 1.f); }, kForever},
+      {"half speed", 0.5f, [](Sleeper& s) { s.invoke("ping", 1.f); }, 2 - kStep},
+      {"time stopped", 0, [](Sleeper& s) { s.invoke("ping", 1.f); }, kForever},
   };
   for (const auto& c : cases) {
     Still t;
@@ -142,8 +142,8 @@ TEST(Idle, WhatMovesByItselfKeepsFramesComingUntilItStops) {
       {"tween",
        [](Still& t) { t.sleeper->tweenValue(t.sleeper->self(), "fade", 0, 1, 0.5f, pw::Ease::Linear, [](float) {}); },
        0.5, nullptr},
-      {"routine polling every frame", [](Still& t) { t.sleeper->StartCoroutine("poll"); }, 0,
-       [](Still& t) { t.sleeper->StopAllCoroutines(); }},
+      {"routine polling every frame", [](Still& t) { t.sleeper->startCoroutine("poll"); }, 0,
+       [](Still& t) { t.sleeper->stopAllCoroutines(); }},
       {"finger held still",
        [](Still&) {
          pw::input().pointerDown(3, {900, 500});
@@ -170,7 +170,7 @@ TEST(Idle, WhatMovesByItselfKeepsFramesComingUntilItStops) {
          s.duration = 0.5f;
          s.tracks.push_back({pw::AnimTrack::Prop::ScaleX, {{0.f, 1.f}, {0.5f, 2.f}}});
          t.obj->animator->states["pop"] = s;
-         t.obj->animator->Play("pop");
+         t.obj->animator->play("pop");
        },
        0.5, nullptr},
       {"script with fixed-step work",
@@ -217,7 +217,7 @@ TEST(Idle, AfterAWaitTimersAreOnTimeAndPhysicsDoesNotCatchUp) {
   testutil::wake(*t.obj);
   t.settle();
   const double t0 = pw::gameTime().time;
-  sleeper->Invoke("ping", 2.f);
+  sleeper->invoke("ping", 2.f);
   t.e.idle(2.0 - kStep);
   EXPECT_EQ(sleeper->pings, 0) << "nothing runs during the wait";
   const int steps = stepper->steps;

@@ -78,14 +78,14 @@ TEST(Input, AKeyPressLastsOneFrameAndHoldingIsSeparate) {
   in.keyDown(pw::Key::Left);
   in.keyHeld(pw::Key::Left, true);
   in.beginFrame(kDt);
-  EXPECT_TRUE(in.GetKeyDown(pw::Key::Left));
-  EXPECT_FALSE(in.GetKeyDown(pw::Key::Right));
+  EXPECT_TRUE(in.getKeyDown(pw::Key::Left));
+  EXPECT_FALSE(in.getKeyDown(pw::Key::Right));
   in.beginFrame(kDt);
-  EXPECT_FALSE(in.GetKeyDown(pw::Key::Left));
-  EXPECT_TRUE(in.GetKey(pw::Key::Left));
+  EXPECT_FALSE(in.getKeyDown(pw::Key::Left));
+  EXPECT_TRUE(in.getKey(pw::Key::Left));
   in.keyHeld(pw::Key::Left, false);
   in.beginFrame(kDt);
-  EXPECT_FALSE(in.GetKey(pw::Key::Left));
+  EXPECT_FALSE(in.getKey(pw::Key::Left));
 }
 
 TEST(Input, HeldArrowsTiltSmoothlyTowardsSixTenths) {

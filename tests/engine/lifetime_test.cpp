@@ -96,9 +96,9 @@ TEST_F(Lifetime, ATweenStopsWithItsTargetOrWithTheScriptThatStartedIt) {
 }
 
 TEST_F(Lifetime, RoutinesAndDelayedCallsOfADestroyedObjectNeverRun) {
-  probe.StartCoroutine("waitThenNote", 0.5f);
-  probe.Invoke("later", 0.5f);
-  probe.InvokeRepeating("later", 0.25f, 0.25f);
+  probe.startCoroutine("waitThenNote", 0.5f);
+  probe.invoke("later", 0.5f);
+  probe.invokeRepeating("later", 0.25f, 0.25f);
   h.advance(0.125);
   pw::destroy(probe.self());
   h.advance(2);

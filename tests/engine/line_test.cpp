@@ -12,13 +12,13 @@ namespace {
 TEST(Line, PointsAreSetByIndexWithinTheCount) {
   pw::LineDrawer l;
   EXPECT_EQ(l.positionCount(), 0);
-  l.SetPosition(0, {1, 1, 0});  // nothing to set yet
+  l.setPosition(0, {1, 1, 0});  // nothing to set yet
   EXPECT_EQ(l.positionCount(), 0);
   l.setPositionCount(3);
-  l.SetPosition(0, {1, 2, 0});
-  l.SetPosition(2, {5, 6, 0});
-  l.SetPosition(3, {9, 9, 0});
-  l.SetPosition(-1, {9, 9, 0});
+  l.setPosition(0, {1, 2, 0});
+  l.setPosition(2, {5, 6, 0});
+  l.setPosition(3, {9, 9, 0});
+  l.setPosition(-1, {9, 9, 0});
   EXPECT_EQ(l.points, (std::vector<pw::Vec3>{{1, 2, 0}, {0, 0, 0}, {5, 6, 0}}));
   l.setPositionCount(2);  // shrinking keeps the first ones
   EXPECT_EQ(l.points, (std::vector<pw::Vec3>{{1, 2, 0}, {0, 0, 0}}));
@@ -51,7 +51,7 @@ TEST(Line, DrawsThroughItsPointsAndClosesWhenLooping) {
   EXPECT_FALSE(testutil::reddish(p.at(200, 100))) << "inside is not filled";
 
   path->line->loop = false;
-  path->line->SetPosition(1, {350, 150, 0});
+  path->line->setPosition(1, {350, 150, 0});
   p = shot();
   EXPECT_FALSE(testutil::reddish(p.at(125, 200 - 115)));
   EXPECT_FALSE(testutil::reddish(p.at(200, 150)));

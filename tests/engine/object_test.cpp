@@ -14,9 +14,9 @@ namespace {
 
 struct ObjectProbe : pw::Script {
   static std::vector<std::string> events;
-  void Awake() override { events.push_back("awake " + gameObject().name()); }
-  void OnEnable() override { events.push_back("enable " + gameObject().name()); }
-  void OnDisable() override { events.push_back("disable " + gameObject().name()); }
+  void awake() override { events.push_back("awake " + gameObject().name()); }
+  void onEnable() override { events.push_back("enable " + gameObject().name()); }
+  void onDisable() override { events.push_back("disable " + gameObject().name()); }
 };
 std::vector<std::string> ObjectProbe::events;
 const bool registered = pw::ScriptClass<ObjectProbe>("ObjectProbe");

@@ -20,8 +20,8 @@ struct PhysicsProbe : pw::Script {
   static std::vector<std::string> enters;
   static int fixedSteps;
   bool destroyOther = false;
-  void FixedUpdate() override { ++fixedSteps; }
-  void OnTriggerEnter2D(pw::SceneObject& other) override {
+  void fixedUpdate() override { ++fixedSteps; }
+  void onTriggerEnter2D(pw::SceneObject& other) override {
     // Positions must already be those after the step.
     bool touching = pw::Physics::isTouching(gameObject(), other);
     enters.push_back(gameObject().name() + "<" + other.name() + (touching ? " touching" : " apart"));
@@ -246,7 +246,7 @@ TEST(Physics, FixedStepsFiftyTimesASecondWhateverTheFrameRate) {
     auto* o = testutil::addObject(h.engine().root(), "Counter");
     testutil::addScript<PhysicsProbe>(*o, "PhysicsProbe");
     testutil::wake(*o);
-    h.engine().step(dt);  // Start runs in the first frame
+    h.engine().step(dt);  // start() runs in the first frame
     PhysicsProbe::fixedSteps = 0;
     int frames = static_cast<int>(std::lround(2.0 / dt));
     for (int i = 0; i < frames; ++i) h.engine().step(dt);

@@ -33,7 +33,7 @@ struct Timer : pw::Script {
   }
   pw::Routine parent(float) {
     mark("parent");
-    StartCoroutine("waitThenMark", 1.f / 64);
+    startCoroutine("waitThenMark", 1.f / 64);
     co_await pw::next_frame();
     mark("parent again");
     gameObject().setActive(false);  // stops itself mid-way
@@ -41,9 +41,9 @@ struct Timer : pw::Script {
     co_await pw::next_frame();
     mark("never");
   }
-  float startWait = -1;  // when set, Start begins a wait from inside a frame
-  void Start() override {
-    if (startWait >= 0) StartCoroutine("waitThenMark", startWait);
+  float startWait = -1;  // when set, start() begins a wait from inside a frame
+  void start() override {
+    if (startWait >= 0) startCoroutine("waitThenMark", startWait);
   }
   void ping() { mark("ping"); }
   void pong() { mark("pong"); }
@@ -83,7 +83,7 @@ TEST(RoutineTiming, RunAtOnceToTheFirstWaitThenWakeOnTheFirstFrameAtOrPastTheTim
     auto* t = testutil::addScript<Timer>(*o, "Timer");
     testutil::wake(*o);
     Timer::marks.clear();
-    t->StartCoroutine("waitThenMark", c.wait);
+    t->startCoroutine("waitThenMark", c.wait);
     EXPECT_EQ(Timer::marks, Marks{"start@0"}) << "before any frame";
     for (int i = 0; i < c.wokeFrame + 1; ++i) fresh.frame();
     EXPECT_EQ(Timer::marks,
@@ -94,7 +94,7 @@ TEST(RoutineTiming, RunAtOnceToTheFirstWaitThenWakeOnTheFirstFrameAtOrPastTheTim
 
 TEST_F(Routines, AWaitCountsFromWhenTheRoutineStarted) {
   frames(16);  // 0.25 s
-  timer->StartCoroutine("waitThenMark", 0.5f);
+  timer->startCoroutine("waitThenMark", 0.5f);
   frames(40);
   EXPECT_EQ(Timer::marks, (Marks{"start@16", "woke@48", "next@49"}));
 }
@@ -112,7 +112,7 @@ TEST(RoutineTiming, StartedInsideAFrameEvenAZeroWaitEndsOnTheNextFrame) {
 }
 
 TEST_F(Routines, StopWithTheirObjectAndDoNotComeBack) {
-  timer->StartCoroutine("forever");
+  timer->startCoroutine("forever");
   frames(2);
   EXPECT_EQ(Timer::marks, (Marks{"tick@0", "tick@1", "tick@2"}));
   obj->setActive(false);
@@ -122,12 +122,12 @@ TEST_F(Routines, StopWithTheirObjectAndDoNotComeBack) {
   EXPECT_EQ(Timer::marks.size(), 3u) << "deactivating stops them for good";
 
   obj->setActive(false);
-  timer->StartCoroutine("forever");  // an inactive object starts nothing
+  timer->startCoroutine("forever");  // an inactive object starts nothing
   obj->setActive(true);
   frames(1);
   EXPECT_EQ(Timer::marks.size(), 3u);
 
-  timer->StartCoroutine("forever");
+  timer->startCoroutine("forever");
   frames(1);
   EXPECT_EQ(Timer::marks.size(), 5u);
   h.engine().destroy(obj);
@@ -139,60 +139,60 @@ TEST_F(Routines, StopWithTheirObjectAndDoNotComeBack) {
 }
 
 TEST_F(Routines, ARoutineCanStartAnotherAndHideItsOwnObject) {
-  timer->StartCoroutine("parent");
+  timer->startCoroutine("parent");
   frames(3);
   // Hiding the object stops both: the one it started never wakes.
   EXPECT_EQ(Timer::marks, (Marks{"parent@0", "start@0", "parent again@1", "after hiding@1"}));
   EXPECT_EQ(pw::scheduler().routineCount(), 0u);
 
-  timer->StopAllCoroutines();  // and stopping by hand
+  timer->stopAllCoroutines();  // and stopping by hand
   obj->setActive(true);
   Timer::marks.clear();
-  timer->StartCoroutine("forever");
-  timer->StopAllCoroutines();
+  timer->startCoroutine("forever");
+  timer->stopAllCoroutines();
   frames(2);
   EXPECT_EQ(Timer::marks, Marks{"tick@3"});
 }
 
 TEST_F(Routines, DelayedCallsOnceAndRepeatingUntilCancelled) {
-  timer->Invoke("ping", 0.25f);
-  timer->InvokeRepeating("pong", 0.5f, 0.25f);
-  EXPECT_TRUE(timer->IsInvoking("ping"));
+  timer->invoke("ping", 0.25f);
+  timer->invokeRepeating("pong", 0.5f, 0.25f);
+  EXPECT_TRUE(timer->isInvoking("ping"));
   frames(64);  // to 1.0 s
   EXPECT_EQ(Timer::marks, (Marks{"ping@16", "pong@32", "pong@48", "pong@64"}));
-  EXPECT_FALSE(timer->IsInvoking("ping")) << "a single call is done once it ran";
-  EXPECT_TRUE(timer->IsInvoking("pong"));
+  EXPECT_FALSE(timer->isInvoking("ping")) << "a single call is done once it ran";
+  EXPECT_TRUE(timer->isInvoking("pong"));
 
   obj->setActive(false);  // delayed calls carry on without their object
   frames(16);
   EXPECT_EQ(Timer::marks.back(), "pong@80");
   obj->setActive(true);
 
-  timer->Invoke("ping", 0.1f);
-  timer->CancelInvoke("pong");
-  EXPECT_FALSE(timer->IsInvoking("pong"));
-  EXPECT_TRUE(timer->IsInvoking("ping"));
+  timer->invoke("ping", 0.1f);
+  timer->cancelInvoke("pong");
+  EXPECT_FALSE(timer->isInvoking("pong"));
+  EXPECT_TRUE(timer->isInvoking("ping"));
   frames(32);
   EXPECT_EQ(Timer::marks.back(), "ping@87");
 
   Timer::marks.clear();
-  timer->Invoke("ping", 0.1f);
-  timer->InvokeRepeating("pong", 0, 0.1f);
-  timer->CancelInvoke();
+  timer->invoke("ping", 0.1f);
+  timer->invokeRepeating("pong", 0, 0.1f);
+  timer->cancelInvoke();
   frames(32);
   EXPECT_TRUE(Timer::marks.empty());
 
   // A rate that is not a whole number of frames keeps to its schedule.
-  timer->InvokeRepeating("pong", 0.1f, 0.1f);
+  timer->invokeRepeating("pong", 0.1f, 0.1f);
   frames(64);
-  timer->CancelInvoke();
+  timer->cancelInvoke();
   Marks tenths;
   for (int k = 1; k <= 10; ++k)
     tenths.push_back("pong@" + std::to_string(144 + static_cast<int>(std::ceil(k * 6.4 - 1e-9))));
   EXPECT_EQ(Timer::marks, tenths);
 
   Timer::marks.clear();
-  timer->InvokeRepeating("pong", 0.25f, 0.25f);
+  timer->invokeRepeating("pong", 0.25f, 0.25f);
   frames(16);
   h.engine().destroy(obj);
   frames(64);
@@ -200,10 +200,10 @@ TEST_F(Routines, DelayedCallsOnceAndRepeatingUntilCancelled) {
 }
 
 TEST_F(Routines, UnknownNamesWarnOnceAndNothingElseHappens) {
-  timer->StartCoroutine("noSuchRoutine");
-  timer->StartCoroutine("noSuchRoutine");
-  timer->Invoke("noSuchMethod", 0);
-  timer->InvokeRepeating("noSuchMethod", 0, 1.f / 64);
+  timer->startCoroutine("noSuchRoutine");
+  timer->startCoroutine("noSuchRoutine");
+  timer->invoke("noSuchMethod", 0);
+  timer->invokeRepeating("noSuchMethod", 0, 1.f / 64);
   frames(8);
   EXPECT_EQ(testutil::problemsMentioning("noSuchRoutine"), 1);
   EXPECT_EQ(testutil::problemsMentioning("noSuchMethod"), 1);

@@ -27,8 +27,8 @@ struct SceneProbe : pw::Script {
   pw::ObjectRef card;
   pw::Prefab* cardTemplate = nullptr;
   static std::vector<std::string> events;
-  void OnEnable() override { events.push_back("enable " + gameObject().path()); }
-  void OnDisable() override { events.push_back("disable " + gameObject().path()); }
+  void onEnable() override { events.push_back("enable " + gameObject().path()); }
+  void onDisable() override { events.push_back("disable " + gameObject().path()); }
   void bump(int n) { number += n; }
 };
 std::vector<std::string> SceneProbe::events;

@@ -54,11 +54,11 @@ TEST_F(Store, ValuesComeBackInTheNextRunAlongsideWhatWasThere) {
   pw::Settings s;
   s.open(path);
   EXPECT_EQ(s.all(), (Values{{"OLD", 5}, {"SPACED", 6}}));
-  s.SetInt("MAX", INT32_MAX);
-  s.SetInt("MIN", INT32_MIN);
-  s.SetInt("ZERO", 0);
-  s.SetInt("GONE", 1);
-  s.DeleteKey("GONE");
+  s.setInt("MAX", INT32_MAX);
+  s.setInt("MIN", INT32_MIN);
+  s.setInt("ZERO", 0);
+  s.setInt("GONE", 1);
+  s.deleteKey("GONE");
   EXPECT_TRUE(s.flush());
   EXPECT_EQ(files(), std::vector<std::string>{"settings.ini"}) << "no temporary or copy left";
   EXPECT_TRUE(pw::log().problems().empty());
@@ -66,9 +66,9 @@ TEST_F(Store, ValuesComeBackInTheNextRunAlongsideWhatWasThere) {
   pw::Settings again;
   again.open(path);
   EXPECT_EQ(again.all(), (Values{{"MAX", INT32_MAX}, {"MIN", INT32_MIN}, {"OLD", 5}, {"SPACED", 6}, {"ZERO", 0}}));
-  EXPECT_FALSE(again.HasKey("GONE"));
-  EXPECT_EQ(again.GetInt("GONE", -7), -7);
-  EXPECT_EQ(again.GetInt("ZERO", -7), 0);
+  EXPECT_FALSE(again.hasKey("GONE"));
+  EXPECT_EQ(again.getInt("GONE", -7), -7);
+  EXPECT_EQ(again.getInt("ZERO", -7), 0);
 }
 
 TEST_F(Store, ADamagedFileCostsOnlyItsBadLinesAndIsKeptAside) {
@@ -98,7 +98,7 @@ TEST_F(Store, ADamagedFileCostsOnlyItsBadLinesAndIsKeptAside) {
     EXPECT_FALSE(fs::exists(path + ".corrupt")) << "nothing is touched before the first write";
     EXPECT_EQ(testutil::readFile(path), c.text);
 
-    s.SetInt("NEW", 3);
+    s.setInt("NEW", 3);
     EXPECT_TRUE(s.flush());
     EXPECT_EQ(testutil::readFile(path + ".corrupt"), c.text) << "the damaged file is kept as it was";
     pw::Settings again;
@@ -118,10 +118,10 @@ TEST_F(Store, AFileThatCannotBeReadIsNeverOverwritten) {
   pw::Settings s;
   s.open(path);
   EXPECT_EQ(warningsNamingThePath(), 1);
-  EXPECT_EQ(s.GetInt("LANGUAGE", 1), 1);
-  s.SetInt("LANGUAGE", 3);
+  EXPECT_EQ(s.getInt("LANGUAGE", 1), 1);
+  s.setInt("LANGUAGE", 3);
   s.flush();
-  EXPECT_EQ(s.GetInt("LANGUAGE"), 3) << "kept for this run";
+  EXPECT_EQ(s.getInt("LANGUAGE"), 3) << "kept for this run";
   EXPECT_TRUE(fs::is_symlink(path)) << "the file it could not read is still there, untouched";
 }
 
@@ -130,15 +130,15 @@ TEST_F(Store, AFolderThatCannotBeWrittenKeepsValuesInMemoryWithOneWarning) {
   path = (dir / "plain-file" / "pollywick" / "settings.ini").string();
   pw::Settings s;
   s.open(path);
-  s.SetInt("A", 1);
+  s.setInt("A", 1);
   EXPECT_FALSE(s.flush());
-  s.SetInt("A", 2);
-  s.SetInt("B", 5);
+  s.setInt("A", 2);
+  s.setInt("B", 5);
   s.flush();
   s.flush();
   EXPECT_TRUE(s.memoryOnly());
-  EXPECT_EQ(s.GetInt("A"), 2);
-  EXPECT_EQ(s.GetInt("B"), 5);
+  EXPECT_EQ(s.getInt("A"), 2);
+  EXPECT_EQ(s.getInt("B"), 5);
   EXPECT_EQ(warningsNamingThePath(), 1);
   EXPECT_EQ(pw::log().problems().size(), 1u);
   EXPECT_EQ(files(), std::vector<std::string>{"plain-file"});
@@ -151,11 +151,11 @@ TEST_F(Store, ALeftoverTemporaryNeitherBlocksNorJoinsTheSave) {
   pw::Settings a, b;
   a.open(path);
   b.open(path);
-  a.SetInt("A", 1);
-  b.SetInt("B", 2);
+  a.setInt("A", 1);
+  b.setInt("B", 2);
   EXPECT_TRUE(a.flush());
   EXPECT_TRUE(b.flush()) << "two instances on one file both keep saving; the last rename wins";
-  a.SetInt("A", 3);
+  a.setInt("A", 3);
   EXPECT_TRUE(a.flush());
   EXPECT_FALSE(a.memoryOnly() || b.memoryOnly());
   EXPECT_EQ(files(), (std::vector<std::string>{"settings.ini", "settings.ini.tmp"}));
@@ -186,7 +186,7 @@ TEST_F(Store, OnlyARegularFileOfSaneSizeIsRead) {
     EXPECT_EQ(warningsNamingThePath(), 1);
     EXPECT_NE(pw::log().problems().at(0).find(c.reason), std::string::npos) << pw::log().problems().at(0);
     EXPECT_TRUE(s.all().empty());
-    s.SetInt("LANGUAGE", 2);
+    s.setInt("LANGUAGE", 2);
     s.flush();
     EXPECT_EQ(fs::symlink_status(path).type(), kind) << "left as it was";
   }
@@ -198,7 +198,7 @@ TEST_F(Store, ManyBadLinesGiveOneWarningWithTheirCount) {
   write(text);
   pw::Settings s;
   s.open(path);
-  EXPECT_EQ(s.GetInt("LANGUAGE"), 2);
+  EXPECT_EQ(s.getInt("LANGUAGE"), 2);
   ASSERT_EQ(pw::log().problems().size(), 1u);
   EXPECT_NE(pw::log().problems()[0].find("5000 lines"), std::string::npos) << pw::log().problems()[0];
   EXPECT_NE(pw::log().problems()[0].find("line 2"), std::string::npos);
@@ -208,8 +208,8 @@ TEST_F(Store, AByteOrderMarkDoesNotHideTheFirstKey) {
   write("\xEF\xBB\xBFLANGUAGE=3\nDIFICULTAD=2\n");
   pw::Settings s;
   s.open(path);
-  EXPECT_EQ(s.GetInt("LANGUAGE"), 3);
-  EXPECT_EQ(s.GetInt("DIFICULTAD"), 2);
+  EXPECT_EQ(s.getInt("LANGUAGE"), 3);
+  EXPECT_EQ(s.getInt("DIFICULTAD"), 2);
   EXPECT_TRUE(pw::log().problems().empty());
 }
 
@@ -220,8 +220,8 @@ TEST_F(Store, ALinkedSettingsFileIsWrittenThroughAndStaysALink) {
   fs::create_symlink(target, path);
   pw::Settings s;
   s.open(path);
-  EXPECT_EQ(s.GetInt("LANGUAGE"), 2);
-  s.SetInt("LANGUAGE", 3);
+  EXPECT_EQ(s.getInt("LANGUAGE"), 2);
+  s.setInt("LANGUAGE", 3);
   EXPECT_TRUE(s.flush());
   EXPECT_TRUE(fs::is_symlink(path));
   EXPECT_EQ(testutil::readFile(target), "LANGUAGE=3\n");

@@ -35,7 +35,7 @@ template <class T> T* addScript(pw::SceneObject& obj, const std::string& type) {
   return static_cast<T*>(obj.addScript(std::move(s)));
 }
 
-// Raises Awake and OnEnable as a freshly loaded scene would.
+// Raises awake and onEnable as a freshly loaded scene would.
 inline void wake(pw::SceneObject& obj) {
   obj.setActive(false);
   obj.setActive(true);

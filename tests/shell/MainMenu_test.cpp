@@ -41,9 +41,9 @@ TEST(MainMenu, FirstRunWithEmptyStoreChoosesEnglishEasyAndCountsOneStart) {
   // Each frame ends by saving: read the file as the next run would.
   pw::Settings again;
   again.open(h.settingsPath());
-  EXPECT_EQ(again.GetInt("RATE_COUNT", -1), 1);
-  EXPECT_EQ(again.GetInt("LANGUAGE", -1), 1);
-  EXPECT_EQ(again.GetInt("DIFICULTAD", -1), 1);
+  EXPECT_EQ(again.getInt("RATE_COUNT", -1), 1);
+  EXPECT_EQ(again.getInt("LANGUAGE", -1), 1);
+  EXPECT_EQ(again.getInt("DIFICULTAD", -1), 1);
 }
 
 TEST(MainMenu, RateDialogOnEveryFifteenthCountedStart) {
@@ -60,7 +60,7 @@ TEST(MainMenu, RateDialogOnEveryFifteenthCountedStart) {
     Harness h("MainMenu", o);
     h.frame();
     EXPECT_EQ(h.object("Canvas/RateDialog")->activeSelf(), c.shown) << "count " << c.stored;
-    EXPECT_EQ(pw::settings().GetInt("RATE_COUNT"), c.stored + 1);
+    EXPECT_EQ(pw::settings().getInt("RATE_COUNT"), c.stored + 1);
     std::filesystem::remove_all(dir);
   }
 }
@@ -80,7 +80,7 @@ TEST(MainMenu, RateDialogTextFollowsSystemLanguageNotGameLanguage) {
     HarnessOptions o;
     o.systemLanguage = c.sys;
     Harness h("", o);
-    pw::settings().SetInt("LANGUAGE", 1);
+    pw::settings().setInt("LANGUAGE", 1);
     ASSERT_TRUE(h.load("MainMenu"));
     h.frame();
     EXPECT_EQ(h.object("Canvas/RateDialog/Panel/Question")->text->text, c.question) << c.sys;
@@ -230,7 +230,7 @@ TEST(MainMenu, DifficultyScreenSwitchesThenClosesOnSecondTouch) {
   EXPECT_TRUE(h.object("Canvas/DifficultyScreen/Panel/Easy/disabled")->activeSelf());
   EXPECT_FALSE(h.object("Canvas/DifficultyScreen/Panel/Hard/disabled")->activeSelf());
   EXPECT_TRUE(h.object("Canvas/Top/Difficulty/ImagenDificil")->activeSelf());
-  EXPECT_EQ(pw::settings().GetInt("DIFICULTAD"), 2);
+  EXPECT_EQ(pw::settings().getInt("DIFICULTAD"), 2);
 
   h.tap("Canvas/DifficultyScreen/Panel/Hard");
   EXPECT_FALSE(h.object("Canvas/DifficultyScreen")->activeSelf()) << "the chosen one closes it";
@@ -242,7 +242,7 @@ TEST(MainMenu, FlagsSpeakTheLanguageNameAndStoreIt) {
   h.frame();
   h.tap("Canvas/Top/FlagEs");
   EXPECT_EQ(GameHelper::IDIOMA, 2);
-  EXPECT_EQ(pw::settings().GetInt("LANGUAGE"), 2);
+  EXPECT_EQ(pw::settings().getInt("LANGUAGE"), 2);
   EXPECT_FLOAT_EQ(flagAlpha(h, "FlagEs"), 1.f);
   EXPECT_FLOAT_EQ(flagAlpha(h, "FlagUsa"), 80.f / 255.f);
   auto sounds = h.dump()["sounds"];
@@ -267,7 +267,7 @@ TEST(MainMenu, StoredLanguageAndDifficultyComeBackNextRun) {
   EXPECT_EQ(GameHelper::IDIOMA, 3);
   EXPECT_EQ(GameHelper::DIFICULTAD, 2);
   EXPECT_FLOAT_EQ(flagAlpha(h, "FlagPt"), 1.f);
-  EXPECT_EQ(pw::settings().GetInt("RATE_COUNT"), 2);
+  EXPECT_EQ(pw::settings().getInt("RATE_COUNT"), 2);
   std::filesystem::remove_all(dir);
 }
 

@@ -59,7 +59,7 @@ TEST(ParentalScreen, ConsentAnswerIsStoredAndTheDialogCloses) {
     h.tap(accept ? "Canvas/Consent/Panel/Accept" : "Canvas/Consent/Panel/Refuse");
     EXPECT_FALSE(h.object("Canvas/Consent")->activeSelf());
     EXPECT_EQ(GameHelper::GDPR_ACCEPTED, accept);
-    EXPECT_EQ(pw::settings().GetInt("GDPR_ACCEPTED", -1), accept ? 1 : 0);
+    EXPECT_EQ(pw::settings().getInt("GDPR_ACCEPTED", -1), accept ? 1 : 0);
   }
 }
 
@@ -288,8 +288,8 @@ TEST(ParentalScreen, VolumesAreStoredComeBackNextRunAndScaleWhatPlays) {
     h.tap("Canvas/Sound/Voices/Up");
     h.tap("Canvas/Sound/Voices/Up");  // already full: stays
     h.tap("Canvas/Sound/Voices/Down");
-    EXPECT_EQ(pw::settings().GetInt(pw::kEffectsVolumeKey, -1), 60);
-    EXPECT_EQ(pw::settings().GetInt(pw::kVoicesVolumeKey, -1), 80);
+    EXPECT_EQ(pw::settings().getInt(pw::kEffectsVolumeKey, -1), 60);
+    EXPECT_EQ(pw::settings().getInt(pw::kVoicesVolumeKey, -1), 80);
     EXPECT_FLOAT_EQ(h.object("Canvas/Sound/Effects/Track/Level")->image->fillAmount, 0.6f);
     EXPECT_FLOAT_EQ(h.object("Canvas/Sound/Voices/Track/Level")->image->fillAmount, 0.8f);
     // The new level answers each tap at that level; a voice counts the steps.
@@ -307,7 +307,7 @@ TEST(ParentalScreen, VolumesAreStoredComeBackNextRunAndScaleWhatPlays) {
   EXPECT_FLOAT_EQ(pw::audio().played().back().volume, 0.6f);
   // Silenced effects still store and play nothing to hear.
   for (int i = 0; i < 5; ++i) h.tap("Canvas/Sound/Effects/Down");
-  EXPECT_EQ(pw::settings().GetInt(pw::kEffectsVolumeKey, -1), 0);
+  EXPECT_EQ(pw::settings().getInt(pw::kEffectsVolumeKey, -1), 0);
   std::filesystem::remove_all(dir);
 }
 
@@ -336,8 +336,8 @@ TEST(ParentalScreen, ScanningIsTurnedOnItsStepChosenAndItIsStored) {
   h.frame();
   pw::Settings again;
   again.open(file);
-  EXPECT_EQ(again.GetInt(pw::kScanKey, -1), 1);
-  EXPECT_EQ(again.GetInt(pw::kScanSpeedKey, -1), 3000);
+  EXPECT_EQ(again.getInt(pw::kScanKey, -1), 1);
+  EXPECT_EQ(again.getInt(pw::kScanSpeedKey, -1), 3000);
   // In the chosen language.
   GameHelper::IDIOMA = 2;
   h.tap("Canvas/Sound/Scanning/Down");

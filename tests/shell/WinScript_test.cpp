@@ -24,7 +24,7 @@ class ExampleGame : public pw::Script {
   pw::ObjectRef loseLayer;
   bool endsInWin = true;
   float endAfter = 1;
-  void Start() override { StartCoroutine(endsInWin ? "openWinLayer" : "openLoseLayer", endAfter); }
+  void start() override { startCoroutine(endsInWin ? "openWinLayer" : "openLoseLayer", endAfter); }
   pw::Routine openWinLayer(float t) {
     co_await pw::seconds(t);
     winLayer->setActive(true);

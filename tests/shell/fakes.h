@@ -15,11 +15,11 @@ struct AdvertLog {
 class RecordingAdverts : public pw::AdvertsService {
  public:
   explicit RecordingAdverts(std::shared_ptr<AdvertLog> log) : log_(std::move(log)) {}
-  void Initialize(std::function<void()> done) override {
+  void initialize(std::function<void()> done) override {
     log_->calls.push_back("Initialize");
     if (done) done();
   }
-  std::unique_ptr<pw::InterstitialAd> CreateInterstitial(const std::string& unit) override {
+  std::unique_ptr<pw::InterstitialAd> createInterstitial(const std::string& unit) override {
     log_->calls.push_back("Create " + unit);
     return std::make_unique<Ad>(log_);
   }
@@ -27,15 +27,15 @@ class RecordingAdverts : public pw::AdvertsService {
  private:
   struct Ad : pw::InterstitialAd {
     explicit Ad(std::shared_ptr<AdvertLog> l) : log(std::move(l)) {}
-    void LoadAd(const pw::AdRequest&) override {
+    void loadAd(const pw::AdRequest&) override {
       log->calls.push_back("LoadAd");
       loaded = log->loads;
     }
-    bool IsLoaded() const override {
+    bool isLoaded() const override {
       log->calls.push_back("IsLoaded");
       return loaded;
     }
-    void Show() override { log->calls.push_back("Show"); }
+    void show() override { log->calls.push_back("Show"); }
     std::shared_ptr<AdvertLog> log;
     bool loaded = false;
   };

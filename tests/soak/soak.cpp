@@ -154,7 +154,7 @@ struct Soak {
       if (chance(0.7)) {
         in.keyTap(k);
       } else {
-        in.key(k, !in.GetKey(k));
+        in.key(k, !in.getKey(k));
       }
       ++inputs;
     }
@@ -197,8 +197,8 @@ struct Soak {
       return;
     }
     // One visit in three is played through one-switch scanning.
-    pw::settings().SetInt(pw::kScanKey, chance(0.33) ? 1 : 0);
-    pw::settings().SetInt(pw::kScanSpeedKey, pw::kScanMinMs + 500 * pick(5));
+    pw::settings().setInt(pw::kScanKey, chance(0.33) ? 1 : 0);
+    pw::settings().setInt(pw::kScanSpeedKey, pw::kScanMinMs + 500 * pick(5));
     size_t problemsAtStart = pw::log().problems().size();
     size_t peakObjects = 0;
     std::string current = scene;

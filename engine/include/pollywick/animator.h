@@ -34,7 +34,7 @@ class Animator {
   bool enabled = true;
 
   // Unknown names are reported once and ignored.
-  void Play(const std::string& state);
+  void play(const std::string& state);
   const std::string& current() const { return current_; }
   float stateTime() const { return time_; }
   bool finished() const;

@@ -72,7 +72,7 @@ struct PlayedSound {
   float volume;
 };
 
-// A player's Stop, with how many sounds had been played before it: what was
+// A player's stop(), with how many sounds had been played before it: what was
 // cut off shows even on the silent headless device.
 struct StoppedPlayer {
   double time;
@@ -167,8 +167,8 @@ Audio& audio();
 class AudioPlayer {
  public:
   ~AudioPlayer();
-  void PlayOneShot(AudioClip* clip, float volumeScale = 1.f);
-  void Stop();
+  void playOneShot(AudioClip* clip, float volumeScale = 1.f);
+  void stop();
   bool isPlaying() const;
   float volume = 1;
 

@@ -88,8 +88,8 @@ class Input {
   int touchCount() const { return static_cast<int>(touches_.size()); }
   const std::vector<Touch>& touches() const { return touches_; }
   const Touch* touch(int finger) const;
-  bool GetKeyDown(Key k) const { return down_[static_cast<int>(k)]; }
-  bool GetKey(Key k) const { return held_[static_cast<int>(k)]; }
+  bool getKeyDown(Key k) const { return down_[static_cast<int>(k)]; }
+  bool getKey(Key k) const { return held_[static_cast<int>(k)]; }
   Vec3 acceleration() const { return accel_; }
   // Something is held, queued or still tilting: the next frame may differ
   // though no new event arrives.

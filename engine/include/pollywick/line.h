@@ -23,7 +23,7 @@ struct LineDrawer {
 
   int positionCount() const { return static_cast<int>(points.size()); }
   void setPositionCount(int n) { points.resize(n < 0 ? 0 : static_cast<size_t>(n)); }
-  void SetPosition(int i, Vec3 p) {
+  void setPosition(int i, Vec3 p) {
     if (i >= 0 && i < positionCount()) points[static_cast<size_t>(i)] = p;
   }
 };

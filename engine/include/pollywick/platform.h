@@ -15,16 +15,16 @@ struct AdRequest {};  // built with no options: no consent flag, no targeting
 class InterstitialAd {
  public:
   virtual ~InterstitialAd() = default;
-  virtual void LoadAd(const AdRequest& request) = 0;
-  virtual bool IsLoaded() const = 0;
-  virtual void Show() = 0;
+  virtual void loadAd(const AdRequest& request) = 0;
+  virtual bool isLoaded() const = 0;
+  virtual void show() = 0;
 };
 
 class AdvertsService {
  public:
   virtual ~AdvertsService() = default;
-  virtual void Initialize(std::function<void()> onComplete) = 0;
-  virtual std::unique_ptr<InterstitialAd> CreateInterstitial(const std::string& unitId) = 0;
+  virtual void initialize(std::function<void()> onComplete) = 0;
+  virtual std::unique_ptr<InterstitialAd> createInterstitial(const std::string& unitId) = 0;
   // False where no advert can ever show, so asking for consent means nothing.
   virtual bool canEverShow() const { return true; }
 };
@@ -32,8 +32,8 @@ class AdvertsService {
 // The desktop build is offline: it initialises and never loads an advert.
 class OfflineAdverts : public AdvertsService {
  public:
-  void Initialize(std::function<void()> onComplete) override;
-  std::unique_ptr<InterstitialAd> CreateInterstitial(const std::string& unitId) override;
+  void initialize(std::function<void()> onComplete) override;
+  std::unique_ptr<InterstitialAd> createInterstitial(const std::string& unitId) override;
   bool canEverShow() const override { return false; }
 };
 

@@ -29,29 +29,29 @@ class Script {
  public:
   virtual ~Script() = default;
   // Engine hooks, all on the main thread. Defaults do nothing.
-  virtual void Awake() {}
-  virtual void OnEnable() {}
-  virtual void OnDisable() {}
-  virtual void Start() {}
-  virtual void Update() {}
-  virtual void FixedUpdate() {}
-  virtual void OnTriggerEnter2D(SceneObject& /*other*/) {}
+  virtual void awake() {}
+  virtual void onEnable() {}
+  virtual void onDisable() {}
+  virtual void start() {}
+  virtual void update() {}
+  virtual void fixedUpdate() {}
+  virtual void onTriggerEnter2D(SceneObject& /*other*/) {}
 
   SceneObject& gameObject() const { return *object_; }
   ObjectRef self() const { return ObjectRef(object_); }
   const ScriptType& type() const { return *type_; }
 
   // Timed routines and delayed calls by method name; they belong to this script.
-  void StartCoroutine(const std::string& method, float arg = 0);
+  void startCoroutine(const std::string& method, float arg = 0);
   // A routine of this script's own that takes more than one argument, filed
   // under its name as if started by it.
-  void StartCoroutine(const std::string& method, Routine routine);
-  void StopAllCoroutines();
-  void Invoke(const std::string& method, float delay);
-  void InvokeRepeating(const std::string& method, float delay, float rate);
-  void CancelInvoke(const std::string& method);
-  void CancelInvoke();
-  bool IsInvoking(const std::string& method) const;
+  void startCoroutine(const std::string& method, Routine routine);
+  void stopAllCoroutines();
+  void invoke(const std::string& method, float delay);
+  void invokeRepeating(const std::string& method, float delay, float rate);
+  void cancelInvoke(const std::string& method);
+  void cancelInvoke();
+  bool isInvoking(const std::string& method) const;
 
   // Calls a registered method by name, as a button would; false when unknown.
   bool callMethod(const std::string& method, const std::string& arg = {});
@@ -201,7 +201,7 @@ template <class C> class ScriptClass {
     ScriptType t;
     t.name = std::move(name);
     t.create = [] { return std::unique_ptr<Script>(new C()); };
-    t.fixedUpdate = !std::is_same_v<decltype(&C::FixedUpdate), void (Script::*)()>;
+    t.fixedUpdate = !std::is_same_v<decltype(&C::fixedUpdate), void (Script::*)()>;
     type_ = &ScriptRegistry::instance().add(std::move(t));
   }
   template <class T> ScriptClass& field(const std::string& n, T C::*m) {

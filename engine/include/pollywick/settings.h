@@ -20,10 +20,10 @@ class Settings {
   static std::string defaultPath();  // $XDG_CONFIG_HOME/pollywick/settings.ini
   const std::string& path() const { return path_; }
 
-  bool HasKey(const std::string& key) const { return values_.count(key) != 0; }
-  int32_t GetInt(const std::string& key, int32_t defaultValue = 0) const;
-  void SetInt(const std::string& key, int32_t value);
-  void DeleteKey(const std::string& key);
+  bool hasKey(const std::string& key) const { return values_.count(key) != 0; }
+  int32_t getInt(const std::string& key, int32_t defaultValue = 0) const;
+  void setInt(const std::string& key, int32_t value);
+  void deleteKey(const std::string& key);
   const std::map<std::string, int32_t>& all() const { return values_; }
 
   // Writes pending changes; called at the end of each frame and at exit.

@@ -13,11 +13,11 @@ Game6_Globos* G6_contact_objects::game() const {
   return o ? o->script<Game6_Globos>() : nullptr;
 }
 
-void G6_contact_objects::Start() {
+void G6_contact_objects::start() {
   if (!game()) pw::log().error(gameObject().path() + ": field \"scripGame6\" names no object with Game6_Globos");
 }
 
-void G6_contact_objects::OnTriggerEnter2D(pw::SceneObject& other) {
+void G6_contact_objects::onTriggerEnter2D(pw::SceneObject& other) {
   // Only balloons carry a plain number as their name; anything else passes.
   const std::string& n = other.name();
   int number = 0;

@@ -17,8 +17,8 @@ class G6_contact_objects : public pw::Script {
   // the game script; the script itself is taken from it at start-up.
   pw::ObjectRef scripGame6;
 
-  void Start() override;
-  void OnTriggerEnter2D(pw::SceneObject& other) override;
+  void start() override;
+  void onTriggerEnter2D(pw::SceneObject& other) override;
   // Looked up through the handle each time: the game's object may go first.
   Game6_Globos* game() const;
 };

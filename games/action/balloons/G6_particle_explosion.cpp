@@ -4,13 +4,13 @@
 #include "pollywick/object.h"
 #include "pollywick/particles.h"
 
-void G6_particle_explosion::Start() {
+void G6_particle_explosion::start() {
   // The overlay emits while it plays: a brief play gives one puff.
   if (gameObject().particles) {
     gameObject().particles->play();
-    Invoke("stopEmitting", kPuff);
+    invoke("stopEmitting", kPuff);
   }
-  Invoke("destroyObject", kLifetime);
+  invoke("destroyObject", kLifetime);
 }
 
 void G6_particle_explosion::stopEmitting() {

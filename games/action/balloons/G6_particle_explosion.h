@@ -9,7 +9,7 @@ class G6_particle_explosion : public pw::Script {
   // How long the puff emits before the bits are left to fly and fade.
   static constexpr float kPuff = 0.12f;
 
-  void Start() override;
+  void start() override;
   void destroyObject();
   void stopEmitting();
 };

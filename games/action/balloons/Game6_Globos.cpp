@@ -14,11 +14,11 @@
 #include "pollywick/random.h"
 #include "pollywick/ui.h"
 
-void Game6_Globos::OnEnable() { TouchScript::subscribe(this); }
+void Game6_Globos::onEnable() { TouchScript::subscribe(this); }
 
-void Game6_Globos::OnDisable() { TouchScript::unsubscribe(this); }
+void Game6_Globos::onDisable() { TouchScript::unsubscribe(this); }
 
-void Game6_Globos::Start() {
+void Game6_Globos::start() {
   audioSrc = self();
   limit_esquerra = 0;
   limit_dreta = pw::screenSize().x;
@@ -31,10 +31,10 @@ void Game6_Globos::Start() {
   const Level* level = GameHelper::DIFICULTAD == 1 ? &easy : GameHelper::DIFICULTAD == 2 ? &hard : nullptr;
   if (!level) return;
   pw::setGravity({0, level->gravityUp});
-  InvokeRepeating("createObject", 0, level->interval);
+  invokeRepeating("createObject", 0, level->interval);
 }
 
-void Game6_Globos::Update() {
+void Game6_Globos::update() {
   pw::SceneObject* waiting = pw::scanning() ? pw::focused().get() : nullptr;
   for (const pw::ObjectRef& b : listaObjetos) {
     pw::Rigidbody* body = b ? b->body.get() : nullptr;
@@ -71,7 +71,7 @@ void Game6_Globos::OnTouchBegin(TouchEventData& eventData) {
   if (STOP_GAME) return;
   for (pw::ObjectRef b : listaObjetos) {
     if (!pw::hitTest(b, eventData.position)) continue;
-    if (audioSrc) audioSrc->PlayOneShot(soundAcierto);
+    if (audioSrc) audioSrc->playOneShot(soundAcierto);
     tocadoObjeto(std::stoi(b->name()));
     return;
   }
@@ -109,8 +109,8 @@ void Game6_Globos::tocadoObjeto(int name) {
   addProgress(kCatchGain);
   if (progress && progress->fillAmount >= 1) {
     STOP_GAME = true;
-    CancelInvoke("createObject");
-    StartCoroutine("openWinLayer", 2);
+    cancelInvoke("createObject");
+    startCoroutine("openWinLayer", 2);
   }
 }
 
@@ -119,7 +119,7 @@ void Game6_Globos::eliminarObjeto(int pos, bool touched) {
   if (!b) return;
   if (!touched) {
     std::erase(listaObjetos, b);
-    if (audioSrc) audioSrc->PlayOneShot(soundExplosion);
+    if (audioSrc) audioSrc->playOneShot(soundExplosion);
     if (!STOP_GAME && !pw::scanning()) addProgress(-kEscapeCost);
   }
   pw::destroy(b);

@@ -38,10 +38,10 @@ class Game6_Globos : public pw::Script {
   static constexpr float kCatchGain = 0.09f;
   static constexpr float kEscapeCost = 0.05f;
 
-  void OnEnable() override;
-  void OnDisable() override;
-  void Start() override;
-  void Update() override;
+  void onEnable() override;
+  void onDisable() override;
+  void start() override;
+  void update() override;
 
   void createObject();
   void tocadoObjeto(int name);

@@ -12,11 +12,11 @@ Game9_Car* G9_contact_objects::game() const {
   return o ? o->script<Game9_Car>() : nullptr;
 }
 
-void G9_contact_objects::Start() {
+void G9_contact_objects::start() {
   if (!game()) pw::log().error(gameObject().path() + ": field \"scripGame\" names no object with Game9_Car");
 }
 
-void G9_contact_objects::OnTriggerEnter2D(pw::SceneObject& other) {
+void G9_contact_objects::onTriggerEnter2D(pw::SceneObject& other) {
   // Road objects are named by their type; anything else passes by.
   const std::string& n = other.name();
   int tipo = 0;

@@ -14,8 +14,8 @@ class G9_contact_objects : public pw::Script {
   // the game script; the script itself is taken from it when needed.
   pw::ObjectRef scripGame;
 
-  void Start() override;
-  void OnTriggerEnter2D(pw::SceneObject& other) override;
+  void start() override;
+  void onTriggerEnter2D(pw::SceneObject& other) override;
   // Looked up through the handle each time: the game's object may go first.
   Game9_Car* game() const;
 };

@@ -19,7 +19,7 @@ constexpr int kLanes = 6;
 constexpr int kSpeedUpAt = 30;
 }  // namespace
 
-void Game9_Car::Start() {
+void Game9_Car::start() {
   audioSrc = self();
   if (car) anim = car.get();
 
@@ -37,8 +37,8 @@ void Game9_Car::Start() {
   else if (GameHelper::DIFICULTAD == 2)
     COUNT_TO_WIN = 50;
 
-  InvokeRepeating("createObject", 3, 1.25f);
-  Invoke("llevarINIT", 4);
+  invokeRepeating("createObject", 3, 1.25f);
+  invoke("llevarINIT", 4);
 
   play(soundStart);
   const int height = static_cast<int>(screen.y);
@@ -46,16 +46,16 @@ void Game9_Car::Start() {
   velocity = static_cast<float>(height / 270);
 }
 
-void Game9_Car::Update() {
+void Game9_Car::update() {
   if (STOP_GAME || FINISH_GAME || !car) return;
   const pw::Input& in = pw::input();
   const float tilt = in.acceleration().x;
 
   pw::Vec3 p = car->position();
   p.x += tilt * speed;
-  if (in.GetKeyDown(pw::Key::Left))
+  if (in.getKeyDown(pw::Key::Left))
     p.x -= kKeyStep;
-  else if (in.GetKeyDown(pw::Key::Right))
+  else if (in.getKeyDown(pw::Key::Right))
     p.x += kKeyStep;
   car->setPosition(p);
 
@@ -68,7 +68,7 @@ void Game9_Car::Update() {
   steerState(tilt < -0.1f ? "Left" : tilt > 0.1f ? "Right" : "INIT");
 }
 
-void Game9_Car::FixedUpdate() {
+void Game9_Car::fixedUpdate() {
   if (FINISH_GAME) return;
   if (fill() <= 0) {
     stopGame(false);
@@ -152,8 +152,8 @@ void Game9_Car::createObject() {
       [obj] { pw::destroy(obj); });
 
   if (COUNT == kSpeedUpAt) {
-    CancelInvoke();
-    InvokeRepeating("createObject", 0, 1);
+    cancelInvoke();
+    invokeRepeating("createObject", 0, 1);
   }
   if (COUNT == COUNT_TO_WIN && META) {
     const pw::Vec3 start = META->position();
@@ -173,8 +173,8 @@ void Game9_Car::tocadoObjeto(int tipo) {
   if (tipo == kSpin) {
     STOP_GAME = true;
     play(soundGiro);
-    Invoke("activarMovimiento", 2);
-    if (anim) anim->Play("Colision");
+    invoke("activarMovimiento", 2);
+    if (anim) anim->play("Colision");
   } else if (tipo == kBonus) {
     play(soundClaxon);
     addFill(kBonusGain);
@@ -186,13 +186,13 @@ void Game9_Car::tocadoObjeto(int tipo) {
 
 void Game9_Car::activarMovimiento() {
   STOP_GAME = false;
-  if (anim) anim->Play("INIT");
+  if (anim) anim->play("INIT");
 }
 
 void Game9_Car::stopGame(bool win) {
   STOP_GAME = true;
   FINISH_GAME = true;
-  CancelInvoke();
+  cancelInvoke();
   if (META) stopTween(META, "MoveObject0");
   // All traffic vanishes; each object's own tween still ends it.
   for (pw::ObjectRef zone : {zona_crear_superior, zona_crear_superior_lentos}) {
@@ -201,11 +201,11 @@ void Game9_Car::stopGame(bool win) {
   }
   if (win) {
     play(soundWin);
-    if (anim) anim->Play("Lose");
-    StartCoroutine("openWinLayer", 3.0f);
+    if (anim) anim->play("Lose");
+    startCoroutine("openWinLayer", 3.0f);
   } else {
     play(soundGolpe);
-    StartCoroutine("openLoseLayer", 3.0f);
+    startCoroutine("openLoseLayer", 3.0f);
   }
 }
 
@@ -224,11 +224,11 @@ pw::Routine Game9_Car::openLoseLayer(float time) {
 }
 
 void Game9_Car::play(pw::AudioClip* clip) {
-  if (audioSrc && clip) audioSrc->PlayOneShot(clip);
+  if (audioSrc && clip) audioSrc->playOneShot(clip);
 }
 
 void Game9_Car::steerState(const char* state) {
-  if (anim && anim->current() != state) anim->Play(state);
+  if (anim && anim->current() != state) anim->play(state);
 }
 
 float Game9_Car::fill() const { return progress ? progress->fillAmount : 0.f; }

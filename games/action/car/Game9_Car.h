@@ -56,9 +56,9 @@ class Game9_Car : public pw::Script {
   static constexpr float kKeyStep = 50;
   static constexpr float kFinishSeconds = 6.3f;
 
-  void Start() override;
-  void Update() override;
-  void FixedUpdate() override;
+  void start() override;
+  void update() override;
+  void fixedUpdate() override;
 
   void createObject();
   void tocadoObjeto(int tipo);

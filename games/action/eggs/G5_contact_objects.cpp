@@ -13,11 +13,11 @@ Game5_Eggs* G5_contact_objects::game() const {
   return o ? o->script<Game5_Eggs>() : nullptr;
 }
 
-void G5_contact_objects::Start() {
+void G5_contact_objects::start() {
   if (!game()) pw::log().error(gameObject().path() + ": field \"scripGame5\" names no object with Game5_Eggs");
 }
 
-void G5_contact_objects::OnTriggerEnter2D(pw::SceneObject& other) {
+void G5_contact_objects::onTriggerEnter2D(pw::SceneObject& other) {
   // Falling objects are named by their type; anything else is not caught.
   const std::string& n = other.name();
   int tipo = 0;

@@ -13,7 +13,7 @@ class G5_contact_objects : public pw::Script {
   // The object that carries the game script; the script is taken from it.
   pw::ObjectRef scripGame5;
 
-  void Start() override;
-  void OnTriggerEnter2D(pw::SceneObject& other) override;
+  void start() override;
+  void onTriggerEnter2D(pw::SceneObject& other) override;
   Game5_Eggs* game() const;
 };

@@ -9,5 +9,5 @@ class SceneObject;
 
 class G5_delete_objects : public pw::Script {
  public:
-  void OnTriggerEnter2D(pw::SceneObject& other) override;
+  void onTriggerEnter2D(pw::SceneObject& other) override;
 };

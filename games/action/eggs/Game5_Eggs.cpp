@@ -13,7 +13,7 @@
 #include "pollywick/random.h"
 #include "pollywick/ui.h"
 
-void Game5_Eggs::Start() {
+void Game5_Eggs::start() {
   gameObject().audioPlayer();
   audioSrc = self();
   limit_esquerra = 0;
@@ -26,15 +26,15 @@ void Game5_Eggs::Start() {
 
   if (GameHelper::DIFICULTAD == 1) {
     pw::setGravity({0, -10});
-    InvokeRepeating("createObject", 0, 2.f);
+    invokeRepeating("createObject", 0, 2.f);
   } else if (GameHelper::DIFICULTAD == 2) {
     pw::setGravity({0, -20});
-    InvokeRepeating("createObject", 0, 1.5f);
+    invokeRepeating("createObject", 0, 1.5f);
   }
-  Invoke("llevarINIT", 4);
+  invoke("llevarINIT", 4);
 }
 
-void Game5_Eggs::Update() {
+void Game5_Eggs::update() {
   pw::SceneObject* k = kid.object();
   if (STOP_GAME || !k) return;
   // Per frame, as the steering factor is: the same tilt moves further at a
@@ -42,9 +42,9 @@ void Game5_Eggs::Update() {
   const pw::Input& in = pw::input();
   pw::Vec3 p = k->position();
   p.x += in.acceleration().x * speed;
-  if (in.GetKeyDown(pw::Key::Left))
+  if (in.getKeyDown(pw::Key::Left))
     p.x -= kKeyStep;
-  else if (in.GetKeyDown(pw::Key::Right))
+  else if (in.getKeyDown(pw::Key::Right))
     p.x += kKeyStep;
   k->setPosition(p);
   if (p.x < limit_esquerra)
@@ -76,29 +76,29 @@ void Game5_Eggs::createObject() {
 void Game5_Eggs::tocadoObjeto(int tipo) {
   switch (tipo) {
     case 3:
-      if (audioSrc) audioSrc->PlayOneShot(soundSerp);
+      if (audioSrc) audioSrc->playOneShot(soundSerp);
       if (STOP_GAME) return;
       addProgress(-kHitCost);
       if (GameHelper::DIFICULTAD == 1) addProgress(kSnakeEasyRefund);
       if (kid) kid->color = {1, 0, 0, 1};
       STOP_GAME = true;
-      Invoke("activarMovimiento", kStun);
+      invoke("activarMovimiento", kStun);
       break;
     case 2:
-      if (audioSrc) audioSrc->PlayOneShot(soundPedra);
+      if (audioSrc) audioSrc->playOneShot(soundPedra);
       addProgress(-kHitCost);
       if (GameHelper::DIFICULTAD == 1) addProgress(kStoneEasyRefund);
       break;
     case 1:
-      if (audioSrc) audioSrc->PlayOneShot(soundOu);
+      if (audioSrc) audioSrc->playOneShot(soundOu);
       addProgress(kEggGain);
       break;
     default: return;
   }
   if (progress && progress->fillAmount >= 1) {
     STOP_GAME = true;
-    CancelInvoke("createObject");
-    StartCoroutine("openWinLayer", 2);
+    cancelInvoke("createObject");
+    startCoroutine("openWinLayer", 2);
   }
 }
 

@@ -36,8 +36,8 @@ class Game5_Eggs : public pw::Script {
   static constexpr float kStun = 2.f;
   static constexpr float kKeyStep = 50.f;
 
-  void Start() override;
-  void Update() override;
+  void start() override;
+  void update() override;
 
   void createObject();
   void tocadoObjeto(int tipo);

@@ -13,11 +13,11 @@ Game11_Fisherman* G11_contact_objects::game() const {
   return o ? o->script<Game11_Fisherman>() : nullptr;
 }
 
-void G11_contact_objects::Start() {
+void G11_contact_objects::start() {
   if (!game()) pw::log().error(gameObject().path() + ": field \"scripGame\" names no object with Game11_Fisherman");
 }
 
-void G11_contact_objects::OnTriggerEnter2D(pw::SceneObject& other) {
+void G11_contact_objects::onTriggerEnter2D(pw::SceneObject& other) {
   pw::log().debug("Collide!!! ");
   // Swimmers carry their type as their name; anything else is not a catch.
   const std::string& n = other.name();

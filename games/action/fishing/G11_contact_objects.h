@@ -13,7 +13,7 @@ class G11_contact_objects : public pw::Script {
   // Scene fields name objects: this one is the object that carries the game.
   pw::ObjectRef scripGame;
 
-  void Start() override;
-  void OnTriggerEnter2D(pw::SceneObject& other) override;
+  void start() override;
+  void onTriggerEnter2D(pw::SceneObject& other) override;
   Game11_Fisherman* game() const;
 };

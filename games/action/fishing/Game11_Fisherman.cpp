@@ -18,17 +18,17 @@
 #include "pollywick/random.h"
 #include "pollywick/ui.h"
 
-void Game11_Fisherman::OnEnable() { TouchScript::subscribe(this); }
+void Game11_Fisherman::onEnable() { TouchScript::subscribe(this); }
 
-void Game11_Fisherman::OnDisable() { TouchScript::unsubscribe(this); }
+void Game11_Fisherman::onDisable() { TouchScript::unsubscribe(this); }
 
-void Game11_Fisherman::Start() {
+void Game11_Fisherman::start() {
   audioSrc = self();
   if (GameHelper::DIFICULTAD == 1)
-    InvokeRepeating("createObject", 1, 2);
+    invokeRepeating("createObject", 1, 2);
   else if (GameHelper::DIFICULTAD == 2)
-    InvokeRepeating("createObject", 1, 1.5f);
-  Invoke("llevarINIT", 2.5f);
+    invokeRepeating("createObject", 1, 1.5f);
+  invoke("llevarINIT", 2.5f);
   drawLine();
 }
 
@@ -37,7 +37,7 @@ void Game11_Fisherman::OnTouchMove(TouchEventData&) { TOUCHED_SCREEN = true; }
 void Game11_Fisherman::OnTouchEnd(TouchEventData&) { TOUCHED_SCREEN = false; }
 
 // Counted per frame, as the line always was: its speed follows the frame rate.
-void Game11_Fisherman::Update() {
+void Game11_Fisherman::update() {
   waitForTheChild(pw::gameTime().deltaTime);
   if (STOP_GAME || !canya) return;
   float h = canya->size().y;
@@ -73,8 +73,8 @@ void Game11_Fisherman::drawLine() {
   pw::Vec2 top = (corners[2] + corners[3]) * 0.5f;
   pw::Vec2 end = hook ? hook->position().xy() : (corners[0] + corners[1]) * 0.5f;
   line->line->setPositionCount(2);
-  line->line->SetPosition(0, {top.x, top.y, 0});
-  line->line->SetPosition(1, {end.x, end.y, 0});
+  line->line->setPosition(0, {top.x, top.y, 0});
+  line->line->setPosition(1, {end.x, end.y, 0});
   line->line->width = std::max(2.f, 4 * pw::canvasScale());
 }
 
@@ -131,8 +131,8 @@ void Game11_Fisherman::createObject() {
   if (tipo == kTypeBoot && o->animator) o->animator->enabled = false;
 
   if (COUNT == 30) {
-    CancelInvoke();
-    InvokeRepeating("createObject", 0, 1.25f);
+    cancelInvoke();
+    invokeRepeating("createObject", 0, 1.25f);
   }
 }
 
@@ -189,27 +189,27 @@ void Game11_Fisherman::tocadoObjeto(int tipo, pw::ObjectRef obj) {
 
   pw::AudioPlayer* player = audioSrc.get();
   if (tipo == kTypeJelly) {
-    if (player) player->PlayOneShot(soundGrito);
+    if (player) player->playOneShot(soundGrito);
     addProgress(-0.08f);
   } else if (tipo == kTypeBoot) {
-    if (player) player->PlayOneShot(soundFallo);
+    if (player) player->playOneShot(soundFallo);
     addProgress(-0.06f);
   } else if (tipo == kTypeCan) {
-    if (player) player->PlayOneShot(soundFallo);
+    if (player) player->playOneShot(soundFallo);
     addProgress(-0.02f);
   } else {
-    if (player) player->PlayOneShot(soundAcierto);
+    if (player) player->playOneShot(soundAcierto);
     addProgress(0.1f);
     if (GameHelper::DIFICULTAD == 1) addProgress(0.05f);
   }
   // Drawn over the other swimmers while it flies.
   if (obj->parent()) obj->setSiblingIndex(static_cast<int>(obj->parent()->childCount()) - 1);
-  StartCoroutine("ScaleOverTime", ScaleOverTime(0.4f, obj, {10, 10, 10}, true));
+  startCoroutine("ScaleOverTime", ScaleOverTime(0.4f, obj, {10, 10, 10}, true));
 
   if (progress && progress->fillAmount >= 1) {
     STOP_GAME = true;
-    if (player) player->PlayOneShot(soundWin);
-    StartCoroutine("openWinLayer", 3.0f);
+    if (player) player->playOneShot(soundWin);
+    startCoroutine("openWinLayer", 3.0f);
   }
 }
 
@@ -244,7 +244,7 @@ pw::Routine Game11_Fisherman::ScaleOverTime(float time, pw::ObjectRef obj, pw::V
   } while (elapsed <= time);
   if (!obj) co_return;
   if (active)
-    StartCoroutine("ScaleOverTime", ScaleOverTime(0.1f, obj, {0, 0, 0}, false));
+    startCoroutine("ScaleOverTime", ScaleOverTime(0.1f, obj, {0, 0, 0}, false));
   else
     obj->setActive(false);
 }

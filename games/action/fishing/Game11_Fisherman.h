@@ -48,10 +48,10 @@ class Game11_Fisherman : public pw::Script {
   // With scanning, how near the hook a swimmer stops, in reference units.
   static constexpr float kWaitReach = 24;
 
-  void OnEnable() override;
-  void OnDisable() override;
-  void Start() override;
-  void Update() override;
+  void onEnable() override;
+  void onDisable() override;
+  void start() override;
+  void update() override;
 
   void createObject();
   void tocadoObjeto(int tipo, pw::ObjectRef obj);

@@ -31,13 +31,13 @@ const pw::Color kGreen{0, 1, 0, 1};
 const pw::Color kRed{1, 0, 0, 1};
 }  // namespace
 
-void Game1_Frog::OnEnable() { TouchScript::subscribe(this); }
+void Game1_Frog::onEnable() { TouchScript::subscribe(this); }
 
-void Game1_Frog::OnDisable() { TouchScript::unsubscribe(this); }
+void Game1_Frog::onDisable() { TouchScript::unsubscribe(this); }
 
 pw::SceneObject* Game1_Frog::circleObject() const { return granota ? granota->child(0) : nullptr; }
 
-void Game1_Frog::Start() {
+void Game1_Frog::start() {
   audioSrc = self();
 
   if (GameHelper::DIFICULTAD == 1) {
@@ -131,7 +131,7 @@ void Game1_Frog::holdAim(bool hold) {
       [this, angle] { RotateGranota(angle > 0 ? -140.f : 140.f, false); });
 }
 
-void Game1_Frog::Update() {
+void Game1_Frog::update() {
   if (_YOU_LOSE || _STOP_GAME) {
     holdAim(false);
     aimWasOk_ = false;
@@ -231,14 +231,14 @@ void Game1_Frog::lose() {
   _YOU_LOSE = true;
   _STOP_GAME = true;
   showCircle(false);
-  StartCoroutine("openLoseLayer", 3.0f);
+  startCoroutine("openLoseLayer", 3.0f);
 }
 
 void Game1_Frog::win() {
   _YOU_LOSE = true;
   _STOP_GAME = true;
   showCircle(false);
-  StartCoroutine("openWinLayer", 2.0f);
+  startCoroutine("openWinLayer", 2.0f);
 }
 
 pw::Routine Game1_Frog::openLoseLayer(float time) {
@@ -268,11 +268,11 @@ void Game1_Frog::showCircle(bool show) {
 }
 
 void Game1_Frog::play(pw::AudioClip* clip) {
-  if (audioSrc && clip) audioSrc->PlayOneShot(clip);
+  if (audioSrc && clip) audioSrc->playOneShot(clip);
 }
 
 void Game1_Frog::playState(const char* state) {
-  if (granota && granota->animator) granota->animator->Play(state);
+  if (granota && granota->animator) granota->animator->play(state);
 }
 
 static const bool registered = pw::ScriptClass<Game1_Frog>("Game1_Frog")

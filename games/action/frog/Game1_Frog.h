@@ -48,10 +48,10 @@ class Game1_Frog : public pw::Script {
   float scrollSpeedNenufar = 1.5f;
   pw::Vec2 savedOffset;
 
-  void OnEnable() override;
-  void OnDisable() override;
-  void Start() override;
-  void Update() override;
+  void onEnable() override;
+  void onDisable() override;
+  void start() override;
+  void update() override;
 
   void OnTouchBegin(TouchEventData& data);
   void OnTouchMove(TouchEventData& data);

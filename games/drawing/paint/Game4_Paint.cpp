@@ -18,14 +18,14 @@
 
 Game4_Paint::~Game4_Paint() = default;
 
-void Game4_Paint::Awake() {
+void Game4_Paint::awake() {
   saver_ = std::make_unique<pw::PictureSave>();
   drafts_ = std::make_unique<pw::DraftKeeper>(getDraftPath());
 }
 
-void Game4_Paint::OnEnable() { TouchScript::subscribe(this); }
+void Game4_Paint::onEnable() { TouchScript::subscribe(this); }
 
-void Game4_Paint::OnDisable() {
+void Game4_Paint::onDisable() {
   TouchScript::unsubscribe(this);
   // Leaving the scene or closing the app: the painting stays as a draft, and
   // a save under way is finished, not cut off.
@@ -33,7 +33,7 @@ void Game4_Paint::OnDisable() {
   if (saver_) saver_->wait();
 }
 
-void Game4_Paint::Start() {
+void Game4_Paint::start() {
   pw::SceneObject* c = pw::PaintCanvas::current();
   if (!c) {
     pw::log().error("PaintCanvas not assigned (" + gameObject().path() + ")");
@@ -60,7 +60,7 @@ pw::PaintCanvas* Game4_Paint::canvas() const { return paintCanvas ? paintCanvas-
 // Leaving: the draft is written before the scene goes.
 void Game4_Paint::keepDraft() {
   pw::PaintCanvas* c = canvas();
-  // Before Start has read the old draft, there is nothing of this visit to keep.
+  // Before start() has read the old draft, there is nothing of this visit to keep.
   if (!c || !draftRestored_ || !drafts_) return;
   if (c->changes() != keptChanges_) drafts_->keep(c->painting);
   keptChanges_ = c->changes();
@@ -69,7 +69,7 @@ void Game4_Paint::keepDraft() {
   if (!error.empty()) pw::log().error("cannot keep the painting draft " + getDraftPath() + ": " + error);
 }
 
-void Game4_Paint::Update() {
+void Game4_Paint::update() {
   // A finished stroke, a stamp, an undo or a clear: on the disk a moment later.
   if (pw::PaintCanvas* c = canvas(); c && drafts_ && draftRestored_ && c->changes() != keptChanges_) {
     keptChanges_ = c->changes();
@@ -98,7 +98,7 @@ void Game4_Paint::OnTouchBegin(TouchEventData& eventData) {
   if (!c || (panelSellos && panelSellos->activeInHierarchy())) return;
   if (c->touchBegin(*paintCanvas.object(), eventData.fingerId, eventData.position) && !c->stampPicture.empty() &&
       soundSello)
-    self()->audioPlayer().PlayOneShot(soundSello);
+    self()->audioPlayer().playOneShot(soundSello);
 }
 
 void Game4_Paint::OnTouchMove(TouchEventData& eventData) {
@@ -158,7 +158,7 @@ void Game4_Paint::onClickPincel(int i) {
 
 void Game4_Paint::onClickUndo() {
   pw::PaintCanvas* c = canvas();
-  if (c && c->undo() && soundUndo) self()->audioPlayer().PlayOneShot(soundUndo);
+  if (c && c->undo() && soundUndo) self()->audioPlayer().playOneShot(soundUndo);
 }
 
 void Game4_Paint::onDownBorrar() {
@@ -174,7 +174,7 @@ void Game4_Paint::borrarTodo() {
   pw::PaintCanvas* c = canvas();
   if (!c || c->blank()) return;
   c->clear();
-  if (soundClear) self()->audioPlayer().PlayOneShot(soundClear);
+  if (soundClear) self()->audioPlayer().playOneShot(soundClear);
 }
 
 // ---- Stamps ----------------------------------------------------------------
@@ -245,7 +245,7 @@ void Game4_Paint::onclickLoadMainMenu() { pw::requestScene("MainMenu"); }
 void Game4_Paint::onClickSave() {
   if (IS_SAVING_PHOTO) return;
   IS_SAVING_PHOTO = true;
-  StartCoroutine("savePhotoAndroid", 0);
+  startCoroutine("savePhotoAndroid", 0);
 }
 
 std::string Game4_Paint::getPhotoName() { return "picture_" + pw::platform().localTime("%Y-%m-%d_%H-%M-%S") + ".png"; }
@@ -295,7 +295,7 @@ pw::Routine Game4_Paint::savePhotoAndroid(float /*paintMode*/) {
           if (f) f->setActive(false);
         });
   }
-  if (soundSave) self()->audioPlayer().PlayOneShot(soundSave);
+  if (soundSave) self()->audioPlayer().playOneShot(soundSave);
   pw::log().debug("Path:" + path);
   pw::platform().toast(Language::pick(Texts::kPictureSaved));
   if (pw::AndroidBridge* a = pw::platform().android()) {
@@ -311,7 +311,7 @@ pw::Routine Game4_Paint::savePhotoAndroid(float /*paintMode*/) {
 // Gentle and wordless for the child: the button shakes its head with a soft
 // sound; the toast's words are for the parent.
 void Game4_Paint::saveFailed() {
-  if (soundSaveFailed) self()->audioPlayer().PlayOneShot(soundSaveFailed);
+  if (soundSaveFailed) self()->audioPlayer().playOneShot(soundSaveFailed);
   if (!botonGuardar) return;
   tweenValue(
       botonGuardar, "shake", 0, 1, 0.5f, pw::Ease::Linear,

@@ -57,11 +57,11 @@ class Game4_Paint : public pw::Script {
   // How long the clear button must be held: a tap, or two, never clears.
   static constexpr float kHoldToClear = 1.2f;
 
-  void Awake() override;
-  void OnEnable() override;
-  void OnDisable() override;
-  void Start() override;
-  void Update() override;
+  void awake() override;
+  void onEnable() override;
+  void onDisable() override;
+  void start() override;
+  void update() override;
 
   void onclickLoadMainMenu();
   void onClickSave();

@@ -33,8 +33,8 @@ Game8_Unir::Game8_Unir() {
     if (const DotLevel* lv = table.level(L)) _ARRAY_FITXES[static_cast<size_t>(L - 1)] = lv->picture;
 }
 
-void Game8_Unir::OnEnable() { TouchScript::subscribe(this); }
-void Game8_Unir::OnDisable() { TouchScript::unsubscribe(this); }
+void Game8_Unir::onEnable() { TouchScript::subscribe(this); }
+void Game8_Unir::onDisable() { TouchScript::unsubscribe(this); }
 
 pw::SceneObject* Game8_Unir::point(int i) const {
   return zona_crear_puntos && i >= 0 ? zona_crear_puntos->child(static_cast<size_t>(i)) : nullptr;
@@ -42,10 +42,10 @@ pw::SceneObject* Game8_Unir::point(int i) const {
 
 pw::LineDrawer* Game8_Unir::line() const { return lineRenderer ? lineRenderer->line.get() : nullptr; }
 
-void Game8_Unir::Start() {
+void Game8_Unir::start() {
   audioSrc = self();
 
-  int stored = pw::settings().GetInt(kStoredLevel, 1);
+  int stored = pw::settings().getInt(kStoredLevel, 1);
   // Only this game writes the key; anything outside the table was edited or
   // corrupted, and reading past the table is no answer.
   if (stored < 1 || stored > TOTAL_LEVELS) {
@@ -131,8 +131,8 @@ void Game8_Unir::loadLevel() {
     pw::Vec3 start = first ? first->position() : pw::Vec3{};
     start.z = 0;
     if (l->positionCount() < 2) l->setPositionCount(2);
-    l->SetPosition(0, start);
-    l->SetPosition(1, start);
+    l->setPosition(0, start);
+    l->setPosition(1, start);
   }
   syncFondo();
   markNext();
@@ -170,7 +170,7 @@ void Game8_Unir::placeLevel() {
   fit(celebracion.object(), lo, hi);
 }
 
-void Game8_Unir::Update() {
+void Game8_Unir::update() {
   const pw::Vec2 screen = pw::screenSize();
   if (screen != laidOutFor_ && laidOutFor_.x > 0 && laidOutFor_.y > 0) {
     // A resized window (F11) keeps the level as far as it got: the fixed
@@ -181,14 +181,14 @@ void Game8_Unir::Update() {
       const Square was = squareOn(old);
       for (int i = 0; i < l->positionCount(); ++i) {
         if (pw::SceneObject* p = point(i); p && i < NEXT_POINT) {
-          l->SetPosition(i, p->position());
+          l->setPosition(i, p->position());
         } else {
           pw::Vec3 q = l->points[static_cast<size_t>(i)];
-          l->SetPosition(i, toScreen((q.x - was.left) / was.side, (q.y - was.bottom) / was.side, screen));
+          l->setPosition(i, toScreen((q.x - was.left) / was.side, (q.y - was.bottom) / was.side, screen));
         }
       }
       if (NEXT_POINT == 0 && point(0))
-        for (int i = 0; i < l->positionCount(); ++i) l->SetPosition(i, point(0)->position());
+        for (int i = 0; i < l->positionCount(); ++i) l->setPosition(i, point(0)->position());
     }
     markNext();
   }
@@ -225,11 +225,11 @@ void Game8_Unir::checkTouch(TouchEventData& eventData) {
     next->setLocalScale({0.6f, 0.6f, 0.6f});
     posWorld = next->position();
     posWorld.z = 0;
-    if (l) l->SetPosition(NEXT_POINT, posWorld);
+    if (l) l->setPosition(NEXT_POINT, posWorld);
     NEXT_POINT += 1;
     if (l) {
       l->setPositionCount(NEXT_POINT + 1);
-      l->SetPosition(NEXT_POINT, posWorld);
+      l->setPosition(NEXT_POINT, posWorld);
     }
     if (NEXT_POINT == POINTS_TO_WIN) {
       checkWin();
@@ -241,7 +241,7 @@ void Game8_Unir::checkTouch(TouchEventData& eventData) {
   }
   if (NEXT_POINT == 0) return;
   posWorld = {P.x, P.y, 0};
-  if (l) l->SetPosition(NEXT_POINT, posWorld);
+  if (l) l->setPosition(NEXT_POINT, posWorld);
   syncFondo();
 }
 
@@ -267,15 +267,15 @@ void Game8_Unir::checkWin() {
   }
   if (celebracion && celebracion->particles) {
     celebracion->particles->play();
-    Invoke("pararCelebracion", kBurst);
+    invoke("pararCelebracion", kBurst);
   }
-  Invoke("decirPalabra", kWordDelay);
+  invoke("decirPalabra", kWordDelay);
 
   if (progress && progress->fillAmount >= 1) {
     advanceLevel();
-    StartCoroutine("openWinLayer", kNextLevel);
+    startCoroutine("openWinLayer", kNextLevel);
   } else {
-    StartCoroutine("restart", kNextLevel);
+    startCoroutine("restart", kNextLevel);
   }
 }
 
@@ -292,7 +292,7 @@ void Game8_Unir::pararCelebracion() {
 
 void Game8_Unir::advanceLevel() {
   LEVEL = LEVEL >= TOTAL_LEVELS || LEVEL < 1 ? 1 : LEVEL + 1;
-  pw::settings().SetInt(kStoredLevel, LEVEL);
+  pw::settings().setInt(kStoredLevel, LEVEL);
 }
 
 pw::Routine Game8_Unir::restart(float time) {
@@ -331,7 +331,7 @@ void Game8_Unir::syncFondo() {
 }
 
 void Game8_Unir::play(pw::AudioClip* clip) {
-  if (audioSrc && clip) audioSrc->PlayOneShot(clip);
+  if (audioSrc && clip) audioSrc->playOneShot(clip);
 }
 
 namespace {

@@ -51,10 +51,10 @@ class Game8_Unir : public pw::Script {
 
   Game8_Unir();
 
-  void OnEnable() override;
-  void OnDisable() override;
-  void Start() override;
-  void Update() override;
+  void onEnable() override;
+  void onDisable() override;
+  void start() override;
+  void update() override;
 
   void loadLevel();
   void checkTouch(TouchEventData& eventData);

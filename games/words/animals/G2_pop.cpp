@@ -4,7 +4,7 @@
 #include "pollywick/object.h"
 
 void G2_pop::pop() {
-  if (gameObject().animator) gameObject().animator->Play(state);
+  if (gameObject().animator) gameObject().animator->play(state);
 }
 
 static const bool registered =

@@ -21,7 +21,7 @@ Game2_Animals::Game2_Animals() {
   }
 }
 
-void Game2_Animals::Start() {
+void Game2_Animals::start() {
   audioSrc = self();
   for (int i = 0; i < _TOTAL_ELEMENTS; ++i) array_random[static_cast<size_t>(i)] = i;
   GameHelper::RandomizeArray(array_random);
@@ -48,7 +48,7 @@ pw::AudioClip* Game2_Animals::at(const std::vector<pw::AudioClip*>& clips, int i
 }
 
 void Game2_Animals::play(pw::AudioClip* clip) {
-  if (audioSrc && clip) audioSrc->PlayOneShot(clip);
+  if (audioSrc && clip) audioSrc->playOneShot(clip);
 }
 
 void Game2_Animals::loadElement() {
@@ -86,7 +86,7 @@ void Game2_Animals::onClickNext() {
 void Game2_Animals::onClickPlayName() {
   if (STOP_GAME) return;
   const int i = currentAnimal();
-  if (audioSrc) audioSrc->Stop();
+  if (audioSrc) audioSrc->stop();
   play(nameOf(i));
 }
 
@@ -97,7 +97,7 @@ void Game2_Animals::onClickPlaySound() {
     onClickPlayName();
     return;
   }
-  if (audioSrc) audioSrc->Stop();
+  if (audioSrc) audioSrc->stop();
   play(at(_animals_sound, i));
 }
 

@@ -32,7 +32,7 @@ class Game2_Animals : public pw::Script {
   std::vector<bool> _animals_with_sound;
 
   Game2_Animals();
-  void Start() override;
+  void start() override;
   void loadElement();
   static int mod(int k, int n);
   void onClickPrev();

@@ -32,11 +32,11 @@ pw::Vec2 downward(const pw::SceneObject& p, pw::Vec2 screenOffset) {
 }
 }  // namespace
 
-void Game12_Formes::OnEnable() { TouchScript::subscribe(this); }
-void Game12_Formes::OnDisable() { TouchScript::unsubscribe(this); }
+void Game12_Formes::onEnable() { TouchScript::subscribe(this); }
+void Game12_Formes::onDisable() { TouchScript::unsubscribe(this); }
 
 void Game12_Formes::play(pw::AudioClip* clip) {
-  if (audioSrc && clip) audioSrc->PlayOneShot(clip);
+  if (audioSrc && clip) audioSrc->playOneShot(clip);
 }
 
 pw::SceneObject* Game12_Formes::target(int j) const {
@@ -55,7 +55,7 @@ int Game12_Formes::used() const {
                    static_cast<int>(_imatge_paraules.size())});
 }
 
-void Game12_Formes::Start() {
+void Game12_Formes::start() {
   audioSrc = self();
   screen_ = pw::screenSize();
   const std::string who = "Game12_Formes on \"" + gameObject().path() + "\": ";
@@ -96,7 +96,7 @@ void Game12_Formes::Start() {
 // A new window size lays the canvas out afresh, which puts every piece back
 // on its place in the new layout: the places read at start would send pieces
 // off the screen, so they are read again.
-void Game12_Formes::Update() {
+void Game12_Formes::update() {
   if (!ready_ || pw::screenSize() == screen_) return;
   screen_ = pw::screenSize();
   relayout();
@@ -214,9 +214,9 @@ void Game12_Formes::OnTouchEnd(TouchEventData& eventData) {
     play(soundComplete);
     wiggleTargets();
     if (progress && progress->fillAmount >= 1)
-      StartCoroutine("openWinLayer", 2);
+      startCoroutine("openWinLayer", 2);
     else
-      StartCoroutine("restart", 2.5f);
+      startCoroutine("restart", 2.5f);
   }
   POS_PIEZA_ACTUAL = -1;
 }

@@ -47,10 +47,10 @@ class Game12_Formes : public pw::Script {
   // How long a dropped piece takes to glide home.
   static constexpr float kGlideSeconds = 0.3f;
 
-  void OnEnable() override;
-  void OnDisable() override;
-  void Start() override;
-  void Update() override;
+  void onEnable() override;
+  void onDisable() override;
+  void start() override;
+  void update() override;
 
   void init();
 

@@ -7,7 +7,7 @@
 
 void G3_touch_sound::play() {
   if (!sound) return;
-  gameObject().audioPlayer().PlayOneShot(sound, volume);
+  gameObject().audioPlayer().playOneShot(sound, volume);
 }
 
 static const bool registered = pw::ScriptClass<G3_touch_sound>("G3_touch_sound")

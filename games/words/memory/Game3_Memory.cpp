@@ -11,7 +11,7 @@
 #include "pollywick/object.h"
 #include "pollywick/ui.h"
 
-void Game3_Memory::Start() {
+void Game3_Memory::start() {
   audioSrc = self();
   if (InitLayer) InitLayer->setActive(true);
 }
@@ -96,13 +96,13 @@ pw::SceneObject* Game3_Memory::carta(int numCarta) const {
 }
 
 void Game3_Memory::play(pw::AudioClip* clip, float volume) {
-  if (audioSrc && clip) audioSrc->PlayOneShot(clip, volume);
+  if (audioSrc && clip) audioSrc->playOneShot(clip, volume);
 }
 
 void Game3_Memory::animate(int numCarta, const char* child, const char* state) {
   pw::SceneObject* card = carta(numCarta);
   pw::SceneObject* part = card ? card->findChild(child) : nullptr;
-  if (part && part->animator) part->animator->Play(state);
+  if (part && part->animator) part->animator->play(state);
 }
 
 // An open or matched card must not count as a card of a new turn. The cover
@@ -139,13 +139,13 @@ void Game3_Memory::onClickCarta(int numCarta) {
   STOP_GAME = true;
   numTouch = 0;
   if (nameTouch[0] == nameTouch[1]) {
-    StartCoroutine("animacionAcierto", 0.8f);
-    StartCoroutine("resumeGame", 1.0f);
+    startCoroutine("animacionAcierto", 0.8f);
+    startCoroutine("resumeGame", 1.0f);
     ACIERTOS += 1;
-    if (ACIERTOS >= ACIERTO_TO_WIN) StartCoroutine("openWinLayer", 1.0f);
+    if (ACIERTOS >= ACIERTO_TO_WIN) startCoroutine("openWinLayer", 1.0f);
   } else {
-    StartCoroutine("animacionFallo", 0.4f);
-    StartCoroutine("resumeGame", 1.2f);
+    startCoroutine("animacionFallo", 0.4f);
+    startCoroutine("resumeGame", 1.2f);
   }
 }
 

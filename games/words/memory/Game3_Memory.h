@@ -35,7 +35,7 @@ class Game3_Memory : public pw::Script {
   pw::AudioClip* soundFallo = nullptr;
   pw::PlayerRef audioSrc;
 
-  void Start() override;
+  void start() override;
   void init(int SIZE);
   void createBoard();
   void onClickCarta(int numCarta);

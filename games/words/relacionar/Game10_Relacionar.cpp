@@ -41,14 +41,14 @@ Game10_Relacionar::Game10_Relacionar() {
   if (const WordList* list = WordList::shared(&wordsError_)) _array_words = list->display();
 }
 
-void Game10_Relacionar::OnEnable() { TouchScript::subscribe(this); }
+void Game10_Relacionar::onEnable() { TouchScript::subscribe(this); }
 
-void Game10_Relacionar::OnDisable() { TouchScript::unsubscribe(this); }
+void Game10_Relacionar::onDisable() { TouchScript::unsubscribe(this); }
 
-void Game10_Relacionar::Start() {
+void Game10_Relacionar::start() {
   audioSrc = self();
   scaleCanvas = pw::canvasScale();
-  Invoke("llevarINIT", 2.6f);
+  invoke("llevarINIT", 2.6f);
   std::string why = problem();
   if (!why.empty()) {
     pw::log().error("Game10_Relacionar: " + why);
@@ -110,11 +110,11 @@ pw::Vec3 Game10_Relacionar::pictureAnchor(const pw::SceneObject& s) const {
 }
 
 void Game10_Relacionar::play(pw::AudioClip* clip) {
-  if (audioSrc && clip) audioSrc->PlayOneShot(clip);
+  if (audioSrc && clip) audioSrc->playOneShot(clip);
 }
 
 void Game10_Relacionar::animate(pw::SceneObject* s, const char* state) {
-  if (s && s->animator && s->animator->states.count(state)) s->animator->Play(state);
+  if (s && s->animator && s->animator->states.count(state)) s->animator->play(state);
 }
 
 void Game10_Relacionar::tint(pw::SceneObject* s, const pw::Color* pairColor) {
@@ -124,7 +124,7 @@ void Game10_Relacionar::tint(pw::SceneObject* s, const pw::Color* pairColor) {
 }
 
 void Game10_Relacionar::startLimpiar(float time, int pos) {
-  StartCoroutine("limpiarLineRenderer", limpiarLineRenderer(time, pos));
+  startCoroutine("limpiarLineRenderer", limpiarLineRenderer(time, pos));
 }
 
 void Game10_Relacionar::init() {
@@ -202,9 +202,9 @@ void Game10_Relacionar::checkTouch(TouchEventData& eventData) {
       animate(word, "Tocar");
       piezasTocadas[0] = numberOf(*word);
       posWorld = wordAnchor(*word);
-      if (l) l->SetPosition(0, {posWorld.x, posWorld.y, 0});
+      if (l) l->setPosition(0, {posWorld.x, posWorld.y, 0});
       if (entry() == -1) {
-        if (l) l->SetPosition(1, posWorld);
+        if (l) l->setPosition(1, posWorld);
       } else {
         comprobarAcierto();
       }
@@ -218,9 +218,9 @@ void Game10_Relacionar::checkTouch(TouchEventData& eventData) {
       animate(picture, "Tocar");
       piezasTocadas[1] = numberOf(*picture);
       posWorld = pictureAnchor(*picture);
-      if (l) l->SetPosition(1, {posWorld.x, posWorld.y, 0});
+      if (l) l->setPosition(1, {posWorld.x, posWorld.y, 0});
       if (entry() == -1) {
-        if (l) l->SetPosition(0, posWorld);
+        if (l) l->setPosition(0, posWorld);
       } else {
         comprobarAcierto();
       }
@@ -236,7 +236,7 @@ void Game10_Relacionar::checkTouch(TouchEventData& eventData) {
   if (free == -1) return;
   posWorld = toWorld({eventData.position.x, eventData.position.y, 0});
   posWorld.z = 0;
-  if (pw::LineDrawer* l = line(ACIERTOS)) l->SetPosition(free, posWorld);
+  if (pw::LineDrawer* l = line(ACIERTOS)) l->setPosition(free, posWorld);
 }
 
 void Game10_Relacionar::comprobarAcierto() {
@@ -262,7 +262,7 @@ void Game10_Relacionar::comprobarAcierto() {
   }
   ACIERTOS += 1;
   play(soundAcierto);
-  StartCoroutine("Resume", 1);
+  startCoroutine("Resume", 1);
   piezasTocadas = {-1, -1};
   if (ACIERTOS != ACIERTOS_TO_WIN) return;
 
@@ -271,12 +271,12 @@ void Game10_Relacionar::comprobarAcierto() {
   if (progress) progress->fillAmount = std::clamp(progress->fillAmount + kBoardGain, 0.f, 1.f);
   play(soundComplete);
   if (progress && progress->fillAmount >= 1) {
-    StartCoroutine("openWinLayer", 2);
+    startCoroutine("openWinLayer", 2);
   } else {
     startLimpiar(2, 0);
     startLimpiar(2, 1);
     startLimpiar(2, 2);
-    StartCoroutine("restart", 2.5f);
+    startCoroutine("restart", 2.5f);
   }
 }
 
@@ -288,8 +288,8 @@ pw::Routine Game10_Relacionar::limpiarLineRenderer(float time, int pos) {
   co_await pw::seconds(time);
   posWorld = {0, 0, -10};
   if (pw::LineDrawer* l = line(pos)) {
-    l->SetPosition(0, posWorld);
-    l->SetPosition(1, posWorld);
+    l->setPosition(0, posWorld);
+    l->setPosition(1, posWorld);
   }
   STOP_GAME = false;
 }

@@ -46,9 +46,9 @@ class Game10_Relacionar : public pw::Script {
   // What the pieces of a board add to the bar.
   static constexpr float kBoardGain = 0.34f;
 
-  void OnEnable() override;
-  void OnDisable() override;
-  void Start() override;
+  void onEnable() override;
+  void onDisable() override;
+  void start() override;
 
   void init();
   void checkTouch(TouchEventData& eventData);

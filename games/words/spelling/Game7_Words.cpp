@@ -38,11 +38,11 @@ Game7_Words::Game7_Words() {
   for (int i = 0; i < TOTAL_LEVELS; ++i) _imatge_paraules.push_back(wordPicture(i));
 }
 
-void Game7_Words::OnEnable() { TouchScript::subscribe(this); }
-void Game7_Words::OnDisable() { TouchScript::unsubscribe(this); }
+void Game7_Words::onEnable() { TouchScript::subscribe(this); }
+void Game7_Words::onDisable() { TouchScript::unsubscribe(this); }
 
 void Game7_Words::play(pw::AudioClip* clip) {
-  if (audioSrc && clip) audioSrc->PlayOneShot(clip);
+  if (audioSrc && clip) audioSrc->playOneShot(clip);
 }
 
 // A language code outside 1..3 (a hand-edited "LANGUAGE") reads English
@@ -59,15 +59,15 @@ pw::SceneObject* Game7_Words::stateOf(pw::SceneObject* piece) {
   return first && first->image ? first : nullptr;
 }
 
-void Game7_Words::Start() {
+void Game7_Words::start() {
   audioSrc = self();
 
   // Only this game writes the key, but a hand-edited or damaged settings file
   // can hold anything: such a value starts where a first visit does.
   pw::Settings& store = pw::settings();
   LEVEL = kFirstWord;
-  if (store.HasKey(kStoreKey)) {
-    const int stored = store.GetInt(kStoreKey, kFirstWord);
+  if (store.hasKey(kStoreKey)) {
+    const int stored = store.getInt(kStoreKey, kFirstWord);
     if (stored >= 0 && stored < TOTAL_LEVELS)
       LEVEL = stored;
     else
@@ -121,7 +121,7 @@ void Game7_Words::init() {
 
   if (imatge_paraula && LEVEL < static_cast<int>(_imatge_paraules.size()))
     imatge_paraula->picture = _imatge_paraules[static_cast<size_t>(LEVEL)];
-  if (imatge_paraula && imatge_paraula.object()->animator) imatge_paraula.object()->animator->Play("Aparece");
+  if (imatge_paraula && imatge_paraula.object()->animator) imatge_paraula.object()->animator->play("Aparece");
 
   const std::string& word = _paraules[static_cast<size_t>(row())][static_cast<size_t>(LEVEL)];
   for (char c : word) addLletra(static_cast<char16_t>(static_cast<unsigned char>(c)));
@@ -169,7 +169,7 @@ void Game7_Words::init() {
 
   STOP_GAME = false;
   if (LEVEL < static_cast<int>(arraySonidoParaules.size())) play(arraySonidoParaules[static_cast<size_t>(LEVEL)]);
-  Invoke("llegirTamanyLletra", 0.25f);
+  invoke("llegirTamanyLletra", 0.25f);
 }
 
 void Game7_Words::addLletra(char16_t lletra) {
@@ -297,12 +297,12 @@ void Game7_Words::OnTouchEnd(TouchEventData& eventData) {
     if (progress) progress->fillAmount = std::clamp(progress->fillAmount + kWordGain, 0.f, 1.f);
     play(soundComplete);
     for (pw::ObjectRef& piece : listaObjetos) celebrate(piece.get(), "Completa");
-    if (imatge_paraula && imatge_paraula.object()->animator) imatge_paraula.object()->animator->Play("Bien");
+    if (imatge_paraula && imatge_paraula.object()->animator) imatge_paraula.object()->animator->play("Bien");
     if (progress && progress->fillAmount >= 1) {
       advanceLevel();
-      StartCoroutine("openWinLayer", 2);
+      startCoroutine("openWinLayer", 2);
     } else {
-      StartCoroutine("restart", 2.5f);
+      startCoroutine("restart", 2.5f);
     }
   }
   POS_PIEZA_ACTUAL = -1;
@@ -342,12 +342,12 @@ void Game7_Words::returnToTray(int i) {
 
 void Game7_Words::celebrate(pw::SceneObject* piece, const char* state) {
   pw::SceneObject* imatge = piece ? piece->findChild("imatge") : nullptr;
-  if (imatge && imatge->animator && imatge->animator->states.count(state)) imatge->animator->Play(state);
+  if (imatge && imatge->animator && imatge->animator->states.count(state)) imatge->animator->play(state);
 }
 
 void Game7_Words::advanceLevel() {
   LEVEL = (LEVEL + 1) % TOTAL_LEVELS;
-  pw::settings().SetInt(kStoreKey, LEVEL);
+  pw::settings().setInt(kStoreKey, LEVEL);
 }
 
 pw::Routine Game7_Words::restart(float time) {

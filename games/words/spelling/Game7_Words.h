@@ -58,9 +58,9 @@ class Game7_Words : public pw::Script {
   static constexpr int kTrayLetters = 10;
   static constexpr float kWordGain = 0.26f;
 
-  void OnEnable() override;
-  void OnDisable() override;
-  void Start() override;
+  void onEnable() override;
+  void onDisable() override;
+  void start() override;
 
   void init();
   void addLletra(char16_t lletra);

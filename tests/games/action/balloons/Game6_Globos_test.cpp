@@ -234,7 +234,7 @@ TEST(Balloons, PlayedToTheWinLayer) {
   ASSERT_GT(wonAt, 0);
   EXPECT_EQ(catches, 12);
   EXPECT_FLOAT_EQ(p.fill(), 1.f);
-  EXPECT_FALSE(p.game->IsInvoking("createObject"));
+  EXPECT_FALSE(p.game->isInvoking("createObject"));
   const int count = p.game->COUNT;
   while (p.h.time() + 1e-9 < wonAt + 2 - kFrame) p.h.frame();
   EXPECT_FALSE(p.won());
@@ -274,8 +274,8 @@ TEST(Balloons, PlayedToTheWinWithKeysAlone) {
 // balloon that gets away costs nothing, and Space is the only key.
 TEST(Balloons, OneSwitchScanningWaitsForTheChildToTheWin) {
   Play p(1);
-  pw::settings().SetInt(pw::kScanKey, 1);
-  pw::settings().SetInt(pw::kScanSpeedKey, 1500);
+  pw::settings().setInt(pw::kScanKey, 1);
+  pw::settings().setInt(pw::kScanSpeedKey, 1500);
   // The balloon the focus is on stops where it is.
   while (p.h.time() < 30 && p.h.focus().rfind("Canvas/Globos/", 0) != 0) p.h.frame();
   pw::SceneObject* held = p.h.engine().focus().current().get();

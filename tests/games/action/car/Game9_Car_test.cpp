@@ -250,7 +250,7 @@ TEST(Car, AContactOnAnEmptyReserveChangesNothing) {
     p.setFill(0);
     pw::ObjectRef o = p.drop(type);
     // Straight from the car's collider, before the physics step ends the game.
-    p.car()->script<G9_contact_objects>()->OnTriggerEnter2D(*o);
+    p.car()->script<G9_contact_objects>()->onTriggerEnter2D(*o);
     EXPECT_EQ(p.fill(), 0.f);
     EXPECT_FALSE(p.game->STOP_GAME) << "no spin either";
     EXPECT_FALSE(o->activeSelf());

@@ -41,7 +41,7 @@ struct Play {
   }
   // No more drops, and none in the air: the test places its own.
   void quiet() {
-    game->CancelInvoke("createObject");
+    game->cancelInvoke("createObject");
     pw::SceneObject* z = h.object(kDrops);
     for (size_t i = 0; i < z->childCount(); ++i) pw::destroy(z->child(i));
     h.frame();
@@ -110,7 +110,7 @@ TEST(Eggs, EachKindMovesTheBarWithinZeroAndOne) {
       p.h.frame();
     }
     EXPECT_NEAR(p.fill(), c.fill, 1e-5f);
-    EXPECT_EQ(p.game->IsInvoking("createObject"), false);
+    EXPECT_EQ(p.game->isInvoking("createObject"), false);
     EXPECT_EQ(p.sounds("sounds/snake"), snakes) << "every snake is heard";
     p.h.advance(2.1);
     EXPECT_EQ(p.won(), c.wins);
@@ -155,7 +155,7 @@ TEST(Eggs, AStunRunsOutEvenAfterTheWin) {
   EXPECT_FALSE(p.game->STOP_GAME);
   EXPECT_TRUE(isWhite(p.kid()->image->color));
   EXPECT_TRUE(p.won());
-  EXPECT_FALSE(p.game->IsInvoking("createObject"));
+  EXPECT_FALSE(p.game->isInvoking("createObject"));
 }
 
 // Tilt moves the character per frame, so the same tilt goes further at a
@@ -362,7 +362,7 @@ TEST(Eggs, PlayedWithTheKeysToTheWinLayer) {
     }
     ASSERT_GT(wonAt, 0) << "won within two minutes";
     EXPECT_GE(eggs, 7);
-    EXPECT_FALSE(p.game->IsInvoking("createObject"));
+    EXPECT_FALSE(p.game->isInvoking("createObject"));
     EXPECT_FALSE(p.won());
     p.h.advanceAt(2.1, fps);
     EXPECT_TRUE(p.won());
@@ -378,8 +378,8 @@ TEST(Eggs, PlayedWithTheKeysToTheWinLayer) {
 // child holds the switch while the pad towards the lowest egg has the focus.
 TEST(Eggs, OneSwitchScanningSteersByThePadsToTheWin) {
   Play p(1);
-  pw::settings().SetInt(pw::kScanKey, 1);
-  pw::settings().SetInt(pw::kScanSpeedKey, 1000);
+  pw::settings().setInt(pw::kScanKey, 1);
+  pw::settings().setInt(pw::kScanSpeedKey, 1000);
   p.h.frame();
   EXPECT_TRUE(p.h.object("Canvas/Steer/Left")->activeSelf()) << "the pads show while scanning";
   bool held = false;

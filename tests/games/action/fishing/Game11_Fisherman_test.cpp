@@ -135,7 +135,7 @@ TEST(Fishing, TheLineStepsAndItsEnds) {
     p.game->canya->layout()->sizeDelta = {1, c.from};
     p.game->canya->applyLayout();
     p.game->TOUCHED_SCREEN = c.touched;
-    p.game->Update();
+    p.game->update();
     EXPECT_FLOAT_EQ(p.line(), c.to);
     EXPECT_FLOAT_EQ(p.game->canya->size().x, 1);
     // The hook hangs at the end of the line.
@@ -328,7 +328,7 @@ TEST(Fishing, AnObjectTouchingTheHookTwiceCountsOnce) {
     EXPECT_FALSE(fish->collider->enabled) << "out of play at once";
     // A second entry, as a fish flying back past the hook would make.
     auto* contact = p.hook()->script<G11_contact_objects>();
-    contact->OnTriggerEnter2D(*fish);
+    contact->onTriggerEnter2D(*fish);
     p.game->tocadoObjeto(3, fish);
     run(1);
     EXPECT_NEAR(p.fill(), 0.1f, 1e-6f);
@@ -337,7 +337,7 @@ TEST(Fishing, AnObjectTouchingTheHookTwiceCountsOnce) {
     // Something that is not a swimmer passes the hook unnoticed.
     pw::SceneObject* stray = p.spawn();
     stray->setName("Stray");
-    contact->OnTriggerEnter2D(*stray);
+    contact->onTriggerEnter2D(*stray);
     EXPECT_FALSE(p.game->caught(stray));
   }
 }
@@ -471,8 +471,8 @@ TEST(Fishing, KeysAlonePlayToTheWin) {
 // steps there, then swims on to where it was going, in the time it had left.
 TEST(Fishing, OneSwitchScanningStopsASwimmerUnderTheHook) {
   Play p(0);
-  pw::settings().SetInt(pw::kScanKey, 1);
-  pw::settings().SetInt(pw::kScanSpeedKey, 1000);
+  pw::settings().setInt(pw::kScanKey, 1);
+  pw::settings().setInt(pw::kScanSpeedKey, 1000);
   pw::SceneObject* s = p.spawn();
   const float hookX = p.hookPoint().x;
   ASSERT_TRUE([&] {

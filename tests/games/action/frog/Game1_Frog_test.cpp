@@ -218,7 +218,7 @@ TEST(FrogPlay, KeysAlonePlayToTheWin) {
 TEST(FrogPlay, OneSwitchScanningHoldsTheAimUntilThePress) {
   FrogRun r;
   Game1_Frog& g = r.g();
-  pw::settings().SetInt(pw::kScanKey, 1);
+  pw::settings().setInt(pw::kScanKey, 1);
   ASSERT_TRUE(r.waitForAim(true));
   const float angle = r.frog()->rotation();
   r.h.advance(3);  // a slow child: a whole sweep and more

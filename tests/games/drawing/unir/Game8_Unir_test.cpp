@@ -48,7 +48,7 @@ struct Dots {
   explicit Dots(std::optional<int> stored = std::nullopt, int language = 1, int w = 1920, int hgt = 1080)
       : h("", sized(w, hgt)) {
     GameHelper::IDIOMA = language;
-    if (stored) pw::settings().SetInt(kKey, *stored);
+    if (stored) pw::settings().setInt(kKey, *stored);
     EXPECT_TRUE(h.load(kScene));
     h.frame();  // start-up
     game = h.object("Game")->script<Game8_Unir>();
@@ -155,19 +155,19 @@ TEST(ConnectTheDots, ThreeLevelsAcrossTheLastLevelToTheWinLayer) {
     d.h.advance(1.25);
     EXPECT_GT(d.game->imatge->color.a, 0.95f) << "fading in over 3 s";
     if (k < 2) {
-      EXPECT_EQ(pw::settings().GetInt(kKey, 0), expected[k]) << "advanced only when the next level is laid out";
+      EXPECT_EQ(pw::settings().getInt(kKey, 0), expected[k]) << "advanced only when the next level is laid out";
       d.h.advance(1.25 - 3 * kFrame);
       EXPECT_LT(d.game->imatge->color.a, 0.01f) << "and out over 1 s";
       EXPECT_TRUE(d.game->STOP_GAME);
       d.h.advance(3 * kFrame);
       EXPECT_FALSE(d.game->STOP_GAME);
-      EXPECT_EQ(pw::settings().GetInt(kKey, 0), expected[k + 1]);
+      EXPECT_EQ(pw::settings().getInt(kKey, 0), expected[k + 1]);
       EXPECT_EQ(d.line().positionCount(), 2);
       EXPECT_FALSE(d.line().loop);
     }
   }
   EXPECT_FLOAT_EQ(d.game->progress->fillAmount, 1.f);
-  EXPECT_EQ(pw::settings().GetInt(kKey, 0), 2) << "stored at once when the win layer follows";
+  EXPECT_EQ(pw::settings().getInt(kKey, 0), 2) << "stored at once when the win layer follows";
   d.h.advance(1.25 - 3 * kFrame);
   EXPECT_FALSE(d.won());
   d.h.advance(3 * kFrame);
@@ -296,7 +296,7 @@ TEST(ConnectTheDots, AStoredLevelOutsideTheTableStartsAtLevelOne) {
     }
     for (int i = 0; i < d.game->POINTS_TO_WIN; ++i) d.tap(d.at(i));
     d.h.advance(4);
-    EXPECT_EQ(pw::settings().GetInt(kKey, 0), c.level % 131 + 1) << "play goes on from there";
+    EXPECT_EQ(pw::settings().getInt(kKey, 0), c.level % 131 + 1) << "play goes on from there";
   }
 }
 

@@ -31,7 +31,7 @@ struct Play {
   // A visit with this stored word number (none: a first visit) in a language.
   explicit Play(std::optional<int> stored = std::nullopt, int idioma = 1, uint32_t seed = 1) : h("", options(seed)) {
     GameHelper::IDIOMA = idioma;
-    if (stored) pw::settings().SetInt(kKey, *stored);
+    if (stored) pw::settings().setInt(kKey, *stored);
     visit();
   }
   static HarnessOptions options(uint32_t seed) {
@@ -113,7 +113,7 @@ struct Play {
   }
   float fill() const { return game->progress->fillAmount; }
   bool won() { return h.object("Canvas/WinLayer")->activeInHierarchy(); }
-  int stored() const { return pw::settings().GetInt(kKey, -12345); }
+  int stored() const { return pw::settings().getInt(kKey, -12345); }
 };
 
 bool inProblems(const std::string& part) {
