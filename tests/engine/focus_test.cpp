@@ -60,8 +60,7 @@ TEST_F(FocusTest, StartsOnTheMarkedObjectAndArrowsMoveTowardsWhatLiesThatWay) {
     const char* key;
     const char* to;
   } steps[] = {
-      {"right", "B2"}, {"right", "B3"}, {"right", "P1"},  // past the end of the row: on in order, to what follows in
-                                                          // the scene
+      {"right", "B2"}, {"right", "B3"}, {"right", "P1"},  // past the row's end: on to what follows in order
       {"left", "B3"},  {"up", "A3"},    {"up", "A3"},     // nothing above: it stays
       {"left", "A2"},  {"down", "B2"},  {"left", "B1"},  {"left", "P2"},  // down and to the left is that way too
   };

@@ -437,9 +437,9 @@ TEST(Car, TheFinishLineWinsOnlyOnceItHasPassed) {
 // Steers like a careful child: towards fuel, away from cars and swirls.
 struct Autopilot {
   Play& p;
-  void frame() {
-    pw::SceneObject* car = p.car();
-    const pw::Vec3 c = car->position();
+  // The x of the lane to be in: fuel ahead, and no car or swirl.
+  float lane() {
+    const pw::Vec3 c = p.car()->position();
     float best = c.x, bestScore = -1e9f;
     for (int lane = 0; lane < 6; ++lane) {
       const float x = p.laneX(lane);
@@ -455,7 +455,10 @@ struct Autopilot {
         best = x;
       }
     }
-    pw::input().setTiltOverride(std::clamp((best - c.x) / 20.f, -1.f, 1.f));
+    return best;
+  }
+  void frame() {
+    pw::input().setTiltOverride(std::clamp((lane() - p.car()->position().x) / 20.f, -1.f, 1.f));
     p.h.frame();
   }
 };
@@ -485,25 +488,11 @@ TEST(Car, AWholeGameDrivenWellWinsAndTheWinLayerComesThreeSecondsLater) {
 // The same careful child on the arrow keys, held while the car must move.
 TEST(Car, DrivenWithTheArrowKeysToTheWin) {
   Play p(1, 1920, 1080, 7);
+  Autopilot pilot{p};
   std::string held;
   while (p.h.time() < 90 && !p.won()) {
-    const pw::Vec3 c = p.car()->position();
-    float best = c.x, bestScore = -1e9f;
-    for (int lane = 0; lane < 6; ++lane) {
-      const float x = p.laneX(lane);
-      float score = -std::fabs(x - c.x) * 0.001f;
-      for (pw::SceneObject* o : p.traffic()) {
-        if (!o->activeSelf() || std::fabs(o->position().x - x) > 10) continue;
-        const float ahead = o->position().y - c.y;
-        if (ahead < -200 || ahead > 700) continue;
-        score += o->name() == "6" ? 10.f : -100.f;
-      }
-      if (score > bestScore) {
-        bestScore = score;
-        best = x;
-      }
-    }
-    const std::string want = best < c.x - 25 ? "left" : best > c.x + 25 ? "right" : "";
+    const float best = pilot.lane(), x = p.car()->position().x;
+    const std::string want = best < x - 25 ? "left" : best > x + 25 ? "right" : "";
     if (want != held) {
       if (!held.empty()) p.h.keyUp(held);
       if (!want.empty()) p.h.keyDown(want);

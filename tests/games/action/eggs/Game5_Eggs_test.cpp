@@ -336,6 +336,20 @@ TEST(Eggs, FiveMinutesOfHardPlayKeepTheObjectCountBounded) {
   EXPECT_TRUE(p.h.dump()["problems"].empty());
 }
 
+// The x of the lowest egg still above the character, -1 when none falls.
+float lowestEgg(Play& p) {
+  float target = -1, lowest = 1e9f;
+  pw::SceneObject* z = p.h.object(kDrops);
+  for (size_t i = 0; i < z->childCount(); ++i) {
+    pw::SceneObject* o = z->child(i);
+    if (o->name() == "1" && o->position().y < lowest && o->position().y > p.kid()->position().y) {
+      lowest = o->position().y;
+      target = o->position().x;
+    }
+  }
+  return target;
+}
+
 // A child plays: presses an arrow towards the lowest egg, a few times a second.
 TEST(Eggs, PlayedWithTheKeysToTheWinLayer) {
   for (double fps : {30.0, 64.0, 120.0}) {
@@ -344,15 +358,7 @@ TEST(Eggs, PlayedWithTheKeysToTheWinLayer) {
     double wonAt = -1;
     int eggs = 0;
     while (p.h.time() < 120 && wonAt < 0) {
-      float target = -1, lowest = 1e9f;
-      pw::SceneObject* z = p.h.object(kDrops);
-      for (size_t i = 0; i < z->childCount(); ++i) {
-        pw::SceneObject* o = z->child(i);
-        if (o->name() == "1" && o->position().y < lowest && o->position().y > p.kid()->position().y) {
-          lowest = o->position().y;
-          target = o->position().x;
-        }
-      }
+      const float target = lowestEgg(p);
       if (target >= 0 && std::fabs(target - p.kidX()) > 40)
         pw::input().keyDown(target < p.kidX() ? pw::Key::Left : pw::Key::Right);
       int before = p.sounds("sounds/egg");
@@ -384,15 +390,7 @@ TEST(Eggs, OneSwitchScanningSteersByThePadsToTheWin) {
   EXPECT_TRUE(p.h.object("Canvas/Steer/Left")->activeSelf()) << "the pads show while scanning";
   bool held = false;
   while (p.h.time() < 240 && !p.won()) {
-    float target = -1, lowest = 1e9f;
-    pw::SceneObject* z = p.h.object(kDrops);
-    for (size_t i = 0; i < z->childCount(); ++i) {
-      pw::SceneObject* o = z->child(i);
-      if (o->name() == "1" && o->position().y < lowest && o->position().y > p.kid()->position().y) {
-        lowest = o->position().y;
-        target = o->position().x;
-      }
-    }
+    const float target = lowestEgg(p);
     const std::string want = target < 0 || std::fabs(target - p.kidX()) < 60 ? ""
                              : target < p.kidX()                             ? "Canvas/Steer/Left"
                                                                              : "Canvas/Steer/Right";
