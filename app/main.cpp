@@ -90,6 +90,27 @@ pw::Vec2 toEngine(SDL_Window* w, pw::Renderer& r, float x, float y) {
   return {x * sx, static_cast<float>(r.height()) - y * sy};
 }
 
+// F11. Leaving full screen returns to the window's earlier size (the size
+// asked for at start, when the app began full screen), within the desktop's
+// usable area, rather than to a window as large as the screen whose bottom
+// hangs under the panels.
+void toggleFullscreen(SDL_Window* win, int& windowedW, int& windowedH) {
+  if (SDL_GetWindowFlags(win) & SDL_WINDOW_FULLSCREEN_DESKTOP) {
+    SDL_SetWindowFullscreen(win, 0);
+    SDL_Rect usable;
+    int w = windowedW, h = windowedH;
+    if (SDL_GetDisplayUsableBounds(std::max(0, SDL_GetWindowDisplayIndex(win)), &usable) == 0) {
+      w = std::min(w, usable.w);
+      h = std::min(h, usable.h);
+    }
+    SDL_SetWindowSize(win, w, h);
+    SDL_SetWindowPosition(win, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+  } else {
+    SDL_GetWindowSize(win, &windowedW, &windowedH);
+    SDL_SetWindowFullscreen(win, SDL_WINDOW_FULLSCREEN_DESKTOP);
+  }
+}
+
 // An input script for a window run (a benchmark that must play), read
 // before the window opens so a bad file fails at once.
 bool readInputScript(const std::string& file, std::vector<pw::ScriptedAction>& out) {
@@ -107,7 +128,7 @@ bool readInputScript(const std::string& file, std::vector<pw::ScriptedAction>& o
 
 int runWindow(pw::Engine& e, const std::string& scene, long maxFrames, double untilSeconds, bool everyFrame,
               const std::string& statsFile, Clock::time_point processStart,
-              const std::vector<pw::ScriptedAction>& actions) {
+              const std::vector<pw::ScriptedAction>& actions, int windowedW, int windowedH) {
   // Loaded already when the engine started, unless it could not be then.
   if (e.sceneName() != scene && !e.loadScene(scene)) return 1;
   const double loadMs = e.lastLoadMs();
@@ -183,8 +204,7 @@ int runWindow(pw::Engine& e, const std::string& scene, long maxFrames, double un
         }
         case SDL_KEYDOWN:
           if (ev.key.keysym.sym == SDLK_F11 && !e.options().kiosk) {
-            bool fs = SDL_GetWindowFlags(win) & SDL_WINDOW_FULLSCREEN_DESKTOP;
-            SDL_SetWindowFullscreen(win, fs ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+            if (!ev.key.repeat) toggleFullscreen(win, windowedW, windowedH);
             break;
           }
           controls.handle(ev);
@@ -270,7 +290,7 @@ int main(int argc, char** argv) {
   eo.fullscreen = true;  // a children's app fills the screen
   pw::RunOptions ro;
   std::string scene = "MainMenu";
-  bool headless = false, sizeGiven = false, windowedGiven = false;
+  bool headless = false, sizeGiven = false, windowedGiven = false, fullscreenGiven = false, sceneGiven = false;
   long frames = 0;
   double until = 0;
   bool everyFrame = false;
@@ -294,6 +314,7 @@ int main(int argc, char** argv) {
       headless = true;
     } else if (a == "--fullscreen") {
       eo.fullscreen = true;
+      fullscreenGiven = true;
     } else if (a == "--windowed") {
       eo.fullscreen = false;
       windowedGiven = true;
@@ -309,6 +330,7 @@ int main(int argc, char** argv) {
       eo.verbose = true;
     } else if (a == "--scene") {
       if (!value(scene) || scene.empty()) return usage("--scene needs a name");
+      sceneGiven = true;
     } else if (a == "--seed") {
       long long seed = 0;
       if (!value(v) || !pw::parseWhole(v, seed) || seed < 0 || seed > 4294967295LL)
@@ -355,6 +377,9 @@ int main(int argc, char** argv) {
   if (!headless && (!ro.shot.empty() || !ro.dump.empty() || ro.seconds > 0))
     return usage("--shot, --dump and --seconds need --headless");
   if (eo.kiosk && windowedGiven) return usage("--kiosk keeps full screen: leave out --windowed");
+  if (fullscreenGiven && windowedGiven) return usage("--fullscreen and --windowed exclude each other");
+  if (headless && !sceneGiven) return usage("--headless needs --scene NAME");
+  if (ro.every > 0 && ro.dump.empty()) return usage("--every needs --dump FILE.json");
   if (eo.kiosk) eo.fullscreen = true;
   if (!headless && !sizeGiven) {
     eo.width = 1280;
@@ -371,6 +396,6 @@ int main(int argc, char** argv) {
   if (headless) return pw::runHeadless(engine, ro);
   std::vector<pw::ScriptedAction> actions;
   if (!ro.inputFile.empty() && !readInputScript(ro.inputFile, actions)) return 1;
-  int code = runWindow(engine, scene, frames, until, everyFrame, stats, processStart, actions);
+  int code = runWindow(engine, scene, frames, until, everyFrame, stats, processStart, actions, eo.width, eo.height);
   return pw::stopSignal() ? 128 + pw::stopSignal() : code;
 }

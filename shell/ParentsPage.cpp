@@ -67,9 +67,10 @@ void ParentsPage::changeScan(int deltaMs) {
   pw::Settings& s = pw::settings();
   int ms = std::clamp(s.getInt(pw::kScanSpeedKey, pw::kScanDefaultMs), pw::kScanMinMs, pw::kScanMaxMs);
   if (!pw::scanning()) {
-    if (deltaMs > 0) return;  // already as slow as it goes: off
-    s.setInt(pw::kScanKey, 1);
-    ms = pw::kScanMaxMs;
+    if (deltaMs < 0) {  // turned on at its slowest; slower than off there is nothing
+      s.setInt(pw::kScanKey, 1);
+      ms = pw::kScanMaxMs;
+    }
   } else if (deltaMs > 0 && ms >= pw::kScanMaxMs) {
     s.setInt(pw::kScanKey, 0);
   } else {

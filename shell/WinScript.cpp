@@ -16,6 +16,8 @@ void WinScript::onEnable() {
   audioSource->playOneShot(WIN_TEXT ? soundWin : soundLose);
   startCoroutine("showResultMenu", static_cast<float>(_TIME));
   if (WIN_TEXT) startCoroutine("startParticles", 1.8f);
+  // The praise, or a gentle word after a loss, spoken as the tune ends.
+  startCoroutine("sayResult", WIN_TEXT ? kPraiseAfter : kComfortAfter);
 
   // A language code outside 1..3 reads Portuguese here.
   using Language::Fallback;
@@ -31,6 +33,14 @@ pw::Routine WinScript::showResultMenu(float wait) {
   if (textWin) textWin->setActive(false);
   if (menuExit) menuExit->setActive(true);
   if (WIN_TEXT && gameObject().particles) gameObject().particles->stop();
+}
+
+pw::Routine WinScript::sayResult(float wait) {
+  co_await pw::seconds(wait);
+  // As the text, a language code outside 1..3 reads Portuguese.
+  const int l = GameHelper::IDIOMA == 1 || GameHelper::IDIOMA == 2 ? GameHelper::IDIOMA : 3;
+  if (audioSource)
+    audioSource->playOneShot(pw::loadClip("frases/" + std::to_string(l) + (WIN_TEXT ? "/win" : "/lose")));
 }
 
 pw::Routine WinScript::startParticles(float wait) {
@@ -61,4 +71,5 @@ static const bool registered = pw::ScriptClass<WinScript>("WinScript")
                                    .method("clickContinue", &WinScript::clickContinue)
                                    .method("returnToMainMenu", &WinScript::returnToMainMenu)
                                    .routine("showResultMenu", &WinScript::showResultMenu)
-                                   .routine("startParticles", &WinScript::startParticles);
+                                   .routine("startParticles", &WinScript::startParticles)
+                                   .routine("sayResult", &WinScript::sayResult);

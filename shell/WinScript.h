@@ -29,4 +29,9 @@ class WinScript : public pw::Script {
 
   pw::Routine showResultMenu(float wait);
   pw::Routine startParticles(float wait);
+  pw::Routine sayResult(float wait);
+
+  // When the voice comes in: as the win tune and the lose tune end.
+  static constexpr float kPraiseAfter = 1.4f;
+  static constexpr float kComfortAfter = 0.8f;
 };

@@ -90,6 +90,7 @@ bool Harness::tabTo(const std::string& path, int most) {
   return focus() == path;
 }
 bool Harness::press(const std::string& path) { return act("press", {path}); }
+bool Harness::resize(int width, int height) { return act("resize", {std::to_string(width), std::to_string(height)}); }
 bool Harness::release(const std::string& path) { return act("release", {path}); }
 bool Harness::call(const std::string& path, const std::string& method, const std::string& arg) {
   std::vector<std::string> args{path, method};

@@ -39,6 +39,8 @@ class Harness {
   bool press(const std::string& path);
   bool release(const std::string& path);
   bool call(const std::string& path, const std::string& method, const std::string& arg = "");
+  // The screen takes a new size, as a resized or turned window; laid out on the next frame.
+  bool resize(int width, int height);
   // A key by its runner name (left, right, up, down, tab, space, enter,
   // escape): pressed and let go over two frames, or held and let go.
   bool key(const std::string& name);

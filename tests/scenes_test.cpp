@@ -3,12 +3,18 @@
 
 #include <SDL_image.h>
 
+#include <set>
+#include <string>
+#include <vector>
+
 #include "engine/physics/physics.h"
 #include "engine/scene/scene.h"
+#include "pollywick/audio.h"
 #include "pollywick/clock.h"
 #include "pollywick/object.h"
 #include "pollywick/paths.h"
 #include "pollywick/settings.h"
+#include "pollywick/ui.h"
 #include "tests/harness.h"
 
 namespace {
@@ -35,6 +41,47 @@ TEST(Scenes, EveryShippedSceneLoadsRunsAndRenders) {
       EXPECT_EQ(s->h, h);
       SDL_FreeSurface(s);
       EXPECT_EQ(run.dump()["problems"].size(), 0u) << run.dump()["problems"].dump(1);
+    }
+  }
+}
+
+// A child learns what a button does by its answer: every button of every
+// scene, the result layer's included, sounds the moment it is tapped.
+TEST(Scenes, EveryButtonAnswersATapWithASound) {
+  // The parents' lock answers a press by filling up: a tap must do nothing else.
+  const std::set<std::string> silent = {"MainMenu:Canvas/Top/Parental"};
+  for (const std::string& name : pw::SceneLoader::sceneNames()) {
+    if (pw::findResource("scenes/" + name, {".json"}).rfind(POLLYWICK_TEST_FIXTURES, 0) == 0) continue;
+    for (bool resultLayer : {false, true}) {
+      auto open = [&](Harness& run) {
+        EXPECT_TRUE(run.load(name));
+        run.advance(0.25);
+        if (!resultLayer) return true;
+        pw::SceneObject* layer = run.object("Canvas/WinLayer");
+        if (!layer) return false;
+        layer->setActive(true);
+        run.advance(5.25);
+        return true;
+      };
+      std::vector<std::string> buttons;
+      {
+        Harness run;
+        if (!open(run)) continue;
+        pw::forEachObject(run.engine().root(), [&](pw::SceneObject& o) {
+          bool inLayer = o.path().rfind("Canvas/WinLayer/", 0) == 0;
+          if (o.button && o.button->interactable && o.activeInHierarchy() && inLayer == resultLayer)
+            buttons.push_back(o.path());
+        });
+      }
+      for (const std::string& path : buttons) {
+        if (silent.count(name + ":" + path)) continue;
+        SCOPED_TRACE(name + ": " + path);
+        Harness run;
+        ASSERT_TRUE(open(run));
+        const size_t before = pw::audio().played().size();
+        run.tap(path);
+        EXPECT_GT(pw::audio().played().size(), before) << "a tap on it plays no sound";
+      }
     }
   }
 }

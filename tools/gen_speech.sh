@@ -1,19 +1,23 @@
 #!/usr/bin/env bash
 # Generates the clips the games speak, offline, from the word data.
 #
-# Usage: gen_speech.sh [--words F] [--animals F] [--pronunciation F] OUTDIR
-#        gen_speech.sh [--words F] [--animals F] [--pronunciation F] --list
+# Usage: gen_speech.sh [--words F] [--animals F] [--pronunciation F] [--phrases F] OUTDIR
+#        gen_speech.sh [--words F] [--animals F] [--pronunciation F] [--phrases F] --list
 #
 #   OUTDIR/formes/L/N.ogg                  word of column N-1 of words.json
 #   OUTDIR/animales/L/N.ogg                name of animal N of animals.json
 #   OUTDIR/numeros/L/translate_tts.N.ogg   numbers 1..100
 #   OUTDIR/idiomas/L.ogg                   each language's name, in itself
+#   OUTDIR/frases/L/NAME.ogg               the games' instructions and praise,
+#                                          phrase NAME of phrases.json
 #
 # L is 1 English, 2 Spanish, 3 Portuguese.  --list prints what would be said
 # ("path<TAB>language<TAB>text", one clip a line) and makes nothing.  The
 # data files default to resources/words/{words,animals}.json and
 # resources/speech/pronunciation.json, which maps a written word to what the
-# voice should read aloud ("swimmingpool" -> "swimming pool").
+# voice should read aloud ("t-shirt" -> "tee shirt"), and
+# resources/speech/phrases.json, one table of sentences per language under
+# the same names.
 #
 # Voices, chosen by ear and spectrogram among what Debian main ships:
 # - English: Festival with the HTS voice cmu_us_slt_arctic_hts, a recorded
@@ -40,9 +44,10 @@ prog="gen_speech.sh"
 words="$here/../resources/words/words.json"
 animals="$here/../resources/words/animals.json"
 pronunciation="$here/../resources/speech/pronunciation.json"
+phrases="$here/../resources/speech/phrases.json"
 outdir="" list=0
 usage() {
-    echo "usage: $prog [--words F] [--animals F] [--pronunciation F] (OUTDIR | --list)" >&2
+    echo "usage: $prog [--words F] [--animals F] [--pronunciation F] [--phrases F] (OUTDIR | --list)" >&2
     exit 2
 }
 while [[ $# -gt 0 ]]; do
@@ -50,6 +55,7 @@ while [[ $# -gt 0 ]]; do
         --words) [[ $# -ge 2 ]] || usage; words="$2"; shift 2 ;;
         --animals) [[ $# -ge 2 ]] || usage; animals="$2"; shift 2 ;;
         --pronunciation) [[ $# -ge 2 ]] || usage; pronunciation="$2"; shift 2 ;;
+        --phrases) [[ $# -ge 2 ]] || usage; phrases="$2"; shift 2 ;;
         --list) list=1; shift ;;
         -*) usage ;;
         *) [[ -z "$outdir" ]] || usage; outdir="$1"; shift ;;
@@ -64,7 +70,7 @@ need() {
 }
 need jq jq
 
-for f in "$words" "$animals" "$pronunciation"; do
+for f in "$words" "$animals" "$pronunciation" "$phrases"; do
     if [[ ! -r "$f" ]]; then
         echo "$prog: $f: cannot read the file" >&2
         exit 1
@@ -118,9 +124,27 @@ check "$pronunciation" '
     then error("\"\($lang)\": \"\(.key)\" has no spoken text")
     elif (.value | test("[[:cntrl:]]"))
     then error("\"\($lang)\": \"\(.key)\" holds a control character") else . end'
+# Every language says every phrase, under a name that is a file name.
+# shellcheck disable=SC2016
+check "$phrases" '
+  if type != "object" or (keys != ["en", "es", "pt"])
+  then error("expected {\"en\": {...}, \"es\": {...}, \"pt\": {...}}") else . end
+  | (.en | keys) as $names
+  | to_entries[]
+  | .key as $lang
+  | .value | if type != "object" then error("\"\($lang)\" is not an object") else . end
+  | if (keys != $names)
+    then error("\"\($lang)\" names other phrases than \"en\": \(keys - $names + ($names - keys) | join(", "))")
+    else . end
+  | to_entries[]
+  | if (.key | test("^[a-z0-9_]+$") | not) then error("\"\($lang)\": \"\(.key)\" is not a name of a-z, 0-9 and _")
+    elif (.value | type) != "string" or (.value | test("^\\s*$"))
+    then error("\"\($lang)\": \"\(.key)\" has no spoken text")
+    elif (.value | test("[[:cntrl:]]"))
+    then error("\"\($lang)\": \"\(.key)\" holds a control character") else . end'
 
 clips="$(jq -n -r \
-    --slurpfile w "$words" --slurpfile a "$animals" --slurpfile p "$pronunciation" "$entries"'
+    --slurpfile w "$words" --slurpfile a "$animals" --slurpfile p "$pronunciation" --slurpfile f "$phrases" "$entries"'
   def index: {"en": 1, "es": 2, "pt": 3}[.];
   def say($lang): . as $t | ($p[0][$lang][$t] // $t);
   ([$w[0] | entries("words"; ["en","es","pt"])]) as $wl
@@ -131,7 +155,9 @@ clips="$(jq -n -r \
   | if ($stale | length) > 0
     then error("pronunciation of a word in no list: " + ($stale | join(", "))) else . end
   | ($wl[] | "formes/\(.lang | index)/\(.i + 1)\t\(.lang | index)\t\(.lang as $l | .text | say($l))"),
-    ($al[] | "animales/\(.lang | index)/\(.i)\t\(.lang | index)\t\(.lang as $l | .text | say($l))")' 2>&1)" || {
+    ($al[] | "animales/\(.lang | index)/\(.i)\t\(.lang | index)\t\(.lang as $l | .text | say($l))"),
+    ($f[0] | to_entries[] | .key as $l | .value | to_entries[]
+       | "frases/\($l | index)/\(.key)\t\($l | index)\t\(.value)")' 2>&1)" || {
     echo "$prog: $pronunciation: ${clips#jq: error*: }" >&2
     exit 1
 }
@@ -191,7 +217,7 @@ while IFS=$'\t' read -r path lang text; do
 done <<<"$clips"
 
 # Clips nobody lists any more (a shorter list, a renamed group) go.
-for group in formes animales numeros idiomas; do
+for group in formes animales numeros idiomas frases; do
     [[ -d "$outdir/$group" ]] || continue
     while IFS= read -r -d '' f; do
         rel="${f#"$outdir"/}"

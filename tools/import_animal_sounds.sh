@@ -10,9 +10,10 @@
 # their unpacked trees; .deb files already there are reused.
 #
 # Every file is mixed to mono, 22,050 Hz, cleared of rumble, trimmed of
-# leading and trailing silence, capped at 3 s with a fade-out, normalised to
-# -3 dBFS and written as Ogg Vorbis. Animals with no recording in any package
-# get a relative's recording, reshaped (the "effects" column), and say so.
+# leading and trailing silence, capped at 3 s with a fade-out, written as Ogg
+# Vorbis and brought to the voices' loudness (tools/level_sounds.sh).
+# Animals with no recording in any package get a relative's recording,
+# reshaped (the "effects" column), and say so.
 set -euo pipefail
 case "${1:-}" in -h | --help) sed -n '2,/^[^#]/{/^#/s/^# \{0,1\}//p}' "$0"; exit 0 ;; esac
 
@@ -121,9 +122,9 @@ sources="$dest/SOURCES.md"
     echo
     echo "Made by \`tools/import_animal_sounds.sh\`; do not edit by hand. Each file is"
     echo "a trimmed copy (mono, silence trimmed, at most ${cap} s with a fade-out,"
-    echo "normalised to -3 dBFS) of a recording in a Debian package; \"effects\""
-    echo "are the sox effects that reshape a relative's recording for an animal"
-    echo "no package has."
+    echo "as loud as the spoken words: -18 dB RMS) of a recording in a Debian"
+    echo "package; \"effects\" are the sox effects that reshape a relative's"
+    echo "recording for an animal no package has."
     echo
     echo "| file | animal | package | version | path in the package | licence | effects | note |"
     echo "| --- | --- | --- | --- | --- | --- | --- | --- |"
@@ -149,6 +150,7 @@ while IFS='|' read -r index animal key path effects note; do
         sox "$tmp/a.wav" "$tmp/b.wav" fade t 0.005 -0 0.05
     fi
     sox "$tmp/b.wav" -C 4 "$dest/$index.ogg" norm -3
+    "$here/level_sounds.sh" "$dest/$index.ogg" >/dev/null
     echo "| \`$index.ogg\` | $animal | ${pkg_name[$key]} | ${pkg_version[$key]} | \`$path\` | ${pkg_licence[$key]} | ${effects:-none} | ${note:-} |" >> "$sources.new"
     count=$((count + 1))
 done <<< "$table"

@@ -152,6 +152,7 @@ hiking_boot     1f97e
 canned_food     1f96b
 coral           1fab8
 point_down      1f447
+speaking_head   1f5e3
 '
 
 # word number (column of the word list)  code points  what it shows
@@ -197,7 +198,6 @@ words_table='
 046  1f52a                   kitchen knife
 047  1f37d                   fork and knife with plate
 048  1f95b                   glass of milk
-049  1f37c                   baby bottle
 051  1fa71                   one-piece swimsuit
 052  1fa74                   thong sandal
 054  26f1                    umbrella on ground
@@ -227,7 +227,6 @@ words_table='
 083  1f9b5                   leg
 085  1f444                   mouth
 086  1f48b                   kiss mark
-087  1f9b7                   tooth
 088  1f442                   ear
 089  1f4aa                   flexed biceps
 094  1f9d1                   person
@@ -252,7 +251,6 @@ words_table='
 115  1f45e                   man’s shoe
 116  1f457                   dress
 118  1f45a                   woman’s clothes
-122  1f3bd                   running shirt
 123  1f456                   jeans
 124  1f9e5                   coat
 125  1f45f                   running shoe
@@ -268,12 +266,13 @@ words_table='
 136  1f475                   old woman
 '
 
-# animal index  code point  (stand-ins: canary baby chick,
-# bull ox, squirrel chipmunk, prawn shrimp). The animals the set lacks, or
-# whose stand-in would repeat another animal or mislead, are drawn by us (some
-# adapted from the set's drawings, see CREDITS.md) and left alone here:
-# 05 lemur, 13 seagull, 21 vulture, 29 coyote, 38 puma, 40 toad, 56 pigeon, 61 hyena,
-# 63 panther, 66 sea star, 67 seahorse.
+# animal index  code point  (stand-ins: bull ox, squirrel chipmunk, prawn
+# shrimp). The animals the set lacks, or whose stand-in would repeat another
+# animal or mislead, are drawn by us (some adapted from the set's drawings,
+# see CREDITS.md) and left alone here: 05 lemur, 13 seagull, 21 vulture,
+# 22 canary (the set's bird, yellow: its chick is a baby), 29 coyote,
+# 31 rooster (the set's rooster reads as a hen), 38 puma, 40 toad, 56 pigeon,
+# 61 hyena, 63 panther, 66 sea star, 67 seahorse.
 animals='
 00  1f993     # zebra
 01  1f422     # turtle
@@ -294,7 +293,6 @@ animals='
 18  1f99a     # peacock
 19  1f41d     # bee
 20  1f989     # owl
-22  1f424     # canary
 23  1f99f     # mosquito
 24  1f98f     # rhino
 25  1f40d     # snake
@@ -302,7 +300,6 @@ animals='
 27  1facf     # donkey
 28  1f410     # goat
 30  1f9ad     # seal
-31  1f413     # rooster
 32  1f406     # leopard
 33  1f43a     # wolf
 34  1f987     # bat

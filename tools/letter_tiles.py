@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-"""Draws the spelling game's 40 letter tiles, one per position of the letter
+"""Draws the spelling game's 42 letter tiles, one per position of the letter
 table in resources/words/words.json, with the letter's outline taken from
 the Andika font (Debian fonts-sil-andika) as a path: the picture loader draws
 no text, and paths stay crisp at any size.
@@ -32,6 +32,15 @@ SHOWN = {'1': 'Ñ', '2': 'Á', '3': 'É', '4': 'Í', '5': 'Ó', '6': 'Ú', '7': 
 COLOURS = [('#DD2E44', '#A0041E'), ('#F4900C', '#C4610C'), ('#77B255', '#4E8A30'),
            ('#3B88C3', '#1F5F94'), ('#744EAA', '#533582'), ('#E0457B', '#B02A5A')]
 UNUSED = ('#99AAB5', '#66757F')  # keys no word uses
+# A hyphen joins two words on a pale tile of its own, never hidden; a space
+# is the gap between two words, and shows nothing.
+HYPHEN = ('<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 100 100">'
+          '<rect x="4" y="4" width="92" height="92" rx="18" fill="#CCD6DD"/>'
+          '<rect x="4" y="4" width="92" height="86" rx="18" fill="#F5F8FA"/>'
+          '<rect x="28" y="40" width="44" height="14" rx="7" fill="#66757F"/></svg>\n')
+SPACE = ('<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 100 100">'
+         '<rect width="100" height="100" fill="#FFFFFF" fill-opacity="0"/></svg>\n')
+FIXED = {'-': HYPHEN, ' ': SPACE}
 BASE = {'Ñ': 'N', 'Á': 'A', 'É': 'E', 'Í': 'I', 'Ó': 'O', 'Ú': 'U', 'Ã': 'A', 'Â': 'A', 'Ç': 'C',
         'Ê': 'E', 'Õ': 'O', 'Ô': 'O'}
 
@@ -50,6 +59,10 @@ def main():
     os.makedirs(DEST, exist_ok=True)
     for pos, code in enumerate(letters):
         key = chr(code)
+        if key in FIXED:
+            with open(os.path.join(DEST, '%02d.svg' % pos), 'w', encoding='utf-8') as f:
+                f.write(FIXED[key])
+            continue
         shown = SHOWN.get(key, key)
         name = cmap[ord(shown)]
         bounds = BoundsPen(glyphs)

@@ -227,6 +227,53 @@ pics['121'] = (  # necktie alone; the set's necktie comes in a shirt collar
 pics['130'] = (  # triangle, as large as the set's circle and square
     '<path fill="#DD2E44" d="M18 3c1.1 0 2.1.6 2.7 1.5l14 24.5c1.2 2-.3 4.5-2.7 4.5H4c-2.4 0-3.9-2.5-2.7-4.5l14-24.5C15.9 3.6 16.9 3 18 3z"/>')
 
+# Pictures the set has only as something else: its tooth is one tooth, its
+# bottle a baby's bottle, its "running shirt" a sports top.
+pics['049'] = (  # water bottle
+    '<path fill="#3B88C3" d="M14.5 1h7c.6 0 1 .4 1 1v3.5h-9V2c0-.6.4-1 1-1z"/>'
+    '<path fill="#1F5F94" d="M15.5 1.8h1v3h-1zm2 0h1v3h-1zm2 0h1v3h-1z"/>'
+    '<path fill="#BBDDF5" d="M15 5.5h6V8c0 1.6 6 2.6 6 6v18c0 1.7-1.3 3-3 3H12c-1.7 0-3-1.3-3-3V14c0-3.4 6-4.4 6-6z"/>'
+    '<path fill="#88C9F9" d="M9 17h18v15c0 1.7-1.3 3-3 3H12c-1.7 0-3-1.3-3-3z"/>'
+    '<rect x="9" y="20.5" width="18" height="7" fill="#F5F8FA"/>'
+    '<path fill="#3B88C3" d="M18 21.5c1.2 1.6 2.2 2.8 2.2 3.9a2.2 2.2 0 0 1-4.4 0c0-1.1 1-2.3 2.2-3.9z"/>'
+    '<rect x="11" y="13" width="1.6" height="6" rx=".8" fill="#F5F8FA"/>'
+    '<rect x="11" y="29" width="1.6" height="3.5" rx=".8" fill="#F5F8FA"/>')
+pics['087'] = (  # upper and lower teeth in their gums
+    '<path fill="#F4ABBA" d="M1.5 12C1.5 6.5 8 3.5 18 3.5s16.5 3 16.5 8.5v2H1.5z"/>'
+    '<path fill="#F4ABBA" d="M1.5 24v-2h33v2c0 5.5-6.5 8.5-16.5 8.5S1.5 29.5 1.5 24z"/>'
+    '<path fill="#EA596E" d="M1.5 12.6h33V14h-33zm0 9.4h33v1.4h-33z"/>'
+    '<rect x="2.6" y="10" width="4.5" height="7.8" rx="2" fill="#CCD6DD"/>'
+    '<rect x="2.95" y="10" width="3.8" height="7.2" rx="1.8" fill="#FFFFFF"/>'
+    '<rect x="2.6" y="18.4" width="4.5" height="7.6" rx="2" fill="#CCD6DD"/>'
+    '<rect x="2.95" y="18.9" width="3.8" height="7.1" rx="1.8" fill="#FFFFFF"/>'
+    '<rect x="8.1" y="10" width="4.9" height="7.8" rx="2" fill="#CCD6DD"/>'
+    '<rect x="8.45" y="10" width="4.2" height="7.2" rx="1.8" fill="#FFFFFF"/>'
+    '<rect x="8.1" y="18.4" width="4.9" height="7.6" rx="2" fill="#CCD6DD"/>'
+    '<rect x="8.45" y="18.9" width="4.2" height="7.1" rx="1.8" fill="#FFFFFF"/>'
+    '<rect x="13.3" y="10" width="5.0" height="8.6" rx="2" fill="#CCD6DD"/>'
+    '<rect x="13.65" y="10" width="4.3" height="8.0" rx="1.8" fill="#FFFFFF"/>'
+    '<rect x="13.3" y="18.4" width="5.0" height="7.6" rx="2" fill="#CCD6DD"/>'
+    '<rect x="13.65" y="18.9" width="4.3" height="7.1" rx="1.8" fill="#FFFFFF"/>'
+    '<rect x="18.5" y="10" width="5.0" height="8.6" rx="2" fill="#CCD6DD"/>'
+    '<rect x="18.85" y="10" width="4.3" height="8.0" rx="1.8" fill="#FFFFFF"/>'
+    '<rect x="18.5" y="18.4" width="5.0" height="7.6" rx="2" fill="#CCD6DD"/>'
+    '<rect x="18.85" y="18.9" width="4.3" height="7.1" rx="1.8" fill="#FFFFFF"/>'
+    '<rect x="23.7" y="10" width="4.9" height="7.8" rx="2" fill="#CCD6DD"/>'
+    '<rect x="24.05" y="10" width="4.2" height="7.2" rx="1.8" fill="#FFFFFF"/>'
+    '<rect x="23.7" y="18.4" width="4.9" height="7.6" rx="2" fill="#CCD6DD"/>'
+    '<rect x="24.05" y="18.9" width="4.2" height="7.1" rx="1.8" fill="#FFFFFF"/>'
+    '<rect x="28.9" y="10" width="4.5" height="7.8" rx="2" fill="#CCD6DD"/>'
+    '<rect x="29.25" y="10" width="3.8" height="7.2" rx="1.8" fill="#FFFFFF"/>'
+    '<rect x="28.9" y="18.4" width="4.5" height="7.6" rx="2" fill="#CCD6DD"/>'
+    '<rect x="29.25" y="18.9" width="3.8" height="7.1" rx="1.8" fill="#FFFFFF"/>')
+pics['122'] = (  # knitted jumper, ribbed at collar, cuffs and hem
+    '<path fill="#DD2E44" d="M12 3 6 5C4 5.7 3 7.4 2.7 9.5L1 27.5A1.5 1.5 0 0 0 2.5 29h4a1.5 1.5 0 0 0 1.5-1.4L9 16v16.5a1.5 1.5 0 0 0 1.5 1.5h15a1.5 1.5 0 0 0 1.5-1.5V16l1 11.6a1.5 1.5 0 0 0 1.5 1.4h4a1.5 1.5 0 0 0 1.5-1.5L33.3 9.5C33 7.4 32 5.7 30 5l-6-2c-1 2-3.3 3.3-6 3.3S13 5 12 3z"/>'
+    '<path fill="#A0041E" d="M12 3c1 2.3 3.3 3.8 6 3.8s5-1.5 6-3.8l1.6.6C24.3 6.8 21.4 8.6 18 8.6s-6.3-1.8-7.6-5z"/>'
+    '<path fill="#A0041E" d="M1.2 25.5h7.1L8 27.6A1.5 1.5 0 0 1 6.5 29h-4A1.5 1.5 0 0 1 1 27.5zm26.5 0h7.1l.2 2A1.5 1.5 0 0 1 33.5 29h-4a1.5 1.5 0 0 1-1.5-1.4zM9 31h18v1.5a1.5 1.5 0 0 1-1.5 1.5h-15A1.5 1.5 0 0 1 9 32.5z"/>'
+    '<path fill="#BE1931" d="M2.8 25.7h.7v3.1h-.7zm2 0h.7v3.1h-.7zm25.7 0h.7v3.1h-.7zm2 0h.7v3.1h-.7zM11 31.2h.7V34H11zm2.5 0h.7V34h-.7zm2.5 0h.7V34H16zm2.5 0h.7V34h-.7zm2.5 0h.7V34H21zm2.5 0h.7V34h-.7z"/>'
+    '<path fill="#F5F8FA" d="M9 14h18v4H9z"/>'
+    '<path fill="#DD2E44" d="M10.5 16l1.5-1.5 1.5 1.5-1.5 1.5zm4.5 0 1.5-1.5L18 16l-1.5 1.5zm4.5 0 1.5-1.5 1.5 1.5-1.5 1.5zm4.5 0 1.5-1.5 1.5 1.5-1.5 1.5z"/>')
+
 os.makedirs(OUT, exist_ok=True)
 for k, body in pics.items():
     open(f'{OUT}/{k}.svg', 'w').write(svg(body))

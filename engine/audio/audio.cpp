@@ -394,7 +394,7 @@ void Audio::makeRoom(const AudioClip* keep) {
 }
 
 SoundKind soundKindOf(const std::string& path) {
-  for (const char* voice : {"numeros/", "formes/", "animales/", "idiomas/"})
+  for (const char* voice : {"numeros/", "formes/", "animales/", "idiomas/", "frases/"})
     if (path.rfind(voice, 0) == 0) return SoundKind::Voice;
   return SoundKind::Effect;
 }

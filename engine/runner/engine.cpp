@@ -267,6 +267,7 @@ void Engine::destroyNow(SceneObject* obj) {
 void Engine::resize(int w, int h) {
   if (w <= 0 || h <= 0) return;
   if (renderer_ && opts_.headless) renderer_->resizeHeadless(w, h);
+  if (window_) SDL_SetWindowSize(window_, w, h);
   opts_.width = w;
   opts_.height = h;
   screenW_ = w;

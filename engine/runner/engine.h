@@ -89,7 +89,9 @@ class Engine {
 
   Vec2 screenSize() const { return {static_cast<float>(screenW_), static_cast<float>(screenH_)}; }
   float canvasScale() const { return canvasScale_; }
-  void resize(int w, int h);  // headless; the window reports its own size
+  // Headless, the screen's new size; a window is asked to take it and
+  // reports what it got.
+  void resize(int w, int h);
   void relayout();
   // The topmost touch target at a screen point, as a touch there would meet it.
   SceneObject* raycast(Vec2 screenPoint);

@@ -40,7 +40,7 @@ constexpr int kPressFinger = 11;
 const std::map<std::string, size_t> kArity = {
     {"touch-begin", 3}, {"touch-move", 3}, {"touch-end", 3}, {"touch-cancel", 3}, {"tap", 1},
     {"press", 1},       {"release", 1},    {"key", 1},       {"key-down", 1},     {"key-up", 1},
-    {"tilt", 1},        {"scene", 1},      {"call", 2},      {"shot", 1}};
+    {"tilt", 1},        {"scene", 1},      {"call", 2},      {"shot", 1},         {"resize", 2}};
 
 const std::map<std::string, Key> kKeys = {{"left", Key::Left},   {"right", Key::Right},  {"up", Key::Up},
                                           {"down", Key::Down},   {"tab", Key::Tab},      {"space", Key::Space},
@@ -57,6 +57,12 @@ std::string checkNumbers(const std::string& verb, const std::vector<std::string>
     for (size_t i = 1; i < 3; ++i) {
       float v = 0;
       if (!parseFloat(args[i], v)) return "\"" + args[i] + "\" is not a number within range";
+    }
+  }
+  if (verb == "resize") {
+    for (const std::string& a : args) {
+      long long v = 0;
+      if (!parseWhole(a, v) || v < 16 || v > 16384) return "resize takes a width and a height from 16 to 16384";
     }
   }
   if (verb == "tilt") {
@@ -225,6 +231,12 @@ bool applyAction(Engine& e, const ScriptedAction& a, std::string& error) {
       }
     error = "line " + std::to_string(a.line) + ": no script on \"" + g[0] + "\" has a method \"" + g[1] + "\"";
     return false;
+  } else if (a.verb == "resize") {
+    // As a window resized, turned or made full screen: laid out anew on the next frame.
+    long long w = 0, h = 0;
+    parseWhole(g[0], w);
+    parseWhole(g[1], h);
+    e.resize(static_cast<int>(w), static_cast<int>(h));
   } else if (a.verb == "shot") {
     if (!e.screenshot(g[0])) {
       error = "line " + std::to_string(a.line) + ": cannot write " + g[0];

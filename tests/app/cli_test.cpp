@@ -58,8 +58,13 @@ TEST_F(Cli, ABadCommandLinePrintsTheUsageAndExitsTwo) {
       {{"--headless", "--scene", "--settings", "s.ini"}, "--scene"},
       {{"--headless", "--seed", "0x10"}, "--seed"},
       {{"--software", "--accelerated"}, "--accelerated"},
-      // A kiosk is always full screen.
+      // A kiosk is always full screen; a window is one or the other.
       {{"--kiosk", "--windowed"}, "--kiosk"},
+      {{"--fullscreen", "--windowed"}, "--windowed"},
+      {{"--windowed", "--fullscreen"}, "--fullscreen"},
+      // The headless runner runs a named scene, and --every shapes a dump.
+      {{"--headless", "--seconds", "1"}, "--scene"},
+      {{"--headless", "--scene", "MainMenu", "--every", "1"}, "--dump"},
   };
   for (auto& c : cases) {
     Result r = run(c.args);

@@ -108,6 +108,10 @@ TEST(InputScript, ErrorsNameTheLine) {
       {"2 tilt lots", "number"},
       {"2 call Ui", "takes 2 or 3"},
       {"2 call Ui say a b", "takes 2 or 3"},
+      {"2 resize 800", "takes 2"},
+      {"2 resize 800 wide", "width and a height"},
+      {"2 resize 8 600", "16 to 16384"},
+      {"2 resize 800.5 600", "16 to 16384"},
   };
   for (auto& c : cases) {
     std::vector<pw::ScriptedAction> out;
@@ -217,6 +221,16 @@ TEST_F(Actions, SceneShotKeyTiltAndRawTouches) {
   ASSERT_TRUE(act("0 touch-cancel 4 100 200"));
   h.frame();
   EXPECT_EQ(pw::input().touch(4)->phase, pw::TouchPhase::Canceled);
+
+  // A resize lays the scene out anew on the next frame, and shots take its size.
+  ASSERT_TRUE(act("0 resize 1280 720"));
+  h.frame();
+  EXPECT_EQ(h.engine().screenSize(), (pw::Vec2{1280, 720}));
+  EXPECT_FLOAT_EQ(h.engine().canvasScale(), 2.f / 3.f);
+  ASSERT_TRUE(act("0 shot " + shot));
+  ASSERT_TRUE(p.load(shot));
+  EXPECT_EQ(p.w, 1280);
+  EXPECT_EQ(p.h, 720);
 
   EXPECT_FALSE(act("0 scene TestSceneNope", &err));
   EXPECT_NE(err.find("TestSceneNope"), std::string::npos);

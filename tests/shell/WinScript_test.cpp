@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <map>
 
+#include "pollywick/audio.h"
 #include "pollywick/clock.h"
 #include "pollywick/object.h"
 #include "pollywick/particles.h"
@@ -109,6 +110,33 @@ TEST(ResultLayer, TextsFollowTheChosenLanguage) {
     EXPECT_EQ(h.object(kWin + "/Text")->text->text, c.result);
     EXPECT_EQ(h.object(kWin + "/Menu/Continue/Label")->text->text, c.cont);
     EXPECT_EQ(h.object(kWin + "/Menu/Exit/Label")->text->text, c.exit);
+  }
+}
+
+// The praise is spoken as the win tune ends, a gentle word as the lose tune
+// does, in the chosen language (an unknown code reads Portuguese, as the text).
+TEST(ResultLayer, SpeaksThePraiseOrAGentleWordAsItsTuneEnds) {
+  struct Case {
+    const char* scene;
+    int idioma;
+    const char* clip;
+    double after;
+  } cases[] = {{"ExampleWin", 1, "frases/1/win", 1.4},
+               {"ExampleWin", 2, "frases/2/win", 1.4},
+               {"ExampleWin", 7, "frases/3/win", 1.4},
+               {"ExampleLose", 1, "frases/1/lose", 0.8},
+               {"ExampleLose", 3, "frases/3/lose", 0.8}};
+  for (auto c : cases) {
+    SCOPED_TRACE(std::string(c.scene) + " " + c.clip);
+    Harness h(c.scene);
+    GameHelper::IDIOMA = c.idioma;
+    h.advance(4);
+    auto sounds = h.dump()["sounds"];
+    ASSERT_EQ(sounds.size(), 2u);
+    EXPECT_EQ(sounds[0]["clip"], std::string(c.scene) == "ExampleWin" ? "sounds/win" : "sounds/lose");
+    EXPECT_EQ(sounds[1]["clip"], c.clip);
+    EXPECT_NEAR(sounds[1]["time"].get<double>() - sounds[0]["time"].get<double>(), c.after, 1.0 / 32);
+    EXPECT_GT(pw::audio().load(c.clip)->length(), 0.4f) << "the clip exists";
   }
 }
 

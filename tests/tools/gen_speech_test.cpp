@@ -28,6 +28,7 @@ const fs::path kFixtures = fs::path(POLLYWICK_TEST_FIXTURES) / "speech";
 const fs::path kGenerated = POLLYWICK_GENERATED_DIR;
 const fs::path kWords = fs::path(POLLYWICK_SOURCE_DIR) / "resources/words/words.json";
 const fs::path kAnimals = fs::path(POLLYWICK_SOURCE_DIR) / "resources/words/animals.json";
+const fs::path kPhrases = fs::path(POLLYWICK_SOURCE_DIR) / "resources/speech/phrases.json";
 
 using Result = testutil::Ran;
 
@@ -45,10 +46,11 @@ struct GenSpeech : ::testing::Test {
   }
   // The fixture data, with any file swapped for another.
   std::vector<std::string> data(const std::string& words = "", const std::string& animals = "",
-                                const std::string& pronunciation = "") {
+                                const std::string& pronunciation = "", const std::string& phrases = "") {
     return {"--words",         words.empty() ? (kFixtures / "words.json").string() : words,
             "--animals",       animals.empty() ? (kFixtures / "animals.json").string() : animals,
-            "--pronunciation", pronunciation.empty() ? (kFixtures / "pronunciation.json").string() : pronunciation};
+            "--pronunciation", pronunciation.empty() ? (kFixtures / "pronunciation.json").string() : pronunciation,
+            "--phrases",       phrases.empty() ? (kFixtures / "phrases.json").string() : phrases};
   }
   // path -> text of each clip that --list announces.
   std::map<std::string, std::string> list(std::vector<std::string> args) {
@@ -69,9 +71,10 @@ struct GenSpeech : ::testing::Test {
   }
 };
 
-TEST_F(GenSpeech, ListsAClipForEveryWordAnimalNumberAndLanguageName) {
+TEST_F(GenSpeech, ListsAClipForEveryWordAnimalNumberLanguageNameAndPhrase) {
   auto clips = list(data());
-  EXPECT_EQ(clips.size(), 3u * 3 + 2u * 3 + 100u * 3 + 3) << "words, animals, numbers, language names";
+  EXPECT_EQ(clips.size(), 3u * 3 + 2u * 3 + 100u * 3 + 3 + 2u * 3)
+      << "words, animals, numbers, language names, phrases";
   struct Case {
     const char* path;
     const char* says;
@@ -89,6 +92,9 @@ TEST_F(GenSpeech, ListsAClipForEveryWordAnimalNumberAndLanguageName) {
       {"idiomas/1", "English"},
       {"idiomas/2", "Español"},
       {"idiomas/3", "Português"},
+      {"frases/1/win", "Good job!"},  // phrases by name
+      {"frases/2/win", "¡Bien hecho!"},
+      {"frases/3/frog", "Toque na tela!"},
   };
   for (auto c : cases) {
     ASSERT_TRUE(clips.count(c.path)) << c.path;
@@ -103,8 +109,9 @@ TEST_F(GenSpeech, TheRealListsGiveOneClipPerEntry) {
   size_t words = readJson(kWords)["words"].size(), animals = readJson(kAnimals)["animals"].size();
   EXPECT_EQ(words, 137u);
   EXPECT_EQ(animals, 72u);
+  size_t phrases = readJson(kPhrases)["en"].size();
   auto clips = list({});
-  EXPECT_EQ(clips.size(), 3 * (words + animals + 100 + 1));
+  EXPECT_EQ(clips.size(), 3 * (words + animals + 100 + 1 + phrases));
   for (int lang = 1; lang <= 3; ++lang) {
     EXPECT_TRUE(clips.count("formes/" + std::to_string(lang) + "/" + std::to_string(words)));
     EXPECT_TRUE(clips.count("animales/" + std::to_string(lang) + "/" + std::to_string(animals - 1)));
@@ -117,7 +124,7 @@ TEST_F(GenSpeech, BadDataIsRefusedWithItsPathAndTheReason) {
   struct Case {
     const char* name;
     const char* content;  // nullptr: the file is missing
-    int which;            // 0 words, 1 animals, 2 pronunciation
+    int which;            // 0 words, 1 animals, 2 pronunciation, 3 phrases
     const char* reason;
   } cases[] = {
       {"missing file", nullptr, 0, "cannot read"},
@@ -132,13 +139,21 @@ TEST_F(GenSpeech, BadDataIsRefusedWithItsPathAndTheReason) {
       {"unknown language", "{\"fr\": {}}", 2, "unknown language \"fr\""},
       {"empty pronunciation", "{\"en\": {\"car\": \"\"}}", 2, "\"car\" has no spoken text"},
       {"pronunciation of no word", "{\"es\": {\"car\": \"kar\"}}", 2, "\"es\": \"car\""},
+      {"phrases of one language only", "{\"en\": {\"win\": \"Yes!\"}}", 3, "expected"},
+      {"a phrase one language lacks",
+       "{\"en\": {\"win\": \"Yes!\", \"lose\": \"Oh!\"}, \"es\": {\"win\": \"¡Sí!\"}, \"pt\": {\"win\": \"Sim!\", "
+       "\"lose\": \"Ah!\"}}",
+       3, "\"es\" names other phrases than \"en\": lose"},
+      {"a name that is no file name",
+       "{\"en\": {\"../x\": \"Yes!\"}, \"es\": {\"../x\": \"¡Sí!\"}, \"pt\": {\"../x\": \"Sim!\"}}", 3,
+       "is not a name"},
   };
   for (auto c : cases) {
     fs::remove(bad);
     if (c.content) writeFile(bad, c.content);
-    std::vector<std::string> files(3);
+    std::vector<std::string> files(4);
     files[c.which] = bad.string();
-    auto args = data(files[0], files[1], files[2]);
+    auto args = data(files[0], files[1], files[2], files[3]);
     args.push_back("--list");
     Result r = run(args);
     EXPECT_EQ(r.code, 1) << c.name;
@@ -156,7 +171,7 @@ TEST_F(GenSpeech, AChangedWordRemakesOnlyItsClipAndARemovedOneGoes) {
   ASSERT_TRUE(fs::exists(kGenerated / "speech.manifest")) << "the assets target makes it";
   fs::path out = dir / "generated";
   fs::create_directories(out);
-  for (const char* group : {"formes", "animales", "numeros", "idiomas"})
+  for (const char* group : {"formes", "animales", "numeros", "idiomas", "frases"})
     fs::copy(kGenerated / group, out / group, fs::copy_options::recursive);
   fs::copy(kGenerated / "speech.manifest", out / "speech.manifest");
 
@@ -207,11 +222,24 @@ TEST(GeneratedSpeech, EveryClipIsThereAndOfASaneLength) {
     EXPECT_GE(clip->length(), 0.2f) << p;
     EXPECT_LE(clip->length(), 2.5f) << p;
   }
+  // An instruction is one or two short sentences: long enough to be more than
+  // a click, short enough for a small child to follow.
+  const nlohmann::json phrases = readJson(kPhrases);
+  for (int lang = 1; lang <= 3; ++lang)
+    for (auto& [name, text] : phrases["en"].items()) {
+      std::string p = "frases/" + std::to_string(lang) + "/" + name;
+      paths.push_back(p);
+      pw::AudioClip* clip = pw::audio().load(p);
+      ASSERT_NE(clip, nullptr) << p;
+      EXPECT_NE(clip->chunk(), nullptr) << p;
+      EXPECT_GE(clip->length(), 0.5f) << p;
+      EXPECT_LE(clip->length(), 5.5f) << p;
+    }
   EXPECT_TRUE(pw::log().problems().empty());
   pw::audio().unloadAll();
 
   size_t files = 0;
-  for (const char* group : {"formes", "animales", "numeros", "idiomas"})
+  for (const char* group : {"formes", "animales", "numeros", "idiomas", "frases"})
     for (auto& e : fs::recursive_directory_iterator(kGenerated / group)) files += e.is_regular_file();
   EXPECT_EQ(files, paths.size()) << "no stray clips";
 }

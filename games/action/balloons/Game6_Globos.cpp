@@ -4,6 +4,7 @@
 #include <string>
 
 #include "GameHelper.h"
+#include "Instruction.h"
 #include "TouchScript.h"
 #include "pollywick/api.h"
 #include "pollywick/audio.h"
@@ -48,6 +49,8 @@ void Game6_Globos::update() {
 
 void Game6_Globos::createObject() {
   if (!zona_crear_objetos || !prefabObject) return;
+  // Balloons rise across the whole width, whatever the window became since.
+  limit_dreta = pw::screenSize().x;
   float x = pw::rng().range(limit_esquerra, limit_dreta);
   int variant = pw::rng().range(1, 7);
   float y = zona_crear_objetos->position().y;
@@ -65,6 +68,12 @@ void Game6_Globos::createObject() {
   if (b->body) b->body->mass = pw::rng().range(5.f, 15.f);
   listaObjetos.push_back(b);
   COUNT += 1;
+  // Once a visit, a hand shows how: it taps a balloon rising mid-screen.
+  if (DemoHand* hand = demoHand ? demoHand->script<DemoHand>() : nullptr;
+      hand && !demoShown_ && x > 0.2f * limit_dreta && x < 0.8f * limit_dreta) {
+    demoShown_ = true;
+    hand->tapOn(b);
+  }
 }
 
 void Game6_Globos::OnTouchBegin(TouchEventData& eventData) {
@@ -149,6 +158,7 @@ static const bool registered = pw::ScriptClass<Game6_Globos>("Game6_Globos")
                                    .field("soundExplosion", &Game6_Globos::soundExplosion)
                                    .field("soundAcierto", &Game6_Globos::soundAcierto)
                                    .runtimeField("audioSrc", &Game6_Globos::audioSrc)
+                                   .field("demoHand", &Game6_Globos::demoHand)
                                    .field("prefabCatch", &Game6_Globos::prefabCatch)
                                    .method("createObject", &Game6_Globos::createObject)
                                    .method("tocadoObjeto", &Game6_Globos::tocadoObjeto)

@@ -31,6 +31,8 @@ class Game6_Globos : public pw::Script {
   pw::AudioClip* soundExplosion = nullptr;
   pw::AudioClip* soundAcierto = nullptr;
   pw::PlayerRef audioSrc;
+  // Optional: a hand that taps the first balloon in the middle of the sky (shell/Instruction.h).
+  pw::ObjectRef demoHand;
   // A caught balloon leaves a sparkle where it was, unlike the escaped one's burst.
   pw::Prefab* prefabCatch = nullptr;
 
@@ -56,4 +58,5 @@ class Game6_Globos : public pw::Script {
  private:
   pw::SceneObject* balloon(int name) const;
   void addProgress(float delta);
+  bool demoShown_ = false;
 };

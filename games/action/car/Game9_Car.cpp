@@ -29,8 +29,7 @@ void Game9_Car::start() {
   pw::setArrowsSteer(true);
 
   const pw::Vec2 screen = pw::screenSize();
-  limit_esquerra = screen.x * 0.1f;
-  limit_dreta = screen.x * 0.9f;
+  followScreen();
 
   if (GameHelper::DIFICULTAD == 1)
     COUNT_TO_WIN = 30;
@@ -46,7 +45,16 @@ void Game9_Car::start() {
   velocity = static_cast<float>(height / 270);
 }
 
+// The road is as wide as the screen: its edges move when the window is
+// resized or turned, and so do the limits.
+void Game9_Car::followScreen() {
+  const float w = pw::screenSize().x;
+  limit_esquerra = w * 0.1f;
+  limit_dreta = w * 0.9f;
+}
+
 void Game9_Car::update() {
+  followScreen();
   if (STOP_GAME || FINISH_GAME || !car) return;
   const pw::Input& in = pw::input();
   const float tilt = in.acceleration().x;

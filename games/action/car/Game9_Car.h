@@ -69,6 +69,7 @@ class Game9_Car : public pw::Script {
   pw::Routine openLoseLayer(float time);
 
  private:
+  void followScreen();
   void play(pw::AudioClip* clip);
   // Steering asks for its state every frame: only a change restarts it.
   void steerState(const char* state);

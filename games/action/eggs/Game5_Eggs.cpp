@@ -35,6 +35,8 @@ void Game5_Eggs::start() {
 }
 
 void Game5_Eggs::update() {
+  // The whole width stays in reach when the window is resized or turned.
+  limit_dreta = pw::screenSize().x;
   pw::SceneObject* k = kid.object();
   if (STOP_GAME || !k) return;
   // Per frame, as the steering factor is: the same tilt moves further at a

@@ -27,6 +27,11 @@ constexpr float kSlideSeconds = 3;
 // A scene could set radius or angles that no draw satisfies; rather than
 // hang at start, the lily then goes straight ahead.
 constexpr int kMaxDraws = 10000;
+// The frog sits on the middle of its lily: the lily's number rises above it,
+// smaller, so the child still sees what was just counted.
+constexpr float kNumberRise = 128;
+constexpr float kRaisedNumber = 0.85f;
+constexpr float kRiseSeconds = 0.3f;
 const pw::Color kGreen{0, 1, 0, 1};
 const pw::Color kRed{1, 0, 0, 1};
 }  // namespace
@@ -184,6 +189,7 @@ void Game1_Frog::MoveGranota() {
   pw::Vec3 from = granota->position();
   pw::SceneObject* circle = circleObject();
   pw::Vec3 target = circle ? circle->position() : from;
+  raiseNumber(NEXT_POS - 1, false);  // the lily the frog leaves
   if (JUMP_OK && NEXT_POS >= 0 && NEXT_POS < static_cast<int>(listaNenufar.size())) {
     target = listaNenufar[static_cast<size_t>(NEXT_POS)]->position();
     playState("jumpok");
@@ -204,6 +210,7 @@ void Game1_Frog::onLanding() {
   }
   if (NEXT_POS >= 0 && NEXT_POS < static_cast<int>(arraySonidoNumeros.size()))
     play(arraySonidoNumeros[static_cast<size_t>(NEXT_POS)]);
+  raiseNumber(NEXT_POS, true);
   if (NEXT_POS == TOTAL_NENUFARS - 1) {
     win();
   } else {
@@ -261,6 +268,20 @@ void Game1_Frog::reajustar() {
   _STOP_GAME = true;
   showCircle(false);
   MoveNenufars();
+}
+
+void Game1_Frog::raiseNumber(int lily, bool up) {
+  if (lily < 0 || lily >= static_cast<int>(listaNenufar.size()) || !listaNenufar[static_cast<size_t>(lily)]) return;
+  pw::SceneObject* label = listaNenufar[static_cast<size_t>(lily)]->child(0);
+  if (!label) return;
+  pw::ObjectRef ref(label);
+  const float from = label->localPosition().y / kNumberRise, to = up ? 1.f : 0.f;
+  tweenValue(label, "RaiseNumber", from, to, kRiseSeconds, pw::Ease::OutQuad, [ref](float t) {
+    if (!ref) return;
+    ref->setLocalPosition({0, t * kNumberRise, 0});
+    const float s = 1 + (kRaisedNumber - 1) * t;
+    ref->setLocalScale({s, s, 1});
+  });
 }
 
 void Game1_Frog::showCircle(bool show) {

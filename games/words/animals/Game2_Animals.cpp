@@ -60,7 +60,11 @@ void Game2_Animals::loadElement() {
     element_text->text = upperCaseWord(element_text->text);
   }
   if (element_sound) element_sound->setActive(_animals_with_sound[idx]);
-  // Keys and switches hear the animal's name when the focus comes to its picture.
+  // Each animal says its name as it appears, once the page's touch sound is
+  // over; paging on quickly says only the last one.
+  cancelInvoke("onClickPlayName");
+  invoke("onClickPlayName", kNameAfter);
+  // Keys and switches hear it too when the focus comes to its picture.
   if (pw::SceneObject* picture = element_image.object(); picture && picture->focus) picture->focus->voice = nameOf(i);
 }
 

@@ -40,6 +40,9 @@ class Game2_Animals : public pw::Script {
   void onClickPlayName();
   void onClickPlaySound();
 
+  // How long after a card appears its name is said.
+  static constexpr float kNameAfter = 0.25f;
+
  private:
   int currentAnimal() const;
   void play(pw::AudioClip* clip);

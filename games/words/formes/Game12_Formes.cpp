@@ -5,6 +5,7 @@
 #include <string>
 
 #include "GameHelper.h"
+#include "Instruction.h"
 #include "TouchScript.h"
 #include "pollywick/api.h"
 #include "pollywick/audio.h"
@@ -143,6 +144,12 @@ void Game12_Formes::init() {
     });
   }
   STOP_GAME = false;
+  // The first board of a visit shows one piece carried to its outline.
+  if (DemoHand* hand = demoHand ? demoHand->script<DemoHand>() : nullptr; hand && !demoShown_ && n > 0) {
+    demoShown_ = true;
+    const int k = order[0];
+    if (pw::SceneObject* t = target(k)) hand->drag(pw::ObjectRef(piece(0)), pw::ObjectRef(t));
+  }
 }
 
 void Game12_Formes::OnTouchBegin(TouchEventData& eventData) {
@@ -309,6 +316,7 @@ static const bool registered = pw::ScriptClass<Game12_Formes>("Game12_Formes")
                                    .field("soundFallo", &Game12_Formes::soundFallo)
                                    .field("soundComplete", &Game12_Formes::soundComplete)
                                    .runtimeField("audioSrc", &Game12_Formes::audioSrc)
+                                   .field("demoHand", &Game12_Formes::demoHand)
                                    .method("init", &Game12_Formes::init)
                                    .routine("restart", &Game12_Formes::restart)
                                    .routine("openWinLayer", &Game12_Formes::openWinLayer);

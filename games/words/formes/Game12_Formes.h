@@ -38,6 +38,8 @@ class Game12_Formes : public pw::Script {
   pw::AudioClip* soundFallo = nullptr;
   pw::AudioClip* soundComplete = nullptr;
   pw::PlayerRef audioSrc;
+  // Optional: a hand that shows the first board's first drag (shell/Instruction.h).
+  pw::ObjectRef demoHand;
 
   static constexpr int kPieces = 4;
   static constexpr float kBoardGain = 0.34f;
@@ -78,5 +80,6 @@ class Game12_Formes : public pw::Script {
   std::vector<pw::ObjectRef> pieces_;
   std::vector<pw::Vec2> restShadow_;
   pw::Vec2 screen_;
+  bool demoShown_ = false;
   bool ready_ = false;
 };

@@ -55,6 +55,11 @@ void Game10_Relacionar::start() {
     return;  // STOP_GAME stays true: nothing is dealt and touches do nothing
   }
   playable_ = true;
+  // A child who cannot read hears each word as it is touched and matched.
+  std::vector<std::string> spoken;
+  for (size_t n = 1; n <= _array_words[0].size(); ++n)
+    spoken.push_back("formes/" + std::to_string(row() + 1) + "/" + std::to_string(n));
+  arraySonidoParaules = pw::loadClips(spoken);
   if (pw::SceneObject* w = slot(zona_inferior, 0); w && w->image) cardColor_[0] = w->image->color;
   if (pw::SceneObject* p = slot(zona_superior, 0); p && p->image) cardColor_[1] = p->image->color;
   init();
@@ -109,8 +114,17 @@ pw::Vec3 Game10_Relacionar::pictureAnchor(const pw::SceneObject& s) const {
   return toWorld({p.x, p.y - 110 * scaleCanvas, p.z});
 }
 
+// Rows are IDIOMA - 1; like the result layer, any other code reads as Portuguese.
+int Game10_Relacionar::row() { return GameHelper::IDIOMA == 1 ? 0 : GameHelper::IDIOMA == 2 ? 1 : 2; }
+
 void Game10_Relacionar::play(pw::AudioClip* clip) {
   if (audioSrc && clip) audioSrc->playOneShot(clip);
+}
+
+// The spoken word of the slot numbered `number` (picture index + 1).
+void Game10_Relacionar::say(int number) {
+  if (number >= 1 && number <= static_cast<int>(arraySonidoParaules.size()))
+    play(arraySonidoParaules[static_cast<size_t>(number - 1)]);
 }
 
 void Game10_Relacionar::animate(pw::SceneObject* s, const char* state) {
@@ -130,11 +144,32 @@ void Game10_Relacionar::startLimpiar(float time, int pos) {
 void Game10_Relacionar::init() {
   if (!playable_) return;
   ACIERTOS = 0;
-  // The code expects no more pictures than the word table has columns.
+  // The code expects no more pictures than the word table has columns. A
+  // picture dealt once in a visit comes back only when all have been dealt,
+  // and never on the board right after its own.
   const size_t n = std::min(_imatge_paraules.size(), _array_words[0].size());
-  std::vector<int> order(n);
-  for (size_t k = 0; k < n; ++k) order[k] = static_cast<int>(k);
+  const size_t board = static_cast<size_t>(ACIERTOS_TO_WIN);
+  dealt_.resize(n, false);
+  std::vector<int> order;
+  for (size_t k = 0; k < n; ++k)
+    if (!dealt_[k]) order.push_back(static_cast<int>(k));
   GameHelper::RandomizeArray(order);
+  if (order.size() < board) {
+    // The last few of this round first, then a new round.
+    const bool spare = n >= 2 * board;
+    std::vector<int> round;
+    for (size_t k = 0; k < n; ++k) {
+      const bool left = !dealt_[k];
+      const bool justShown =
+          spare && std::find(lastBoard_.begin(), lastBoard_.end(), static_cast<int>(k)) != lastBoard_.end();
+      if (!left && !justShown) round.push_back(static_cast<int>(k));
+    }
+    GameHelper::RandomizeArray(round);
+    order.insert(order.end(), round.begin(), round.end());
+    dealt_.assign(n, false);
+  }
+  lastBoard_.assign(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(std::min(board, order.size())));
+  for (int k : lastBoard_) dealt_[static_cast<size_t>(k)] = true;
   for (int i = 0; i < ACIERTOS_TO_WIN; ++i) {
     pw::SceneObject* s = slot(zona_superior, i);
     const int p = order[static_cast<size_t>(i)];
@@ -148,14 +183,12 @@ void Game10_Relacionar::init() {
   std::vector<int> wordOrder(static_cast<size_t>(ACIERTOS_TO_WIN));
   for (int k = 0; k < ACIERTOS_TO_WIN; ++k) wordOrder[static_cast<size_t>(k)] = k;
   GameHelper::RandomizeArray(wordOrder);
-  // Rows are IDIOMA - 1; like the result layer, any other code reads as Portuguese.
-  const int row = GameHelper::IDIOMA == 1 ? 0 : GameHelper::IDIOMA == 2 ? 1 : 2;
   for (int i = 0; i < ACIERTOS_TO_WIN; ++i) {
     pw::SceneObject* s = slot(zona_inferior, i);
     const int p = order[static_cast<size_t>(wordOrder[static_cast<size_t>(i)])];
     s->setName(std::to_string(p + 1));
     pw::Text& label = *s->child(0)->text;
-    label.text = _array_words[static_cast<size_t>(row)][static_cast<size_t>(p)];
+    label.text = _array_words[static_cast<size_t>(row())][static_cast<size_t>(p)];
     s->collider->enabled = true;
     say(*s, p);
     label.text = upperCaseWord(label.text);
@@ -205,6 +238,7 @@ void Game10_Relacionar::checkTouch(TouchEventData& eventData) {
       if (l) l->setPosition(0, {posWorld.x, posWorld.y, 0});
       if (entry() == -1) {
         if (l) l->setPosition(1, posWorld);
+        say(piezasTocadas[0]);
       } else {
         comprobarAcierto();
       }
@@ -221,6 +255,7 @@ void Game10_Relacionar::checkTouch(TouchEventData& eventData) {
       if (l) l->setPosition(1, {posWorld.x, posWorld.y, 0});
       if (entry() == -1) {
         if (l) l->setPosition(0, posWorld);
+        say(piezasTocadas[1]);
       } else {
         comprobarAcierto();
       }
@@ -262,6 +297,7 @@ void Game10_Relacionar::comprobarAcierto() {
   }
   ACIERTOS += 1;
   play(soundAcierto);
+  say(w);
   startCoroutine("Resume", 1);
   piezasTocadas = {-1, -1};
   if (ACIERTOS != ACIERTOS_TO_WIN) return;
@@ -327,7 +363,7 @@ static const bool registered = pw::ScriptClass<Game10_Relacionar>("Game10_Relaci
                                    .runtimeField("posWorld", &Game10_Relacionar::posWorld)
                                    .runtimeField("puntsLineRenderer", &Game10_Relacionar::puntsLineRenderer)
                                    .runtimeField("piezasTocadas", &Game10_Relacionar::piezasTocadas)
-                                   .field("arraySonidoParaules", &Game10_Relacionar::arraySonidoParaules)
+                                   .runtimeField("arraySonidoParaules", &Game10_Relacionar::arraySonidoParaules)
                                    .field("soundTouch", &Game10_Relacionar::soundTouch)
                                    .field("soundAcierto", &Game10_Relacionar::soundAcierto)
                                    .field("soundFallo", &Game10_Relacionar::soundFallo)

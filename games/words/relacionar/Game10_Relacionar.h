@@ -75,6 +75,8 @@ class Game10_Relacionar : public pw::Script {
   pw::Vec3 pictureAnchor(const pw::SceneObject& s) const;
   static pw::Vec3 toWorld(pw::Vec3 screen);
   void play(pw::AudioClip* clip);
+  void say(int number);
+  static int row();
   // The look of a piece: a short animation, and its card tinted once matched.
   void animate(pw::SceneObject* s, const char* state);
   void tint(pw::SceneObject* s, const pw::Color* pairColor);
@@ -86,4 +88,6 @@ class Game10_Relacionar : public pw::Script {
   // meanwhile, so a second hand on the screen cannot drag or drop the line.
   int dedo_ = -1;
   pw::Color cardColor_[2]{{1, 1, 1, 1}, {1, 1, 1, 1}};  // word, picture
+  std::vector<bool> dealt_;                             // by picture, this visit
+  std::vector<int> lastBoard_;
 };

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "GameHelper.h"
+#include "Instruction.h"
 #include "Language.h"
 #include "TouchScript.h"
 #include "pollywick/animator.h"
@@ -21,6 +22,7 @@ const char* const kStoreKey = "GAME7_WORDS";
 // The word row: the widest a letter piece gets, and the gap between pieces.
 constexpr float kMaxPiece = 160;
 constexpr float kPieceGap = 14;
+constexpr float kSpaceShare = 0.5f;
 // A dropped letter glides home rather than jumping.
 constexpr float kGlideSeconds = 0.22f;
 constexpr float kHeldShadow = -18;
@@ -127,11 +129,13 @@ void Game7_Words::init() {
   for (char c : word) addLletra(static_cast<char16_t>(static_cast<unsigned char>(c)));
   layoutRow();
 
-  const int length = static_cast<int>(word.size());
+  // A hyphen or a space is shown as it is and never hidden: only letters
+  // count, and only letters are hidden.
+  std::vector<int> order;
+  for (int i = 0; i < static_cast<int>(word.size()); ++i)
+    if (!isFixedKey(word[static_cast<size_t>(i)])) order.push_back(i);
+  const int length = static_cast<int>(order.size());
   ACIERTOS_TO_WIN = pw::rng().range(1, length / 2 + 1);
-
-  std::vector<int> order(static_cast<size_t>(length));
-  for (int i = 0; i < length; ++i) order[static_cast<size_t>(i)] = i;
   GameHelper::RandomizeArray(order);
   for (int i = 0; i < ACIERTOS_TO_WIN && i < static_cast<int>(listaObjetos.size()); ++i)
     if (pw::SceneObject* s = stateOf(listaObjetos[static_cast<size_t>(order[static_cast<size_t>(i)])].get()))
@@ -168,6 +172,17 @@ void Game7_Words::init() {
   }
 
   STOP_GAME = false;
+  // The first word of a visit is shown done once: a hand carries the right
+  // letter from the tray to its place.
+  if (DemoHand* hand = demoHand ? demoHand->script<DemoHand>() : nullptr; hand && !demoShown_ && !order.empty()) {
+    demoShown_ = true;
+    const char c = word[static_cast<size_t>(order[0])];
+    for (int j = 0; j < kTrayLetters; ++j)
+      if (touchLetter(j)->name() == std::string(1, c)) {
+        hand->drag(pw::ObjectRef(touchLetter(j)), listaObjetos[static_cast<size_t>(order[0])]);
+        break;
+      }
+  }
   if (LEVEL < static_cast<int>(arraySonidoParaules.size())) play(arraySonidoParaules[static_cast<size_t>(LEVEL)]);
   invoke("llegirTamanyLletra", 0.25f);
 }
@@ -192,20 +207,28 @@ int Game7_Words::getPosLletra(char16_t lletra) const {
   return -1;
 }
 
-// The pieces side by side, centred in the row, as large as the row allows.
+// The pieces side by side, centred in the row, as large as the row allows;
+// a space between two words takes half a letter's width.
 void Game7_Words::layoutRow() {
   if (!zona_crear_objetos || listaObjetos.empty()) return;
+  auto share = [](const pw::SceneObject* piece) { return piece && piece->name() == " " ? kSpaceShare : 1.f; };
+  float units = 0;
+  for (const pw::ObjectRef& p : listaObjetos) units += share(p.get());
   const pw::Vec2 area = zona_crear_objetos->size();
-  const float n = static_cast<float>(listaObjetos.size());
-  const float side = std::min({kMaxPiece, area.y, (area.x - kPieceGap * (n - 1)) / n});
+  const float gaps = kPieceGap * static_cast<float>(listaObjetos.size() - 1);
+  const float side = std::min({kMaxPiece, area.y, (area.x - gaps) / units});
   const pw::Vec2 pivot = zona_crear_objetos->pivot();
   const float cx = (0.5f - pivot.x) * area.x, cy = (0.5f - pivot.y) * area.y;
-  for (size_t i = 0; i < listaObjetos.size(); ++i) {
-    pw::SceneObject* piece = listaObjetos[i].get();
-    if (!piece) continue;
-    piece->setSize({side, side});
-    piece->setLocalPosition({cx + (static_cast<float>(i) - (n - 1) / 2) * (side + kPieceGap), cy, 0});
-    piece->applyLayout();
+  float x = cx - (units * side + gaps) / 2;
+  for (const pw::ObjectRef& ref : listaObjetos) {
+    pw::SceneObject* piece = ref.get();
+    const float w = share(piece) * side;
+    if (piece) {
+      piece->setSize({w, side});
+      piece->setLocalPosition({x + w / 2, cy, 0});
+      piece->applyLayout();
+    }
+    x += w + kPieceGap;
   }
 }
 
@@ -395,6 +418,7 @@ static const bool registered =
         .runtimeField("_TOTAL_LLETRES_DICCIONARI", &Game7_Words::_TOTAL_LLETRES_DICCIONARI)
         .runtimeField("_TOTAL_LLETRES_DICCIONARI_ANGLES", &Game7_Words::_TOTAL_LLETRES_DICCIONARI_ANGLES)
         .runtimeField("_array_lletres_char", &Game7_Words::_array_lletres_char)
+        .field("demoHand", &Game7_Words::demoHand)
         .method("init", &Game7_Words::init)
         .method("llegirTamanyLletra", &Game7_Words::llegirTamanyLletra)
         .method("btnHelp", &Game7_Words::btnHelp)

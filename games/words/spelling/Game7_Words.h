@@ -49,9 +49,11 @@ class Game7_Words : public pw::Script {
   pw::AudioClip* soundComplete = nullptr;
   pw::PlayerRef audioSrc;
   std::vector<std::vector<std::string>> _paraules;  // [IDIOMA - 1][word number], letter keys
-  int _TOTAL_LLETRES_DICCIONARI = 40;
+  int _TOTAL_LLETRES_DICCIONARI = 42;
   int _TOTAL_LLETRES_DICCIONARI_ANGLES = 26;
   std::vector<int> _array_lletres_char;
+  // Optional: a hand that shows the first word's first drag (shell/Instruction.h).
+  pw::ObjectRef demoHand;
 
   // The word shown on the first visit: "LIPS".
   static constexpr int kFirstWord = 86;
@@ -95,4 +97,5 @@ class Game7_Words : public pw::Script {
   float sizedAtScale_ = 0;  // canvas scale of the last size reading
   std::vector<pw::ObjectRef> tray_;
   std::vector<pw::Vec2> trayShadow_;
+  bool demoShown_ = false;
 };

@@ -59,7 +59,7 @@ struct Language {
   const char* extra;  // letters besides a..z, UTF-8
 };
 constexpr Language kLanguageRows[] = {
-    {"en", "English", ""}, {"es", "Spanish", "ñáéíóú"}, {"pt", "Portuguese", "ãâçêõôáéíó"}};
+    {"en", "English", ""}, {"es", "Spanish", "ñáéíóú"}, {"pt", "Portuguese", "ãâçêõôáéíóú"}};
 
 // Line of byte offset `pos` in `text`, 1-based.
 int lineAt(const std::string& text, size_t pos) {
@@ -131,7 +131,7 @@ std::string letterKeyForm(const std::string& utf8) {
   std::string out;
   for (int32_t c : cps) {
     c = utf8proc_toupper(c);
-    if (c >= 'A' && c <= 'Z') {
+    if ((c >= 'A' && c <= 'Z') || c == '-' || c == ' ') {
       out += static_cast<char>(c);
       continue;
     }
@@ -178,7 +178,7 @@ bool WordList::load(const std::string& path, WordList& out, std::string& error) 
   for (size_t i = 0; i < letters->size(); ++i) {
     const json& v = (*letters)[i];
     int line = elementLine(text, "letters", static_cast<int>(i));
-    if (!v.is_number_integer() || v.get<int>() < 33 || v.get<int>() > 126) {
+    if (!v.is_number_integer() || v.get<int>() < 32 || v.get<int>() > 126) {
       error = where(path, line) + ": letter " + std::to_string(i) + " is not a printable ASCII character code";
       return false;
     }
@@ -234,8 +234,19 @@ bool WordList::load(const std::string& path, WordList& out, std::string& error) 
       }
       std::vector<int32_t> allowed;
       codePoints(lang.extra, allowed);
-      for (int32_t c : cps) {
+      for (size_t k = 0; k < cps.size(); ++k) {
+        const int32_t c = cps[k];
         if ((c >= 'a' && c <= 'z') || std::find(allowed.begin(), allowed.end(), c) != allowed.end()) continue;
+        // Two words written as one ("t-shirt", "ice cream"): a hyphen or a
+        // space between two letters, never at an end or doubled.
+        if (c == '-' || c == ' ') {
+          if (k > 0 && k + 1 < cps.size() && cps[k - 1] != '-' && cps[k - 1] != ' ' && cps[k + 1] != '-' &&
+              cps[k + 1] != ' ')
+            continue;
+          error = at() + ": the " + lang.name + " word \"" + word + "\" has a \"" + encode({c}) +
+                  "\" that is not between two letters";
+          return false;
+        }
         error = at() + ": the " + lang.name + " word \"" + word + "\" holds \"" + encode({c}) + "\", which " +
                 lang.name + " words may not use";
         return false;

@@ -8,7 +8,7 @@ class WordList {
  public:
   static constexpr int kLanguages = 3;      // rows: IDIOMA - 1
   static constexpr int kWords = 137;        // columns: word number
-  static constexpr int kLetters = 40;       // letter table length
+  static constexpr int kLetters = 42;       // letter table length
   static constexpr int kPlainLetters = 26;  // A..Z at the head of the table
 
   // [IDIOMA - 1][word number]
@@ -42,5 +42,8 @@ std::string letterPicture(int position);
 // Upper case with accents kept: "cérebro" -> "CÉREBRO".
 std::string upperCaseWord(const std::string& utf8);
 // Upper case, then Ñ Á É Í Ó Ú Ã Â Ç Ê Õ Ô become 1 2 3 4 5 6 8 a c e o 0:
-// "avião" -> "AVI8O". Empty when a character has no letter key.
+// "avião" -> "AVI8O". A hyphen or a space stays itself ("T-SHIRT"). Empty
+// when a character has no letter key.
 std::string letterKeyForm(const std::string& utf8);
+// A hyphen or a space in a word: shown as it is, never a letter to find.
+inline bool isFixedKey(char key) { return key == '-' || key == ' '; }

@@ -214,6 +214,23 @@ TEST(Balloons, SpawnedBalloonsHaveOneLookAScaleAMassAndANewNumber) {
   EXPECT_EQ(p.game->COUNT, 40);
 }
 
+// After a resize the balloons rise across the new width, no wider.
+TEST(Balloons, BalloonsRiseAcrossTheWidthOfAResizedScreen) {
+  Play p(0);
+  for (int w : {2560, 1024}) {
+    SCOPED_TRACE(w);
+    ASSERT_TRUE(p.h.resize(w, 1080));
+    p.h.frame();
+    float most = 0;
+    for (int i = 0; i < 60; ++i) {
+      p.game->createObject();
+      most = std::max(most, p.game->listaObjetos.back()->position().x);
+    }
+    EXPECT_LE(most, static_cast<float>(w));
+    EXPECT_GT(most, w * 0.9f) << "the far side gets balloons too";
+  }
+}
+
 // A child plays the easy game: each balloon is touched once it is in sight.
 TEST(Balloons, PlayedToTheWinLayer) {
   Play p(1);

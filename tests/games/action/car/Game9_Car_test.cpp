@@ -340,6 +340,22 @@ TEST(Car, SteeringFollowsTheTiltAndTheArrowsWithinTheBand) {
   }
 }
 
+// F11, a resized window or a turned tablet mid-game: the band the car keeps
+// to is that of the screen it is on now.
+TEST(Car, TheSteeringBandFollowsAResizedScreen) {
+  Play p(1);
+  for (int w : {1280, 2560, 1080}) {
+    SCOPED_TRACE(w);
+    ASSERT_TRUE(p.h.resize(w, w == 1080 ? 1920 : w * 9 / 16));
+    for (float tilt : {3.f, -3.f}) {
+      pw::input().setTiltOverride(tilt);
+      for (int i = 0; i < 40; ++i) p.h.frame();
+      EXPECT_NEAR(p.car()->position().x, tilt > 0 ? w * 0.9f : w * 0.1f, 1e-2);
+    }
+  }
+  pw::input().setTiltOverride(0);
+}
+
 // The road and the drain go by physics steps: the same at 30 and 120 frames
 // a second. Steering goes by frames: four times as far at 120.
 TEST(Car, RoadAndDrainKeepTimeAtAnyFrameRateSteeringDoesNot) {

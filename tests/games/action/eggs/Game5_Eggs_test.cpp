@@ -210,6 +210,23 @@ TEST(Eggs, TheCharacterStaysOnTheScreenAtEverySize) {
   }
 }
 
+// F11, a resized window or a turned tablet mid-game: the limits follow the
+// screen, so the character neither leaves the view nor misses a strip of it.
+TEST(Eggs, TheLimitsFollowAResizedScreen) {
+  Play p(0);
+  for (auto [w, h] : {std::pair{1280, 720}, std::pair{2560, 1440}, std::pair{1080, 1920}}) {
+    SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+    ASSERT_TRUE(p.h.resize(w, h));
+    for (float tilt : {1.f, -1.f}) {
+      pw::input().setTiltOverride(tilt);
+      p.h.advance(3);
+      EXPECT_EQ(p.kidX(), tilt > 0 ? static_cast<float>(w) : 0.f);
+    }
+    EXPECT_EQ(p.game->limit_dreta, static_cast<float>(w));
+  }
+  pw::input().setTiltOverride(0);
+}
+
 // Without an accelerometer a finger or mouse held on one half of the screen
 // tilts to that side; a scene that follows starts from the defaults again.
 TEST(Eggs, AHeldFingerSteersWhereThereIsNoAccelerometer) {

@@ -80,10 +80,12 @@ struct FrogRun {
     }
     return false;
   }
+  // The game's own sounds: the spoken instruction comes from its own button.
   std::vector<std::string> sounds() {
     std::vector<std::string> out;
     const nlohmann::json d = h.dump();  // kept: the loop reads into it
-    for (auto& s : d["sounds"]) out.push_back(s["clip"]);
+    for (auto& s : d["sounds"])
+      if (s["clip"].get<std::string>().rfind("frases/", 0) != 0) out.push_back(s["clip"]);
     return out;
   }
   double soundTime(const std::string& clip) {
@@ -175,6 +177,30 @@ TEST(FrogJump, TwoTouchesInOneFrameStartOneJump) {
   EXPECT_EQ(r.frog()->animator->current(), "INIT");
 }
 
+// The frog lands on the middle of its lily, where the number is: the number
+// rises clear of the frog while it sits there, and goes back when it leaves.
+TEST(FrogJump, TheNumberOfTheLilyUnderTheFrogShowsAboveIt) {
+  FrogRun r;
+  auto label = [&](int lily) { return r.g().listaNenufar[static_cast<size_t>(lily)]->child(0); };
+  const float frogTop = 85 * r.h.engine().canvasScale();
+  for (int lily = 0; lily < 2; ++lily) {
+    SCOPED_TRACE("lily " + std::to_string(lily + 1));
+    ASSERT_TRUE(r.waitUntil([&] { return r.aimedWell(); }));
+    r.touch();
+    ASSERT_TRUE(r.waitUntil([&] { return r.aiming(); }));
+    r.h.advance(0.5);
+    pw::Vec2 corners[4];
+    label(lily)->worldCorners(corners);
+    const float bottom = std::min({corners[0].y, corners[1].y, corners[2].y, corners[3].y});
+    EXPECT_GT(label(lily)->worldCenter().y - r.frog()->worldCenter().y, frogTop) << "clear of the frog";
+    EXPECT_GT(bottom, r.frog()->worldCenter().y) << "above it, not beside it";
+    EXPECT_EQ(label(lily)->text->text, std::to_string(lily + 1));
+    if (lily > 0) {
+      EXPECT_EQ(label(lily - 1)->localPosition(), (pw::Vec3{0, 0, 0})) << "the lily left has its number back";
+    }
+  }
+}
+
 // An upright screen shows the whole pond, smaller: every lily can still be
 // reached, and the game is won.
 TEST(FrogPlay, AnUprightScreenCanBePlayedToTheWin) {
@@ -200,8 +226,11 @@ TEST(FrogPlay, KeysAlonePlayToTheWin) {
   FrogRun r;
   Game1_Frog& g = r.g();
   EXPECT_EQ(r.h.focus(), "Canvas/PondArea/Pond/Frog");
-  r.h.key("right");  // nothing that way: the arrows do not fall onto the house
-  EXPECT_EQ(r.h.focus(), "Canvas/PondArea/Pond/Frog");
+  for (const char* k : {"right", "right", "down"}) {
+    r.h.key(k);
+    EXPECT_NE(r.h.focus(), "Canvas/Home") << "the arrows never fall onto the house by themselves";
+  }
+  ASSERT_TRUE(r.h.tabTo("Canvas/PondArea/Pond/Frog"));
   for (int n = 1; n <= g.TOTAL_NENUFARS; ++n) {
     SCOPED_TRACE("lily " + std::to_string(n));
     ASSERT_TRUE(r.waitUntil([&] { return r.aimedWell(); }));

@@ -118,14 +118,14 @@ TEST_F(Animals, LabelIsTheNameInCapitalsInTheChosenLanguage) {
     const char* label;
   } cases[] = {
       {2, "seahorse", "CABALLITO DE MAR"},
-      {3, "seal", "SELO"},
+      {3, "seal", "FOCA"},
+      {3, "sea star", "ESTRELA-DO-MAR"},
       {3, "dog", "CÃO"},
       {2, "penguin", "PINGÜINO"},
       {1, "panda bear", "PANDA BEAR"},
       {2, "bat", "MURCIÉLAGO"},
       {3, "seahorse", "CAVALO-MARINHO"},
       {3, "jellyfish", "ÁGUA-VIVA"},
-      {3, "sea star", "ESTRELA DO MAR"},
       {1, "zebra", "ZEBRA"},
   };
   for (auto c : cases) {
@@ -216,6 +216,30 @@ TEST_F(Animals, NameAndSoundButtonsCutOffWhatPlaysAndPagingDoesNot) {
   EXPECT_EQ(lastSound(), "animales/1/50");
 }
 
+// A child who cannot read hears each animal's name as its card appears,
+// once the page's flip is over; paging on quickly names only the last one.
+TEST_F(Animals, EachAnimalSaysItsNameAsItAppears) {
+  auto name = [&](int position) {
+    return "animales/1/" + std::to_string(game->array_random[static_cast<size_t>(position)]);
+  };
+  auto said = [&](const std::string& clip) {
+    int n = 0;
+    for (auto& p : pw::audio().played()) n += p.clip == clip;
+    return n;
+  };
+  h.advance(Game2_Animals::kNameAfter);
+  EXPECT_EQ(said(name(0)), 1) << "the first card at start";
+  ASSERT_TRUE(h.tap("Canvas/Next"));
+  ASSERT_TRUE(h.tap("Canvas/Next"));
+  h.advance(Game2_Animals::kNameAfter + 0.1);
+  EXPECT_EQ(said(name(1)), 0) << "paged past before its name";
+  EXPECT_EQ(said(name(2)), 1);
+  EXPECT_EQ(lastSound(), name(2));
+  ASSERT_TRUE(h.tap("Canvas/Prev"));
+  h.advance(Game2_Animals::kNameAfter + 0.1);
+  EXPECT_EQ(said(name(1)), 1);
+}
+
 TEST_F(Animals, StopGameMakesTheButtonsDoNothing) {
   game->STOP_GAME = true;
   const size_t played = pw::audio().played().size();
@@ -295,12 +319,12 @@ TEST(AnimalTable, FileHoldsTheSeventyTwoAnimalsAndTheTellingRows) {
   } rows[] = {{8, "panda bear", "oso panda", "urso panda"},
               {18, "peacock", "pavo real", "pavão"},
               {23, "mosquito", "mosquito", "mosquito"},
-              {30, "seal", "foca", "selo"},
+              {30, "seal", "foca", "foca"},
               {34, "bat", "murciélago", "morcego"},
               {37, "dog", "perro", "cão"},
               {38, "puma", "puma", "puma"},
               {48, "penguin", "pingüino", "pinguim"},
-              {66, "sea star", "estrella de mar", "estrela do mar"},
+              {66, "sea star", "estrella de mar", "estrela-do-mar"},
               {67, "seahorse", "caballito de mar", "cavalo-marinho"},
               {71, "koala", "koala", "coala"}};
   for (auto r : rows) {

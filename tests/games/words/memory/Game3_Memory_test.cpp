@@ -48,8 +48,15 @@ struct Memory : ::testing::Test {
     return -1;
   }
   void open(int k) { ASSERT_TRUE(h.call("Game", "onClickCarta", std::to_string(k))); }
-  size_t soundsPlayed() { return pw::audio().played().size(); }
-  std::string lastSound() { return pw::audio().played().empty() ? "" : pw::audio().played().back().clip; }
+  // The game's own sounds: the spoken instruction comes from its own button.
+  std::vector<pw::PlayedSound> gameSounds() {
+    std::vector<pw::PlayedSound> out;
+    for (auto& s : pw::audio().played())
+      if (s.clip.rfind("frases/", 0) != 0) out.push_back(s);
+    return out;
+  }
+  size_t soundsPlayed() { return gameSounds().size(); }
+  std::string lastSound() { return gameSounds().empty() ? "" : gameSounds().back().clip; }
   bool coverTakesTouches(int k) { return h.object(card(k) + "/Tapa")->button->interactable; }
   std::string state(int k, const char* part) { return h.object(card(k) + "/" + part)->animator->current(); }
   int logged(const std::string& line) {
@@ -181,7 +188,7 @@ TEST_F(Memory, TouchesWhileAPairResolvesAreIgnored) {
     EXPECT_EQ(game->numTouch, 0);
     EXPECT_EQ(soundsPlayed(), sounds);
     EXPECT_EQ(lastSound(), c.sound);
-    EXPECT_FLOAT_EQ(pw::audio().played().back().volume, c.volume);
+    EXPECT_FLOAT_EQ(gameSounds().back().volume, c.volume);
 
     h.advance(4.0 / 64);
     EXPECT_FALSE(game->STOP_GAME);

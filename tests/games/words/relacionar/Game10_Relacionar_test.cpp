@@ -126,8 +126,8 @@ float distance(pw::Vec3 a, pw::Vec2 b) { return (a.xy() - b).length(); }
 
 TEST(Relacionar, ABoardShowsThreeDifferentPicturesAndTheirWordsInAnotherOrder) {
   Play p(11);
-  std::set<std::string> everShown;
-  for (int board = 0; board < 40; ++board) {
+  std::set<std::string> everShown, previous;
+  for (int board = 0; board < 60; ++board) {
     if (board > 0) p.game->init();
     std::set<std::string> names, words;
     for (int i = 0; i < 3; ++i) {
@@ -147,8 +147,15 @@ TEST(Relacionar, ABoardShowsThreeDifferentPicturesAndTheirWordsInAnotherOrder) {
     }
     EXPECT_EQ(names.size(), 3u) << "never one picture twice on a board";
     EXPECT_EQ(words, names);
+    // 137 pictures make 45 boards before one must come again, and a board
+    // never repeats the one before it.
+    if (board < 45) {
+      EXPECT_EQ(everShown.size(), 3u * (board + 1)) << "no picture twice until all were dealt";
+    }
+    for (auto& n : names) EXPECT_EQ(previous.count(n), 0u) << n << " on two boards in a row";
+    previous = names;
   }
-  EXPECT_GT(everShown.size(), 60u) << "later boards draw a fresh order of the whole set";
+  EXPECT_EQ(everShown.size(), 137u);
   EXPECT_FALSE(p.game->STOP_GAME);
 }
 
@@ -165,10 +172,10 @@ TEST(Relacionar, WordsAreShownInCapitalsWithTheirAccents) {
   struct Case {
     int idioma, column;
     const char* shown;
-  } cases[] = {
-      {1, 3, "PLANE"},         {2, 3, "AVIÓN"}, {3, 3, "AVIÃO"}, {2, 101, "CEREBRO"},
-      {3, 101, "CÉREBRO"},     {3, 14, "MAÇÃ"}, {2, 12, "PIÑA"}, {3, 33, "ÔNIBUS"},
-      {1, 50, "SWIMMINGPOOL"}, {9, 14, "MAÇÃ"}};  // an unknown code reads as Portuguese, as the result layer does
+  } cases[] = {{1, 3, "PLANE"},     {2, 3, "AVIÓN"},        {3, 3, "AVIÃO"},      {2, 101, "CEREBRO"},
+               {3, 101, "CÉREBRO"}, {3, 14, "MAÇÃ"},        {2, 12, "PIÑA"},      {3, 33, "ÔNIBUS"},
+               {1, 126, "T-SHIRT"}, {1, 25, "PENCIL CASE"}, {3, 5, "HAMBÚRGUER"}, {3, 110, "GUARDA-CHUVA"},
+               {9, 14, "MAÇÃ"}};  // an unknown code reads as Portuguese, as the result layer does
   for (const Case& c : cases) {
     SCOPED_TRACE(c.shown);
     Play p(3, c.idioma);
@@ -404,6 +411,31 @@ TEST(Relacionar, PlayedToTheWinLayer) {
   EXPECT_TRUE(pw::log().problems().empty());
 }
 
+// A child who cannot read hears the word a line starts on, picture or word,
+// and hears it again when the pair matches; a wrong pair says no word.
+TEST(Relacionar, WordsAreSpokenWhereALineStartsAndWhenItsPairMatches) {
+  Play p(5, 2);
+  auto spoken = [&](pw::SceneObject* slot) { return p.sounds("formes/2/" + slot->name()); };
+  pw::SceneObject* first = p.word(0);
+  p.down(0, p.where(At::Word, 0));
+  EXPECT_EQ(spoken(first), 1);
+  p.slide(0, p.where(At::Word, 0), p.where(At::ItsPicture, 0));
+  p.up(0, p.where(At::ItsPicture, 0));
+  EXPECT_EQ(spoken(first), 2) << "said again as the pair matches";
+  p.h.advance(1.1);
+
+  pw::SceneObject* second = p.word(1);
+  pw::SceneObject* picture = p.pictureOf(1);
+  pw::SceneObject* wrong = p.word(2);
+  p.down(0, p.centre(picture));
+  EXPECT_EQ(spoken(second), 1) << "a picture says its word";
+  p.slide(0, p.centre(picture), p.centre(wrong));
+  p.up(0, p.centre(wrong));
+  EXPECT_EQ(spoken(second), 1);
+  EXPECT_EQ(spoken(wrong), 0) << "a wrong pair says no word";
+  EXPECT_EQ(p.sounds("sounds/fail"), 1);
+}
+
 // Keys alone: Enter on a word starts its line, Enter on a picture ends it
 // there; the cards say their words as the focus comes to them.
 TEST(Relacionar, KeysAlonePlayToTheWin) {
@@ -501,7 +533,8 @@ TEST(Relacionar, ABrokenWordListStopsTheStartWithTheFileNamed) {
         EXPECT_EQ(s["fields"]["STOP_GAME"], true);
         EXPECT_EQ(s["fields"]["puntsLineRenderer"], nlohmann::json::array({-1, -1, -1}));
       }
-    EXPECT_TRUE(d["sounds"].empty());
+    for (auto& s : d["sounds"])
+      EXPECT_EQ(s["clip"].get<std::string>().rfind("frases/", 0), 0u) << "only the spoken instruction: " << s["clip"];
     fs::remove_all(dir);
   }
 }

@@ -161,6 +161,37 @@ TEST(Spelling, EveryWordOfEveryLanguageIsDealtWithItsHiddenLettersOnTheTray) {
   }
 }
 
+// Two words written as one: the hyphen and the space are shown as they are,
+// never hidden, and count for nothing; the word is spelt by its letters.
+TEST(Spelling, AHyphenOrASpaceIsShownNeverHiddenAndTheLettersAreSpelt) {
+  struct Case {
+    int idioma, level;
+    const char* keys;
+  } cases[] = {{1, 126, "T-SHIRT"}, {1, 25, "PENCIL CASE"}, {1, 58, "ICE CREAM"}, {3, 21, "QUADRO-NEGRO"},
+               {3, 110, "GUARDA-CHUVA"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    Play p(c.level, c.idioma);
+    ASSERT_EQ(p.word(), c.keys);
+    const std::string word = c.keys;
+    const size_t fixed = word.find_first_of("- ");
+    const int letters = static_cast<int>(word.size()) - 1;
+    for (int deal = 0; deal < 40; ++deal) {
+      p.game->init();
+      EXPECT_FALSE(p.hidden(fixed)) << "deal " << deal;
+      EXPECT_LE(p.game->ACIERTOS_TO_WIN, letters / 2);
+      EXPECT_EQ(p.piece(fixed)->findChild("imatge")->image->picture, word[fixed] == '-' ? "letters/40" : "letters/41");
+    }
+    if (word[fixed] == ' ') {
+      EXPECT_LT(p.piece(fixed)->size().x, p.piece(0)->size().x) << "a space is a narrow gap";
+    }
+    p.h.advance(0.25);
+    p.spell();
+    EXPECT_EQ(p.game->ACIERTOS, p.game->ACIERTOS_TO_WIN);
+    EXPECT_TRUE(p.game->STOP_GAME) << "complete";
+  }
+}
+
 TEST(Spelling, TheTwoLetterPortugueseWordsHideOneLetter) {
   for (int level : {56, 78}) {
     Play p(level, 3);
@@ -333,8 +364,9 @@ TEST(Spelling, DropsOnHiddenShownAndEmptyPlacesAndTheLetterAlwaysGoesHome) {
       EXPECT_TRUE(p.colour(shown) == p.game->colorNormal);
     }
     // Carried under the finger at the size of the word's letters.
+    const int touches = p.played("sounds/touch");  // the help button sounds too
     p.down(0, p.game->touchLetter(j)->position().xy());
-    EXPECT_EQ(p.played("sounds/touch"), 1);
+    EXPECT_EQ(p.played("sounds/touch"), touches + 1);
     EXPECT_EQ(p.game->POS_PIEZA_ACTUAL, j);
     EXPECT_FLOAT_EQ(p.game->touchLetter(j)->localScale().x, p.game->SCALE_TOUCH);
     EXPECT_GT(p.game->SCALE_TOUCH, 1.f) << "held a little bigger";

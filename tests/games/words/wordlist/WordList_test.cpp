@@ -16,39 +16,39 @@ struct Column {
 };
 
 const char* const kEnglish[] = {
-    "car",         "house",        "sun",          "plane",      "moon",      "burger",     "pizza",    "carrot",
-    "cherries",    "lemon",        "egg",          "pear",       "pineapple", "banana",     "apple",    "pumpkin",
-    "grape",       "flower",       "cloud",        "key",        "backpack",  "blackboard", "books",    "pencil",
-    "notebook",    "pencilcase",   "rubber",       "rule",       "sharpener", "chair",      "table",    "train",
-    "submarine",   "bus",          "balloon",      "helicopter", "motorbike", "tractor",    "boat",     "bike",
-    "skates",      "ambulance",    "truck",        "taxi",       "spoon",     "fork",       "knife",    "plate",
-    "glass",       "bottle",       "swimmingpool", "swimsuit",   "flipflop",  "towel",      "parasol",  "bucket",
-    "spade",       "fins",         "icecream",     "coconut",    "palm",      "cap",        "float",    "ball",
-    "police",      "firefighter",  "teacher",      "doctor",     "clown",     "cook",       "magician", "footballer",
-    "singer",      "photographer", "judge",        "farmer",     "postman",   "mechanic",   "foot",     "hand",
-    "finger",      "eye",          "hair",         "leg",        "shoulder",  "mouth",      "lips",     "teeth",
-    "ear",         "arm",          "elbow",        "ankle",      "wrist",     "knee",       "head",     "nose",
-    "tongue",      "nail",         "heart",        "lungs",      "liver",     "brain",      "dog",      "cat",
-    "duck",        "elephant",     "giraffe",      "crocodile",  "koala",     "dolphin",    "umbrella", "scarf",
-    "hat",         "shirt",        "socks",        "shoes",      "dress",     "trousers",   "blouse",   "tracksuit",
-    "skirt",       "tie",          "jersey",       "jeans",      "jacket",    "trainers",   "tshirt",   "vest",
-    "gloves",      "glasses",      "triangle",     "circle",     "square",    "star",       "baby",     "grandfather",
+    "car",         "house",        "sun",       "plane",      "moon",      "burger",     "pizza",    "carrot",
+    "cherries",    "lemon",        "egg",       "pear",       "pineapple", "banana",     "apple",    "pumpkin",
+    "grape",       "flower",       "cloud",     "key",        "backpack",  "blackboard", "books",    "pencil",
+    "notebook",    "pencil case",  "rubber",    "ruler",      "sharpener", "chair",      "table",    "train",
+    "submarine",   "bus",          "balloon",   "helicopter", "motorbike", "tractor",    "boat",     "bike",
+    "skates",      "ambulance",    "truck",     "taxi",       "spoon",     "fork",       "knife",    "plate",
+    "glass",       "bottle",       "pool",      "swimsuit",   "flip-flop", "towel",      "parasol",  "bucket",
+    "spade",       "fins",         "ice cream", "coconut",    "palm",      "cap",        "float",    "ball",
+    "police",      "firefighter",  "teacher",   "doctor",     "clown",     "cook",       "magician", "footballer",
+    "singer",      "photographer", "judge",     "farmer",     "postman",   "mechanic",   "foot",     "hand",
+    "finger",      "eye",          "hair",      "leg",        "shoulder",  "mouth",      "lips",     "teeth",
+    "ear",         "arm",          "elbow",     "ankle",      "wrist",     "knee",       "head",     "nose",
+    "tongue",      "nail",         "heart",     "lungs",      "liver",     "brain",      "dog",      "cat",
+    "duck",        "elephant",     "giraffe",   "crocodile",  "koala",     "dolphin",    "umbrella", "scarf",
+    "hat",         "shirt",        "socks",     "shoes",      "dress",     "trousers",   "blouse",   "tracksuit",
+    "skirt",       "tie",          "jersey",    "jeans",      "jacket",    "trainers",   "t-shirt",  "vest",
+    "gloves",      "glasses",      "triangle",  "circle",     "square",    "star",       "baby",     "grandfather",
     "grandmother",
 };
 const Column kTelling[] = {
     {0, "car", "coche", "carro"},
     {3, "plane", "avión", "avião"},
-    {5, "burger", "hamburguesa", "burger"},
+    {5, "burger", "hamburguesa", "hambúrguer"},
     {6, "pizza", "pizza", "pizza"},
     {9, "lemon", "limón", "limão"},
     {12, "pineapple", "piña", "abacaxi"},
     {13, "banana", "plátano", "banana"},
     {14, "apple", "manzana", "maçã"},
     {15, "pumpkin", "calabaza", "abóbora"},
-    {21, "blackboard", "pizarra", "quadronegro"},
+    {21, "blackboard", "pizarra", "quadro-negro"},
     {23, "pencil", "lápiz", "lápis"},
-    {25, "pencilcase", "estuche", "cartuchera"},
-    {30, "table", "mesa", "tabela"},
+    {25, "pencil case", "estuche", "estojo"},
+    {30, "table", "mesa", "mesa"},
     {33, "bus", "autobús", "ônibus"},
     {34, "balloon", "globo", "balão"},
     {35, "helicopter", "helicóptero", "helicóptero"},
@@ -56,7 +56,7 @@ const Column kTelling[] = {
     {41, "ambulance", "ambulancia", "ambulância"},
     {42, "truck", "camión", "caminhão"},
     {43, "taxi", "taxi", "táxi"},
-    {50, "swimmingpool", "piscina", "piscina"},
+    {50, "pool", "piscina", "piscina"},
     {51, "swimsuit", "bañador", "maiô"},
     {56, "spade", "pala", "pá"},
     {61, "cap", "gorra", "boné"},
@@ -87,7 +87,7 @@ const Column kTelling[] = {
     {122, "jersey", "jersey", "camisola"},
     {123, "jeans", "vaqueros", "jeans"},
     {125, "trainers", "zapatillas", "tênis"},
-    {126, "tshirt", "camiseta", "camisa"},
+    {126, "t-shirt", "camiseta", "camiseta"},
     {129, "glasses", "gafas", "óculos"},
     {130, "triangle", "triángulo", "triângulo"},
     {131, "circle", "círculo", "círculo"},
@@ -129,10 +129,12 @@ TEST(WordList, ShippedFileHasThreeFullRowsInBothForms) {
   EXPECT_EQ(WordList::shared(), &w) << "read once, kept for the run";
 }
 
-TEST(WordList, EveryEntryIsShortAndUsesOnlyItsLanguagesLetters) {
+// Each word its own thing: a child must not learn one word for two pictures.
+TEST(WordList, EveryEntryIsShortUsesOnlyItsLanguagesLettersAndNamesOneThing) {
   const WordList& w = shipped();
-  const std::u32string extra[] = {U"", U"ñáéíóú", U"ãâçêõôáéíó"};
-  for (size_t row = 0; row < w.display().size(); ++row)
+  const std::u32string extra[] = {U"- ", U"ñáéíóú- ", U"ãâçêõôáéíóú- "};
+  for (size_t row = 0; row < w.display().size(); ++row) {
+    std::set<std::string> seen;
     for (size_t col = 0; col < w.display()[row].size(); ++col) {
       const std::string& word = w.display()[row][col];
       SCOPED_TRACE(word);
@@ -142,12 +144,14 @@ TEST(WordList, EveryEntryIsShortAndUsesOnlyItsLanguagesLetters) {
       for (char32_t c : cs)
         EXPECT_TRUE((c >= U'a' && c <= U'z') || extra[row].find(c) != std::u32string::npos)
             << "row " << row << " column " << col;
+      EXPECT_TRUE(seen.insert(word).second) << "row " << row << " has it twice";
     }
+  }
 }
 
 TEST(WordList, LetterKeysFollowFromTheDisplayFormAndAreAllInTheTable) {
   const WordList& w = shipped();
-  const std::string keysOf[] = {"", "123456", "023458aceo"};
+  const std::string keysOf[] = {"- ", "123456- ", "0234568aceo- "};
   std::set<char> used;
   for (size_t row = 0; row < w.display().size(); ++row)
     for (size_t col = 0; col < w.display()[row].size(); ++col) {
@@ -163,10 +167,10 @@ TEST(WordList, LetterKeysFollowFromTheDisplayFormAndAreAllInTheTable) {
   EXPECT_FALSE(used.count('7') || used.count('9')) << "keys 7 and 9 belong to no word";
 }
 
-TEST(WordList, LetterTableIsTheFortyKeysInPictureOrder) {
+TEST(WordList, LetterTableIsTheFortyTwoKeysInPictureOrder) {
   std::vector<int> expected;
   for (int c = 'A'; c <= 'Z'; ++c) expected.push_back(c);
-  for (char c : std::string("123456789aceo0")) expected.push_back(c);
+  for (char c : std::string("123456789aceo0- ")) expected.push_back(c);
   EXPECT_EQ(shipped().letters(), expected);
 }
 
@@ -188,6 +192,9 @@ TEST(WordList, ConversionToLetterKeys) {
       {"limón", "LIMÓN", "LIM5N"},
       {"ambulância", "AMBULÂNCIA", "AMBULaNCIA"},
       {"pá", "PÁ", "P2"},
+      {"hambúrguer", "HAMBÚRGUER", "HAMB6RGUER"},
+      {"t-shirt", "T-SHIRT", "T-SHIRT"},  // hyphen and space stay as they are
+      {"ice cream", "ICE CREAM", "ICE CREAM"},
       {"ce\xcc\x81rebro", "CÉREBRO", "C3REBRO"},  // decomposed accent
       {"pingüino", "PINGÜINO", ""},               // Ü has no key
   };
@@ -223,8 +230,8 @@ TEST(WordList, TheColumnsTheGamesRelyOnHoldVerbatim) {
   for (auto& row : w.display())
     for (auto& word : row) longest = std::max(longest, chars(word).size());
   EXPECT_EQ(longest, 12u);
-  EXPECT_EQ(w.display()[0][50], "swimmingpool");
   EXPECT_EQ(w.display()[0][73], "photographer");
+  EXPECT_EQ(w.display()[2][110], "guarda-chuva");
 }
 
 TEST(WordList, BrokenFilesAreReportedWithFileAndLine) {
@@ -241,14 +248,14 @@ TEST(WordList, BrokenFilesAreReportedWithFileAndLine) {
       {"word_too_short", 5, "word 1: the Spanish word \"p\" has 1 characters"},
       {"word_too_long", 6, "word 2: the English word \"swimmingpools\" has 13 characters"},
       {"spanish_umlaut", 5, "\"pingüino\" holds \"ü\""},
-      {"portuguese_u_acute", 6, "\"baú\" holds \"ú\""},
+      {"portuguese_n_tilde", 6, "\"piña\" holds \"ñ\""},
       {"capital_letter", 4, "\"House\" holds \"H\""},
-      {"space_in_word", 5, "\"ice cream\" holds \" \""},
+      {"space_in_word", 5, "\"ice  cream\" has a \" \" that is not between two letters"},
       {"missing_portuguese", 6, "word 2: the Portuguese word \"pt\" is missing"},
       {"number_for_word", 5, "the Spanish word \"es\" is missing or not a string"},
       {"entry_not_object", 5, "word 1: expected an object"},
       {"nul_in_word", 4, "word 0: the Portuguese word is not valid UTF-8 text"},
-      {"letters_short", 2, "\"letters\" holds 39 codes; 40 expected"},
+      {"letters_short", 2, "\"letters\" holds 41 codes; 42 expected"},
       {"letters_not_alphabet", 2, "letter 0 must be A"},
       {"letters_repeat", 2, "letter 39 repeats the key 'A'"},
       {"letters_lack_key", 4, "needs the letter key 'c'"},

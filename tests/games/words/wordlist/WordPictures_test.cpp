@@ -7,6 +7,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "games/words/wordlist/WordList.h"
 #include "pollywick/paths.h"
@@ -14,8 +15,9 @@
 
 namespace {
 
-// Checks one picture and returns its file's text; "" when it is unusable.
-std::string checkPicture(const std::string& rel) {
+// Checks one picture and returns its file's text; "" when it is unusable. A
+// blank one (the space between two words) must draw nothing at all.
+std::string checkPicture(const std::string& rel, bool blank = false) {
   SCOPED_TRACE(rel);
   std::string path = pw::findResource(rel, {".svg"});
   EXPECT_FALSE(path.empty()) << "missing";
@@ -40,6 +42,10 @@ std::string checkPicture(const std::string& rel) {
     }
   const int total = s->w * s->h;
   SDL_FreeSurface(s);
+  if (blank) {
+    EXPECT_EQ(clear, total) << "a space shows nothing";
+    return text;
+  }
   EXPECT_GT(solid, total / 10) << "draws too little to be seen";
   EXPECT_GT(clear, 0) << "background is not transparent";
   return text;
@@ -64,9 +70,11 @@ TEST(WordPictures, EveryWordHasItsOwnDrawablePicture) {
 }
 
 TEST(WordPictures, EveryLetterKeyHasItsOwnTile) {
+  const std::vector<int>& keys = WordList::shared()->letters();
+  ASSERT_EQ(keys.size(), static_cast<size_t>(WordList::kLetters));
   std::map<std::string, int> seen;
   for (int i = 0; i < WordList::kLetters; ++i) {
-    std::string text = checkPicture("images/" + letterPicture(i));
+    std::string text = checkPicture("images/" + letterPicture(i), keys[static_cast<size_t>(i)] == ' ');
     if (text.empty()) continue;
     auto [it, fresh] = seen.emplace(text, i);
     EXPECT_TRUE(fresh) << "letters " << it->second << " and " << i << " share a tile";
