@@ -14,7 +14,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/input/controls.h"
+#include "app/window_input.h"
 #include "engine/platform/files.h"
 #include "engine/render/render.h"
 #include "engine/runner/engine.h"
@@ -80,16 +80,6 @@ long peakRssKb() {
   return 0;
 }
 
-// Mouse and touch positions arrive in window points with y down; the engine
-// works in renderer pixels with y up.
-pw::Vec2 toEngine(SDL_Window* w, pw::Renderer& r, float x, float y) {
-  int ww = 1, wh = 1;
-  SDL_GetWindowSize(w, &ww, &wh);
-  float sx = static_cast<float>(r.width()) / static_cast<float>(std::max(1, ww));
-  float sy = static_cast<float>(r.height()) / static_cast<float>(std::max(1, wh));
-  return {x * sx, static_cast<float>(r.height()) - y * sy};
-}
-
 // F11. Leaving full screen returns to the window's earlier size (the size
 // asked for at start, when the app began full screen), within the desktop's
 // usable area, rather than to a window as large as the screen whose bottom
@@ -134,8 +124,6 @@ int runWindow(pw::Engine& e, const std::string& scene, long maxFrames, double un
   const double loadMs = e.lastLoadMs();
   SDL_Window* win = e.window();
   pw::Renderer& r = *e.renderer();
-  std::map<SDL_FingerID, int> fingers;  // touchscreen ids -> small finger numbers
-  int nextFinger = 1;
   // Per-frame figures, kept only for a stats file: a child's session runs for hours.
   const bool keepStats = !statsFile.empty();
   std::vector<double> frameMs;
@@ -145,16 +133,13 @@ int runWindow(pw::Engine& e, const std::string& scene, long maxFrames, double un
   bool running = true;
   long frame = 0;
   size_t nextAction = 0;
-  pw::Controls controls;  // keys and controllers
-  // A tablet's accelerometer, where there is one, tilts the games.
-  SDL_Sensor* accel = nullptr;
-  for (int i = 0; i < SDL_NumSensors() && !accel; ++i)
-    if (SDL_SensorGetDeviceType(i) == SDL_SENSOR_ACCEL) accel = SDL_SensorOpen(i);
+  WindowInput input;
   // Unless vsync was turned off on purpose (benchmarks of a frame's work).
   const bool selfPaced = !r.vsync() && SDL_GetHintBoolean(SDL_HINT_RENDER_VSYNC, SDL_TRUE);
   while (running) {
     SDL_Event ev;
     while (SDL_PollEvent(&ev)) {
+      if (input.handle(e, ev)) continue;
       switch (ev.type) {
         case SDL_QUIT: running = false; break;
         case SDL_RENDER_TARGETS_RESET:
@@ -165,58 +150,11 @@ int runWindow(pw::Engine& e, const std::string& scene, long maxFrames, double un
               ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
             e.presentAgain();
           break;
-        case SDL_MOUSEBUTTONDOWN:
-          if (ev.button.button == SDL_BUTTON_LEFT && ev.button.which != SDL_TOUCH_MOUSEID)
-            pw::input().pointerDown(0,
-                                    toEngine(win, r, static_cast<float>(ev.button.x), static_cast<float>(ev.button.y)));
-          break;
-        case SDL_MOUSEBUTTONUP:
-          if (ev.button.button == SDL_BUTTON_LEFT && ev.button.which != SDL_TOUCH_MOUSEID)
-            pw::input().pointerUp(0,
-                                  toEngine(win, r, static_cast<float>(ev.button.x), static_cast<float>(ev.button.y)));
-          break;
-        case SDL_MOUSEWHEEL: {
-          float y = ev.wheel.preciseY;
-          if (ev.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) y = -y;
-          pw::input().wheel(y);
-          break;
-        }
-        case SDL_MOUSEMOTION:
-          if (ev.motion.which != SDL_TOUCH_MOUSEID)
-            pw::input().pointerMove(0,
-                                    toEngine(win, r, static_cast<float>(ev.motion.x), static_cast<float>(ev.motion.y)));
-          break;
-        case SDL_FINGERDOWN:
-        case SDL_FINGERMOTION:
-        case SDL_FINGERUP: {
-          pw::Vec2 p{ev.tfinger.x * r.width(), (1.f - ev.tfinger.y) * r.height()};
-          if (ev.type == SDL_FINGERDOWN) fingers[ev.tfinger.fingerId] = nextFinger++;
-          auto it = fingers.find(ev.tfinger.fingerId);
-          if (it == fingers.end()) break;
-          if (ev.type == SDL_FINGERDOWN) pw::input().pointerDown(it->second, p);
-          if (ev.type == SDL_FINGERMOTION) pw::input().pointerMove(it->second, p);
-          if (ev.type == SDL_FINGERUP) {
-            pw::input().pointerUp(it->second, p);
-            fingers.erase(it);
-          }
-          if (fingers.empty()) nextFinger = 1;
-          break;
-        }
         case SDL_KEYDOWN:
-          if (ev.key.keysym.sym == SDLK_F11 && !e.options().kiosk) {
-            if (!ev.key.repeat) toggleFullscreen(win, windowedW, windowedH);
-            break;
-          }
-          controls.handle(ev);
+          if (!ev.key.repeat && ev.key.keysym.sym == SDLK_F11 && !e.options().kiosk)
+            toggleFullscreen(win, windowedW, windowedH);
           break;
-        case SDL_SENSORUPDATE: {
-          // Android-style axes: x to the right, in units of g.
-          const float* d = ev.sensor.data;
-          pw::input().setAccelerometer(
-              {d[0] / SDL_STANDARD_GRAVITY, d[1] / SDL_STANDARD_GRAVITY, d[2] / SDL_STANDARD_GRAVITY});
-          break;
-        }
-        default: controls.handle(ev); break;
+        default: break;
       }
     }
     auto now = Clock::now();
@@ -259,7 +197,6 @@ int runWindow(pw::Engine& e, const std::string& scene, long maxFrames, double un
       }
     }
   }
-  if (accel) SDL_SensorClose(accel);
   if (!statsFile.empty()) {
     nlohmann::json j;
     j["renderer"] = r.driverName();

@@ -122,6 +122,7 @@ void GameHelper::shareGame() {
     bridge->call(bridge->currentActivity(), "startActivity", {{"", intent}});
     return;
   }
+  if (p.host().share(SHARE_title, URL_ANDROID_PLAYSTORE_GAME, SHARE_subject)) return;
   // A desktop has no share sheet: the link goes to the clipboard, and a
   // short note says so in the child's language.
   p.copyToClipboard(URL_ANDROID_PLAYSTORE_GAME);

@@ -66,6 +66,7 @@ inline constexpr Phrase kPrivacy{"No accounts, no tracking, no internet: nothing
                                  "Sem contas, sem rastreamento, sem internet: nada do que a criança faz é enviado."};
 inline constexpr Phrase kPaintings{
     "Saved paintings go to:", "Los dibujos guardados van a:", "As pinturas salvas vão para:"};
+inline constexpr Phrase kDownloads{"your downloads", "tus descargas", "seus downloads"};
 inline constexpr Phrase kCredits{"Credits", "Créditos", "Créditos"};
 inline constexpr Phrase kConsentQuestion{
     "Do you agree that this app may show adverts between games? Only your answer is kept.",

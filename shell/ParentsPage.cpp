@@ -43,7 +43,10 @@ void ParentsPage::start() {
   audioSrc = self();
   if (btnQuit && pw::platform().kiosk) btnQuit->setActive(false);
   if (btnConsent && !pw::platform().adverts().canEverShow()) btnConsent->setActive(false);
-  if (txtPaintings) txtPaintings->text = std::string(Language::pick(Texts::kPaintings)) + "\n" + paintingsFolder();
+  if (txtPaintings)
+    txtPaintings->text = std::string(Language::pick(Texts::kPaintings)) + "\n" +
+                         (pw::platform().host().picturesDownloaded() ? Language::pick(Texts::kDownloads)
+                                                                     : paintingsFolder());
   showLevels();
 }
 

@@ -13,6 +13,7 @@
 #include "pollywick/clock.h"
 #include "pollywick/log.h"
 #include "pollywick/paths.h"
+#include "pollywick/port.h"
 #include "pollywick/settings.h"
 
 namespace pw {
@@ -238,12 +239,19 @@ void Audio::openInBackground() {
   headless_ = false;
   // Only the first try runs there: the fallback sets the environment, which is
   // no job for a second thread.
-  opener_ = std::thread([this] { openerOk_ = tryOpen(); });
+  if (!port::startThread(opener_, [this] { openerOk_ = tryOpen(); })) {
+    openerOk_ = tryOpen();
+    finishOpening();
+  }
 }
 
 void Audio::settle() {
   if (!opener_.joinable()) return;
   opener_.join();
+  finishOpening();
+}
+
+void Audio::finishOpening() {
   opened_ = true;
   silent_ = false;
   if (openerOk_) {
@@ -292,7 +300,8 @@ std::vector<AudioClip*> Audio::loadAll(const std::vector<std::string>& resourceP
   if (todo.empty()) return out;
   watched_.insert(watched_.end(), todo.begin(), todo.end());
   const unsigned threads =
-      std::min({decodeThreads_, std::max(1u, std::thread::hardware_concurrency()), static_cast<unsigned>(todo.size())});
+      std::min({decodeThreads_, port::kThreads ? std::max(1u, std::thread::hardware_concurrency()) : 0u,
+                static_cast<unsigned>(todo.size())});
   if (threads == 0) return out;
   {
     std::lock_guard<std::mutex> lock(queueMutex_);

@@ -4,6 +4,8 @@
 #include <mutex>
 #include <vector>
 
+#include "pollywick/port.h"
+
 namespace pw {
 
 namespace {
@@ -29,10 +31,13 @@ bool BackgroundTask::start(std::function<void()> job) {
   wait();
   done_ = false;
   started_ = true;
-  thread_ = std::thread([this, job = std::move(job)] {
+  auto run = [this, job = std::move(job)] {
     job();
     done_ = true;
-  });
+  };
+  // Where no thread can be had (a browser without shared memory) the job is
+  // done here, and has finished when this returns.
+  if (!port::startThread(thread_, run)) run();
   return true;
 }
 

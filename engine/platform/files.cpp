@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -108,7 +109,14 @@ int writeTemporary(const std::string& dir, const std::string& stem, const std::s
   return 0;
 }
 
+namespace {
+std::atomic<unsigned long> gDurable{0};
+}
+
+unsigned long durableWrites() { return gDurable.load(); }
+
 void syncFolder(const std::string& dir) {
+  gDurable.fetch_add(1);
   int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dfd >= 0) {
     ::fsync(dfd);

@@ -25,5 +25,8 @@ int writeTemporary(const std::string& dir, const std::string& stem, const std::s
 
 // A rename or link into dir is durable only once dir itself is synced.
 void syncFolder(const std::string& dir);
+// How many folders have been synced so far: a host whose files live in
+// memory (a browser's) copies them to its lasting store when this moves.
+unsigned long durableWrites();
 
 }  // namespace pw

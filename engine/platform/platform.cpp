@@ -41,7 +41,7 @@ std::string detectSystemLanguage() {
   return "en";
 }
 
-Platform::Platform() : adverts_(std::make_unique<OfflineAdverts>()) {}
+Platform::Platform() : adverts_(std::make_unique<OfflineAdverts>()), host_(std::make_unique<HostServices>()) {}
 Platform::~Platform() = default;
 
 bool Platform::openURL(const std::string& url) {
@@ -104,6 +104,7 @@ void Platform::reset() {
   clock_ = nullptr;
   adverts_ = std::make_unique<OfflineAdverts>();
   android_.reset();
+  host_ = std::make_unique<HostServices>();
   clipboard_.clear();
   toast_.clear();
   toastLeft_ = 0;

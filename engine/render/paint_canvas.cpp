@@ -19,6 +19,7 @@
 #include "engine/render/internal.h"
 #include "pollywick/object.h"
 #include "pollywick/paths.h"
+#include "pollywick/port.h"
 
 namespace fs = std::filesystem;
 
@@ -398,7 +399,7 @@ bool writePictureUnique(const std::string& folder, const std::string& base, cons
     }
     if (errno == EEXIST) continue;
     // A file system without hard links: rename, having checked the name is free.
-    if (errno == EPERM || errno == EOPNOTSUPP || errno == EXDEV) {
+    if (errno == EPERM || errno == EOPNOTSUPP || errno == EXDEV || errno == EMLINK || errno == ENOSYS) {
       struct stat st {};
       if (::lstat(target.c_str(), &st) == 0) continue;
       if (::rename(tmp.c_str(), target.c_str()) == 0) {

@@ -20,6 +20,7 @@
 #include "pollywick/log.h"
 #include "pollywick/object.h"
 #include "pollywick/paths.h"
+#include "pollywick/port.h"
 
 namespace pw {
 
@@ -155,16 +156,13 @@ SDL_Surface* rasteriseInBands(const std::string& file, int w, int h, int bands) 
       SDL_RWclose(rw);
     }
   };
-  std::vector<std::thread> threads;
-  for (int k = 1; k < bands; ++k) {
-    try {
-      threads.emplace_back(band, k);
-    } catch (const std::system_error&) {
+  std::vector<std::thread> threads(static_cast<size_t>(bands));
+  for (int k = 1; k < bands; ++k)
+    if (!port::startThread(threads[static_cast<size_t>(k)], [&band, k] { band(k); }))
       band(k);  // no thread to be had: this band here, then
-    }
-  }
   band(0);
-  for (auto& t : threads) t.join();
+  for (auto& t : threads)
+    if (t.joinable()) t.join();
   bool ok = true;
   for (int k = 0; k < bands; ++k) {
     SDL_Surface* s = parts[static_cast<size_t>(k)];
@@ -303,9 +301,7 @@ void Renderer::rasteriseLater() {
   joinAhead();
   pending_ = std::move(later_);
   later_.clear();
-  try {
-    ahead_ = std::thread([this] { rasteriseSurfaces(); });
-  } catch (const std::system_error&) {
+  if (!port::startThread(ahead_, [this] { rasteriseSurfaces(); })) {
     aheadKeys_.clear();
     rasterisePending();
   }
@@ -334,15 +330,13 @@ void Renderer::rasteriseAll(const std::vector<Pending*>& todo) {
   auto work = [&] {
     for (size_t i; (i = next++) < todo.size();) rasterise(*todo[i]);
   };
-  size_t helpers = std::min<size_t>(todo.size(), std::max(1u, std::thread::hardware_concurrency())) - 1;
-  std::vector<std::thread> threads;
-  try {
-    for (size_t i = 0; i < helpers; ++i) threads.emplace_back(work);
-  } catch (const std::system_error&) {
-    // Fewer helpers, or none: this thread takes what is left.
-  }
+  // Fewer helpers than asked for, or none: this thread takes what is left.
+  std::vector<std::thread> threads(port::spareThreads(todo.size()));
+  for (std::thread& t : threads)
+    if (!port::startThread(t, work)) break;
   work();
-  for (auto& t : threads) t.join();
+  for (auto& t : threads)
+    if (t.joinable()) t.join();
 }
 
 void Renderer::prefetchAhead(const SceneObject& root) {
@@ -352,11 +346,8 @@ void Renderer::prefetchAhead(const SceneObject& root) {
   for (Pending& p : later_) pending_.push_back(std::move(p));
   later_.clear();
   aheadKeys_.clear();
-  try {
-    ahead_ = std::thread([this] { rasteriseSurfaces(); });
-  } catch (const std::system_error&) {
-    // No thread to spare: the first frame rasterises them itself.
-  }
+  // No thread to spare: the first frame rasterises them itself.
+  port::startThread(ahead_, [this] { rasteriseSurfaces(); });
 }
 
 void Renderer::joinAhead() {
@@ -365,7 +356,7 @@ void Renderer::joinAhead() {
 
 // Works on files and surfaces only, so several can run at once.
 void Renderer::rasterise(Pending& p) {
-  int cores = static_cast<int>(std::thread::hardware_concurrency());
+  int cores = static_cast<int>(port::spareThreads(8)) + 1;
   if (p.svg && cores > 1 && p.w * p.h >= 1024 * 512) {
     p.surface = rasteriseInBands(p.file, p.w, p.h, std::min(cores, 8));
     if (p.surface) return;

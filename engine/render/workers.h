@@ -10,6 +10,8 @@
 #include <thread>
 #include <vector>
 
+#include "pollywick/port.h"
+
 namespace pw::render {
 
 // Helper threads that share out one job's indices with the calling thread;
@@ -17,11 +19,13 @@ namespace pw::render {
 class Workers {
  public:
   explicit Workers(unsigned helpers) {
-    try {
-      for (unsigned i = 0; i < helpers; ++i) threads_.emplace_back([this] { serve(); });
-    } catch (const std::system_error&) {
-      // Fewer helpers, or none: the calling thread takes what is left.
-    }
+    // Fewer helpers, or none: the calling thread takes what is left.
+    threads_.resize(helpers);
+    for (unsigned i = 0; i < helpers; ++i)
+      if (!port::startThread(threads_[i], [this] { serve(); })) {
+        threads_.resize(i);
+        break;
+      }
   }
   ~Workers() {
     {

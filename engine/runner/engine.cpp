@@ -389,12 +389,17 @@ void Engine::uiEvents() {
   }
 }
 
-void Engine::updateScripts() {
+std::vector<Script*> Engine::liveScripts() const {
   std::vector<Script*> live;
   forEachObject(*root_, [&](SceneObject& o) {
     if (o.destroyed() || !o.activeInHierarchy()) return;
     for (auto& s : o.scripts()) live.push_back(s.get());
   });
+  return live;
+}
+
+void Engine::updateScripts() {
+  std::vector<Script*> live = liveScripts();
   for (Script* s : live)
     if (!s->started_ && s->enabledCalled_) {
       s->started_ = true;
@@ -402,6 +407,11 @@ void Engine::updateScripts() {
     }
   for (Script* s : live)
     if (s->started_ && s->enabledCalled_ && !s->gameObject().destroyed()) s->update();
+}
+
+void Engine::applicationPause(bool paused) {
+  for (Script* s : liveScripts())
+    if (s->started_ && !s->gameObject().destroyed()) s->onApplicationPause(paused);
 }
 
 void Engine::step(float dt) {

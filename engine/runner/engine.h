@@ -19,6 +19,7 @@ namespace pw {
 
 class SceneObject;
 class Renderer;
+class Script;
 enum class RenderMode : int;  // engine/render/render.h
 struct Prefab;
 struct World;
@@ -83,6 +84,8 @@ class Engine {
   // routines and delayed calls stay on time; physics, asleep meanwhile, is not
   // stepped for it.
   void idle(double seconds);
+  // The app goes to the background or comes back: tells every started script.
+  void applicationPause(bool paused);
   bool screenshot(const std::string& path);
   Renderer* renderer() { return renderer_.get(); }
   SDL_Window* window() { return window_; }
@@ -101,6 +104,8 @@ class Engine {
   void drawRing(const Focus::Ring& ring);
   void uiEvents();
   void updateScripts();
+  // The scripts of active objects, in tree order.
+  std::vector<Script*> liveScripts() const;
   void lateFrame();
   void destroyNow(SceneObject* obj);
   void unloadScene();

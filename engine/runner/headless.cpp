@@ -25,6 +25,7 @@
 #include "pollywick/log.h"
 #include "pollywick/object.h"
 #include "pollywick/platform.h"
+#include "pollywick/port.h"
 #include "pollywick/script.h"
 #include "pollywick/settings.h"
 #include "pollywick/ui.h"
@@ -85,7 +86,7 @@ bool parseFinite(const std::string& text, double& out) {
   const char* e = b + text.size();
   if (b != e && *b == '+') ++b;  // from_chars takes no plus sign
   double v = 0;
-  auto [end, ec] = std::from_chars(b, e, v, std::chars_format::general);
+  auto [end, ec] = port::parseDouble(b, e, v);
   if (text.empty() || ec != std::errc() || end != e || !std::isfinite(v)) return false;
   out = v;
   return true;

@@ -143,6 +143,30 @@ TEST(Share, DesktopCopiesTheLinkAndSaysSoInTheChosenLanguage) {
   }
 }
 
+// A host with a share sheet (a browser's) takes the share; the link is not
+// copied then. Its saved pictures go to the downloads, and the page says so.
+TEST(Share, AHostShareSheetTakesTitleLinkAndSubject) {
+  struct Sheet : pw::HostServices {
+    std::vector<std::string>* shared;
+    bool share(const std::string& title, const std::string& text, const std::string& subject) override {
+      *shared = {title, text, subject};
+      return true;
+    }
+    bool picturesDownloaded() const override { return true; }
+  };
+  std::vector<std::string> shared;
+  Harness h("ParentalScreen");
+  auto sheet = std::make_unique<Sheet>();
+  sheet->shared = &shared;
+  pw::platform().setHost(std::move(sheet));
+  GameHelper::IDIOMA = 2;
+  h.frame();
+  h.tap("Canvas/Share");
+  EXPECT_EQ(shared, (std::vector<std::string>{"Pollywick 3", GameHelper::URL_ANDROID_PLAYSTORE_GAME, "Marvolt games"}));
+  EXPECT_TRUE(pw::platform().clipboard().empty());
+  EXPECT_EQ(h.object("Canvas/Paintings/Body")->text->text, "Los dibujos guardados van a:\ntus descargas");
+}
+
 TEST(ParentalScreen, GoesHome) {
   Harness h("ParentalScreen");
   h.frame();

@@ -134,6 +134,7 @@ class Audio {
  private:
   // Joins the background opening, if any, and finishes it here.
   void settle();
+  void finishOpening();
   bool tryOpen();
   std::thread opener_;
   bool openerOk_ = false;

@@ -55,6 +55,23 @@ class AndroidBridge {
   virtual int currentActivity() = 0;
 };
 
+// ---- The host system's own services ------------------------------------------
+// What a host beyond the desktop offers, such as a browser: its share sheet,
+// and downloads for saved pictures. The desktop's does nothing, and the
+// callers keep their desktop behaviour.
+class HostServices {
+ public:
+  virtual ~HostServices() = default;
+  // Offers a text to the system's share sheet; false where there is none.
+  virtual bool share(const std::string& /*title*/, const std::string& /*text*/, const std::string& /*subject*/) {
+    return false;
+  }
+  // A picture was saved at path: the host hands it on where its user finds it.
+  virtual void pictureSaved(const std::string& /*path*/) {}
+  // Saved pictures go to the user's downloads, not to a folder of ours.
+  virtual bool picturesDownloaded() const { return false; }
+};
+
 // ---- Language -------------------------------------------------------------
 // Two-letter code of the user's language from LANGUAGE, LC_ALL, LC_MESSAGES
 // and LANG, in that order; "en" when none says.
@@ -72,6 +89,8 @@ class Platform {
 
   AdvertsService& adverts() { return *adverts_; }
   void setAdverts(std::unique_ptr<AdvertsService> a) { adverts_ = std::move(a); }
+  HostServices& host() { return *host_; }
+  void setHost(std::unique_ptr<HostServices> h) { host_ = std::move(h); }
   AndroidBridge* android() { return android_.get(); }
   void setAndroid(std::unique_ptr<AndroidBridge> b) { android_ = std::move(b); }
 
@@ -104,6 +123,7 @@ class Platform {
  private:
   std::unique_ptr<AdvertsService> adverts_;
   std::unique_ptr<AndroidBridge> android_;
+  std::unique_ptr<HostServices> host_;
   std::string clipboard_;
   std::function<long long()> clock_;
   std::string toast_;

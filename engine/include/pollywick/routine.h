@@ -1,7 +1,7 @@
 // Timed routines as C++20 coroutines (co_await seconds(t), co_await
 // next_frame()) on game time. The scheduler that runs them is the engine's.
 #pragma once
-#include <coroutine>
+#include "pollywick/port.h"
 #include <exception>
 
 namespace pw {
@@ -11,14 +11,14 @@ class Routine {
   struct promise_type {
     double wakeAt = 0;
     long notBeforeFrame = 0;
-    Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
-    std::suspend_always initial_suspend() noexcept { return {}; }
-    std::suspend_always final_suspend() noexcept { return {}; }
+    Routine get_return_object() { return Routine(port::coro::coroutine_handle<promise_type>::from_promise(*this)); }
+    port::coro::suspend_always initial_suspend() noexcept { return {}; }
+    port::coro::suspend_always final_suspend() noexcept { return {}; }
     void return_void() {}
     // Scripts do not throw; if one does, stopping is better than limping on.
     void unhandled_exception() { std::terminate(); }
   };
-  using Handle = std::coroutine_handle<promise_type>;
+  using Handle = port::coro::coroutine_handle<promise_type>;
 
   Routine() = default;
   explicit Routine(Handle h) : h_(h) {}

@@ -36,6 +36,9 @@ class Script {
   virtual void update() {}
   virtual void fixedUpdate() {}
   virtual void onTriggerEnter2D(SceneObject& /*other*/) {}
+  // The app goes to the background (true) or comes back (false); a browser
+  // tab or a tablet's app may be closed while away without another word.
+  virtual void onApplicationPause(bool /*paused*/) {}
 
   SceneObject& gameObject() const { return *object_; }
   ObjectRef self() const { return ObjectRef(object_); }

@@ -69,6 +69,12 @@ void Game4_Paint::keepDraft() {
   if (!error.empty()) pw::log().error("cannot keep the painting draft " + getDraftPath() + ": " + error);
 }
 
+// Away in the background the app may be closed without notice: the draft is
+// kept on the way out.
+void Game4_Paint::onApplicationPause(bool paused) {
+  if (paused) keepDraft();
+}
+
 void Game4_Paint::update() {
   // A finished stroke, a stamp, an undo or a clear: on the disk a moment later.
   if (pw::PaintCanvas* c = canvas(); c && drafts_ && draftRestored_ && c->changes() != keptChanges_) {
@@ -298,6 +304,7 @@ pw::Routine Game4_Paint::savePhotoAndroid(float /*paintMode*/) {
   if (soundSave) self()->audioPlayer().playOneShot(soundSave);
   pw::log().debug("Path:" + path);
   pw::platform().toast(Language::pick(Texts::kPictureSaved));
+  pw::platform().host().pictureSaved(path);
   if (pw::AndroidBridge* a = pw::platform().android()) {
     int uri = a->newObject("android.net.Uri");
     a->call(uri, "parse", {{"file://" + path, 0}});

@@ -62,6 +62,7 @@ class Game4_Paint : public pw::Script {
   void onDisable() override;
   void start() override;
   void update() override;
+  void onApplicationPause(bool paused) override;
 
   void onclickLoadMainMenu();
   void onClickSave();

@@ -412,6 +412,36 @@ TEST_F(Paint, ThePaintingComesBackAfterLeavingTheSceneAndAfterTheAppEnds) {
   EXPECT_TRUE(isWhite(onScreen(960, 200)));
 }
 
+// A tablet or a browser may end the app while it is away, without a word:
+// going to the background writes the draft at once, not a moment later.
+TEST_F(Paint, GoingToTheBackgroundWritesTheDraftAtOnce) {
+  stroke(0, {{200, 540}, {1700, 540}});
+  h->engine().applicationPause(true);
+  pw::Painting kept;
+  std::string error;
+  ASSERT_TRUE(pw::loadDraft(draft().string(), kept, error)) << error;
+  EXPECT_EQ(kept.strokes.size(), 1u);
+}
+
+// A host with downloads (a browser) is handed each saved picture by its path.
+TEST_F(Paint, ASavedPictureIsHandedToTheHost) {
+  struct Downloads : pw::HostServices {
+    std::vector<std::string>* saved;
+    void pictureSaved(const std::string& path) override { saved->push_back(path); }
+  };
+  std::vector<std::string> saved;
+  auto host = std::make_unique<Downloads>();
+  host->saved = &saved;
+  pw::platform().setHost(std::move(host));
+  stroke(0, {{200, 540}, {1700, 540}});
+  h->tap("Canvas/Save");
+  h->frame();
+  waitForSave();
+  auto files = albumFiles();
+  ASSERT_EQ(files.size(), 1u);
+  EXPECT_EQ(saved, std::vector<std::string>{files[0].string()});
+}
+
 TEST_F(Paint, ABadDraftIsSetAsideAndThePageStartsBlank) {
   h.reset();
   fs::create_directories(draft().parent_path());
