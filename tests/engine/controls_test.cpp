@@ -4,6 +4,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 
 #include "engine/input/controls.h"
@@ -117,6 +118,72 @@ TEST_F(ControllerTest, TheDpadAndStickMoveTheFocusAndTheFaceButtonsPressAndGoBac
   frame();
   EXPECT_FALSE(controls.hasController());
   EXPECT_FALSE(pw::input().navHeld(pw::Nav::Left));
+}
+
+// A whole game with the virtual controller alone: the d-pad picks the memory
+// game in the menu, south starts it, the shoulder buttons find each card and
+// south turns it over, until the win layer's continue.
+TEST(ControllerPlay, TheMemoryGameFromTheMenuToTheWin) {
+  ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER), 0) << SDL_GetError();
+  {
+    Harness h("MainMenu");
+    pw::Controls controls;
+    VirtualPad pad;
+    ASSERT_TRUE(pad.joystick) << SDL_GetError();
+    auto frame = [&] {
+      SDL_GameControllerUpdate();
+      SDL_Event ev;
+      while (SDL_PollEvent(&ev)) controls.handle(ev);
+      h.frame();
+    };
+    auto press = [&](SDL_GameControllerButton b) {
+      pad.button(b, true);
+      frame();
+      pad.button(b, false);
+      frame();
+    };
+    auto shoulderTo = [&](const std::string& path) {
+      for (int i = 0; i < 40 && h.focus() != path; ++i) press(SDL_CONTROLLER_BUTTON_RIGHTSHOULDER);
+      return h.focus() == path;
+    };
+    frame();
+    ASSERT_TRUE(controls.hasController());
+    ASSERT_EQ(h.focus(), "Canvas/Games/Game1");
+    press(SDL_CONTROLLER_BUTTON_DPAD_RIGHT);
+    press(SDL_CONTROLLER_BUTTON_DPAD_RIGHT);
+    EXPECT_EQ(h.focus(), "Canvas/Games/Game3");
+    press(SDL_CONTROLLER_BUTTON_A);
+    frame();
+    ASSERT_EQ(h.engine().sceneName(), "Game3_Memory");
+    frame();
+    ASSERT_TRUE(shoulderTo("Canvas/InitLayer/Size1"));
+    press(SDL_CONTROLLER_BUTTON_A);
+    h.advance(0.5);
+    auto picture = [&](int k) {
+      return h.object("Canvas/Board/" + std::to_string(k) + "/Interior/Imatge")->image->picture;
+    };
+    std::set<int> done;
+    for (int k = 0; k < 8; ++k) {
+      if (done.count(k)) continue;
+      int other = -1;
+      for (int j = k + 1; j < 8 && other < 0; ++j)
+        if (!done.count(j) && picture(j) == picture(k)) other = j;
+      ASSERT_GE(other, 0);
+      done.insert({k, other});
+      for (int card : {k, other}) {
+        ASSERT_TRUE(shoulderTo("Canvas/Board/" + std::to_string(card) + "/Tapa"));
+        press(SDL_CONTROLLER_BUTTON_A);
+      }
+      h.advance(1.1);
+    }
+    EXPECT_TRUE(h.object("Canvas/WinLayer")->activeInHierarchy());
+    h.advance(5.2);
+    EXPECT_EQ(h.focus(), "Canvas/WinLayer/Menu/Continue");
+    press(SDL_CONTROLLER_BUTTON_B);  // east: the way back, the layer's exit
+    frame();
+    EXPECT_EQ(h.engine().sceneName(), "MainMenu");
+  }
+  SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
 }
 
 TEST(Keyboard, KeysAreTakenOnceAPressAndOthersAreLeft) {
