@@ -31,9 +31,8 @@
 // Copies the files under the lasting store's folder to the browser's store.
 // One store transaction holds them all, so a reload sees all or none.
 EM_JS(void, pw_js_persist, (), { pollywickPage.persist(); });
-EM_JS(int, pw_js_share, (const char* title, const char* text), {
-  return pollywickPage.shareText(UTF8ToString(title), UTF8ToString(text)) ? 1 : 0;
-});
+EM_JS(int, pw_js_share, (const char* title, const char* text),
+      { return pollywickPage.shareText(UTF8ToString(title), UTF8ToString(text)) ? 1 : 0; });
 EM_JS(void, pw_js_picture_saved, (const char* path), { pollywickPage.pictureSaved(UTF8ToString(path)); });
 EM_JS(void, pw_js_first_frame, (), { pollywickPage.firstFrame(); });
 extern "C" void pw_js_keep_sdl_needs();  // web/library.js
@@ -104,7 +103,8 @@ EMSCRIPTEN_KEEPALIVE void pw_web_pause(int paused) {
 // The device's acceleration including gravity, in m/s^2 along the screen's
 // axes (x to the right, y up), as the page turned it for the orientation.
 EMSCRIPTEN_KEEPALIVE void pw_web_motion(double x, double y, double z) {
-  pw::input().setAccelerometer({static_cast<float>(x / SDL_STANDARD_GRAVITY), static_cast<float>(y / SDL_STANDARD_GRAVITY),
+  pw::input().setAccelerometer({static_cast<float>(x / SDL_STANDARD_GRAVITY),
+                                static_cast<float>(y / SDL_STANDARD_GRAVITY),
                                 static_cast<float>(z / SDL_STANDARD_GRAVITY)});
 }
 

@@ -4,8 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "AdultGate.h"
 #include "Language.h"
-#include "Links.h"
 #include "pollywick/clock.h"
 #include "pollywick/log.h"
 #include "pollywick/object.h"
@@ -92,10 +92,11 @@ void GameHelper::start() {
   if (const char* t = Language::pick(Texts::kShare); t && txtShare) txtShare->text = t;
 }
 
-void GameHelper::openLinkRate() { openStoreLink(URL_ANDROID_MARKET_GAME); }
+// A link leaves the app: a grown-up opens it, past the scene's gate.
+void GameHelper::openLinkRate() { AdultGate::openLink(URL_ANDROID_MARKET_GAME); }
 void GameHelper::openRate() { openLinkRate(); }
-void GameHelper::openLinkMarvolt() { openStoreLink(URL_ANDROID_MARKET_MARVOLT); }
-void GameHelper::openLink(std::string socialLink) { openStoreLink(socialLink); }
+void GameHelper::openLinkMarvolt() { AdultGate::openLink(URL_ANDROID_MARKET_MARVOLT); }
+void GameHelper::openLink(std::string socialLink) { AdultGate::openLink(socialLink); }
 
 void GameHelper::openGDPRdialog() {
   if (GDPRLayer) GDPRLayer->setActive(true);

@@ -73,6 +73,11 @@ inline constexpr Phrase kConsentQuestion{
     "¿Acepta que esta aplicación muestre anuncios entre juegos? Solo se guarda su respuesta.",
     "Você aceita que este aplicativo mostre anúncios entre os jogos? Só a sua resposta é guardada."};
 
+// The grown-ups' gate: %1 and %2 are two numbers written as words.
+inline constexpr Phrase kGateQuestion{"Grown-ups only: touch %1, then %2.",
+                                      "Solo para adultos: toca el %1 y luego el %2.",
+                                      "Só para adultos: toque no %1 e depois no %2."};
+
 // A text by the name a scene gives it ("quit"); null for an unknown name.
 const Phrase* byName(const std::string& name);
 }  // namespace Texts

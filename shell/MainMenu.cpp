@@ -2,9 +2,9 @@
 
 #include <memory>
 
+#include "AdultGate.h"
 #include "GameHelper.h"
 #include "Language.h"
-#include "Links.h"
 #include "pollywick/api.h"
 #include "pollywick/audio.h"
 #include "pollywick/clock.h"
@@ -152,8 +152,10 @@ void MainMenu::closeRateDialog() {
   if (rateDialog) rateDialog->setActive(false);
 }
 
+// The dialog's yes: the store link, past the grown-ups' gate (a child may
+// well touch the big yes); in a kiosk no link opens and the dialog just goes.
 void MainMenu::openLinkRateAndClose() {
-  openStoreLink(GameHelper::URL_ANDROID_MARKET_GAME);
+  AdultGate::openLink(GameHelper::URL_ANDROID_MARKET_GAME);
   closeRateDialog();
 }
 

@@ -44,9 +44,9 @@ void ParentsPage::start() {
   if (btnQuit && pw::platform().kiosk) btnQuit->setActive(false);
   if (btnConsent && !pw::platform().adverts().canEverShow()) btnConsent->setActive(false);
   if (txtPaintings)
-    txtPaintings->text = std::string(Language::pick(Texts::kPaintings)) + "\n" +
-                         (pw::platform().host().picturesDownloaded() ? Language::pick(Texts::kDownloads)
-                                                                     : paintingsFolder());
+    txtPaintings->text =
+        std::string(Language::pick(Texts::kPaintings)) + "\n" +
+        (pw::platform().host().picturesDownloaded() ? Language::pick(Texts::kDownloads) : paintingsFolder());
   showLevels();
 }
 
@@ -156,7 +156,7 @@ void CreditsView::show() {
   if (!gameObject().text) return;
   std::string t;
   for (int i = offset_; i < std::min<int>(offset_ + lines, static_cast<int>(all_.size())); ++i)
-    t += (i > offset_ ? "\n" : "") + all_[i];
+    t += (i > offset_ ? "\n" : "") + all_[static_cast<size_t>(i)];
   gameObject().text->text = t;
   if (thumb && thumb->parent() && thumb->hasLayout()) {
     // The thumb's length shows how much is visible; its place, where. It is
@@ -203,10 +203,10 @@ void CreditsView::OnTouchMove(TouchEventData& d) {
   dragged_ += d.position.y - lastY_;
   lastY_ = d.position.y;
   float step = std::max(1.f, lineHeight * pw::canvasScale());
-  int lines = static_cast<int>(dragged_ / step);
-  if (lines != 0) {
-    dragged_ -= static_cast<float>(lines) * step;
-    scrollBy(lines);
+  int moved = static_cast<int>(dragged_ / step);
+  if (moved != 0) {
+    dragged_ -= static_cast<float>(moved) * step;
+    scrollBy(moved);
   }
 }
 

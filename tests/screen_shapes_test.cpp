@@ -120,7 +120,9 @@ TEST(ScreenShapes, DialogsFitEveryShape) {
     const char *scene, *target, *open, *arg;
   } dialogs[] = {{"MainMenu", "Menu", "openDifficultyScreen", "true"},
                  {"MainMenu", "Menu", "openRateDialog", ""},
-                 {"Game4_Paint", "Game", "onClickSellos", ""}};
+                 {"Game4_Paint", "Game", "onClickSellos", ""},
+                 {"ParentalScreen", "Helper", "openGDPRdialog", ""},
+                 {"ParentalScreen", "Helper", "openRate", ""}};
   for (auto [w, h] : kShapes) {
     SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
     HarnessOptions o;

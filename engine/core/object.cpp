@@ -224,6 +224,13 @@ void SceneObject::applyLayout() {
     Vec2 p = anchorRef + layout_->anchoredPosition;
     localPos_.x = p.x;
     localPos_.y = p.y;
+    if (layout_->fit >= 0 && size_.x > 0 && size_.y > 0) {
+      const float m = 2 * layout_->fit;
+      const float parentScale = std::fabs(parent_->worldMatrix().scale().x);
+      const float cap = parentScale > 1e-6f ? 1.f / parentScale : 1.f;
+      const float s = std::max(0.05f, std::min({(ps.x - m) / size_.x, (ps.y - m) / size_.y, cap}));
+      localScale_ = {s, s, localScale_.z};
+    }
   }
   if (grid) applyGrid();
   for (auto& c : children_) c->applyLayout();

@@ -47,11 +47,16 @@ Platform::~Platform() = default;
 bool Platform::openURL(const std::string& url) {
   size_t scheme = url.rfind("https://", 0) == 0 ? 8 : url.rfind("http://", 0) == 0 ? 7 : 0;
   bool clean = url.find_first_of(" \t\r\n\"'<>\\`{}|^") == std::string::npos;
-  for (unsigned char ch : url) clean = clean && ch >= 0x21 && ch < 0x7f;
+  for (char ch : url) clean = clean && static_cast<unsigned char>(ch) >= 0x21 && static_cast<unsigned char>(ch) < 0x7f;
   // A host must follow the scheme: "https:///etc" or "http://" alone are not links.
   bool host = scheme && url.size() > scheme && url[scheme] != '/' && url[scheme] != '.' && url[scheme] != ':';
   if (!scheme || !clean || !host) {
     log().debug("refused link: " + url);
+    return false;
+  }
+  // A classroom kiosk never lets a child out of the app, whatever asked.
+  if (kiosk) {
+    log().debug("kiosk: no link opens: " + url);
     return false;
   }
   opened_.push_back(url);

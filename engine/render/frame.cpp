@@ -423,7 +423,7 @@ void Renderer::drawObject(const SceneObject& obj) {
 void Renderer::listItems(const SceneObject& obj) {
   if (!obj.activeSelf() || obj.destroyed()) return;
   auto add = [&](FrameHash& h) {
-    items_.push_back(h.animated() ? ~h.value() ^ static_cast<uint64_t>(frame_ * 0x9E3779B97F4A7C15ull) : h.value());
+    items_.push_back(h.animated() ? ~h.value() ^ static_cast<uint64_t>(frame_) * 0x9E3779B97F4A7C15ull : h.value());
   };
   if (ownsItem(obj)) {
     FrameHash h;

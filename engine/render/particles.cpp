@@ -340,10 +340,10 @@ bool Renderer::drawParticlesTogether(const SceneObject& obj) {
         q.sprite = u->sprite;
         q.alpha = static_cast<uint32_t>(std::lround(clamp01(pq.color.a) * 256.f));
       } else {
-        SDL_Color c = render::toSdl(pq.color);
-        uint32_t rgb = (uint32_t{c.r} << 16) | (uint32_t{c.g} << 8) | c.b;
-        q.colour = scale256((uint32_t{c.a} << 24) | rgb, c.a + (c.a >> 7u));
-        q.colour = (q.colour & 0x00ffffffu) | (uint32_t{c.a} << 24);
+        SDL_Color col = render::toSdl(pq.color);
+        uint32_t rgb = (uint32_t{col.r} << 16) | (uint32_t{col.g} << 8) | col.b;
+        q.colour = scale256((uint32_t{col.a} << 24) | rgb, col.a + (col.a >> 7u));
+        q.colour = (q.colour & 0x00ffffffu) | (uint32_t{col.a} << 24);
       }
       if ((q.sprite ? q.alpha : q.colour >> 24) == 0) continue;
       const Vec2* k = pq.corners;

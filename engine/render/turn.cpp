@@ -61,7 +61,8 @@ const std::array<uint32_t, 256>& unpremultiplyTable() {
 
 void turnInto(const Premultiplied& src, float u0, float v0, float u1, float v1, const Vec2 s[4], SDL_Color tint,
               uint32_t* out, int pitchPixels, int ox, int oy, int ow, int oh) {
-  for (int y = 0; y < oh; ++y) std::memset(out + static_cast<size_t>(y) * pitchPixels, 0, static_cast<size_t>(ow) * 4);
+  for (int y = 0; y < oh; ++y)
+    std::memset(out + static_cast<size_t>(y) * static_cast<size_t>(pitchPixels), 0, static_cast<size_t>(ow) * 4);
   // The quad's corners: s[3] shows (u0, v0), s[2] (u1, v0), s[0] (u0, v1).
   const Vec2 A = s[2] - s[3], B = s[0] - s[3];
   const float det = A.x * B.y - A.y * B.x;
@@ -113,7 +114,7 @@ void turnInto(const Premultiplied& src, float u0, float v0, float u1, float v1, 
     const float X0 = u0 * sw + (a0 + dadx * static_cast<float>(xs)) * du - 0.5f;
     const float Y0 = v0 * sh + (b0 + dbdx * static_cast<float>(xs)) * dv - 0.5f;
     int32_t X = static_cast<int32_t>(std::lround(X0 * kOne)), Y = static_cast<int32_t>(std::lround(Y0 * kOne));
-    uint32_t* row = out + static_cast<size_t>(y) * pitchPixels;
+    uint32_t* row = out + static_cast<size_t>(y) * static_cast<size_t>(pitchPixels);
     for (int x = xs; x < xe; ++x, X += stepX, Y += stepY) {
       const int ix = X >> 16, iy = Y >> 16;  // arithmetic shift: floor
       if (ix < cx0 - 1 || iy < cy0 - 1 || ix >= cx1 || iy >= cy1) continue;
@@ -337,7 +338,9 @@ bool Renderer::turnedQuad(SDL_Texture* t, const Vec2 s[4], float u0, float v0, f
   char look[200];  // all but the turn
   std::snprintf(look, sizeof look, "%p|%ld|%ld|%d|%.5f,%.5f,%.5f,%.5f|%u", static_cast<void*>(t),
                 std::lround(e1.length() * 2), std::lround(e2.length() * 2), e1.x * e2.y - e1.y * e2.x > 0, u0, v0, u1,
-                v1, (static_cast<unsigned>(col.r) << 24) | (col.g << 16) | (col.b << 8) | col.a);
+                v1,
+                (static_cast<unsigned>(col.r) << 24) | (static_cast<unsigned>(col.g) << 16) |
+                    (static_cast<unsigned>(col.b) << 8) | col.a);
   const std::string key = std::string(look) + "|" + std::to_string(quarter);
   Vec2 local[4];
   for (int i = 0; i < 4; ++i) local[i] = d[i] + Vec2{static_cast<float>(bw) / 2, static_cast<float>(bh) / 2};

@@ -278,6 +278,10 @@ void Builder::object(Reader& r, SceneObject& o, SceneObject* context, bool check
     l.anchoredPosition = v;
     layout = true;
   }
+  if (r.number("fit", l.fit)) {
+    if (!layout && !check) r.fail("fit", "\"fit\" scales an anchored object to its parent: give it an \"anchor\"");
+    if (l.fit < 0 && !check) r.fail("fit", "\"fit\" is a margin, at least 0");
+  }
   if (layout) {
     if (hasSize) l.sizeDelta = size;
     o.setLayout(l);

@@ -47,7 +47,7 @@ struct KeyPath {
  private:
   KeyPath with(Step s) const {
     KeyPath p = *this;
-    if (p.n < static_cast<int>(p.steps.size())) p.steps[p.n++] = s;
+    if (p.n < static_cast<int>(p.steps.size())) p.steps[static_cast<size_t>(p.n++)] = s;
     return p;
   }
 };

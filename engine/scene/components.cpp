@@ -62,7 +62,7 @@ bool parseColor(const json& j, Color& out) {
   return false;
 }
 
-Reader::Reader(const json& json, const Site& s, KeyPath path) : j(json), site(s), at(path) {}
+Reader::Reader(const json& value, const Site& s, KeyPath path) : j(value), site(s), at(path) {}
 
 const json* Reader::take(std::string_view key) {
   if (declaredCount_ < static_cast<int>(declared_.size())) declared_[static_cast<size_t>(declaredCount_++)] = key;

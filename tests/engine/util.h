@@ -66,14 +66,16 @@ struct Picture {
     if (!c) return false;
     w = c->w;
     h = c->h;
-    rgba.resize(static_cast<size_t>(w) * h * 4);
+    rgba.resize(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
     for (int y = 0; y < h; ++y)
-      std::memcpy(&rgba[static_cast<size_t>(y) * w * 4], static_cast<uint8_t*>(c->pixels) + y * c->pitch,
-                  static_cast<size_t>(w) * 4);
+      std::memcpy(&rgba[static_cast<size_t>(y) * static_cast<size_t>(w) * 4],
+                  static_cast<uint8_t*>(c->pixels) + y * c->pitch, static_cast<size_t>(w) * 4);
     SDL_FreeSurface(c);
     return true;
   }
-  const uint8_t* at(int x, int y) const { return &rgba[(static_cast<size_t>(y) * w + x) * 4]; }
+  const uint8_t* at(int x, int y) const {
+    return &rgba[(static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 4];
+  }
   // Pixels for which the test holds, inside [x0, x1) x [y0, y1).
   int count(const std::function<bool(const uint8_t*)>& test, int x0 = 0, int y0 = 0, int x1 = -1, int y1 = -1) const {
     if (x1 < 0) x1 = w;

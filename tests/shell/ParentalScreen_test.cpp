@@ -18,6 +18,7 @@
 #include "shell/ParentsPage.h"
 #include "tests/harness.h"
 #include "tests/shell/fakes.h"
+#include "tests/shell/gate.h"
 
 namespace {
 
@@ -63,11 +64,13 @@ TEST(ParentalScreen, ConsentAnswerIsStoredAndTheDialogCloses) {
   }
 }
 
-TEST(ParentalScreen, StoreButtonsOpenTheStoresWebPages) {
+TEST(ParentalScreen, StoreButtonsOpenTheStoresWebPagesPastTheGate) {
   Harness h("ParentalScreen");
   h.frame();
   h.tap("Canvas/Rate");
+  answerGate(h);
   h.tap("Canvas/MoreGames");
+  answerGate(h);
   auto links = pw::platform().openedLinks();
   ASSERT_EQ(links.size(), 2u);
   EXPECT_EQ(links[0], desktopAddressOf(GameHelper::URL_ANDROID_MARKET_GAME));
@@ -329,6 +332,7 @@ TEST(ParentalScreen, VolumesAreStoredComeBackNextRunAndScaleWhatPlays) {
   ASSERT_FALSE(pw::audio().played().empty());
   EXPECT_EQ(pw::audio().played().back().clip, "sounds/touch");
   EXPECT_FLOAT_EQ(pw::audio().played().back().volume, 0.6f);
+  gate(h).close();
   // Silenced effects still store and play nothing to hear.
   for (int i = 0; i < 5; ++i) h.tap("Canvas/Sound/Effects/Down");
   EXPECT_EQ(pw::settings().getInt(pw::kEffectsVolumeKey, -1), 0);

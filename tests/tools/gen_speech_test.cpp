@@ -152,7 +152,7 @@ TEST_F(GenSpeech, BadDataIsRefusedWithItsPathAndTheReason) {
     fs::remove(bad);
     if (c.content) writeFile(bad, c.content);
     std::vector<std::string> files(4);
-    files[c.which] = bad.string();
+    files[static_cast<size_t>(c.which)] = bad.string();
     auto args = data(files[0], files[1], files[2], files[3]);
     args.push_back("--list");
     Result r = run(args);

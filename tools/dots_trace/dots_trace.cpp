@@ -87,13 +87,14 @@ struct Tuning {
   double open = 0;        // opening radius (fraction of the side): trims stems and handles thinner than twice it
 };
 
+// The index of pixel (x, y) in a row-major square of side n.
+size_t idx(int x, int y, int n) { return static_cast<size_t>(y) * static_cast<size_t>(n) + static_cast<size_t>(x); }
+
 struct Mask {
   int n = 0;
   std::vector<unsigned char> m;
-  unsigned char& at(int x, int y) { return m[static_cast<size_t>(y) * n + x]; }
-  unsigned char get(int x, int y) const {
-    return x < 0 || y < 0 || x >= n || y >= n ? 0 : m[static_cast<size_t>(y) * n + x];
-  }
+  unsigned char& at(int x, int y) { return m[idx(x, y, n)]; }
+  unsigned char get(int x, int y) const { return x < 0 || y < 0 || x >= n || y >= n ? 0 : m[idx(x, y, n)]; }
   size_t area() const { return static_cast<size_t>(std::count(m.begin(), m.end(), 1)); }
 };
 
@@ -140,16 +141,17 @@ void edt1(const std::vector<double>& f, std::vector<double>& d, int n) {
 std::vector<double> distanceTo(const Mask& mk, unsigned char value) {
   int n = mk.n;
   const double inf = 1e12;
-  std::vector<double> g(static_cast<size_t>(n) * n), f(static_cast<size_t>(n)), d(static_cast<size_t>(n));
+  std::vector<double> g(static_cast<size_t>(n) * static_cast<size_t>(n)), f(static_cast<size_t>(n)),
+      d(static_cast<size_t>(n));
   for (int x = 0; x < n; x++) {
     for (int y = 0; y < n; y++) f[static_cast<size_t>(y)] = mk.get(x, y) == value ? 0 : inf;
     edt1(f, d, n);
-    for (int y = 0; y < n; y++) g[static_cast<size_t>(y) * n + x] = d[static_cast<size_t>(y)];
+    for (int y = 0; y < n; y++) g[idx(x, y, n)] = d[static_cast<size_t>(y)];
   }
   for (int y = 0; y < n; y++) {
-    for (int x = 0; x < n; x++) f[static_cast<size_t>(x)] = g[static_cast<size_t>(y) * n + x];
+    for (int x = 0; x < n; x++) f[static_cast<size_t>(x)] = g[idx(x, y, n)];
     edt1(f, d, n);
-    for (int x = 0; x < n; x++) g[static_cast<size_t>(y) * n + x] = d[static_cast<size_t>(x)];
+    for (int x = 0; x < n; x++) g[idx(x, y, n)] = d[static_cast<size_t>(x)];
   }
   return g;
 }
@@ -157,7 +159,7 @@ std::vector<double> distanceTo(const Mask& mk, unsigned char value) {
 // Components of 8-connected pixels; returns labels (0 = background) and areas.
 std::vector<int> label(const Mask& mk, std::vector<size_t>& areas) {
   int n = mk.n;
-  std::vector<int> lab(static_cast<size_t>(n) * n, 0);
+  std::vector<int> lab(static_cast<size_t>(n) * static_cast<size_t>(n), 0);
   areas.assign(1, 0);
   std::vector<int> stack;
   for (int i = 0; i < n * n; i++) {
@@ -175,7 +177,7 @@ std::vector<int> label(const Mask& mk, std::vector<size_t>& areas) {
         for (int dx = -1; dx <= 1; dx++) {
           int qx = px + dx, qy = py + dy;
           if (!mk.get(qx, qy)) continue;
-          size_t q = static_cast<size_t>(qy) * n + qx;
+          size_t q = idx(qx, qy, n);
           if (lab[q]) continue;
           lab[q] = id;
           stack.push_back(static_cast<int>(q));
@@ -188,11 +190,11 @@ std::vector<int> label(const Mask& mk, std::vector<size_t>& areas) {
 // Everything the outside cannot reach (4-connected) becomes inside.
 void fillHoles(Mask& mk) {
   int n = mk.n;
-  std::vector<unsigned char> out(static_cast<size_t>(n) * n, 0);
+  std::vector<unsigned char> out(static_cast<size_t>(n) * static_cast<size_t>(n), 0);
   std::vector<int> stack;
   auto push = [&](int x, int y) {
     if (x < 0 || y < 0 || x >= n || y >= n) return;
-    size_t i = static_cast<size_t>(y) * n + x;
+    size_t i = idx(x, y, n);
     if (out[i] || mk.m[i]) return;
     out[i] = 1;
     stack.push_back(static_cast<int>(i));
@@ -279,7 +281,7 @@ std::vector<Pt> traceBoundary(const Mask& mk) {
   int first = step(cx, cy, 6);  // the row above and the pixel to the west are empty
   if (first < 0) return {{sx + 0.5, sy + 0.5}};
   int dir = first;
-  size_t guard = static_cast<size_t>(n) * n * 4;
+  size_t guard = static_cast<size_t>(n) * static_cast<size_t>(n) * 4;
   do {
     out.push_back({cx + 0.5, cy + 0.5});
     cx += dx[dir], cy += dy[dir];
@@ -345,7 +347,7 @@ std::vector<int> choosePoints(const std::vector<Pt>& p, int c, double spacing, c
   const double inf = std::numeric_limits<double>::infinity();
   auto P = [&](int i) { return p[static_cast<size_t>(((i % n) + n) % n)]; };
   // cost[i][s]: chord from sample i to sample i + s
-  std::vector<double> cost(static_cast<size_t>(n) * (maxSpan + 1), inf);
+  std::vector<double> cost(static_cast<size_t>(n) * static_cast<size_t>(maxSpan + 1), inf);
   for (int i = 0; i < n; i++)
     for (int s = 1; s <= maxSpan; s++) {
       Pt a = P(i), b = P(i + s);
@@ -354,35 +356,35 @@ std::vector<int> choosePoints(const std::vector<Pt>& p, int c, double spacing, c
       for (int k = 1; k < s; k++) e += segDist2(P(i + k), a, b) * ds;
       double r = static_cast<double>(s) / (static_cast<double>(n) / c) - 1.0;
       // fidelity is an area-like measure; scale spacing by the shape's size
-      cost[static_cast<size_t>(i) * (maxSpan + 1) + s] = e + spacing * 2e-4 * perim * r * r;
+      cost[idx(s, i, maxSpan + 1)] = e + spacing * 2e-4 * perim * r * r;
     }
   double bestCost = inf;
   std::vector<int> best;
-  std::vector<double> dp(static_cast<size_t>(c + 1) * (n + 1));
-  std::vector<int> from(static_cast<size_t>(c + 1) * (n + 1));
+  std::vector<double> dp(static_cast<size_t>(c + 1) * static_cast<size_t>(n + 1));
+  std::vector<int> from(static_cast<size_t>(c + 1) * static_cast<size_t>(n + 1));
   for (int s0 = 0; s0 < ideal + 1 && s0 < n; s0++) {
     // dp[k][j]: k chords placed, ending at sample s0 + j
     std::fill(dp.begin(), dp.end(), inf);
     dp[0] = 0;
     for (int k = 0; k < c; k++)
       for (int j = 0; j <= n; j++) {
-        double cur = dp[static_cast<size_t>(k) * (n + 1) + j];
+        double cur = dp[idx(j, k, n + 1)];
         if (cur == inf) continue;
         for (int s = 1; s <= maxSpan && j + s <= n; s++) {
           if (k + 1 < c && j + s == n) break;
-          double w = cost[static_cast<size_t>((s0 + j) % n) * (maxSpan + 1) + s];
+          double w = cost[idx(s, (s0 + j) % n, maxSpan + 1)];
           if (w == inf) continue;
-          size_t at = static_cast<size_t>(k + 1) * (n + 1) + j + s;
+          size_t at = idx(j + s, k + 1, n + 1);
           if (cur + w < dp[at]) dp[at] = cur + w, from[at] = j;
         }
       }
-    double total = dp[static_cast<size_t>(c) * (n + 1) + n];
+    double total = dp[idx(n, c, n + 1)];
     if (total < bestCost) {
       bestCost = total;
       best.clear();
       int j = n;
       for (int k = c; k > 0; k--) {
-        j = from[static_cast<size_t>(k) * (n + 1) + j];
+        j = from[idx(j, k, n + 1)];
         best.push_back((s0 + j) % n);
       }
       std::reverse(best.begin(), best.end());
@@ -444,7 +446,7 @@ std::optional<Mask> silhouette(const std::string& file, const Tuning& t, std::st
   }
   Mask mk;
   mk.n = kRaster;
-  mk.m.assign(static_cast<size_t>(kRaster) * kRaster, 0);
+  mk.m.assign(static_cast<size_t>(kRaster) * static_cast<size_t>(kRaster), 0);
   SDL_LockSurface(s);
   for (int y = 0; y < kRaster; y++) {
     auto* row = static_cast<const unsigned char*>(s->pixels) + static_cast<ptrdiff_t>(y) * s->pitch;

@@ -33,6 +33,10 @@ struct RectLayout {
   Vec2 anchorMax{0.5f, 0.5f};
   Vec2 anchoredPosition;
   Vec2 sizeDelta;
+  // At least 0: the object (a dialog's panel) is scaled to fill its parent
+  // but this margin on every side, as a grid cell is, never beyond one
+  // pixel per unit; an upright screen then shows it large, not shrunk whole.
+  float fit = -1;
 };
 
 // Lays out the active children in a centred grid of equal cells, with the

@@ -37,8 +37,7 @@ inline constexpr bool kThreads = true;
 
 // Starts f on a new thread into t; false (and t untouched) where no thread
 // can be had, so the caller does the work itself.
-template <class F>
-bool startThread(std::thread& t, F&& f) {
+template <class F> bool startThread(std::thread& t, F&& f) {
   if constexpr (!kThreads) {
     return false;
   } else {

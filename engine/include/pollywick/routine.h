@@ -1,8 +1,8 @@
 // Timed routines as C++20 coroutines (co_await seconds(t), co_await
 // next_frame()) on game time. The scheduler that runs them is the engine's.
 #pragma once
-#include "pollywick/port.h"
 #include <exception>
+#include "pollywick/port.h"
 
 namespace pw {
 

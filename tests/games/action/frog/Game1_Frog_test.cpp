@@ -115,9 +115,10 @@ TEST(FrogStart, DifficultySetsLiliesSweepAndSpokenNumbers) {
     ASSERT_EQ(g.listaNenufar.size(), static_cast<size_t>(c.lilies));
     ASSERT_EQ(g.arraySonidoNumeros.size(), static_cast<size_t>(c.lilies));
     for (int i = 0; i < c.lilies; ++i) {
-      EXPECT_EQ(g.listaNenufar[i]->child(0)->text->text, std::to_string(i + 1));
-      EXPECT_EQ(g.arraySonidoNumeros[i]->name(), number(c.language, i + 1));
-      EXPECT_GT(g.arraySonidoNumeros[i]->length(), 0.f) << "the spoken number exists";
+      const auto k = static_cast<size_t>(i);
+      EXPECT_EQ(g.listaNenufar[k]->child(0)->text->text, std::to_string(i + 1));
+      EXPECT_EQ(g.arraySonidoNumeros[k]->name(), number(c.language, i + 1));
+      EXPECT_GT(g.arraySonidoNumeros[k]->length(), 0.f) << "the spoken number exists";
     }
     EXPECT_EQ(r.frog()->siblingIndex(), static_cast<int>(g.zonaNenufar->childCount()) - 1) << "drawn above the lilies";
   }

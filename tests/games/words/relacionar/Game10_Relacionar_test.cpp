@@ -150,7 +150,7 @@ TEST(Relacionar, ABoardShowsThreeDifferentPicturesAndTheirWordsInAnotherOrder) {
     // 137 pictures make 45 boards before one must come again, and a board
     // never repeats the one before it.
     if (board < 45) {
-      EXPECT_EQ(everShown.size(), 3u * (board + 1)) << "no picture twice until all were dealt";
+      EXPECT_EQ(everShown.size(), 3u * static_cast<unsigned>(board + 1)) << "no picture twice until all were dealt";
     }
     for (auto& n : names) EXPECT_EQ(previous.count(n), 0u) << n << " on two boards in a row";
     previous = names;

@@ -47,7 +47,9 @@ struct Play {
     h.advance(0.25);  // the sizes are read
   }
 
-  std::string word() const { return game->_paraules[static_cast<size_t>(GameHelper::IDIOMA - 1)][game->LEVEL]; }
+  std::string word() const {
+    return game->_paraules[static_cast<size_t>(GameHelper::IDIOMA - 1)][static_cast<size_t>(game->LEVEL)];
+  }
   pw::SceneObject* piece(size_t k) const { return game->listaObjetos[k].get(); }
   pw::Color colour(size_t k) const { return Game7_Words::stateOf(piece(k))->image->color; }
   bool hidden(size_t k) const { return !(colour(k) == game->colorNormal); }
@@ -167,7 +169,10 @@ TEST(Spelling, AHyphenOrASpaceIsShownNeverHiddenAndTheLettersAreSpelt) {
   struct Case {
     int idioma, level;
     const char* keys;
-  } cases[] = {{1, 126, "T-SHIRT"}, {1, 25, "PENCIL CASE"}, {1, 58, "ICE CREAM"}, {3, 21, "QUADRO-NEGRO"},
+  } cases[] = {{1, 126, "T-SHIRT"},
+               {1, 25, "PENCIL CASE"},
+               {1, 58, "ICE CREAM"},
+               {3, 21, "QUADRO-NEGRO"},
                {3, 110, "GUARDA-CHUVA"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keys);
@@ -242,7 +247,8 @@ TEST(Spelling, TheStoredWordIsUsedWhenItIsAWordNumberElseTheFirstVisitWord) {
     EXPECT_EQ(p.game->listaObjetos.size(), p.word().size());
     EXPECT_FALSE(p.game->STOP_GAME);
     EXPECT_EQ(inProblems("GAME7_WORDS"), c.warns);
-    EXPECT_EQ(p.h.object("Canvas/Card/Picture")->image->picture, p.game->_imatge_paraules[c.level]);
+    EXPECT_EQ(p.h.object("Canvas/Card/Picture")->image->picture,
+              p.game->_imatge_paraules[static_cast<size_t>(c.level)]);
   }
 }
 

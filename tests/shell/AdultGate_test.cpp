@@ -1,0 +1,128 @@
+// The grown-ups' gate before every link that leaves the app: what it asks, how
+// a child fails it, how a parent passes it, and a kiosk that opens nothing.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "pollywick/object.h"
+#include "pollywick/platform.h"
+#include "pollywick/settings.h"
+#include "pollywick/ui.h"
+#include "shell/GameHelper.h"
+#include "shell/Links.h"
+#include "tests/harness.h"
+#include "tests/shell/gate.h"
+
+namespace {
+
+const std::vector<std::string>& links() { return pw::platform().openedLinks(); }
+
+TEST(AdultGate, AsksForTwoNumbersWrittenAsWordsInTheChosenLanguage) {
+  struct Case {
+    int idioma;
+    const char* asked;
+  } cases[] = {{1, "Grown-ups only: touch three, then eight."},
+               {2, "Solo para adultos: toca el tres y luego el ocho."},
+               {3, "Só para adultos: toque no três e depois no oito."}};
+  for (auto c : cases) {
+    GameHelper::IDIOMA = c.idioma;
+    EXPECT_EQ(AdultGate::questionFor(3, 8), c.asked);
+  }
+  // On screen: never a digit, which a small child might match to a key.
+  Harness h("ParentalScreen");
+  h.frame();
+  for (int i = 0; i < 20; ++i) {
+    gate(h).close();
+    ASSERT_TRUE(h.tap("Canvas/Rate"));
+    ASSERT_TRUE(gateShown(h));
+    const std::string q = gate(h).question->text;
+    EXPECT_EQ(q.find_first_of("0123456789"), std::string::npos) << q;
+    EXPECT_NE(gate(h).first, gate(h).second);
+  }
+}
+
+// Every way out of the app waits behind the gate; the right answer opens it.
+TEST(AdultGate, EveryLinkWaitsForTheRightAnswer) {
+  struct Case {
+    const char* scene;
+    const char* opens;  // a dialog to open first, by a method of "Menu"
+    const char* button;
+    std::string link;
+  } cases[] = {
+      {"MainMenu", "openRateDialog", "Canvas/RateDialog/Panel/Yes", "details?id="},
+      {"ParentalScreen", "", "Canvas/Rate", "details?id="},
+      {"ParentalScreen", "", "Canvas/MoreGames", "search?q=pub:"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.button);
+    Harness h(c.scene);
+    h.frame();
+    if (*c.opens) h.call("Menu", c.opens);
+    ASSERT_TRUE(h.tap(c.button));
+    h.frame();
+    EXPECT_TRUE(gateShown(h)) << "the gate asks first";
+    EXPECT_TRUE(links().empty()) << "nothing opened yet";
+    if (*c.opens) {
+      EXPECT_FALSE(h.object("Canvas/RateDialog")->activeSelf()) << "the dialog is gone";
+    }
+    answerGate(h);
+    EXPECT_FALSE(gateShown(h));
+    ASSERT_EQ(links().size(), 1u);
+    EXPECT_EQ(links()[0].rfind("https://", 0), 0u);
+    EXPECT_NE(links()[0].find(c.link), std::string::npos) << links()[0];
+  }
+}
+
+// A child touching keys at random: a wrong key asks anew, the third wrong
+// one closes the gate, and the close button always does; nothing opens.
+TEST(AdultGate, WrongKeysAskAnewAndTheThirdClosesIt) {
+  Harness h("ParentalScreen");
+  h.frame();
+  ASSERT_TRUE(h.tap("Canvas/MoreGames"));
+  for (int wrong = 1; wrong <= AdultGate::kTries; ++wrong) {
+    SCOPED_TRACE(wrong);
+    ASSERT_TRUE(gateShown(h));
+    const int first = gate(h).first, second = gate(h).second;
+    touchKey(h, first);
+    EXPECT_EQ(gate(h).entered, 1);
+    touchKey(h, first);  // the first again, not the second
+    EXPECT_EQ(gate(h).entered, 0);
+    EXPECT_EQ(gate(h).wrong, wrong);
+    (void)second;
+  }
+  EXPECT_FALSE(gateShown(h)) << "three wrong answers close it";
+  touchKey(h, gate(h).first);
+  EXPECT_TRUE(links().empty());
+
+  ASSERT_TRUE(h.tap("Canvas/MoreGames"));
+  EXPECT_EQ(gate(h).wrong, 0) << "a new try starts afresh";
+  ASSERT_TRUE(h.tap(kGate + "/Overlay/Panel/Close"));
+  EXPECT_FALSE(gateShown(h));
+  EXPECT_TRUE(links().empty());
+}
+
+// A classroom kiosk opens no link at all, gate or none: the rate dialog's yes
+// only closes it, and the store buttons ask nothing.
+TEST(AdultGate, AKioskOpensNoLink) {
+  HarnessOptions o;
+  o.kiosk = true;
+  {
+    Harness h("MainMenu", o);
+    h.frame();
+    h.call("Menu", "openRateDialog");
+    ASSERT_TRUE(h.tap("Canvas/RateDialog/Panel/Yes"));
+    EXPECT_FALSE(h.object("Canvas/RateDialog")->activeSelf());
+    EXPECT_FALSE(gateShown(h));
+  }
+  Harness h("ParentalScreen", o);
+  h.frame();
+  for (const char* m : {"openRate", "openLinkMarvolt"}) {
+    ASSERT_TRUE(h.call("Helper", m));
+    EXPECT_FALSE(gateShown(h)) << m;
+  }
+  EXPECT_FALSE(pw::platform().openURL("https://example.org/")) << "not even asked directly";
+  EXPECT_TRUE(links().empty());
+}
+
+}  // namespace
