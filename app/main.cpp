@@ -16,6 +16,8 @@
 
 #include "app/window_input.h"
 #include "engine/platform/files.h"
+#include "engine/platform/single_instance.h"
+#include "engine/render/gl_probe.h"
 #include "engine/render/render.h"
 #include "engine/runner/engine.h"
 #include "engine/runner/headless.h"
@@ -118,7 +120,8 @@ bool readInputScript(const std::string& file, std::vector<pw::ScriptedAction>& o
 
 int runWindow(pw::Engine& e, const std::string& scene, long maxFrames, double untilSeconds, bool everyFrame,
               const std::string& statsFile, Clock::time_point processStart,
-              const std::vector<pw::ScriptedAction>& actions, int windowedW, int windowedH) {
+              const std::vector<pw::ScriptedAction>& actions, int windowedW, int windowedH,
+              pw::SingleInstance& instance) {
   // Loaded already when the engine started, unless it could not be then.
   if (e.sceneName() != scene && !e.loadScene(scene)) return 1;
   const double loadMs = e.lastLoadMs();
@@ -156,6 +159,12 @@ int runWindow(pw::Engine& e, const std::string& scene, long maxFrames, double un
           break;
         default: break;
       }
+    }
+    if (instance.askedForward()) {
+      SDL_RestoreWindow(win);
+      SDL_RaiseWindow(win);
+      e.presentAgain();
+      pw::log().debug("brought to the front by another start");
     }
     auto now = Clock::now();
     float dt = std::min(0.1f, std::chrono::duration<float>(now - last).count());
@@ -213,7 +222,11 @@ int runWindow(pw::Engine& e, const std::string& scene, long maxFrames, double un
     long objects = 0;  // the scene as the last frame left it
     pw::forEachObject(e.root(), [&](pw::SceneObject&) { ++objects; });
     j["objects"] = objects;
-    std::ofstream(statsFile) << j.dump() << "\n";
+    std::string err;
+    if (!pw::writeOutput(statsFile, pw::dumpText(j) + "\n", err)) {
+      pw::log().error("cannot write stats " + statsFile + ": " + err);
+      return 1;
+    }
   }
   return 0;
 }
@@ -221,6 +234,8 @@ int runWindow(pw::Engine& e, const std::string& scene, long maxFrames, double un
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The look at GL runs in a child of its own (engine/gl_probe.h).
+  if (argc == 2 && std::strcmp(argv[1], pw::kGlProbeFlag) == 0) return pw::runGlProbe();
   auto processStart = Clock::now();
   pw::EngineOptions eo;
   eo.headless = false;
@@ -326,6 +341,13 @@ int main(int argc, char** argv) {
   ro.scene = scene;
   ro.drawEachFrame = everyFrame;
 
+  // A second start on the same display brings the first forward and ends;
+  // runs that end by themselves (benchmarks, tools) are left to run side by side.
+  pw::SingleInstance instance;
+  if (!headless && frames == 0 && until <= 0 && instance.claim(pw::displayKey()) == pw::SingleInstance::Claim::Other) {
+    std::fputs("pollywick: already running on this display: brought it to the front\n", stderr);
+    return 0;
+  }
   pw::installStopSignals();
   pw::Engine engine(eo);
   pw::resetProcessState();
@@ -333,6 +355,7 @@ int main(int argc, char** argv) {
   if (headless) return pw::runHeadless(engine, ro);
   std::vector<pw::ScriptedAction> actions;
   if (!ro.inputFile.empty() && !readInputScript(ro.inputFile, actions)) return 1;
-  int code = runWindow(engine, scene, frames, until, everyFrame, stats, processStart, actions, eo.width, eo.height);
+  int code =
+      runWindow(engine, scene, frames, until, everyFrame, stats, processStart, actions, eo.width, eo.height, instance);
   return pw::stopSignal() ? 128 + pw::stopSignal() : code;
 }

@@ -22,9 +22,22 @@ constexpr int kChannels = 32;
 // Clips kept in the device's format besides the ones playing: a few seconds
 // of sound, so a word or a pop played again is not converted again.
 constexpr size_t kDeviceBytes = 2u << 20;
+// Samples kept decoded, in the files' own format: a few scenes' clips.
+constexpr size_t kDecodedBytes = 24u << 20;
+// What the record of played and stopped sounds keeps at most (dumps show it).
+constexpr size_t kMaxRecorded = 20000;
 constexpr unsigned kMaxDecodeThreads = 8;
+// The longest clip a game plays is a few seconds: one claiming more is damaged
+// or not ours, and is not decoded (at 48 kHz stereo, 11 MB).
+constexpr double kMaxClipSeconds = 60;
+constexpr int kMaxClipChannels = 8;
+constexpr long kMaxClipRate = 384000;
 
 namespace {
+
+std::string tooLong() {
+  return "longer than " + std::to_string(static_cast<int>(kMaxClipSeconds)) + " s, more than a sound clip may be";
+}
 
 struct Decoded {
   std::vector<uint8_t> samples;
@@ -39,12 +52,36 @@ bool decodeVorbis(const std::string& file, Decoded& out) {
   OggVorbis_File vf;
   if (ov_fopen(file.c_str(), &vf) != 0) return false;
   const vorbis_info* info = ov_info(&vf, -1);
+  if (!info || info->channels < 1 || info->channels > kMaxClipChannels || info->rate < 1 || info->rate > kMaxClipRate) {
+    out.error = "damaged Ogg Vorbis header (" + std::to_string(info ? info->channels : 0) + " channels at " +
+                std::to_string(info ? info->rate : 0) + " Hz)";
+    ov_clear(&vf);
+    return true;
+  }
   out.format = AUDIO_S16SYS;
   out.channels = info->channels;
   out.rate = static_cast<int>(info->rate);
+  // The length is the file's own claim (its last granule position): held to
+  // what its bytes can carry (a packet, one byte at least, gives at most half
+  // of Vorbis's longest block, 8192) and to what a clip may be, before
+  // anything is allocated.
   const ogg_int64_t frames = ov_pcm_total(&vf, -1);
+  std::error_code ec;
+  const auto size = std::filesystem::file_size(file, ec);
+  const ogg_int64_t bytes = ec ? std::max<ogg_int64_t>(0, ov_raw_total(&vf, -1)) : static_cast<ogg_int64_t>(size);
+  const ogg_int64_t canHold = bytes * 4096;
+  const auto budget = static_cast<ogg_int64_t>(kMaxClipSeconds * static_cast<double>(info->rate));
+  if (frames > canHold || frames > budget) {
+    out.error = frames > canHold ? "damaged Ogg Vorbis data (its length field claims " + std::to_string(frames) +
+                                       " samples, more than its " + std::to_string(bytes) + " bytes can hold)"
+                                 : tooLong();
+    ov_clear(&vf);
+    return true;
+  }
+  const size_t frameBytes = static_cast<size_t>(out.channels) * 2;
+  const size_t most = static_cast<size_t>(budget) * frameBytes;
   // Sized once: a growing buffer would leave its old copies in the arena.
-  out.samples.resize(frames > 0 ? static_cast<size_t>(frames) * static_cast<size_t>(out.channels) * 2 : 0);
+  out.samples.resize(frames > 0 ? static_cast<size_t>(frames) * frameBytes : 0);
   size_t at = 0;
   int section = 0;
   char spill[4096];  // past the announced length, if a file holds more
@@ -58,14 +95,20 @@ bool decodeVorbis(const std::string& file, Decoded& out) {
       out.error = "damaged Ogg Vorbis data";
       break;
     }
-    if (!room) out.samples.insert(out.samples.end(), spill, spill + n);
+    if (!room) {
+      if (out.samples.size() + static_cast<size_t>(n) > most) {
+        out.error = tooLong();
+        break;
+      }
+      out.samples.insert(out.samples.end(), spill, spill + n);
+    }
     at += static_cast<size_t>(n);
   }
   ov_clear(&vf);
   // A damaged page can end the stream early without an error of its own.
-  if (out.error.empty() && frames > 0 && at < static_cast<size_t>(frames) * static_cast<size_t>(out.channels) * 2)
-    out.error = "damaged Ogg Vorbis data (" + std::to_string(at / (2 * static_cast<size_t>(out.channels))) + " of " +
-                std::to_string(frames) + " samples)";
+  if (out.error.empty() && frames > 0 && at < static_cast<size_t>(frames) * frameBytes)
+    out.error =
+        "damaged Ogg Vorbis data (" + std::to_string(at / frameBytes) + " of " + std::to_string(frames) + " samples)";
   out.samples.resize(out.error.empty() ? at : 0);
   if (!out.error.empty()) out.samples.shrink_to_fit();
   return true;
@@ -79,6 +122,14 @@ Decoded decodeFile(const std::string& file) {
   Uint32 len = 0;
   if (!SDL_LoadWAV(file.c_str(), &wav, &buf, &len)) {
     d.error = std::string("neither Ogg Vorbis nor WAV (") + SDL_GetError() + ")";
+    return d;
+  }
+  // SDL sizes a WAV by the bytes it really holds; the clip budget still applies.
+  const double seconds =
+      static_cast<double>(len) / std::max(1.0, wav.freq * wav.channels * (SDL_AUDIO_BITSIZE(wav.format) / 8.0));
+  if (seconds > kMaxClipSeconds) {
+    SDL_FreeWAV(buf);
+    d.error = tooLong();
     return d;
   }
   d.samples.assign(buf, buf + len);
@@ -279,11 +330,16 @@ void Audio::close() {
 }
 
 AudioClip* Audio::load(const std::string& resourcePath) {
+  trimDue_ = true;
   auto it = clips_.find(resourcePath);
-  if (it != clips_.end()) return it->second.get();
+  if (it != clips_.end()) {
+    it->second->lastAsked_ = ++asks_;
+    return it->second.get();
+  }
   std::string file = findResource(resourcePath, {".ogg", ".wav", ""});
   if (file.empty()) log().warn("missing sound " + resourcePath + " (looked in " + resourceRoots() + ")");
   auto clip = std::make_unique<AudioClip>(resourcePath, std::move(file));
+  clip->lastAsked_ = ++asks_;
   AudioClip* raw = clip.get();
   clips_[resourcePath] = std::move(clip);
   return raw;
@@ -350,7 +406,30 @@ void Audio::finishDecoding() {
   update();
 }
 
+void Audio::trimDecoded() {
+  trimDue_ = false;
+  std::vector<const AudioClip*> held;
+  size_t total = 0;
+  for (auto& [name, c] : clips_) {
+    if (!c->decoded() || c->samples_.capacity() == 0) continue;
+    total += c->samples_.capacity();
+    held.push_back(c.get());
+  }
+  if (total <= kDecodedBytes) return;
+  std::sort(held.begin(), held.end(), [](auto* a, auto* b) { return a->lastAsked_ < b->lastAsked_; });
+  for (const AudioClip* c : held) {
+    if (total <= kDecodedBytes) break;
+    // Waiting to be reported still: its turn comes once it has been.
+    if (std::find(watched_.begin(), watched_.end(), c) != watched_.end()) continue;
+    total -= c->samples_.capacity();
+    std::vector<uint8_t>().swap(c->samples_);
+    // Done, so no worker holds it; pending again, the next use decodes it.
+    c->state_.store(AudioClip::kPending, std::memory_order_release);
+  }
+}
+
 void Audio::update() {
+  if (trimDue_) trimDecoded();
   if (watched_.empty()) return;
   if (headless_) {
     std::vector<const AudioClip*> all;
@@ -432,7 +511,8 @@ void Audio::storeVolume(SoundKind k, int percent) {
 int Audio::play(AudioClip* clip, float volume) {
   if (!clip) return -1;
   volume *= this->volume(soundKindOf(clip->name()));
-  played_.push_back({gameTime().time, clip->name(), volume});
+  clip->lastAsked_ = ++asks_;
+  if (played_.size() < kMaxRecorded) played_.push_back({gameTime().time, clip->name(), volume});
   if (!isOpen() || silent_) return -1;
   Mix_Chunk* chunk = clip->chunk();
   if (!chunk) return -1;
@@ -447,7 +527,9 @@ void Audio::halt(int channel) {
   if (channel >= 0 && isOpen()) Mix_HaltChannel(channel);
 }
 
-void Audio::noteStop() { stopped_.push_back({gameTime().time, played_.size()}); }
+void Audio::noteStop() {
+  if (stopped_.size() < kMaxRecorded) stopped_.push_back({gameTime().time, played_.size()});
+}
 
 bool Audio::channelPlaying(int channel, const AudioClip* clip) const {
   return opened_ && channel >= 0 && clip->chunk_ && Mix_Playing(channel) && Mix_GetChunk(channel) == clip->chunk_;

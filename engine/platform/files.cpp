@@ -54,30 +54,119 @@ bool readRegularFile(const std::string& path, size_t maxBytes, std::string& out,
   return true;
 }
 
-bool writeFileAtomically(const std::string& path, const std::string& text, std::string& error) {
+std::string landingPlace(const std::string& path) {
+  fs::path p(path);
   std::error_code ec;
-  fs::path target(path);
-  if (fs::is_symlink(target, ec)) {
-    fs::path resolved = fs::weakly_canonical(target, ec);
-    if (ec) {
-      error = ec.message();
+  for (int hops = 0; hops < 40 && fs::is_symlink(fs::symlink_status(p, ec)); ++hops) {
+    fs::path to = fs::read_symlink(p, ec);
+    if (ec) break;
+    p = to.is_absolute() ? to : p.parent_path() / to;
+  }
+  return p.string();
+}
+
+namespace {
+
+std::string kindOf(mode_t m) {
+  if (S_ISDIR(m)) return "a folder";
+  if (S_ISBLK(m)) return "a block device";
+  if (S_ISSOCK(m)) return "a socket";
+  if (S_ISCHR(m)) return "a device";
+  if (S_ISFIFO(m)) return "a FIFO";
+  return "not a regular file";
+}
+
+}  // namespace
+
+bool OutputFile::open(const std::string& path, std::string& error, bool regularOnly) {
+  abandon();
+  errno_ = 0;
+  struct stat st {};
+  const bool exists = ::stat(path.c_str(), &st) == 0;
+  if (exists && !S_ISREG(st.st_mode)) {
+    if (regularOnly || !(S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode))) {
+      error = "it is " + kindOf(st.st_mode) + ", not a regular file";
       return false;
     }
-    target = resolved;
+    // O_NONBLOCK: a FIFO nobody reads fails at once instead of hanging the run.
+    fd_ = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd_ < 0) {
+      error = errno == ENXIO ? "nothing reads from it" : std::strerror(errno);
+      return false;
+    }
+    ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
+    stream_ = true;
+    return true;
   }
-  fs::path dir = target.has_parent_path() ? target.parent_path() : fs::path(".");
-  std::string tmp;
-  if (int e = writeTemporary(dir.string(), target.filename().string(), text, tmp)) {
-    error = std::strerror(e);
-    return false;
-  }
-  if (::rename(tmp.c_str(), target.c_str()) != 0) {
+  stream_ = false;
+  target_ = landingPlace(path);
+  fs::path t(target_);
+  const std::string dir = t.has_parent_path() ? t.parent_path().string() : ".";
+  std::string tmpl = (fs::path(dir) / ("." + t.filename().string() + ".XXXXXX")).string();
+  std::vector<char> name(tmpl.begin(), tmpl.end());
+  name.push_back('\0');
+  fd_ = ::mkostemp(name.data(), O_CLOEXEC);
+  if (fd_ < 0) {
     error = std::strerror(errno);
-    ::unlink(tmp.c_str());
     return false;
   }
-  syncFolder(dir.string());
+  tmp_ = name.data();
+  ::fchmod(fd_, exists ? (st.st_mode & 07777) : 0644);
   return true;
+}
+
+bool OutputFile::write(const std::string& bytes) {
+  if (fd_ < 0 || errno_) return false;
+  for (size_t off = 0; off < bytes.size();) {
+    ssize_t n = ::write(fd_, bytes.data() + off, bytes.size() - off);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      errno_ = n < 0 ? errno : EIO;
+      return false;
+    }
+    off += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+bool OutputFile::commit(std::string& error) {
+  if (fd_ < 0) {
+    error = "not open";
+    return false;
+  }
+  if (!errno_ && !stream_ && ::fsync(fd_) != 0) errno_ = errno;
+  if (::close(fd_) != 0 && !errno_ && !stream_) errno_ = errno;
+  fd_ = -1;
+  if (!errno_ && !stream_ && ::rename(tmp_.c_str(), target_.c_str()) != 0) errno_ = errno;
+  if (errno_) {
+    error = std::strerror(errno_);
+    abandon();
+    return false;
+  }
+  if (!stream_) syncFolder(fs::path(target_).has_parent_path() ? fs::path(target_).parent_path().string() : ".");
+  tmp_.clear();
+  return true;
+}
+
+void OutputFile::abandon() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  if (!tmp_.empty()) ::unlink(tmp_.c_str());
+  tmp_.clear();
+}
+
+bool writeOutput(const std::string& path, const std::string& bytes, std::string& error) {
+  OutputFile out;
+  if (!out.open(path, error)) return false;
+  out.write(bytes);
+  return out.commit(error);
+}
+
+bool writeFileAtomically(const std::string& path, const std::string& text, std::string& error) {
+  OutputFile out;
+  if (!out.open(path, error, true)) return false;
+  out.write(text);
+  return out.commit(error);
 }
 
 int writeTemporary(const std::string& dir, const std::string& stem, const std::string& bytes, std::string& tmp,

@@ -1,6 +1,7 @@
-// Reading and writing the app's own small files safely: only regular files
-// are read, up to a size; writes go to a unique temporary file beside the
-// target, are synced, then renamed over it, so a reader never sees half a file.
+// Reading and writing files safely: only regular files are read, up to a
+// size; writes go to a unique temporary file beside the target, are synced,
+// then renamed over it, so a reader never sees half a file; a device or FIFO
+// given as an output is written as a stream, never replaced.
 #pragma once
 #include <cstddef>
 #include <string>
@@ -12,9 +13,44 @@ namespace pw {
 bool readRegularFile(const std::string& path, size_t maxBytes, std::string& out, std::string& error);
 
 // Writes text to path atomically. A path that is a symbolic link is written
-// through to its target, so the link stays. False with the reason in error;
-// no temporary file is left behind.
+// through to its target, so the link stays, even when the target does not
+// exist yet; an existing file keeps its permissions. Only a regular file is
+// replaced. False with the reason in error; no temporary file is left behind.
 bool writeFileAtomically(const std::string& path, const std::string& text, std::string& error);
+
+// Where a write to path lands: path itself, or what its chain of links
+// names, followed even when the last one dangles (the file is made there).
+std::string landingPlace(const std::string& path);
+
+// What the user named as an output (a dump, a screenshot, stats), written
+// piece by piece: a regular file, or a new one, through a temporary beside it
+// that commit() renames over it, so it is whole or untouched; a character
+// device or a FIFO (/dev/null, /dev/stdout, a pipe) as a stream, never
+// replaced; anything else refused. A failed write (a full disk) fails
+// commit(), and nothing partial is left.
+class OutputFile {
+ public:
+  OutputFile() = default;
+  ~OutputFile() { abandon(); }
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
+  // regularOnly: a device or FIFO is refused too (the app's own files).
+  bool open(const std::string& path, std::string& error, bool regularOnly = false);
+  // False once any write has failed; commit() then says why.
+  bool write(const std::string& bytes);
+  bool commit(std::string& error);
+  // Drops what was written: the temporary goes, the target stays as it was.
+  void abandon();
+
+ private:
+  int fd_ = -1;
+  int errno_ = 0;
+  bool stream_ = false;
+  std::string target_, tmp_;
+};
+
+// OutputFile in one go; error is the reason alone, for the caller to name the file.
+bool writeOutput(const std::string& path, const std::string& bytes, std::string& error);
 
 // A new file of its own in dir ("." + stem + ".XXXXXX", so two writers never
 // share one) holding bytes, synced and closed: 0 with tmp set to its path.

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/platform/files.h"
 #include "engine/render/internal.h"
 #include "engine/render/render.h"
 #include "pollywick/clock.h"
@@ -464,17 +465,46 @@ void Renderer::drawToast(const std::string& text, float alpha, float scale) {
   drawObject(bubble);
 }
 
+bool render::encodePng(SDL_Surface* s, std::string& png, std::string& error) {
+  // Into memory through a growing buffer: the file is written whole, or not at all.
+  png.clear();
+  SDL_RWops* rw = SDL_AllocRW();
+  if (!rw) {
+    error = SDL_GetError();
+    return false;
+  }
+  rw->hidden.unknown.data1 = &png;
+  rw->size = [](SDL_RWops* c) -> Sint64 {
+    return static_cast<Sint64>(static_cast<std::string*>(c->hidden.unknown.data1)->size());
+  };
+  rw->seek = [](SDL_RWops* c, Sint64, int) -> Sint64 {
+    return static_cast<Sint64>(static_cast<std::string*>(c->hidden.unknown.data1)->size());
+  };
+  rw->read = [](SDL_RWops*, void*, size_t, size_t) -> size_t { return 0; };
+  rw->write = [](SDL_RWops* c, const void* ptr, size_t size, size_t num) -> size_t {
+    static_cast<std::string*>(c->hidden.unknown.data1)->append(static_cast<const char*>(ptr), size * num);
+    return num;
+  };
+  rw->close = [](SDL_RWops* c) -> int {
+    SDL_FreeRW(c);
+    return 0;
+  };
+  if (IMG_SavePNG_RW(s, rw, 1) != 0 || png.empty()) {
+    error = IMG_GetError();
+    return false;
+  }
+  return true;
+}
+
 bool Renderer::screenshot(const std::string& pngPath) {
   if (!r_) return false;
   SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w_, h_, 24, SDL_PIXELFORMAT_RGB24);
   if (!s) return false;
   // Read back without alpha: a render target keeps it and the PNG would be see-through.
-  bool ok = SDL_RenderReadPixels(r_, nullptr, SDL_PIXELFORMAT_RGB24, s->pixels, s->pitch) == 0;
-  if (ok) {
-    std::string tmp = pngPath + ".tmp";
-    ok = IMG_SavePNG(s, tmp.c_str()) == 0 && std::rename(tmp.c_str(), pngPath.c_str()) == 0;
-    if (!ok) log().error("cannot write screenshot " + pngPath + ": " + IMG_GetError());
-  }
+  std::string png, why = SDL_GetError();
+  bool ok = SDL_RenderReadPixels(r_, nullptr, SDL_PIXELFORMAT_RGB24, s->pixels, s->pitch) == 0 &&
+            render::encodePng(s, png, why) && writeOutput(pngPath, png, why);
+  if (!ok) log().error("cannot write screenshot " + pngPath + ": " + why);
   SDL_FreeSurface(s);
   return ok;
 }

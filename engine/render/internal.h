@@ -24,6 +24,14 @@ int bucket(float v);
 
 SDL_Color toSdl(Color c);
 
+// A PNG or JPEG through SDL_image, once its header's size has been checked:
+// the decoder allocates what the header claims before it reads a pixel, so a
+// few bytes claiming 60000 x 60000 would take gigabytes. Null with why.
+SDL_Surface* loadPicture(const std::string& file, std::string& why);
+
+// A surface as PNG bytes in memory.
+bool encodePng(SDL_Surface* s, std::string& png, std::string& error);
+
 struct Geometry {
   std::vector<SDL_Vertex> v;
   std::vector<int> idx;

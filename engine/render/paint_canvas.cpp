@@ -262,7 +262,8 @@ SDL_Surface* rasteriseStamp(const std::string& name, int w, int h) {
     SDL_RWclose(rw);
     return s;
   }
-  return IMG_Load(file.c_str());
+  std::string why;
+  return render::loadPicture(file, why);
 }
 }  // namespace
 
@@ -304,37 +305,6 @@ void render::drawPainting(SDL_Renderer* r, const Painting& p, size_t from, size_
 }
 
 namespace {
-// PNG bytes of a surface, into memory through a growing buffer.
-bool surfacePng(SDL_Surface* s, std::string& png, std::string& error) {
-  struct Sink {
-    std::string* out;
-  } sink{&png};
-  png.clear();
-  SDL_RWops* rw = SDL_AllocRW();
-  if (!rw) {
-    error = SDL_GetError();
-    return false;
-  }
-  rw->hidden.unknown.data1 = &sink;
-  rw->size = [](SDL_RWops* c) -> Sint64 {
-    return static_cast<Sint64>(static_cast<Sink*>(c->hidden.unknown.data1)->out->size());
-  };
-  rw->seek = [](SDL_RWops* c, Sint64, int) -> Sint64 {
-    return static_cast<Sint64>(static_cast<Sink*>(c->hidden.unknown.data1)->out->size());
-  };
-  rw->read = [](SDL_RWops*, void*, size_t, size_t) -> size_t { return 0; };
-  rw->write = [](SDL_RWops* c, const void* ptr, size_t size, size_t num) -> size_t {
-    static_cast<Sink*>(c->hidden.unknown.data1)->out->append(static_cast<const char*>(ptr), size * num);
-    return num;
-  };
-  rw->close = [](SDL_RWops* c) -> int {
-    SDL_FreeRW(c);
-    return 0;
-  };
-  bool ok = IMG_SavePNG_RW(s, rw, 1) == 0;
-  if (!ok) error = IMG_GetError();
-  return ok && !png.empty();
-}
 
 bool pagePng(const PagePixels& px, std::string& png, std::string& error) {
   // Only read: the PNG writer does not change the pixels it is given.
@@ -344,7 +314,7 @@ bool pagePng(const PagePixels& px, std::string& png, std::string& error) {
     error = SDL_GetError();
     return false;
   }
-  bool ok = surfacePng(s, png, error);
+  bool ok = render::encodePng(s, png, error);
   SDL_FreeSurface(s);
   return ok;
 }
@@ -364,7 +334,7 @@ bool encodePaintingPng(const Painting& p, std::string& png, std::string& error) 
   }
   render::drawPainting(t.r, p, from, p.strokes.size(), 1.f);
   SDL_RenderFlush(t.r);
-  return surfacePng(t.surface, png, error);
+  return render::encodePng(t.surface, png, error);
 }
 
 void injectPictureWriteFault(int errnoValue) { gWriteFault = errnoValue; }
@@ -632,6 +602,18 @@ namespace {
 bool readBase(const fs::path& file, const Painting& p, std::shared_ptr<const PagePixels>& out, std::string& error) {
   std::string bytes;
   if (!readRegularFile(file.string(), 64u << 20, bytes, error)) return false;
+  // The decoder allocates what the header claims before it reads a pixel:
+  // anything but the page's own size is refused first.
+  auto be32 = [&](size_t at) {
+    uint32_t v = 0;
+    for (size_t i = 0; i < 4; ++i) v = (v << 8) | static_cast<uint8_t>(bytes[at + i]);
+    return v;
+  };
+  if (bytes.size() < 24 || bytes.compare(12, 4, "IHDR") != 0 || be32(16) != static_cast<uint32_t>(p.width) ||
+      be32(20) != static_cast<uint32_t>(p.height)) {
+    error = "not a picture of the page's size";
+    return false;
+  }
   SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
   SDL_Surface* s = rw ? IMG_LoadPNG_RW(rw) : nullptr;
   if (rw) SDL_RWclose(rw);

@@ -8,6 +8,8 @@
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -36,6 +38,73 @@ int bucket(float v) {
 SDL_Color toSdl(Color c) {
   auto ch = [](float v) { return static_cast<Uint8>(std::lround(clamp01(v) * 255.f)); };
   return {ch(c.r), ch(c.g), ch(c.b), ch(c.a)};
+}
+
+namespace {
+
+// The most pixels a picture file may claim: 8192 x 8192, 256 MiB decoded.
+constexpr long long kMaxPicturePixels = 8192LL * 8192;
+
+unsigned be(const unsigned char* p, int n) {
+  unsigned v = 0;
+  for (int i = 0; i < n; ++i) v = (v << 8) | p[i];
+  return v;
+}
+
+// The size a PNG or JPEG claims, and how many pixels a byte of it can carry at
+// most (deflate packs at most 1032 bytes into one, of 1-bit pixels; JPEG
+// needs at least a bit for each 8 x 8 block). False for other formats.
+bool claimedSize(const std::string& file, long long& w, long long& h, long long& perByte) {
+  std::ifstream in(file, std::ios::binary);
+  unsigned char b[24] = {};
+  if (!in.read(reinterpret_cast<char*>(b), 24)) return false;
+  if (std::memcmp(b, "\x89PNG\r\n\x1a\n", 8) == 0) {
+    w = std::memcmp(b + 12, "IHDR", 4) == 0 ? be(b + 16, 4) : 0;
+    h = std::memcmp(b + 12, "IHDR", 4) == 0 ? be(b + 20, 4) : 0;
+    perByte = 8 * 1032;
+    return true;
+  }
+  if (b[0] != 0xFF || b[1] != 0xD8) return false;
+  w = h = 0;
+  perByte = 8 * 64;
+  // Segment by segment to the frame header (any SOF but DHT, JPG and DAC).
+  for (std::streamoff at = 2;;) {
+    unsigned char m[9];
+    in.clear();
+    in.seekg(at);
+    if (!in.read(reinterpret_cast<char*>(m), 4) || m[0] != 0xFF) return true;
+    const unsigned marker = m[1];
+    if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC) {
+      if (in.read(reinterpret_cast<char*>(m + 4), 5)) {
+        h = be(m + 5, 2);
+        w = be(m + 7, 2);
+      }
+      return true;
+    }
+    at += 2 + be(m + 2, 2);
+  }
+}
+
+}  // namespace
+
+SDL_Surface* loadPicture(const std::string& file, std::string& why) {
+  long long w = 0, h = 0, perByte = 0;
+  if (claimedSize(file, w, h, perByte)) {
+    std::error_code ec;
+    const auto bytes = static_cast<long long>(std::filesystem::file_size(file, ec));
+    const std::string size = std::to_string(w) + " x " + std::to_string(h);
+    if (w <= 0 || h <= 0)
+      why = "no picture size in its header";
+    else if (w > kMaxPicturePixels / h)
+      why = "its header claims " + size + " pixels, more than a picture may have";
+    else if (!ec && w * h > bytes * perByte)
+      why =
+          "damaged: its header claims " + size + " pixels, more than its " + std::to_string(bytes) + " bytes can hold";
+    if (!why.empty()) return nullptr;
+  }
+  SDL_Surface* s = IMG_Load(file.c_str());
+  if (!s) why = IMG_GetError();
+  return s;
 }
 
 }  // namespace render
@@ -206,9 +275,10 @@ const Renderer::PicInfo& Renderer::info(const std::string& name) {
       pi.aspect = sw / sh;
       return infos_.emplace(name, pi).first->second;
     }
-    SDL_Surface* s = IMG_Load(pi.file.c_str());
+    std::string why;
+    SDL_Surface* s = render::loadPicture(pi.file, why);
     if (!s) {
-      log().warn("cannot read picture " + pi.file + ": " + IMG_GetError());
+      log().warn("cannot read picture " + pi.file + ": " + why);
       pi.file.clear();
     } else {
       pi.w = s->w;
@@ -370,9 +440,9 @@ void Renderer::rasterise(Pending& p) {
       SDL_RWclose(rw);
     }
   } else {
-    p.surface = IMG_Load(p.file.c_str());
+    p.surface = render::loadPicture(p.file, p.error);
   }
-  if (!p.surface) p.error = IMG_GetError();
+  if (!p.surface && p.error.empty()) p.error = IMG_GetError();
 }
 
 SDL_Texture* Renderer::store(Pending& p) {

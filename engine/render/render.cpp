@@ -15,8 +15,10 @@
 #include <vector>
 
 #include "engine/platform/files.h"
+#include "engine/render/gl_probe.h"
 #include "pollywick/log.h"
 #include "pollywick/paths.h"
+#include "pollywick/port.h"
 
 namespace pw {
 
@@ -43,18 +45,6 @@ bool isSoftwareRasteriser(const std::string& glRenderer) {
   for (const char* soft : {"llvmpipe", "softpipe", "swrast", "software rasterizer", "software renderer"})
     if (name.find(soft) != std::string::npos) return true;
   return false;
-}
-
-// The GL renderer string of the context SDL's renderer just made current;
-// empty for a renderer that is not GL.
-static std::string glRendererName(SDL_Renderer* r) {
-  SDL_RendererInfo ri;
-  if (SDL_GetRendererInfo(r, &ri) != 0 || std::strncmp(ri.name, "opengl", 6) != 0) return {};
-  using GetString = const unsigned char* (*)(unsigned int);
-  auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
-  constexpr unsigned int kGlRenderer = 0x1F01;
-  const unsigned char* name = getString ? getString(kGlRenderer) : nullptr;
-  return name ? reinterpret_cast<const char*>(name) : "";
 }
 
 namespace {
@@ -105,8 +95,27 @@ void rememberGl(const std::string& name) {
 
 }  // namespace
 
+void Renderer::lookAtGl(RenderMode mode) {
+  if (!port::kChildProcesses) return;  // init then looks at GL itself
+  if (mode != RenderMode::Auto || probe_ || probedNow_ || !rememberedGl().empty()) return;
+  probe_ = std::make_unique<GlProbe>();
+  probe_->start();  // one that cannot start answers why at once
+}
+
+void Renderer::settleProbe() {
+  if (!probe_) return;
+  probed_ = probe_->wait();
+  probe_.reset();
+  probedNow_ = true;
+  if (probed_.hasGl) rememberGl(probed_.renderer);
+}
+
 bool Renderer::triesGl(RenderMode mode) {
-  return mode == RenderMode::Accelerated || (mode == RenderMode::Auto && !isSoftwareRasteriser(rememberedGl()));
+  if (mode != RenderMode::Auto) return mode == RenderMode::Accelerated;
+  lookAtGl(mode);
+  settleProbe();
+  if (probedNow_) return probed_.hasGl && !isSoftwareRasteriser(probed_.renderer);
+  return !isSoftwareRasteriser(rememberedGl());
 }
 
 bool Renderer::init(SDL_Window* window, RenderMode mode) {
@@ -114,10 +123,18 @@ bool Renderer::init(SDL_Window* window, RenderMode mode) {
   if (mode == RenderMode::Software) {
     choice_ = "asked for with --software";
   } else if (!triesGl(mode)) {
-    choice_ = "GL was " + rememberedGl() + " when last looked at, a software rasteriser; --accelerated uses it anyway";
+    if (!probedNow_)
+      choice_ =
+          "GL was " + rememberedGl() + " when last looked at, a software rasteriser; --accelerated uses it anyway";
+    else if (!probed_.ok)
+      choice_ = probed_.why + "; --accelerated tries GL anyway";
+    else if (!probed_.hasGl)
+      choice_ = "no accelerated renderer: " + probed_.why;
+    else
+      choice_ = "GL is " + probed_.renderer + ", a software rasteriser; --accelerated uses it anyway";
   } else {
     r_ = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-    const std::string gl = r_ ? glRendererName(r_) : "";
+    const std::string gl = glRendererName(r_);
     rememberGl(gl);
     if (!r_) {
       choice_ = std::string("no accelerated renderer: ") + SDL_GetError();

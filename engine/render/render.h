@@ -13,6 +13,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/render/gl_probe.h"
 #include "pollywick/math.h"
 
 struct SDL_Window;
@@ -71,10 +72,13 @@ class Renderer {
   // Window mode. Auto takes the accelerated renderer unless its GL is a
   // software rasteriser, and falls back to software when there is none.
   bool init(SDL_Window* window, RenderMode mode);
+  // Auto with nothing remembered: starts the look at GL (a child process) now,
+  // so that it runs while the first scene loads.
+  void lookAtGl(RenderMode mode);
   // Whether init tries GL in this mode: not for software, nor by itself where
-  // the last look at GL on this same display and devices found a software
-  // rasteriser (remembered in the XDG cache folder).
-  static bool triesGl(RenderMode mode);
+  // GL is a software rasteriser or the look at it failed. What a look found on
+  // this same display and devices is remembered in the XDG cache folder.
+  bool triesGl(RenderMode mode);
   // Why init chose the renderer it did, for the log.
   const std::string& choice() const { return choice_; }
   // Headless: a software renderer drawing into memory.
@@ -319,6 +323,10 @@ class Renderer {
   int w_ = 0, h_ = 0;
   std::string driver_;
   std::string choice_;
+  void settleProbe();
+  std::unique_ptr<GlProbe> probe_;
+  GlProbeResult probed_;
+  bool probedNow_ = false;
   bool accelerated_ = false;
   bool vsync_ = false;
   long frame_ = 0;

@@ -1,12 +1,17 @@
 #include "engine/runner/engine.h"
 
 #include <SDL.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <SDL_image.h>
 #include <SDL_ttf.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <limits>
 
 #include "engine/core/scheduler.h"
@@ -32,6 +37,13 @@
 namespace pw {
 
 static Engine* gEngine = nullptr;
+
+// SDL finds the CPU's features on first use, without a lock, and threads that
+// race there (the first scene's raster workers, the audio device opening) can
+// lose one for good: without SSE2 every sound that needs converting fails,
+// "No conversion from source format to float available". Asked once here, as
+// the program loads, before any thread exists.
+[[maybe_unused]] static const bool gCpuFeaturesKnown = SDL_HasSSE2() || true;
 constexpr float kReferenceW = 1920, kReferenceH = 1080;
 
 Engine& engine() { return *gEngine; }
@@ -66,6 +78,25 @@ Engine::~Engine() {
   if (gEngine == this) gEngine = nullptr;
 }
 
+// SDL falls back to a driver without a screen when no display can be opened:
+// a window there would show nothing to anyone. Asked for by name, it is fine.
+static bool displayFound() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const char* asked = std::getenv("SDL_VIDEODRIVER");
+  if (asked && *asked) return true;
+  if (driver && std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0 &&
+      std::strcmp(driver, "evdev") != 0)
+    return true;
+  std::string where;
+  for (const char* var : {"WAYLAND_DISPLAY", "DISPLAY"}) {
+    const char* v = std::getenv(var);
+    where += std::string(where.empty() ? "" : ", ") + var +
+             (v && *v ? "=" + std::string(v) + " cannot be opened" : " is not set");
+  }
+  log().error("no display found (" + where + "): the app needs a desktop session; --headless runs without one");
+  return false;
+}
+
 bool Engine::init(const std::string& firstScene) {
   if (opts_.headless) {
     SDL_setenv("SDL_VIDEODRIVER", "offscreen", 1);
@@ -79,8 +110,9 @@ bool Engine::init(const std::string& firstScene) {
     return false;
   }
   sdlStarted_ = true;
+  if (!opts_.headless && !displayFound()) return false;
   // The device probe takes a while; the window and renderer need not wait for it.
-  if (!opts_.headless) audio().openInBackground();
+  if (!opts_.headless || opts_.playSound) audio().openInBackground();
   settings().open(opts_.settingsPath.empty() ? Settings::defaultPath() : opts_.settingsPath);
   audio().loadVolumes();
   rng().seed(opts_.seeded ? opts_.seed
@@ -92,6 +124,7 @@ bool Engine::init(const std::string& firstScene) {
   if (TTF_Init() != 0) log().error(std::string("cannot start the font library: ") + TTF_GetError());
 
   renderer_ = std::make_unique<Renderer>();
+  if (!opts_.headless) renderer_->lookAtGl(opts_.render);
   if (opts_.headless) {
     if (!renderer_->initHeadless(opts_.width, opts_.height)) {
       log().error(std::string("cannot create the headless surface: ") + SDL_GetError());
@@ -101,8 +134,6 @@ bool Engine::init(const std::string& firstScene) {
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     Uint32 wf = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-    // A GL renderer re-creates a window made without this flag: ask for it at once.
-    if (Renderer::triesGl(opts_.render)) wf |= SDL_WINDOW_OPENGL;
     if (opts_.fullscreen) {
       wf |= SDL_WINDOW_FULLSCREEN_DESKTOP;
       // Without a window manager nothing resizes the window for us: ask for
@@ -121,6 +152,8 @@ bool Engine::init(const std::string& firstScene) {
       if (!loadScene(firstScene)) return false;
       renderer_->prefetchAhead(*root_);
     }
+    // A GL renderer re-creates a window made without this flag: ask for it at once.
+    if (renderer_->triesGl(opts_.render)) wf |= SDL_WINDOW_OPENGL;
     // A classroom kiosk keeps the desktop's shortcuts from leaving the app.
     if (opts_.kiosk) SDL_SetHint(SDL_HINT_GRAB_KEYBOARD, "1");
     window_ =
@@ -144,7 +177,7 @@ bool Engine::init(const std::string& firstScene) {
   screenW_ = renderer_->width();
   screenH_ = renderer_->height();
 
-  if (opts_.headless) audio().open(true);
+  if (opts_.headless && !opts_.playSound) audio().open(true);
   return true;
 }
 
@@ -206,6 +239,11 @@ bool Engine::loadScene(const std::string& name, std::string* error) {
     return false;
   }
   unloadScene();
+#ifdef __GLIBC__
+  // What the old scene freed, on whichever thread's arena, goes back to the
+  // system: otherwise a long session keeps its highest mark for good.
+  malloc_trim(0);
+#endif
   root_ = std::move(fresh);
   data_ = std::move(nd);
   fixedAccumulator_ = 0;

@@ -38,6 +38,9 @@ struct EngineOptions {
   // Headless: a frame ends only once the background work it started has
   // (pollywick/background.h). Benchmarks of that work turn it off.
   bool settleBackground = true;
+  // Headless: sounds really play, mixed on SDL's dummy device, opened while
+  // the first scene loads as a window's is (the soak).
+  bool playSound = false;
 };
 
 class Engine {

@@ -247,6 +247,10 @@ bool applyAction(Engine& e, const ScriptedAction& a, std::string& error) {
   return true;
 }
 
+std::string dumpText(const json& doc, int indent) {
+  return doc.dump(indent, ' ', false, json::error_handler_t::replace);
+}
+
 json dumpState(Engine& e) {
   json doc;
   doc["scene"] = e.sceneName();
@@ -381,13 +385,11 @@ int runHeadless(Engine& e, const RunOptions& o) {
   std::string err;
   if (!e.loadScene(o.scene, &err)) return 1;
 
-  std::ofstream every;
-  if (o.every > 0 && !o.dump.empty()) {
-    every.open(o.dump + ".tmp", std::ios::trunc);
-    if (!every) {
-      log().error("cannot write dump " + o.dump);
-      return 1;
-    }
+  OutputFile every;
+  const bool everyDump = o.every > 0 && !o.dump.empty();
+  if (everyDump && !every.open(o.dump, err)) {
+    log().error("cannot write dump " + o.dump + ": " + err);
+    return 1;
   }
   long frames = static_cast<long>(std::ceil(o.seconds / kHeadlessStep - 1e-9));
   size_t next = 0;
@@ -405,18 +407,15 @@ int runHeadless(Engine& e, const RunOptions& o) {
     e.step(static_cast<float>(kHeadlessStep));
     if (o.drawEachFrame) e.render();
     if (platform().quitRequested()) break;
-    if (every.is_open() && t + 1e-9 >= nextEvery) {
-      every << dumpState(e).dump() << "\n";
+    if (everyDump && t + 1e-9 >= nextEvery) {
+      every.write(dumpText(dumpState(e)) + "\n");
       nextEvery += o.every;
     }
   }
   if (int sig = stopSignal()) {
     // Stopped from outside: end at once, cleanly; settings are saved on the way out.
     log().warn("stopped by signal " + std::to_string(sig));
-    if (every.is_open()) {
-      every.close();
-      std::remove((o.dump + ".tmp").c_str());
-    }
+    every.abandon();
     return 128 + sig;
   }
   // Actions at or after the end still run (a final shot or call).
@@ -427,20 +426,9 @@ int runHeadless(Engine& e, const RunOptions& o) {
     }
   if (!o.shot.empty() && !e.screenshot(o.shot)) code = 1;
   if (!o.dump.empty()) {
-    const std::string tmp = o.dump + ".tmp";
-    bool written = false;
-    if (every.is_open()) {
-      every.close();
-      written = !every.fail();
-    } else {
-      std::ofstream out(tmp, std::ios::trunc);
-      out << dumpState(e).dump(1) << "\n";
-      out.close();
-      written = !out.fail();
-    }
-    if (!written || std::rename(tmp.c_str(), o.dump.c_str()) != 0) {
-      log().error("cannot write dump " + o.dump);
-      std::remove(tmp.c_str());  // no half-written file left behind
+    const bool written = everyDump ? every.commit(err) : writeOutput(o.dump, dumpText(dumpState(e), 1) + "\n", err);
+    if (!written) {
+      log().error("cannot write dump " + o.dump + ": " + err);
       code = 1;
     }
   }

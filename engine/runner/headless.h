@@ -49,6 +49,9 @@ bool parseWhole(const std::string& text, long long& out);
 bool applyAction(Engine& e, const ScriptedAction& a, std::string& error);
 // The state document of the dump.
 nlohmann::json dumpState(Engine& e);
+// A document as written for tools: text that is not valid UTF-8 (a name read
+// from a file) is replaced, never a reason to fail.
+std::string dumpText(const nlohmann::json& doc, int indent = -1);
 // SIGTERM, SIGINT and SIGHUP ask the run (headless or window) to end at the
 // next frame, cleanly; stopSignal() is the signal that asked, or 0.
 void installStopSignals();

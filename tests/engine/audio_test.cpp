@@ -4,11 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <SDL_mixer.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "pollywick/audio.h"
@@ -34,6 +39,48 @@ TEST(Audio, ASoundAskedForWhileTheDeviceOpensStillPlays) {
   pw::audio().openInBackground();  // closed again before anything asked
   pw::audio().close();
   pw::audio().open(true);
+}
+
+// At start many threads meet SDL at once (the first scene's raster workers,
+// the device opening). SDL finds the CPU's features on first use without a
+// lock, and a race there could lose SSE2 for good: every effect then failed
+// with "No conversion from source format to float available" for the whole
+// session. Fresh processes race 32 threads the moment they start (before the
+// fix about one in thirty lost SSE2); each must still convert a mono effect
+// for a stereo device.
+TEST(Audio, ThreadsRacingThroughSdlAtStartLeaveSoundsConvertible) {
+  if (std::getenv("POLLYWICK_RACE_CHILD")) {
+    std::atomic<bool> go{false};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 32; ++i)
+      threads.emplace_back([&] {
+        while (!go) {
+        }
+        SDL_FreeSurface(SDL_CreateRGBSurfaceWithFormat(0, 8, 8, 32, SDL_PIXELFORMAT_ARGB8888));
+      });
+    go = true;
+    for (auto& t : threads) t.join();
+    SDL_AudioCVT cvt;
+    EXPECT_GE(SDL_BuildAudioCVT(&cvt, AUDIO_S16SYS, 1, 44100, AUDIO_S16SYS, 2, 44100), 0) << SDL_GetError();
+    return;  // the child's exit status says how it went
+  }
+  const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+  const std::string filter = std::string("--gtest_filter=") + test->test_suite_name() + "." + test->name();
+  int failed = 0;
+  for (int run = 0; run < 80; ++run) {
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      setenv("POLLYWICK_RACE_CHILD", "1", 1);
+      execl("/proc/self/exe", "pollywick_tests", filter.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 127);
+    failed += WEXITSTATUS(status) != 0;
+  }
+  EXPECT_EQ(failed, 0) << "of 80 starts, " << failed << " could no longer convert sounds";
 }
 
 TEST(Audio, ClipsAreFoundWithoutExtensionAndKnowTheirLength) {
@@ -202,6 +249,12 @@ TEST(Audio, AnUnreadableClipLoadedTogetherIsReportedWithItsFileOnce) {
   } cases[] = {
       {"sounds/not_a_sound", "neither Ogg Vorbis nor WAV"},
       {"sounds/damaged", "damaged Ogg Vorbis data"},
+      // Valid pages whose last granule position (the length) lies, checksums
+      // made right: sized from that field, the buffer took 4 GB (2^31), threw
+      // std::bad_alloc (2^40) or std::length_error (2^62).
+      {"sounds/length_lies_2e31", "length field claims 2147483648 samples, more than its 8805 bytes can hold"},
+      {"sounds/length_lies_2e40", "length field claims 1099511627776 samples"},
+      {"sounds/length_lies_2e62", "length field claims 4611686018427387904 samples"},
   };
   for (auto c : cases) {
     SCOPED_TRACE(c.path);
@@ -245,6 +298,36 @@ TEST(Audio, PlayedClipsKeepTheDeviceFormatWithinABudget) {
   EXPECT_LE(pw::audio().deviceBytes(), (2u << 20) + 400'000u);
   player.playOneShot(words.front());
   EXPECT_TRUE(player.isPlaying()) << "given up, and made again";
+}
+
+// A long session meets every word and number of three languages: what stays
+// decoded is held to a budget, the clips asked for least lately given up
+// first, and any of them plays again when asked.
+TEST(Audio, DecodedClipsStayWithinABudgetOverALongSession) {
+  Harness h;
+  pw::audio().close();
+  ASSERT_TRUE(pw::audio().open(false));
+  std::vector<pw::AudioClip*> all;
+  for (int language = 1; language <= 3; ++language) {
+    for (pw::AudioClip* c : pw::audio().loadAll(spokenWords(language, 137))) all.push_back(c);
+    std::vector<std::string> numbers;
+    for (int n = 1; n <= 100; ++n)
+      numbers.push_back("numeros/" + std::to_string(language) + "/translate_tts." + std::to_string(n));
+    for (pw::AudioClip* c : pw::audio().loadAll(numbers)) all.push_back(c);
+    pw::audio().finishDecoding();
+    h.advance(1.0 / 64);
+  }
+  size_t held = 0, everything = 0;
+  for (pw::AudioClip* c : all) held += c->bytes();
+  EXPECT_LE(held, (24u << 20) + (1u << 20));
+  EXPECT_TRUE(all.back()->decoded()) << "the latest are kept";
+  EXPECT_FALSE(all.front()->decoded()) << "the oldest went first";
+  pw::AudioPlayer player;
+  player.playOneShot(all.front());
+  EXPECT_TRUE(player.isPlaying()) << "decoded again when asked";
+  for (pw::AudioClip* c : all) everything += c->length() > 0;
+  EXPECT_EQ(everything, all.size());
+  EXPECT_TRUE(pw::log().problems().empty());
 }
 
 TEST(Audio, OneShotsAreRecordedWithGameTimeClipAndVolume) {

@@ -3,6 +3,8 @@
 // XDG folders.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -10,6 +12,7 @@
 #include <optional>
 #include <string>
 
+#include "pollywick/log.h"
 #include "pollywick/paths.h"
 #include "pollywick/platform.h"
 #include "pollywick/settings.h"
@@ -92,6 +95,8 @@ TEST(OpenURL, OnlyPlainWebLinksAreOpened) {
       {"http://", false},
       {"https:///etc/passwd", false},
       {"", false},
+      // Refused and logged: the log line must stay valid UTF-8 for the dump.
+      {"https://example.org/\xff\xfe", false},
   };
   pw::Platform p;
   std::vector<std::string> expected;
@@ -100,6 +105,7 @@ TEST(OpenURL, OnlyPlainWebLinksAreOpened) {
     if (c.opened) expected.push_back(c.url);
   }
   EXPECT_EQ(p.openedLinks(), expected) << "headless runs record links instead of opening them";
+  EXPECT_NO_THROW((void)nlohmann::json(pw::log().debugLines()).dump()) << "every line valid UTF-8";
 }
 
 TEST(Resources, LookupsStayInsideTheResourceFolders) {

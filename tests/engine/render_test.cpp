@@ -105,14 +105,29 @@ TEST(Render, AMissingPictureIsReportedOnceAndTheRestStillDraws) {
   EXPECT_GT(p.count(testutil::reddish, 210, 70, 270, 130), 3000);
 }
 
-TEST(Render, APictureCutShortIsReportedOnce) {
-  Harness h("", sized(320, 200));
-  addPicture(h, "Stub", {80, 100}, {60, 60}, "test/cut_short");
-  h.frame();
-  shoot(h);
-  h.frame();
-  shoot(h);
-  EXPECT_EQ(testutil::problemsMentioning("cut_short.svg"), 1);
+TEST(Render, APictureThatCannotBeReadIsReportedOnce) {
+  struct Case {
+    const char* picture;
+    const char* file;
+    const char* why;
+  } cases[] = {
+      {"test/cut_short", "cut_short.svg", ""},
+      // A few hundred bytes whose header claims 60000 x 60000: the decoder
+      // allocated for that first (14 GB and 18 s for the PNG, 10 GB for the JPEG).
+      {"test/lying_size", "lying_size.png", "claims 60000 x 60000 pixels"},
+      {"test/lying_size_jpeg", "lying_size_jpeg.jpg", "claims 60000 x 60000 pixels"},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    Harness h("", sized(320, 200));
+    addPicture(h, "Stub", {80, 100}, {60, 60}, c.picture);
+    h.frame();
+    shoot(h);
+    h.frame();
+    shoot(h);
+    EXPECT_EQ(testutil::problemsMentioning(c.file), 1);
+    EXPECT_EQ(testutil::problemsMentioning(c.why), 1);
+  }
 }
 
 struct Ink {

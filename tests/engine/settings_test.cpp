@@ -159,7 +159,97 @@ TEST_F(Store, ALeftoverTemporaryNeitherBlocksNorJoinsTheSave) {
   EXPECT_TRUE(a.flush());
   EXPECT_FALSE(a.memoryOnly() || b.memoryOnly());
   EXPECT_EQ(files(), (std::vector<std::string>{"settings.ini", "settings.ini.tmp"}));
-  EXPECT_EQ(testutil::readFile(path), "A=3\n");
+  EXPECT_EQ(testutil::readFile(path), "A=3\nB=2\n") << "each write keeps what the other wrote";
+}
+
+// A parent lowers the volumes in one instance while a child taps a flag in
+// another: each write changes only its own keys over what is stored then,
+// so nothing is lost, and each instance sees the other's values after it.
+TEST_F(Store, TwoInstancesOnOneFileKeepEachOthersChanges) {
+  write("LANGUAGE=1\nVOLUME_EFFECTS=100\nGAME8_UNIR=4\n");
+  pw::Settings parent, child;
+  parent.open(path);
+  child.open(path);
+  parent.setInt("VOLUME_EFFECTS", 30);
+  EXPECT_TRUE(parent.flush());
+  child.setInt("LANGUAGE", 2);
+  child.deleteKey("GAME8_UNIR");
+  EXPECT_TRUE(child.flush());
+  EXPECT_EQ(child.getInt("VOLUME_EFFECTS"), 30);
+  // The same value again, held stale in memory, is still what this instance chose.
+  parent.setInt("LANGUAGE", 1);
+  EXPECT_TRUE(parent.flush());
+  EXPECT_FALSE(parent.hasKey("GAME8_UNIR")) << "a key the other removed stays removed";
+  EXPECT_EQ(testutil::readFile(path), "LANGUAGE=1\nVOLUME_EFFECTS=30\n");
+  EXPECT_TRUE(pw::log().problems().empty());
+}
+
+// What the settings path is decides how it is written: through a link, even
+// one whose file does not exist yet; a read-only file is left alone (the
+// values kept for the run, said once); a file keeps its permissions; and the
+// temporaries a killed writer left are cleared at start.
+TEST_F(Store, ThePathIsWrittenAsWhatItIs) {
+  struct Case {
+    const char* what;
+    std::function<void(Store&)> make;
+    std::function<void(Store&)> check;
+    int warnings = 0;
+  } cases[] = {
+      {"a dangling link",
+       [](Store& t) {
+         fs::create_directory(t.dir / "real");
+         fs::create_symlink(t.dir / "real" / "kept.ini", t.path);
+       },
+       [](Store& t) {
+         EXPECT_TRUE(fs::is_symlink(t.path)) << "not replaced by a plain file";
+         EXPECT_EQ(testutil::readFile((t.dir / "real" / "kept.ini").string()), "LANGUAGE=3\n");
+       }},
+      {"a read-only file",
+       [](Store& t) {
+         t.write("LANGUAGE=2\n");
+         fs::permissions(t.path, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+       },
+       [](Store& t) {
+         EXPECT_EQ(testutil::readFile(t.path), "LANGUAGE=2\n");
+         EXPECT_EQ(fs::status(t.path).permissions() & fs::perms::all,
+                   fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+         EXPECT_NE(pw::log().problems().at(0).find("read-only"), std::string::npos) << pw::log().problems().at(0);
+       },
+       1},
+      {"a private file",
+       [](Store& t) {
+         t.write("LANGUAGE=2\n");
+         fs::permissions(t.path, fs::perms::owner_read | fs::perms::owner_write);
+       },
+       [](Store& t) {
+         EXPECT_EQ(testutil::readFile(t.path), "LANGUAGE=3\n");
+         EXPECT_EQ(fs::status(t.path).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+       }},
+      {"temporaries left by a killed writer",
+       [](Store& t) {
+         for (const char* name : {".settings.ini.Ab12Cd", ".settings.ini.zzzzzz", ".settings.ini.notours", "other"})
+           std::ofstream(t.dir / name) << "LANGUAGE=9\n";
+       },
+       [](Store& t) {
+         EXPECT_EQ(t.files(), (std::vector<std::string>{".settings.ini.notours", "other", "settings.ini"}));
+       }},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    fs::create_directories(dir);
+    pw::log().clear();
+    c.make(*this);
+    pw::Settings s;
+    s.open(path);
+    s.setInt("LANGUAGE", 3);
+    s.flush();
+    s.setInt("LANGUAGE", 3);
+    s.flush();
+    EXPECT_EQ(s.getInt("LANGUAGE"), 3) << "kept for the run either way";
+    EXPECT_EQ(static_cast<int>(pw::log().problems().size()), c.warnings);
+    c.check(*this);
+  }
 }
 
 // What is not a plain, small file is reported with its path, read as empty,

@@ -3,9 +3,14 @@
 #pragma once
 #include <SDL.h>
 #include <SDL_image.h>
+#include <fcntl.h>
+#include <sys/mount.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <filesystem>
 
 #include <cstdint>
 #include <cstring>
@@ -85,6 +90,40 @@ struct Picture {
       for (int x = x0; x < x1; ++x) n += test(at(x, y));
     return n;
   }
+};
+
+// A folder on a small file system of its own, filled up: every write there
+// fails as on a full disk. Mounting needs root (as CI runs); elsewhere
+// mounted() is false and why() says so.
+class FullFolder {
+ public:
+  explicit FullFolder(std::string path) : path_(std::move(path)) {
+    std::filesystem::create_directories(path_);
+    if (::mount("pollywick-full", path_.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=64k,mode=0777") != 0) {
+      why_ = std::string("cannot mount a small file system: ") + std::strerror(errno);
+      return;
+    }
+    mounted_ = true;
+    int fd = ::open((path_ + "/filler").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    char block[4096] = {};
+    while (fd >= 0 && ::write(fd, block, sizeof block) > 0) {
+    }
+    if (fd >= 0) ::close(fd);
+  }
+  ~FullFolder() {
+    if (mounted_) ::umount2(path_.c_str(), MNT_DETACH);
+  }
+  FullFolder(const FullFolder&) = delete;
+  FullFolder& operator=(const FullFolder&) = delete;
+  bool mounted() const { return mounted_; }
+  // Only root may mount: anyone else runs without the rows that need it.
+  bool mayBeMissing() const { return !mounted_ && ::geteuid() != 0; }
+  const std::string& path() const { return path_; }
+  const std::string& why() const { return why_; }
+
+ private:
+  std::string path_, why_;
+  bool mounted_ = false;
 };
 
 inline bool reddish(const uint8_t* p) { return p[0] > 200 && p[1] < 80 && p[2] < 80; }

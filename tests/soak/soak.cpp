@@ -2,7 +2,8 @@
 // fingers going down, moving and lifting on and off the screen, several at
 // once, taps on every button, keys, tilts and scene switches — watching for
 // what a crash report would not show: a step that hangs, objects that pile
-// up, warnings that repeat without end. Under the sanitizer build a memory
+// up, warnings that repeat without end, a sound that cannot play (every sound
+// is mixed, on SDL's dummy device). Under the sanitizer build a memory
 // fault stops it with the scene and seed already printed. It runs in folders
 // of its own (HOME, XDG, pictures): the paintings it saves and the settings
 // its taps change are never a user's.
@@ -188,6 +189,8 @@ struct Soak {
     eo.headless = true;
     eo.seed = visitSeed;
     eo.seeded = true;
+    // Through SDL's mixing, as in a window: a sound that cannot play shows.
+    eo.playSound = true;
     rng.seed(visitSeed);
     down.clear();
     pw::Engine e(eo);
@@ -225,6 +228,11 @@ struct Soak {
                std::to_string(s / 64) + " s: they keep piling up");
           return;
         }
+        for (size_t i = problemsAtStart; i < pw::log().problems().size(); ++i)
+          if (pw::log().problems()[i].find("cannot play sound") != std::string::npos) {
+            fail(std::string(where) + ": " + pw::log().problems()[i]);
+            return;
+          }
         size_t problems = pw::log().problems().size() - problemsAtStart;
         if (problems > kMaxProblemsPerVisit) {
           fail(std::string(where) + ": " + std::to_string(problems) +

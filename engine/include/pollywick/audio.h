@@ -55,6 +55,7 @@ class AudioClip {
   mutable bool reported_ = false;
   mutable Mix_Chunk* chunk_ = nullptr;
   mutable uint64_t lastPlayed_ = 0;
+  mutable uint64_t lastAsked_ = 0;  // loaded or played: decoded samples unasked longest go first
 };
 
 // What a clip is, for the two volumes a parent sets: spoken words and
@@ -142,6 +143,11 @@ class Audio {
   void stopWorkers();
   void work();
   void makeRoom(const AudioClip* keep);
+  // Gives up the decoded samples of the clips asked for least lately while
+  // they hold more than a budget: a long session meets every clip of three
+  // languages, and a clip given up is decoded again when asked for.
+  void trimDecoded();
+  bool trimDue_ = false;
 
   bool opened_ = false;
   bool silent_ = true;
@@ -150,7 +156,7 @@ class Audio {
   std::map<std::string, std::unique_ptr<AudioClip>> clips_;
   std::vector<PlayedSound> played_;
   std::vector<StoppedPlayer> stopped_;
-  uint64_t plays_ = 0;
+  uint64_t plays_ = 0, asks_ = 0;
 
   bool headless_ = false;
   unsigned decodeThreads_ = 8;

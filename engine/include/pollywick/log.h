@@ -1,10 +1,17 @@
 // The log: the games' plain debug lines (kept for dumps, printed only when
-// verbose) and warnings/errors for people, which always reach stderr.
+// verbose) and warnings/errors for people, which always reach stderr; every
+// line valid UTF-8.
 #pragma once
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace pw {
+
+// The text with every byte that is not part of valid UTF-8 replaced by U+FFFD:
+// a name read from a file may hold anything, and a log or a dump must stay
+// readable text.
+std::string validUtf8(std::string_view text);
 
 class Log {
  public:

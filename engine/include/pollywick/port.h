@@ -35,6 +35,14 @@ inline constexpr bool kThreads = false;
 inline constexpr bool kThreads = true;
 #endif
 
+// A browser has no child processes: what the desktop looks at in one (GL)
+// it looks at in place.
+#if defined(__EMSCRIPTEN__)
+inline constexpr bool kChildProcesses = false;
+#else
+inline constexpr bool kChildProcesses = true;
+#endif
+
 // Starts f on a new thread into t; false (and t untouched) where no thread
 // can be had, so the caller does the work itself.
 template <class F> bool startThread(std::thread& t, F&& f) {

@@ -1,10 +1,15 @@
-// The settings store: 32-bit integers by key in a small text file
-// ("KEY=value" lines) in the XDG config folder. Read key by key, so one bad
-// line costs only that key; written atomically; never overwritten before it
-// has been read; if the folder cannot be written, kept in memory.
+// The settings store: 32-bit integers by key, kept between runs by a storage
+// (on the desktop a small text file of "KEY=value" lines in the XDG config
+// folder). Read key by key, so one bad line costs only that key; never
+// overwritten before it has been read; if it cannot be written, kept in
+// memory. Several instances may share it: a write changes only the keys this
+// instance changed, over what is stored at that moment, under a lock.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <map>
+#include <memory>
+#include <optional>
 #include <string>
 
 namespace pw {
@@ -12,11 +17,31 @@ namespace pw {
 // A settings file larger than this is not read (and so never overwritten).
 constexpr size_t kMaxSettingsBytes = 1u << 20;
 
+using SettingsValues = std::map<std::string, int32_t>;
+
+// Where the values live between runs. A browser build brings its own.
+class SettingsStorage {
+ public:
+  enum class Found { Nothing, Values, ReadOnly, Unreadable };
+  virtual ~SettingsStorage() = default;
+  // For messages: the file's path.
+  virtual const std::string& where() const = 0;
+  // What is stored now. Unreadable (why says so) and ReadOnly mean the store
+  // must not write; a damaged part is reported by the storage itself.
+  virtual Found read(SettingsValues& out, std::string& why) = 0;
+  // Under a lock that every instance takes: reads what is stored now, lets
+  // change() edit it, and writes it back whole, atomically; out holds what
+  // was written. False with why, the storage then as it was.
+  virtual bool update(const std::function<void(SettingsValues&)>& change, SettingsValues& out, std::string& why) = 0;
+};
+
 class Settings {
  public:
   // Points the store at a file and reads it. Problems are reported with the
   // path and never stop the app.
   void open(const std::string& path);
+  // The same over any storage.
+  void open(std::unique_ptr<SettingsStorage> storage);
   static std::string defaultPath();  // $XDG_CONFIG_HOME/pollywick/settings.ini
   const std::string& path() const { return path_; }
 
@@ -24,20 +49,21 @@ class Settings {
   int32_t getInt(const std::string& key, int32_t defaultValue = 0) const;
   void setInt(const std::string& key, int32_t value);
   void deleteKey(const std::string& key);
-  const std::map<std::string, int32_t>& all() const { return values_; }
+  const SettingsValues& all() const { return values_; }
 
   // Writes pending changes; called at the end of each frame and at exit.
+  // Afterwards the store also holds what other instances wrote meanwhile.
   bool flush();
   bool memoryOnly() const { return memoryOnly_; }
   void reset();
 
  private:
-  bool writeFile();
+  std::unique_ptr<SettingsStorage> storage_;
   std::string path_;
-  std::map<std::string, int32_t> values_;
-  bool dirty_ = false;
+  SettingsValues values_;
+  // What this instance changed since the last write: a value, or gone.
+  std::map<std::string, std::optional<int32_t>> changes_;
   bool memoryOnly_ = false;
-  bool keepCorruptCopy_ = false;
   bool warnedWrite_ = false;
 };
 
