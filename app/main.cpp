@@ -1,6 +1,9 @@
 // Pollywick's entry point: parses the command line, then runs the window
 // loop or the headless runner.
 #include <SDL.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include <algorithm>
 #include <chrono>
@@ -42,6 +45,7 @@ constexpr double kMaxWait = 0.25;
 const char* kUsage =
     "usage: pollywick [--fullscreen | --windowed | --kiosk] [--size WxH] [--scene NAME]\n"
     "                 [--software | --accelerated] [--settings FILE] [--system-language CODE] [--verbose]\n"
+    "                 [--texture-budget MIB]\n"
     "       pollywick --headless --scene NAME [--seed N] [--seconds S] [--size WxH]\n"
     "                 [--input FILE] [--shot FILE.png] [--dump FILE.json [--every S]] [--every-frame]\n"
     "                 [--settings FILE] [--system-language CODE] [--verbose]\n"
@@ -51,7 +55,9 @@ const char* kUsage =
     "The renderer is chosen by itself: accelerated, unless its GL is a software rasteriser\n"
     "(llvmpipe, softpipe, swrast), where the software renderer is faster. --software or\n"
     "--accelerated forces one; --verbose logs which was chosen and why. What GL turned out\n"
-    "to be is remembered in $XDG_CACHE_HOME/pollywick/gl-renderer for the next start.\n";
+    "to be is remembered in $XDG_CACHE_HOME/pollywick/gl-renderer for the next start.\n"
+    "--texture-budget: what the renderer keeps of pictures and their copies, in MiB (default 24);\n"
+    "         past it, the longest unused go first.\n";
 
 int usage(const std::string& why) {
   if (!why.empty()) std::fprintf(stderr, "pollywick: %s\n", why.c_str());
@@ -219,6 +225,10 @@ int runWindow(pw::Engine& e, const std::string& scene, long maxFrames, double un
     j["peak_rss_kb"] = peakRssKb();
     pw::PixelStats px = r.pixelStats();  // as multiples of the screen's area
     j["pixels_per_frame"] = {{"mean", px.mean}, {"max", px.most}, {"last", px.last}};
+    const pw::render::TextureCache& cache = r.cache();
+    j["texture_cache"] = {{"budget_mib", static_cast<double>(cache.budget()) / (1 << 20)},
+                          {"peak_mib", static_cast<double>(cache.peakBytes()) / (1 << 20)},
+                          {"missed_frames", cache.missedFrames()}};
     long objects = 0;  // the scene as the last frame left it
     pw::forEachObject(e.root(), [&](pw::SceneObject&) { ++objects; });
     j["objects"] = objects;
@@ -234,6 +244,12 @@ int runWindow(pw::Engine& e, const std::string& scene, long maxFrames, double un
 }  // namespace
 
 int main(int argc, char** argv) {
+#if defined(__GLIBC__)
+  // A picture being rasterised or uploaded lives for a moment, on any thread:
+  // served by mmap, it goes back to the system when freed, instead of
+  // staying in the heap of the thread that made it.
+  mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+#endif
   // The look at GL runs in a child of its own (engine/gl_probe.h).
   if (argc == 2 && std::strcmp(argv[1], pw::kGlProbeFlag) == 0) return pw::runGlProbe();
   auto processStart = Clock::now();
@@ -280,6 +296,11 @@ int main(int argc, char** argv) {
       accelerated = true;
     } else if (a == "--verbose") {
       eo.verbose = true;
+    } else if (a == "--texture-budget") {
+      long long mib = 0;
+      if (!value(v) || !pw::parseWhole(v, mib) || mib < 1 || mib > 4096)
+        return usage("--texture-budget needs a whole number of MiB from 1 to 4096");
+      eo.textureBudgetMiB = static_cast<int>(mib);
     } else if (a == "--scene") {
       if (!value(scene) || scene.empty()) return usage("--scene needs a name");
       sceneGiven = true;

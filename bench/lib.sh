@@ -61,6 +61,13 @@ start_xvfb() {
   export SDL_VIDEODRIVER=x11
 }
 
+# The last N processors this process may run on, as taskset takes them: a
+# benchmark confined to a few cores keeps its one- and two-core runs inside them.
+last_cpus() {
+  awk '/^Cpus_allowed_list/ {print $2}' /proc/self/status | tr ',' '\n' |
+    awk -F- '{if (NF == 1) print $1; else for (i = $1; i <= $2; i++) print i}' | tail -n "$1" | paste -sd, -
+}
+
 # Median / nearest-rank percentile of the numbers on stdin.
 median() { sort -g | awk '{v[NR]=$1} END {if (!NR) {print "nan"; exit} print (NR%2 ? v[(NR+1)/2] : (v[NR/2]+v[NR/2+1])/2)}'; }
 pct() { sort -g | awk -v p="$1" '{v[NR]=$1} END {if (!NR) {print "nan"; exit} i=int(NR*p/100); if (i<NR*p/100) i++; if (i<1) i=1; print v[i]}'; }

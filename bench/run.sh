@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Pollywick's benchmark table: start-up (against a bare SDL program), scene
-# loads, frame times in the menu and in busy games, every shipped scene on both
-# render paths on all cores and on two, idle CPU, memory and the loading of
-# spoken clips, from whole runs of the app (headless and in a real window under
-# Xvfb) and from the Google Benchmark binary.
+# loads, frame times in the menu and in busy games, the result layer's
+# confetti, every shipped scene on both render paths on all cores, on two and
+# (software) on one, the CPU each scene costs left alone, idle CPU, memory
+# (also of a first start) and the loading of spoken clips, from whole runs of
+# the app (headless and in a real window under Xvfb) and from the Google
+# Benchmark binary.
 #   bench/run.sh BUILD_DIR        e.g. bench/run.sh build/release
 # The spelling game is measured in a window while xdotool drags a letter.
 # Knobs (environment): RUNS (start-up runs, default 7), FRAME_RUNS (window runs
@@ -15,7 +17,8 @@
 # kept); SCENE_FRAMES (frames a run of each scene on each path and core set,
 # default 120, of which the first SCENE_SKIP, default 10, are dropped: they
 # rasterise the scene's pictures); IDLE_S (seconds the idle menu is watched,
-# default 10); SCENES (default: every scene under resources/scenes).
+# default 10); SCENE_CPU_S (seconds each scene is watched left alone, default
+# 8); SCENES (default: every scene under resources/scenes).
 set -euo pipefail
 
 . "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
@@ -73,7 +76,7 @@ ACCEL=() EVERY=()
 "$APP" --help 2>&1 | grep -q -- --accelerated && ACCEL=(--accelerated)
 "$APP" --help 2>&1 | grep -q -- --every-frame && EVERY=(--every-frame)
 
-echo "Measuring (about ten minutes)..." >&2
+echo "Measuring (about fifteen minutes)..." >&2
 
 # ---- start-up -------------------------------------------------------------------
 # Whole process, headless: start, load the menu, draw it, save it, exit.
@@ -274,15 +277,20 @@ done
 PAINTSAVE_COUNT=$(wc -l <"$TMP/paintsave.txt")
 PAINTSAVE_FILES=$(find "$TMP/Pictures" -name 'picture_*.png' 2>/dev/null | wc -l)
 
-# ---- every scene on both paths, on all cores and on two ---------------------------
+# ---- every scene on both paths, on all cores, on two and on one -------------------
 # Each run starts straight into the scene and plays it untouched with vsync
 # off; its first SCENE_SKIP frames rasterise the pictures and are dropped.
-# Peak memory comes from the all-core runs.
-scene_run() {  # scene_run SCENE accel|soft all|2
+# Peak memory comes from the all-core runs. The two- and one-core runs take
+# the last cores this benchmark may use (taskset), so a bench pinned away
+# from other work stays there.
+PIN2=$(last_cpus 2)
+PIN1=$(last_cpus 1)
+scene_run() {  # scene_run SCENE accel|soft all|2|1
   local s=$1 path=$2 cores=$3 out=$TMP/m_$1_$2_$3
   local flags=("${ACCEL[@]}") pin=()
   [ "$path" = soft ] && flags=(--software)
-  [ "$cores" = 2 ] && pin=(taskset -c 0,1)
+  [ "$cores" = 2 ] && pin=(taskset -c "$PIN2")
+  [ "$cores" = 1 ] && pin=(taskset -c "$PIN1")
   SDL_RENDER_VSYNC=0 "${pin[@]}" "$APP" --windowed --size 1920x1080 --settings "$SETTINGS" --stats "$out.json" \
     --scene "$s" --frames "$SCENE_FRAMES" "${EVERY[@]}" "${flags[@]}" >>"$TMP/app.log" 2>&1 ||
     { echo "bench: the app failed ($s, $path, $cores cores):" >&2; tail -n 20 "$TMP/app.log" >&2; exit 1; }
@@ -292,6 +300,7 @@ for s in $SCENES; do
   for path in accel soft; do
     for cores in all 2; do scene_run "$s" "$path" "$cores"; done
   done
+  scene_run "$s" soft 1
 done
 # Pixels drawn a frame as a multiple of the screen's, where the renderer's
 # stats count them.
@@ -300,7 +309,38 @@ pixels_of() {  # the mean over the run's frames, from the stats' pixels_per_fram
     awk 'NF {printf "%.2f", $1; found = 1} END {if (!found) printf "n/a"}'
 }
 
-# ---- the idle menu ------------------------------------------------------------------
+# ---- the result layer over a game ---------------------------------------------------
+# The frog's win layer opened at 0.1 s: its confetti falls from 1.9 s; the
+# frames from 2 to 5 s of game time are kept, on the software path (as chosen
+# where GL rasterises on the CPU), on all cores and on one.
+printf '0.1 call Game win\n' >"$TMP/win.txt"
+confetti() {  # confetti NAME [PIN...]
+  local name=$1
+  shift
+  : >"$TMP/$name.txt"
+  for i in $(seq "$FRAME_RUNS"); do
+    SDL_RENDER_VSYNC=0 "$@" "$APP" --windowed --size 1920x1080 --settings "$SETTINGS" --stats "$TMP/$name$i.json" \
+      --scene Game1_Frog --until 5 --input "$TMP/win.txt" --software "${EVERY[@]}" >>"$TMP/app.log" 2>&1 ||
+      { echo "bench: the confetti run failed:" >&2; tail -n 20 "$TMP/app.log" >&2; exit 1; }
+    frames_within "$TMP/$name$i.json" 2 5 >>"$TMP/$name.txt"
+  done
+}
+confetti confetti
+confetti confetti1 taskset -c "$PIN1"
+
+# ---- the first start on a new machine ------------------------------------------------
+# The menu's peak memory with an empty cache folder (nothing remembered about
+# GL), against a start that finds the cache the runs above filled.
+: >"$TMP/firststart.rss"
+: >"$TMP/laterstart.rss"
+for i in $(seq 3); do
+  XDG_CACHE_HOME=$TMP/fresh$i window "$TMP/firststart$i.json" --frames 60
+  field "$TMP/firststart$i.json" peak_rss_kb >>"$TMP/firststart.rss"
+  window "$TMP/laterstart$i.json" --frames 60
+  field "$TMP/laterstart$i.json" peak_rss_kb >>"$TMP/laterstart.rss"
+done
+
+# ---- the idle menu, and each scene left alone -----------------------------------------
 # CPU time of the whole process (all its threads) over IDLE_S seconds of the
 # menu as shipped (vsync on), from 3 s after its start, when it has settled.
 ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
@@ -315,6 +355,9 @@ idle_cpu() {  # idle_cpu [FLAGS...]: percent of one core
   wait "$pid" 2>/dev/null || true
   awk -v a="$a" -v b="$b" -v hz="$(getconf CLK_TCK)" -v s="$IDLE_S" 'BEGIN {printf "%.1f", (b - a) / hz / s * 100}'
 }
+# Every scene as shipped while nobody touches it: what a game costs while it
+# plays by itself (the frog aims, balloons rise, fish swim).
+for s in $SCENES; do IDLE_S=${SCENE_CPU_S:-8} idle_cpu --scene "$s" >"$TMP/cpu_$s.txt"; done
 IDLE_DEFAULT=$(idle_cpu)
 IDLE_ACCEL=$(idle_cpu "${ACCEL[@]}")
 IDLE_SOFT=$(idle_cpu --software)
@@ -470,6 +513,16 @@ BF=$(median <"$TMP/barefull.txt")
 FF=$(median <"$TMP/firstfull.txt")
 row "start-up to first frame / bare SDL, window" "$(ratio "$F" "$BW")" "1.25" "" "app $(ms "$F") against bare $(ms "$BW"), medians of $RUNS interleaved runs"
 row "start-up to first frame / bare SDL, full" "$(ratio "$FF" "$BF")" "1.25" "" "app $(ms "$FF") against bare $(ms "$BF"), --fullscreen, medians of $RUNS"
+CM=$(median <"$TMP/confetti.txt")
+CP=$(pct 99 <"$TMP/confetti.txt")
+CP1=$(pct 99 <"$TMP/confetti1.txt")
+row "result layer confetti frame median" "$(ms "$CM")" "" "" "$SOFT_NAME, vsync off, Game1_Frog won at 0.1 s, frames from 2 to 5 s, $(nproc) cores"
+row "result layer confetti frame p99" "$(ms "$CP")" "8 ms" "$(ratio "$CP" 8)" "the same, $(nproc) cores"
+row "result layer confetti frame p99, 1 core" "$(ms "$CP1")" "16.7 ms" "$(ratio "$CP1" 16.7)" "the same, taskset -c $PIN1"
+FS=$(median <"$TMP/firststart.rss")
+LS=$(median <"$TMP/laterstart.rss")
+row "peak RSS, menu, first start" "$(kb_mb "$FS")" "" "$(ratio "$FS" "$LS")" "as shipped, an empty cache folder; ratio to a later start"
+row "peak RSS, menu, later start" "$(kb_mb "$LS")" "" "" "as shipped, the cache folder kept from the runs before"
 row "idle menu CPU, as shipped" "$IDLE_DEFAULT %" "2 %" "$(ratio "$IDLE_DEFAULT" 2)" "of one core, whole process, ${IDLE_S} s from 3 s after start, vsync on"
 row "idle menu CPU, accelerated" "$IDLE_ACCEL %" "2 %" "$(ratio "$IDLE_ACCEL" 2)" "the same with ${ACCEL[*]:-the default (accelerated) path}"
 row "idle menu CPU, software" "$IDLE_SOFT %" "2 %" "$(ratio "$IDLE_SOFT" 2)" "the same with --software"
@@ -480,14 +533,17 @@ C="counter onebyone SpeechClipsOneByOne"
 row "137 clips loaded one by one" "$($C ready_ms)" "" "" "pollywick_bench: loadClip and its length, each in turn on one thread; held $($C held_mib " MiB")"
 
 echo
-echo "Every scene at 1920x1080, vsync off, untouched: frame ms median / p99 of $((SCENE_FRAMES - SCENE_SKIP)) frames a run (the first $SCENE_SKIP dropped); 2 cores: taskset -c 0,1"
-srow() { printf '%-20s %15s %15s %15s %15s %9s %9s %8s\n' "$@"; }
+echo "Every scene at 1920x1080, vsync off, untouched: frame ms median / p99 of $((SCENE_FRAMES - SCENE_SKIP)) frames a run (the first $SCENE_SKIP dropped); 2 cores: taskset -c $PIN2, 1 core: taskset -c $PIN1"
+srow() { printf '%-20s %14s %14s %14s %14s %14s %8s %8s %6s %7s %6s\n' "$@"; }
+# Frames of a run that missed the renderer's cache, and the most it held (MiB), where the stats say.
+misses() { jq -r '.texture_cache | if . then "\(.missed_frames)/\(.peak_mib | round)" else "n/a" end' "$1" 2>/dev/null || echo n/a; }
 mp() { printf '%s / %s' "$(median <"$1" | awk '{printf "%.1f", $1}')" "$(pct 99 <"$1" | awk '{printf "%.1f", $1}')"; }
 mib() { awk -v v="$(field "$1" peak_rss_kb)" 'BEGIN {printf "%.0f", v / 1024}'; }
-srow "scene" "accel, $(nproc) cores" "accel, 2 cores" "soft, $(nproc) cores" "soft, 2 cores" "MiB acc" "MiB soft" "px/scr"
+srow "scene" "accel, $(nproc) cores" "accel, 2 cores" "soft, $(nproc) cores" "soft, 2 cores" "soft, 1 core" "MiB acc" "MiB soft" "CPU %" "px/scr" "miss"
 for s in $SCENES; do
   m=$TMP/m_$s
   srow "$s" "$(mp "${m}_accel_all.txt")" "$(mp "${m}_accel_2.txt")" "$(mp "${m}_soft_all.txt")" "$(mp "${m}_soft_2.txt")" \
-    "$(mib "${m}_accel_all.json")" "$(mib "${m}_soft_all.json")" "$(pixels_of "${m}_accel_all.json")"
+    "$(mp "${m}_soft_1.txt")" "$(mib "${m}_accel_all.json")" "$(mib "${m}_soft_all.json")" "$(cat "$TMP/cpu_$s.txt")" \
+    "$(pixels_of "${m}_soft_all.json")" "$(misses "${m}_soft_all.json")"
 done
-echo "accel: $(field "$TMP/m_MainMenu_accel_all.json" renderer) ${ACCEL[*]} ${EVERY[*]}; soft: $(field "$TMP/m_MainMenu_soft_all.json" renderer) --software; MiB: peak RSS (VmHWM) of the all-core run; px/scr: pixels drawn a frame / the screen's, n/a where the renderer does not count them"
+echo "accel: $(field "$TMP/m_MainMenu_accel_all.json" renderer) ${ACCEL[*]} ${EVERY[*]}; soft: $(field "$TMP/m_MainMenu_soft_all.json" renderer) --software; MiB: peak RSS (VmHWM) of the all-core run; CPU %: of one core, as shipped (vsync on), untouched, ${SCENE_CPU_S:-8} s from 3 s after start; px/scr: pixels drawn a frame / the screen's on the software path, n/a where the renderer does not count them; miss: frames of the software run that missed the texture cache / the most it held, MiB"

@@ -80,9 +80,9 @@ void Renderer::drawFocusRing(Vec2 min, Vec2 max, bool round, float radius, float
     ring_ = nullptr;
     ringKey_.clear();
     SDL_Surface* s = rasteriseRing(k);
-    if (!s) return;
-    ring_ = SDL_CreateTextureFromSurface(r_, s);
-    SDL_FreeSurface(s);
+    ring_ = s ? SDL_CreateTextureFromSurface(r_, s) : nullptr;
+    if (s) SDL_FreeSurface(s);
+    counted("focus ring", ring_);  // one at a time, within the texture budget
     if (!ring_) return;
     SDL_SetTextureBlendMode(ring_, SDL_BLENDMODE_BLEND);
     ringKey_ = key;

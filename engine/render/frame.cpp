@@ -1,6 +1,7 @@
-// The frame: hashing what the scene shows, keeping the last frame while the
-// hash holds, rasterising a frame's new pictures up front, the scene walk in
-// sibling order, the toast over everything, and screenshots.
+// The frame: hashing what the scene shows, drawing only where its items
+// changed (or nothing while the hash holds), rasterising a frame's new
+// pictures up front, the scene walk in sibling order, the toast over
+// everything, and screenshots.
 #include <SDL.h>
 #include <SDL_image.h>
 
@@ -64,7 +65,7 @@ template <class Overlay, class Child> void belowInDrawOrder(const SceneObject& o
 void DrawnPixels::add(float x0, float y0, float x1, float y1, double area) {
   double bw = x1 - x0, bh = y1 - y0;
   if (bw <= 0 || bh <= 0 || area <= 0) return;
-  double cw = std::min(x1, w) - std::max(x0, 0.f), ch = std::min(y1, h) - std::max(y0, 0.f);
+  double cw = std::min(x1, w) - std::max(x0, left), ch = std::min(y1, h) - std::max(y0, top);
   if (cw <= 0 || ch <= 0) return;
   px += area * (cw * ch) / (bw * bh);
 }
@@ -131,6 +132,7 @@ bool Renderer::frameTarget() {
   kept_ = false;
   target_ = SDL_CreateTexture(r_, opaqueFormat_ ? opaqueFormat_ : Uint32{SDL_PIXELFORMAT_ARGB8888},
                               SDL_TEXTUREACCESS_TARGET, w_, h_);
+  counted("kept frame", target_);
   if (target_) {
     SDL_SetTextureBlendMode(target_, SDL_BLENDMODE_NONE);
     // Copied pixel for pixel: filtering would only cost.
@@ -139,11 +141,15 @@ bool Renderer::frameTarget() {
   return target_ != nullptr;
 }
 
-// A still screen need not be drawn again: the last frame is kept in a texture
-// and drawn afresh only when something visible changed. Window and headless
-// runs take the same path, so tests see a stale frame if a change is missed.
-// A scene in motion (changed for a few frames running) is drawn straight to
-// the output instead: keeping it would cost a copy of the screen each frame.
+// A still screen need not be drawn again, nor all of a screen where only a
+// part changed: each item's look and box are compared with the last frame's,
+// and only the boxes that changed are drawn. The software renderer's output
+// keeps its pixels, so they are drawn straight onto it; an accelerated one's
+// does not, so the frame is kept in a texture, drawn into and copied out.
+// Window and headless runs take the same path, so tests see a stale frame if
+// a change is missed. A scene changing all over for a few frames running is
+// drawn straight to an accelerated output: keeping it would cost a copy of
+// the screen each frame.
 bool Renderer::refresh(SceneObject& root) {
   if (!r_) return false;
   FrameHash hash;
@@ -156,24 +162,45 @@ bool Renderer::refresh(SceneObject& root) {
   root_ = &root;
   lastItems_.swap(items_);
   items_.clear();
+  itemKeys_.clear();
+  itemBoxes_.clear();
   itemOf_.clear();
   listItems(root);
+  // What a stand-in drew for a picture still being rasterised is no look of its item's.
+  if (standIn_) damage_.forget();
+  std::vector<render::Damage::Item> looks(items_.size());
+  for (size_t i = 0; i < items_.size(); ++i) looks[i] = {itemKeys_[i], items_[i], itemBoxes_[i]};
+  damage_.update(std::move(looks), w_, h_);
   chooseBase();
   beginCount();
+  const bool partial = !damage_.whole() && (kept_ || direct_);
+  if (persistent()) {
+    // Nothing visible moved: nothing to draw, yet the frame after a change is due.
+    if (!partial || !damage_.none()) drawScene(root, partial);
+    kept_ = true;
+    direct_ = false;
+    return true;
+  }
+  if (partial && kept_) {
+    SDL_SetRenderTarget(r_, target_);
+    drawScene(root, true);
+    SDL_SetRenderTarget(r_, nullptr);
+    return true;
+  }
   direct_ = changing_ >= 3 || !frameTarget();
   if (direct_) {
     kept_ = false;
-    drawScene(root);
+    drawScene(root, false);
     return true;
   }
   keep(root);
-  kept_ = !hash.animated();
+  kept_ = true;
   return true;
 }
 
 void Renderer::keep(const SceneObject& root) {
   SDL_SetRenderTarget(r_, target_);
-  drawScene(root);
+  drawScene(root, false);
   SDL_SetRenderTarget(r_, nullptr);
 }
 
@@ -182,6 +209,16 @@ void Renderer::show() {
   bool fresh = counted_;
   if (!fresh) beginCount();  // shown again, unchanged
   counted_ = false;
+  if (persistent()) {
+    // The toast drew over the output: the scene there again.
+    if (!toastBox_.empty() && root_) {
+      drawBox(*root_, &toastBox_);
+      presentLater(toastBox_);
+    }
+    toastBox_ = {};
+    overdrawn_ = false;
+    return;
+  }
   if (direct_ && !fresh && (!surface_ || overdrawn_) && root_ && frameTarget()) {
     // Drawn straight, then shown again: a present has swapped it away, or the
     // toast drew over it. Kept from now on, it is copied while it holds.
@@ -190,6 +227,7 @@ void Renderer::show() {
     kept_ = true;
   }
   overdrawn_ = false;
+  presentAll_ = true;
   if (direct_) return;
   SDL_RenderCopy(r_, target_, nullptr, nullptr);
   drawn_.px += static_cast<double>(w_) * h_;
@@ -255,30 +293,73 @@ bool Renderer::coversOutput(size_t limit) {
   return true;
 }
 
-void Renderer::drawScene(const SceneObject& root) {
-  ++frame_;
+void Renderer::drawScene(const SceneObject& root, bool partial) {
+  cache_.beginFrame(++frame_);
   prefetch(root);
   opaque_.clear();
   opaqueRects(root, opaque_);
   itemPx_.resize(items_.size());
   if (!baseItems_.empty() && !baseDrawn_) buildBase(root, baseItems_.size());
+  if (!partial) {
+    drawBox(root, nullptr);
+    presentAll_ = true;
+  } else {
+    for (const render::Box& b : damage_.boxes()) {
+      drawBox(root, &b);
+      presentLater(b);
+    }
+  }
+  if (frame_ % 60 == 0) evict();
+}
+
+void Renderer::drawBox(const SceneObject& root, const render::Box* box) {
+  clip_ = box;
+  backTo(SDL_GetRenderTarget(r_));
+  const float x0 = drawn_.left, y0 = drawn_.top, x1 = drawn_.w, y1 = drawn_.h;
+  if (box) drawn_.left = static_cast<float>(box->x0), drawn_.top = static_cast<float>(box->y0),
+           drawn_.w = static_cast<float>(box->x1), drawn_.h = static_cast<float>(box->y1);
+  const double area = box ? static_cast<double>(box->area()) : static_cast<double>(w_) * h_;
   from_ = 0;
   if (baseDrawn_ && !baseItems_.empty()) {
-    SDL_RenderCopy(r_, base_, nullptr, nullptr);
-    drawn_.px += static_cast<double>(w_) * h_;
+    SDL_Rect r = box ? SDL_Rect{box->x0, box->y0, box->x1 - box->x0, box->y1 - box->y0} : SDL_Rect{0, 0, w_, h_};
+    SDL_RenderCopy(r_, base_, &r, &r);
+    drawn_.px += area;
     from_ = baseItems_.size();
   } else {
-    clearPx_ = coversOutput(SIZE_MAX) ? 0 : static_cast<double>(w_) * h_;
-    if (clearPx_ > 0) clear();
+    const double clearPx = coversOutput(SIZE_MAX) ? 0 : area;
+    if (!box) clearPx_ = clearPx;
+    if (clearPx > 0) clear();
   }
   cursor_ = 0;
   drawObject(root);
   from_ = 0;
-  if (frame_ % 60 == 0) evict();
+  drawn_.left = x0, drawn_.top = y0, drawn_.w = x1, drawn_.h = y1;
+  clip_ = nullptr;
+  backTo(SDL_GetRenderTarget(r_));
 }
 
+void Renderer::backTo(SDL_Texture* target) {
+  SDL_SetRenderTarget(r_, target);
+  if (!clip_) {
+    SDL_RenderSetClipRect(r_, nullptr);
+    return;
+  }
+  const SDL_Rect r{clip_->x0, clip_->y0, clip_->x1 - clip_->x0, clip_->y1 - clip_->y0};
+  SDL_RenderSetClipRect(r_, &r);
+}
+
+// The colour under everything. Within a box it is a fill: a clear would
+// paint over the whole output, clip or not.
 void Renderer::clear() {
   SDL_SetRenderDrawColor(r_, 250, 246, 236, 255);
+  if (clip_) {
+    const SDL_Rect r{clip_->x0, clip_->y0, clip_->x1 - clip_->x0, clip_->y1 - clip_->y0};
+    SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_NONE);
+    SDL_RenderFillRect(r_, &r);
+    SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
+    drawn_.px += static_cast<double>(clip_->area());
+    return;
+  }
   SDL_RenderClear(r_);
   drawn_.px += static_cast<double>(w_) * h_;
 }
@@ -294,6 +375,7 @@ void Renderer::chooseBase() {
   if (base_ && (SDL_QueryTexture(base_, nullptr, nullptr, &bw, &bh) != 0 || bw != w_ || bh != h_)) {
     SDL_DestroyTexture(base_);
     base_ = nullptr;
+    counted("base layer", base_);
     dropBase();
   }
   if (!baseItems_.empty() && !baseHolds()) {
@@ -321,10 +403,17 @@ bool Renderer::baseHolds() const {
 }
 
 void Renderer::buildBase(const SceneObject& root, size_t items) {
-  // One texture, drawn again for each new base: making one each time churns memory.
+  // One texture, drawn again for each new base: making one each time churns
+  // memory. It is made only where the budget has room for it beside the
+  // pictures: without it a frame draws the same, from the pictures.
+  if (!base_ && !cache_.room(static_cast<size_t>(w_) * static_cast<size_t>(h_) * 4)) {
+    dropBase();
+    return;
+  }
   if (!base_) {
     base_ = SDL_CreateTexture(r_, opaqueFormat_ ? opaqueFormat_ : Uint32{SDL_PIXELFORMAT_ARGB8888},
                               SDL_TEXTUREACCESS_TARGET, w_, h_);
+    counted("base layer", base_);
     if (!base_) {
       dropBase();
       return;
@@ -340,7 +429,7 @@ void Renderer::buildBase(const SceneObject& root, size_t items) {
   to_ = items;
   drawObject(root);
   to_ = SIZE_MAX;
-  SDL_SetRenderTarget(r_, was);
+  backTo(was);
   baseDrawn_ = true;
 }
 
@@ -393,7 +482,11 @@ class Renderer::ItemPass {
   ~ItemPass() {
     if (k_ < r_.itemPx_.size() && drawn()) r_.itemPx_[k_] = r_.drawn_.px - px_;
   }
-  bool drawn() const { return k_ >= r_.from_ && k_ < r_.to_; }
+  // Within the box being drawn, only the items that reach into it.
+  bool drawn() const {
+    return k_ >= r_.from_ && k_ < r_.to_ &&
+           (!r_.clip_ || k_ >= r_.itemBoxes_.size() || r_.itemBoxes_[k_].meets(*r_.clip_));
+  }
 
  private:
   Renderer& r_;
@@ -423,8 +516,10 @@ void Renderer::drawObject(const SceneObject& obj) {
 // one in motion by itself never matches the last frame's.
 void Renderer::listItems(const SceneObject& obj) {
   if (!obj.activeSelf() || obj.destroyed()) return;
-  auto add = [&](FrameHash& h) {
+  auto add = [&](FrameHash& h, bool overlay) {
     items_.push_back(h.animated() ? ~h.value() ^ static_cast<uint64_t>(frame_) * 0x9E3779B97F4A7C15ull : h.value());
+    itemKeys_.push_back(obj.id() * 2 + (overlay ? 1 : 0));
+    itemBoxes_.push_back(itemBox(obj, overlay));
   };
   if (ownsItem(obj)) {
     FrameHash h;
@@ -434,15 +529,63 @@ void Renderer::listItems(const SceneObject& obj) {
     if (obj.line) obj.line->hashDrawable(h);
     if (obj.paint) obj.paint->hashDrawable(h);
     itemOf_[&obj] = items_.size();
-    add(h);
+    add(h, false);
   }
   auto overlay = [&] {
     FrameHash h;
     h.all(obj.id(), obj.worldMatrix(), obj.size(), obj.pivot());
     obj.particles->hashDrawable(h);
-    add(h);
+    add(h, true);
   };
   belowInDrawOrder(obj, overlay, [&](const SceneObject& c) { listItems(c); });
+}
+
+render::Box Renderer::itemBox(const SceneObject& obj, bool overlay) {
+  float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+  auto at = [&](Vec2 p) {
+    x0 = std::min(x0, p.x), y0 = std::min(y0, p.y), x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
+  };
+  const Affine m = obj.worldMatrix();
+  auto rect = [&](Vec2 mn, Vec2 mx) {
+    for (Vec2 c : {mn, Vec2{mx.x, mn.y}, mx, Vec2{mn.x, mx.y}}) at(toScreen(m.apply(c)));
+  };
+  if (overlay) {
+    for (const Particle& p : obj.particles->particles())
+      for (Vec2 c : render::particleQuad(p, m, static_cast<float>(h_)).corners) at(c);
+  } else {
+    const Vec2 size = obj.size(), mn = size * obj.pivot() * -1.f, mx = mn + size;
+    if (obj.image) {
+      // Fitted, covered, tiled or filled, a picture stays in its rectangle; a
+      // shape's feathered edge is within the pixels spared below.
+      rect(mn, mx);
+      if (obj.image->shadowOffset != Vec2{}) rect(mn + obj.image->shadowOffset, mx + obj.image->shadowOffset);
+    }
+    if (obj.text) {
+      Pic pic;
+      Vec2 s[4];
+      if (placeLabel(obj, *obj.text, pic, s))
+        for (Vec2 c : s) at(c);
+    }
+    if (obj.line) {
+      const LineDrawer& l = *obj.line;
+      const float hw = l.width / 2;
+      for (const Vec3& p : l.points)
+        if (p.z >= 0) {
+          Vec2 c = toScreen(p.xy());
+          at({c.x - hw, c.y - hw});
+          at({c.x + hw, c.y + hw});
+        }
+    }
+    if (obj.paint) {
+      Vec2 w[4];
+      obj.worldCorners(w);
+      for (Vec2 c : w) at(toScreen(c));
+    }
+  }
+  if (x1 < x0) return {};
+  constexpr int kSpare = 2;
+  return {static_cast<int>(std::floor(x0)) - kSpare, static_cast<int>(std::floor(y0)) - kSpare,
+          static_cast<int>(std::ceil(x1)) + kSpare, static_cast<int>(std::ceil(y1)) + kSpare};
 }
 
 // Drawn over the kept frame every time, never into it: it fades by itself.
@@ -463,6 +606,19 @@ void Renderer::drawToast(const std::string& text, float alpha, float scale) {
   bubble.text->fontSize = 54;
   bubble.text->color = {1, 1, 1, alpha};
   drawObject(bubble);
+  if (persistent()) {
+    // It goes from the output with the next frame's show.
+    Vec2 c[4];
+    bubble.worldCorners(c);
+    render::Box b;
+    for (Vec2 w : c) {
+      Vec2 p = toScreen(w);
+      b = b.united({static_cast<int>(std::floor(p.x)) - 2, static_cast<int>(std::floor(p.y)) - 2,
+                    static_cast<int>(std::ceil(p.x)) + 2, static_cast<int>(std::ceil(p.y)) + 2});
+    }
+    toastBox_ = toastBox_.united(b.clipped(w_, h_));
+    presentLater(toastBox_);
+  }
 }
 
 bool render::encodePng(SDL_Surface* s, std::string& png, std::string& error) {

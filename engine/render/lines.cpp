@@ -52,13 +52,9 @@ Renderer::Atlas* Renderer::particleAtlas(const std::vector<std::string>& picture
        v = render::bucket(static_cast<float>(v + 1)))
     sizes.push_back(v);
   sizes.push_back(render::bucket(static_cast<float>(largest)));
-  std::string key = std::to_string(sizes.front()) + "-" + std::to_string(sizes.back());
+  std::string key = "atlas:" + std::to_string(sizes.front()) + "-" + std::to_string(sizes.back());
   for (const std::string& p : pictures) key += "|" + p;
-  auto it = atlases_.find(key);
-  if (it != atlases_.end()) {
-    it->second.lastUsed = frame_;
-    return &it->second;
-  }
+  if (render::CacheId id = cache_.find(key)) return cache_.extra<Atlas>(id);
   std::vector<Pending> cells(sizes.size() * pictures.size());
   for (size_t k = 0; k < sizes.size(); ++k)
     for (size_t i = 0; i < pictures.size(); ++i)
@@ -82,7 +78,8 @@ Renderer::Atlas* Renderer::particleAtlas(const std::vector<std::string>& picture
     w = std::max(w, rowW);
   }
   SDL_Surface* sheet = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
-  Atlas a;
+  auto made = std::make_unique<Atlas>();
+  Atlas& a = *made;
   a.sizes = sizes;
   a.cells.resize(cells.size());
   if (sheet) {
@@ -107,8 +104,6 @@ Renderer::Atlas* Renderer::particleAtlas(const std::vector<std::string>& picture
         x += c->w + kGap;
       }
     }
-    a.w = w;
-    a.h = h;
     a.tex = upload(sheet, false);
   }
   for (Pending& p : cells) {
@@ -116,8 +111,10 @@ Renderer::Atlas* Renderer::particleAtlas(const std::vector<std::string>& picture
     SDL_FreeSurface(p.surface);
   }
   if (!a.tex) return nullptr;
-  a.lastUsed = frame_;
-  return &(atlases_[key] = std::move(a));
+  const size_t bytes = static_cast<size_t>(w) * static_cast<size_t>(h) * 4;
+  cache_.room(bytes);
+  SDL_Texture* tex = a.tex;
+  return cache_.extra<Atlas>(cache_.add(key, tex, bytes, 0, std::move(made)));
 }
 
 render::ParticleQuad render::particleQuad(const Particle& p, const Affine& world, float outputHeight) {

@@ -12,17 +12,6 @@
 
 namespace pw {
 
-void Renderer::Page::release() {
-  if (tex) SDL_DestroyTexture(tex);
-  if (base) SDL_DestroyTexture(base);
-  tex = base = nullptr;
-}
-
-void Renderer::dropPages() {
-  for (auto& [id, p] : pages_) p.release();
-  pages_.clear();
-}
-
 // Into the page texture, the render target at the time.
 void Renderer::drawStamp(const Stroke& s) {
   float aspect = pictureAspect(s.stamp);
@@ -32,50 +21,55 @@ void Renderer::drawStamp(const Stroke& s) {
 }
 
 // Into the page texture, the render target at the time; uploaded once for
-// each base, so undos after the first one only copy it.
-void Renderer::drawBase(Page& pg, const PagePixels& px) {
+// each base, so undos after the first one only copy it. The base texture is
+// a copy made for the page, and goes with it.
+void Renderer::drawBase(render::CacheId page, const PagePixels& px) {
+  Page& pg = *cache_.extra<Page>(page);
   if (px.width != pg.w || px.height != pg.h) return;
-  if (!pg.base || pg.baseSerial != px.serial) {
-    if (!pg.base) {
-      pg.base = SDL_CreateTexture(r_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, px.width, px.height);
-      if (!pg.base) return;
-      SDL_SetTextureBlendMode(pg.base, SDL_BLENDMODE_NONE);
-    }
-    SDL_UpdateTexture(pg.base, nullptr, px.rgba.data(), px.width * 4);
+  const std::string key = "page base:" + std::to_string(page);
+  render::CacheId id = cache_.find(key);
+  SDL_Texture* base = cache_.texture(id);
+  if (!base) {
+    base = SDL_CreateTexture(r_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, px.width, px.height);
+    if (!base) return;
+    SDL_SetTextureBlendMode(base, SDL_BLENDMODE_NONE);
+    const size_t bytes = static_cast<size_t>(px.width) * static_cast<size_t>(px.height) * 4;
+    cache_.room(bytes);
+    cache_.add(key, base, bytes, page);
+    pg.baseSerial = 0;
+  }
+  if (pg.baseSerial != px.serial) {
+    SDL_UpdateTexture(base, nullptr, px.rgba.data(), px.width * 4);
     pg.baseSerial = px.serial;
   }
-  SDL_RenderCopy(r_, pg.base, nullptr, nullptr);
+  SDL_RenderCopy(r_, base, nullptr, nullptr);
 }
 
 void Renderer::drawPaint(const SceneObject& obj) {
   const PaintCanvas& c = *obj.paint;
   const Painting& p = c.painting;
   if (p.width <= 0 || p.height <= 0) return;
-  // Pages of canvases gone for a while are let go.
-  if (frame_ % 120 == 0) {
-    for (auto it = pages_.begin(); it != pages_.end();) {
-      if (frame_ - it->second.lastUsed > 240) {
-        it->second.release();
-        it = pages_.erase(it);
-      } else {
-        ++it;
-      }
-    }
+  // The page, kept in the cache; one let go is drawn again from the records.
+  const std::string key = "page:" + std::to_string(obj.id());
+  render::CacheId id = cache_.find(key);
+  Page* found = cache_.extra<Page>(id);
+  if (!found || found->w != p.width || found->h != p.height) {
+    SDL_Texture* tex = SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, p.width, p.height);
+    if (!tex) return;
+    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_NONE);
+    SDL_SetTextureScaleMode(tex, SDL_ScaleModeLinear);
+    auto page = std::make_unique<Page>();
+    page->w = p.width;
+    page->h = p.height;
+    const size_t bytes = static_cast<size_t>(p.width) * static_cast<size_t>(p.height) * 4;
+    cache_.room(bytes);
+    id = cache_.add(key, tex, bytes, 0, std::move(page));
+    found = cache_.extra<Page>(id);
   }
-  Page& pg = pages_[obj.id()];
-  pg.lastUsed = frame_;
-  if (!pg.tex || pg.w != p.width || pg.h != p.height) {
-    pg.release();
-    pg.tex = SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, p.width, p.height);
-    if (!pg.tex) return;
-    SDL_SetTextureBlendMode(pg.tex, SDL_BLENDMODE_NONE);
-    SDL_SetTextureScaleMode(pg.tex, SDL_ScaleModeLinear);
-    pg.w = p.width;
-    pg.h = p.height;
-    pg.epoch = 0;
-  }
+  Page& pg = *found;
+  SDL_Texture* const pageTex = cache_.texture(id);
   SDL_Texture* outer = SDL_GetRenderTarget(r_);
-  SDL_SetRenderTarget(r_, pg.tex);
+  SDL_SetRenderTarget(r_, pageTex);
   size_t from = 0;
   // Records flattened since: the page shows the same, only the records moved.
   if (pg.epoch == c.epoch() && c.flattened() != pg.flattened) {
@@ -91,7 +85,7 @@ void Renderer::drawPaint(const SceneObject& obj) {
     pg.drawn.assign(p.strokes.size(), 0);
     from = render::lastClear(p);
     for (size_t i = 0; i < from; ++i) pg.drawn[i] = p.strokes[i].points.size();
-    if (from == 0 && p.base) drawBase(pg, *p.base);
+    if (from == 0 && p.base) drawBase(id, *p.base);
     pg.epoch = c.epoch();
   }
   pg.drawn.resize(p.strokes.size(), 0);
@@ -118,11 +112,11 @@ void Renderer::drawPaint(const SceneObject& obj) {
     if (g.v.size() > 60000) g.draw(r_, nullptr);
   }
   g.draw(r_, nullptr);
-  SDL_SetRenderTarget(r_, outer);
+  backTo(outer);
   Vec2 w[4], s[4];
   obj.worldCorners(w);
   for (int i = 0; i < 4; ++i) s[i] = toScreen(w[i]);
-  render::texturedQuad(r_, drawn_, pg.tex, s, 0, 0, 1, 1, SDL_Color{255, 255, 255, 255});
+  render::texturedQuad(r_, drawn_, pageTex, s, 0, 0, 1, 1, SDL_Color{255, 255, 255, 255});
 }
 
 }  // namespace pw

@@ -57,10 +57,9 @@ inline uint32_t over(uint32_t back, uint32_t front) {
 
 // A picture at one raster size, premultiplied, with a clear texel round it
 // so that bilinear sampling may read one past any edge.
-struct Sprite {
+struct Sprite : render::CacheExtra {
   int w = 0, h = 0;  // without the border; 0 when it could not be rasterised
   std::vector<uint32_t> px;
-  long lastUsed = 0;
 };
 
 // One particle on screen, ready to rasterise.
@@ -233,18 +232,12 @@ void overBackground(uint32_t* dst, const uint32_t* front, int n) {
 struct Renderer::Canvas {
   SDL_Texture* tex = nullptr;  // the output's size
   int w = 0, h = 0;
-  std::unordered_map<std::string, Sprite> sprites;  // by picture cache key
   ~Canvas() {
     if (tex) SDL_DestroyTexture(tex);
   }
 };
 
 void Renderer::CanvasDeleter::operator()(Canvas* c) const { delete c; }
-
-void Renderer::evictCanvas() {
-  if (!canvas_) return;
-  std::erase_if(canvas_->sprites, [&](const auto& kv) { return frame_ - kv.second.lastUsed > 120; });
-}
 
 bool Renderer::drawParticlesTogether(const SceneObject& obj) {
   if (particlePath_ == ParticlePath::Each) return false;
@@ -272,9 +265,8 @@ bool Renderer::drawParticlesTogether(const SceneObject& obj) {
         it->second.sprite = nullptr;
         return nullptr;
       }
-      it->second.key = pend.key;
-      auto s = cv.sprites.find(pend.key);
-      it->second.sprite = s == cv.sprites.end() ? nullptr : &s->second;
+      it->second.key = "sprite:" + pend.key;
+      it->second.sprite = cache_.extra<Sprite>(cache_.find(it->second.key));
       if (!it->second.sprite &&
           std::none_of(fresh.begin(), fresh.end(), [&](const Pending& f) { return f.key == pend.key; }))
         fresh.push_back(std::move(pend));
@@ -289,7 +281,8 @@ bool Renderer::drawParticlesTogether(const SceneObject& obj) {
     for (Pending& f : fresh) todo.push_back(&f);
     rasteriseAll(todo);
     for (Pending& f : fresh) {
-      Sprite& sp = cv.sprites[f.key];
+      auto made = std::make_unique<Sprite>();
+      Sprite& sp = *made;
       render::Premultiplied pm = f.surface ? render::premultiply(f.surface) : render::Premultiplied{};
       if (pm.w == 0) {
         log().warnOnce("pic:" + f.file, "cannot rasterise picture " + f.file + ": " + f.error);
@@ -303,13 +296,13 @@ bool Renderer::drawParticlesTogether(const SceneObject& obj) {
       }
       if (f.surface) SDL_FreeSurface(f.surface);
       f.surface = nullptr;
+      const size_t bytes = sp.px.size() * 4;
+      cache_.room(bytes);
+      cache_.add("sprite:" + f.key, nullptr, bytes, 0, std::move(made));
     }
     for (auto& [k, u] : uses)
-      if (!u.key.empty() && !u.sprite) u.sprite = &cv.sprites[u.key];
+      if (!u.key.empty() && !u.sprite) u.sprite = cache_.extra<Sprite>(cache_.find(u.key));
   }
-
-  for (auto& [k, u] : uses)
-    if (u.sprite) u.sprite->lastUsed = frame_;
 
   // Pictures first, strips over them, each in the overlay's order; made in
   // chunks side by side, joined in order.
@@ -378,7 +371,16 @@ bool Renderer::drawParticlesTogether(const SceneObject& obj) {
     ry1 = std::max(ry1, part.y1);
     covered += part.covered;
   }
-  if (quads.empty()) return true;
+  // Within the box being drawn, only the particles' part of it.
+  if (clip_) {
+    rx0 = std::max(rx0, clip_->x0), ry0 = std::max(ry0, clip_->y0);
+    rx1 = std::min(rx1, clip_->x1), ry1 = std::min(ry1, clip_->y1);
+    std::erase_if(quads, [&](Quad& q) {
+      q.x0 = std::max(q.x0, rx0), q.y0 = std::max(q.y0, ry0), q.x1 = std::min(q.x1, rx1), q.y1 = std::min(q.y1, ry1);
+      return q.x0 >= q.x1 || q.y0 >= q.y1;
+    });
+  }
+  if (quads.empty() || rx0 >= rx1 || ry0 >= ry1) return true;
 
   int tilesX = (rx1 - rx0 + kTile - 1) / kTile, bands = (ry1 - ry0 + kBand - 1) / kBand;
   // Which tiles anything touches, and which particles each band meets, last first.
@@ -396,6 +398,7 @@ bool Renderer::drawParticlesTogether(const SceneObject& obj) {
   if (!cv.tex || cv.w != w_ || cv.h != h_) {
     if (cv.tex) SDL_DestroyTexture(cv.tex);
     cv.tex = SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w_, h_);
+    counted("particle canvas", cv.tex);
     if (!cv.tex) {
       log().warnOnce("particle-canvas", std::string("no texture for particles: ") + SDL_GetError());
       return false;

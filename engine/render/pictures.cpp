@@ -308,16 +308,16 @@ bool Renderer::pictureKey(const std::string& name, int w, int h, Pending& out) {
 
 SDL_Texture* Renderer::picture(const std::string& name, int w, int h, float* aspect) {
   if (aspect) *aspect = info(name).aspect;
+  return pictureOf(name, w, h).tex;
+}
+
+Renderer::Pic Renderer::pictureOf(const std::string& name, int w, int h) {
   Pending p;
-  if (!r_ || !pictureKey(name, w, h, p)) return nullptr;
-  auto it = pics_.find(p.key);
-  if (it != pics_.end()) {
-    it->second.lastUsed = frame_;
-    return it->second.tex;
-  }
-  if (Pic* s = standIn(p.key)) {
+  if (!r_ || !pictureKey(name, w, h, p)) return {};
+  if (render::CacheId id = cache_.find(p.key)) return {cache_.texture(id), id};
+  if (Pic s = standIn(p.key)) {
     standIn_ = true;
-    return s->tex;
+    return s;
   }
   rasterise(p);
   return store(p);
@@ -334,15 +334,11 @@ void Renderer::want(const std::string& name, int w, int h, const SceneObject* ob
     auto prev = lastKeys_.find(obj->id());
     std::string prefix = name + "@";
     if (prev != lastKeys_.end() && prev->second != p.key && prev->second.compare(0, prefix.size(), prefix) == 0 &&
-        pics_.count(prev->second))
+        cache_.has(prev->second))
       was = prev->second;
     keys_[obj->id()] = p.key;
   }
-  auto it = pics_.find(p.key);
-  if (it != pics_.end()) {
-    it->second.lastUsed = frame_;
-    return;
-  }
+  if (cache_.find(p.key)) return;
   auto same = [&](const Pending& q) { return q.key == p.key; };
   if (std::any_of(pending_.begin(), pending_.end(), same) || std::any_of(later_.begin(), later_.end(), same)) return;
   if (!was.empty()) {
@@ -353,14 +349,12 @@ void Renderer::want(const std::string& name, int w, int h, const SceneObject* ob
   }
 }
 
-Renderer::Pic* Renderer::standIn(const std::string& key) {
-  if (!ahead_.joinable()) return nullptr;
+Renderer::Pic Renderer::standIn(const std::string& key) {
+  if (!ahead_.joinable()) return {};
   auto s = aheadKeys_.find(key);
-  if (s == aheadKeys_.end()) return nullptr;
-  auto it = pics_.find(s->second);
-  if (it == pics_.end()) return nullptr;
-  it->second.lastUsed = frame_;
-  return &it->second;
+  if (s == aheadKeys_.end()) return {};
+  render::CacheId id = cache_.find(s->second);
+  return {cache_.texture(id), id};
 }
 
 // Started once the frame's own pictures are in, joined by the next frame's
@@ -445,22 +439,23 @@ void Renderer::rasterise(Pending& p) {
   if (!p.surface && p.error.empty()) p.error = IMG_GetError();
 }
 
-SDL_Texture* Renderer::store(Pending& p) {
+Renderer::Pic Renderer::store(Pending& p) {
   SDL_Surface* s = p.surface;
   p.surface = nullptr;
   if (!s) {
     log().warnOnce("pic:" + p.file, "cannot rasterise picture " + p.file + ": " + p.error);
-    return nullptr;
+    return {};
   }
   // A damaged picture that still parses draws nothing: say so, as for any other.
   if (p.svg && isBlank(s))
     log().warnOnce("pic:" + p.file, "picture " + p.file + " draws nothing (no shapes: damaged or cut short?)");
   // Opaque pictures (full-screen backgrounds) skip blending: on a software
   // GL that halves what a large quad costs.
+  const size_t bytes = static_cast<size_t>(s->w) * static_cast<size_t>(s->h) * 4;
   SDL_Texture* t = upload(s, isOpaque(s));
-  if (!t) return nullptr;
-  pics_[p.key] = {t, p.w, p.h, frame_};
-  return t;
+  if (!t) return {};
+  cache_.room(bytes);
+  return {t, cache_.add(p.key, t, bytes)};
 }
 
 // Stored as the output is, a texture is copied as it stands each frame
@@ -490,59 +485,17 @@ SDL_Texture* Renderer::upload(SDL_Surface* s, bool opaque) {
   return t;
 }
 
+// What no frame used for a while goes, and the oldest past the budget.
 void Renderer::evict() {
-  auto drop = [&](auto& cache) {
-    for (auto it = cache.begin(); it != cache.end();) {
-      if (frame_ - it->second.lastUsed > 120) {
-        forgetPixels(it->second.tex);
-        SDL_DestroyTexture(it->second.tex);
-        it = cache.erase(it);
-      } else {
-        ++it;
-      }
-    }
-  };
-  drop(pics_);
-  drop(texts_);
-  drop(atlases_);
-  evictCanvas();
-  for (auto it = fitted_.begin(); it != fitted_.end();) {
-    if (frame_ - it->second.lastUsed > 120) {
-      if (it->second.tex) {
-        SDL_DestroyTexture(it->second.tex);
-        fittedBytes_ -= static_cast<size_t>(it->second.w) * static_cast<size_t>(it->second.h) * 4;
-      }
-      it = fitted_.erase(it);
-    } else {
-      ++it;
-    }
+  // The scratch texture grows to the largest picture drawn from it; unused
+  // for a while, it goes.
+  if (scratch_ && frame_ - scratchUsed_ > render::TextureCache::kUnusedFrames) {
+    SDL_DestroyTexture(scratch_);
+    scratch_ = nullptr;
+    scratchW_ = scratchH_ = 0;
+    counted("scratch", scratch_);
   }
-  std::erase_if(seeThrough_, [&](const auto& s) { return frame_ - s.second.lastUsed > 120; });
-  dropTurned(false);
-  for (auto it = tints_.begin(); it != tints_.end();) {
-    if (frame_ - it->second.lastUsed > 120) {
-      forgetPixels(it->second.tex);
-      SDL_DestroyTexture(it->second.tex);
-      tintBytes_ -= static_cast<size_t>(it->second.w) * static_cast<size_t>(it->second.h) * 4;
-      it = tints_.erase(it);
-    } else {
-      ++it;
-    }
-  }
-  for (auto it = turnPixels_.begin(); it != turnPixels_.end();) {
-    if (frame_ - it->second.lastUsed > 120) {
-      turnBytes_ -= it->second.px.size() * 4;
-      it = turnPixels_.erase(it);
-    } else {
-      ++it;
-    }
-  }
-  size_t before = shapes_.size();
-  drop(shapes_);
-  if (shapes_.size() != before) {
-    shapeBytes_ = 0;
-    for (auto& [k, p] : shapes_) shapeBytes_ += static_cast<size_t>(p.w) * static_cast<size_t>(p.h) * 4;
-  }
+  cache_.trim();
 }
 
 }  // namespace pw

@@ -120,6 +120,7 @@ bool Renderer::triesGl(RenderMode mode) {
 
 bool Renderer::init(SDL_Window* window, RenderMode mode) {
   commonHints();
+  window_ = window;
   if (mode == RenderMode::Software) {
     choice_ = "asked for with --software";
   } else if (!triesGl(mode)) {
@@ -201,6 +202,7 @@ void Renderer::resizeHeadless(int w, int h) {
 void Renderer::dropTargets() {
   for (SDL_Texture** t : {&target_, &base_, &scratch_})
     if (*t) SDL_DestroyTexture(*t), *t = nullptr;
+  for (const char* key : {"kept frame", "base layer", "scratch"}) cache_.release(key);
   kept_ = false;
   dropBase();
   scratchW_ = scratchH_ = 0;
@@ -233,32 +235,32 @@ void Renderer::dropCaches() {
   if (ring_) SDL_DestroyTexture(ring_);
   ring_ = nullptr;
   ringKey_.clear();
-  for (auto& [k, p] : pics_) SDL_DestroyTexture(p.tex);
-  for (auto& [k, p] : texts_) SDL_DestroyTexture(p.tex);
-  for (auto& [k, p] : shapes_) SDL_DestroyTexture(p.tex);
-  for (auto& [k, a] : atlases_) SDL_DestroyTexture(a.tex);
-  for (auto& [k, p] : fitted_)
-    if (p.tex) SDL_DestroyTexture(p.tex);
-  atlases_.clear();
-  dropTurned(true);
-  canvas_.reset();
-  turnPixels_.clear();
-  turnBytes_ = 0;
-  for (auto& [k, p] : tints_) SDL_DestroyTexture(p.tex);
-  tints_.clear();
-  tintBytes_ = 0;
-  fitted_.clear();
-  fittedBytes_ = 0;
-  pics_.clear();
-  texts_.clear();
-  shapes_.clear();
-  shapeBytes_ = 0;
-  seeThrough_.clear();
-  dropPages();
+  canvas_.reset();  // its texture goes uncounted with the cache
+  cache_.clear();
+  for (auto [key, t] : {std::pair{"kept frame", target_}, {"base layer", base_}, {"scratch", scratch_}}) counted(key, t);
+}
+
+void Renderer::counted(const char* key, SDL_Texture* t) {
+  int w = 0, h = 0;
+  if (t && SDL_QueryTexture(t, nullptr, nullptr, &w, &h) == 0)
+    cache_.hold(key, static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
+  else
+    cache_.release(key);
 }
 
 void Renderer::present() {
-  if (r_ && !surface_) SDL_RenderPresent(r_);
+  if (r_ && !surface_) {
+    if (presentAll_ || !persistent() || !window_) {
+      SDL_RenderPresent(r_);
+    } else if (!presentBoxes_.empty()) {
+      std::vector<SDL_Rect> rects;
+      for (const render::Box& b : presentBoxes_) rects.push_back({b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0});
+      SDL_RenderFlush(r_);
+      SDL_UpdateWindowSurfaceRects(window_, rects.data(), static_cast<int>(rects.size()));
+    }
+  }
+  presentBoxes_.clear();
+  presentAll_ = false;
 }
 
 }  // namespace pw

@@ -1,8 +1,10 @@
 // Rendering over an SDL renderer: the accelerated driver first, the software
 // one as fallback, and a software renderer on a memory surface for headless
 // runs. Draws the scene tree in sibling order; rasterises SVG pictures at the
-// size they are drawn; shows the last frame again while nothing drawable
-// changed; saves any frame to PNG. The work is split by job over render*.cpp.
+// size they are drawn; draws again only the boxes where something changed
+// (damage.h); keeps every texture and copy in one cache under one budget
+// (cache.h); saves any frame to PNG. The work is split by job over the
+// folder's files.
 #pragma once
 #include <cstdint>
 #include <list>
@@ -13,6 +15,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/render/cache.h"
+#include "engine/render/damage.h"
 #include "engine/render/gl_probe.h"
 #include "pollywick/math.h"
 
@@ -30,10 +34,9 @@ namespace render {
 struct ShapeLook;
 // A texture's pixels with their alpha multiplied in (0xAARRGGBB), what a
 // turned picture is sampled from.
-struct Premultiplied {
+struct Premultiplied : CacheExtra {
   std::vector<uint32_t> px;
   int w = 0, h = 0;
-  long lastUsed = 0;
 };
 }  // namespace render
 class SceneObject;
@@ -52,7 +55,8 @@ struct PixelStats {
 
 // The running count of one frame's pixels.
 struct DrawnPixels {
-  float w = 0, h = 0;
+  float w = 0, h = 0;  // what is drawn on: 0..w x 0..h, or the box left..w x top..h
+  float left = 0, top = 0;
   double px = 0;
   // A destination of the given area whose bounds are x0..x1, y0..y1: the part
   // of the bounds on the output scales the area.
@@ -67,6 +71,9 @@ bool isSoftwareRasteriser(const std::string& glRenderer);
 
 class Renderer {
  public:
+  // What the cache may hold unless told otherwise: enough for the busiest
+  // scene's pictures and their copies at 1920x1080.
+  static constexpr size_t kDefaultTextureBudget = size_t{24} << 20;
   Renderer();
   ~Renderer();
   // Window mode. Auto takes the accelerated renderer unless its GL is a
@@ -108,6 +115,9 @@ class Renderer {
   // radius (round: a circle or a stadium), over the frame, as the toast is.
   void drawFocusRing(Vec2 min, Vec2 max, bool round, float radius, float scale);
   void present();
+  // The next present shows the whole output, not only what changed (the
+  // window showed something else meanwhile).
+  void presentAll() { presentAll_ = true; }
   bool screenshot(const std::string& pngPath);
   // One pixel of what was last drawn, at a world point: 0xRRGGBB, or -1 off screen.
   long pixelAt(Vec2 world);
@@ -132,14 +142,15 @@ class Renderer {
   void forgetFrame() {
     kept_ = false;
     direct_ = false;
+    damage_.forget();
     dropBase();
     items_.clear();  // nothing has held still, so no base is made from it
   }
-  size_t cachedTextures() const {
-    size_t n = pics_.size() + texts_.size() + shapes_.size() + atlases_.size() + tints_.size() + turned_.size();
-    for (auto& [k, f] : fitted_) n += f.tex != nullptr;
-    return n;
-  }
+  size_t cachedTextures() const { return cache_.count(); }
+  // What every picture, label, shape and copy of one may take together; the
+  // oldest go first past it.
+  void setTextureBudget(size_t bytes) { cache_.setBudget(bytes); }
+  const render::TextureCache& cache() const { return cache_; }
   // How the software path draws an overlay's particles: each as a turned copy
   // of its own, or all rasterised together on the CPU and handed over at
   // once; by itself, whichever costs less.
@@ -152,10 +163,11 @@ class Renderer {
   PixelStats pixelStats() const;
 
  private:
+  // A texture in the cache: what copies made from it name as their source.
   struct Pic {
     SDL_Texture* tex = nullptr;
-    int w = 0, h = 0;
-    long lastUsed = 0;
+    render::CacheId id = 0;
+    explicit operator bool() const { return tex != nullptr; }
   };
   struct PicInfo {
     std::string file;  // empty when missing
@@ -185,18 +197,19 @@ class Renderer {
   // changed since the last frame is rasterised on ahead_ instead, while the
   // frame draws the last one.
   void want(const std::string& name, int w, int h, const SceneObject* obj = nullptr);
-  Pic* standIn(const std::string& key);  // what is drawn while ahead_ rasterises key
+  Pic standIn(const std::string& key);  // what is drawn while ahead_ rasterises key
+  Pic pictureOf(const std::string& name, int w, int h);  // picture(), with its id
   void rasteriseLater();
   void rasterisePending();
   void rasteriseAll(const std::vector<Pending*>& todo);  // side by side, on every core
   void rasteriseSurfaces();                              // those of pending_ not yet tried, side by side
   void joinAhead();
   void rasterise(Pending& p);
-  SDL_Texture* store(Pending& p);
+  Pic store(Pending& p);
   void evict();
   // Text (render_text.cpp).
   _TTF_Font* font(int px);
-  Pic* textTexture(const Text& txt, int px, int wrapPx, int outlinePx, std::string* keyOut = nullptr);
+  Pic textTexture(const Text& txt, int px, int wrapPx, int outlinePx);
   void drawText(const SceneObject& obj, const Text& txt);
   // Shapes and pictures (render_shapes.cpp).
   Placement place(const SceneObject& obj, const Image& img, const Affine& world);
@@ -207,34 +220,30 @@ class Renderer {
   // The part src of t scaled once to dw x dh, for a software renderer that
   // would scale it on every draw; null until it has been asked for two frames
   // running, or past the budget.
-  SDL_Texture* fitted(SDL_Texture* t, const std::string& name, const SDL_Rect& src, int dw, int dh);
+  SDL_Texture* fitted(Pic t, const SDL_Rect& src, int dw, int dh);
   // A turned draw on the software path, sampled from the texture's pixels
   // instead of through SDL's rotation; false when it cannot (then draw as before).
-  bool turnedQuad(SDL_Texture* t, const Vec2 s[4], float u0, float v0, float u1, float v1, SDL_Color col);
-  const render::Premultiplied* pixelsOf(SDL_Texture* t);
-  // t with a colour and alpha multiplied in, made once (software path); its
-  // cache key in key. Null past the budget or where t cannot be read.
-  // A tint that has not held is made in the scratch texture for one draw:
-  // then key is empty and fu, fv scale texture coordinates onto it.
-  SDL_Texture* tinted(SDL_Texture* t, const std::string& name, SDL_Color col, std::string& key, float& fu, float& fv);
+  bool turnedQuad(Pic t, const Vec2 s[4], float u0, float v0, float u1, float v1, SDL_Color col);
+  const render::Premultiplied* pixelsOf(Pic t);
+  // t with a colour and alpha multiplied in, made once (software path).
+  // Null where t cannot be read. A tint that has not held, or finds no room,
+  // is made in the scratch texture for one draw: then its id is 0 and fu, fv
+  // scale texture coordinates onto it.
+  Pic tinted(Pic t, SDL_Color col, float& fu, float& fv);
   // The top-left w x h of the scratch texture, locked for writing (0xAARRGGBB).
   uint32_t* lockScratch(int w, int h, int& pitch);
-  void forgetPixels(SDL_Texture* t);
-  void pictureQuad(SDL_Texture* t, const std::string& name, Vec2 s[4], float u0, float v0, float u1, float v1,
-                   SDL_Color col);
+  void pictureQuad(Pic t, Vec2 s[4], float u0, float v0, float u1, float v1, SDL_Color col);
   // A texture of a surface (freed), in the format the output draws fastest.
   SDL_Texture* upload(SDL_Surface* s, bool opaque);
   // Lines and particles (render_lines.cpp).
-  struct Atlas {  // an overlay's pictures at each size it draws them, and a white cell for strips
+  struct Atlas : render::CacheExtra {  // an overlay's pictures at each size it draws them, and a white cell for strips
     SDL_Texture* tex = nullptr;
-    int w = 0, h = 0;
     std::vector<int> sizes;  // raster sizes, ascending
     struct Cell {
       float u0 = 0, v0 = 0, u1 = 0, v1 = 0;
     };
     std::vector<Cell> cells;  // size index * pictures + picture
     Cell white;
-    long lastUsed = 0;
   };
   static int particlePixels(const Particle& p, Vec2 scale);
   Atlas* particleAtlas(const std::vector<std::string>& pictures, int smallest, int largest);
@@ -246,30 +255,24 @@ class Renderer {
     void operator()(Canvas* c) const;
   };
   bool drawParticlesTogether(const SceneObject& obj);
-  void evictCanvas();
   // Painting canvases (render_paint.cpp): each page kept in a texture that
   // only the new points are drawn into; redrawn from the records when the
   // canvas's epoch moves.
-  struct Page {
-    SDL_Texture* tex = nullptr;
+  struct Page : render::CacheExtra {
     int w = 0, h = 0;
     uint64_t epoch = 0;
-    std::vector<size_t> drawn;    // points drawn of each record
-    uint64_t flattened = 0;       // the canvas's count when drawn was last in step with its records
-    SDL_Texture* base = nullptr;  // the painting's base, as last uploaded
-    uint64_t baseSerial = 0;
-    long lastUsed = 0;
-    void release();
+    std::vector<size_t> drawn;  // points drawn of each record
+    uint64_t flattened = 0;     // the canvas's count when drawn was last in step with its records
+    uint64_t baseSerial = 0;    // the painting's base last uploaded to the page's base texture
   };
   void drawPaint(const SceneObject& obj);
-  void drawBase(Page& pg, const PagePixels& px);
+  void drawBase(render::CacheId page, const PagePixels& px);
   void drawStamp(const Stroke& s);
-  void dropPages();
   // The frame (render_frame.cpp).
   bool frameTarget();
   void prefetch(const SceneObject& root);
   void gatherPictures(const SceneObject& obj);
-  void drawScene(const SceneObject& root);
+  void drawScene(const SceneObject& root, bool partial);  // partial: only the damage
   void beginCount();
   void keep(const SceneObject& root);  // draws the scene into the kept frame
   struct PixelRect {
@@ -288,6 +291,22 @@ class Renderer {
   class ItemPass;
   void clear();
   void listItems(const SceneObject& obj);
+  // The screen box an item may draw into, with a pixel or two to spare.
+  render::Box itemBox(const SceneObject& obj, bool overlay);
+  // Where a label goes on screen: its texture and corners; false when it shows nothing.
+  bool placeLabel(const SceneObject& obj, const Text& txt, Pic& pic, Vec2 s[4]);
+  // The scene's pixels within box (all of them when null), over the base layer or a clear.
+  void drawBox(const SceneObject& root, const render::Box* box);
+  // Back to a render target after drawing into another, with the clip of the box being drawn.
+  void backTo(SDL_Texture* target);
+  // The output keeps its pixels from one frame to the next (the software
+  // renderer's surface): only what changed is drawn, straight onto it.
+  bool persistent() const { return !accelerated_; }
+  void presentLater(const render::Box& b) {
+    if (!window_ || presentAll_) return;
+    if (presentBoxes_.size() >= 32) presentAll_ = true;
+    presentBoxes_.push_back(b);
+  }
   void chooseBase();
   bool baseHolds() const;
   void buildBase(const SceneObject& root, size_t items);
@@ -297,6 +316,14 @@ class Renderer {
   }
   void dropTargets();                                      // the kept frame and the base
   std::vector<uint64_t> items_, lastItems_;                // each item's look, this frame and the last
+  std::vector<uint64_t> itemKeys_;                         // each item's own, the same from frame to frame
+  std::vector<render::Box> itemBoxes_;                     // what each covers on screen
+  render::Damage damage_;
+  const render::Box* clip_ = nullptr;      // the box being drawn; null: all of the output
+  render::Box toastBox_;                   // where the toast was drawn over the output
+  std::vector<render::Box> presentBoxes_;  // what the next present shows
+  bool presentAll_ = true;
+  SDL_Window* window_ = nullptr;
   std::unordered_map<const SceneObject*, size_t> itemOf_;  // an object's own item
   std::vector<double> itemPx_;                             // pixels each item drew when last drawn
   std::vector<long> ages_;                                 // frames each item's look has held
@@ -342,38 +369,13 @@ class Renderer {
   bool standIn_ = false;                                       // the last frame drew one: the next is drawn afresh
   std::thread ahead_;
   std::unordered_map<std::string, PicInfo> infos_;
-  std::unordered_map<std::string, Pic> pics_;
-  std::unordered_map<std::string, Pic> texts_;
-  std::unordered_map<std::string, Pic> shapes_;
-  std::unordered_map<std::string, Atlas> atlases_;
-  size_t shapeBytes_ = 0;
-  struct Translucent {  // a shape drawn see-through, by its look without the alpha
-    uint8_t alpha = 0;
-    long since = 0, lastUsed = 0;
-    bool fading = false;  // seen at more than one alpha
-  };
-  std::unordered_map<std::string, Translucent> seeThrough_;
-  std::unordered_map<SDL_Texture*, render::Premultiplied> turnPixels_;  // of textures drawn turned
-  std::unordered_map<std::string, Pic> tints_;                          // tinted copies
-  std::unordered_map<std::string, long> tintSeen_;                      // the frame each tint was last drawn
-  size_t tintBytes_ = 0;
-  size_t turnBytes_ = 0;
-  struct Turned {  // a picture sampled once at a turn and size
-    SDL_Texture* tex = nullptr;
-    SDL_Texture* of = nullptr;
-    int w = 0, h = 0;
-    long lastUsed = 0;
-  };
-  std::unordered_map<std::string, Turned> turned_;
-  std::unordered_map<std::string, long> turnSeen_;  // the frame each turn was last drawn
-  size_t turnedBytes_ = 0;
-  SDL_Texture* scratch_ = nullptr;  // what a turn not kept is sampled into
+  render::TextureCache cache_{kDefaultTextureBudget};
+  SDL_Texture* scratch_ = nullptr;  // what a turn or tint not kept is drawn into
   int scratchW_ = 0, scratchH_ = 0;
-  void dropTurned(bool all);                     // all, or those no frame used lately
-  std::unordered_map<std::string, Pic> fitted_;  // pictures scaled once to a size they keep
-  size_t fittedBytes_ = 0;
+  long scratchUsed_ = 0;
+  // The textures the renderer keeps itself, counted in the cache's budget.
+  void counted(const char* key, SDL_Texture* t);
   uint32_t alphaFormat_ = 0, opaqueFormat_ = 0;  // what textures are stored as
-  std::unordered_map<uint64_t, Page> pages_;
   std::unique_ptr<Canvas, CanvasDeleter> canvas_;
   ParticlePath particlePath_ = ParticlePath::Auto;
   std::map<int, _TTF_Font*> fonts_;

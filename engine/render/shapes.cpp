@@ -186,34 +186,17 @@ Renderer::Placement Renderer::place(const SceneObject& obj, const Image& img, co
 }
 
 // Shapes that change size (a squash, a bar that fills) make a texture each
-// frame: the cache keeps the recent ones and stays within its budget.
-constexpr size_t kShapeBudgetBytes = 48u << 20;
-
+// frame: the cache keeps the recent ones within its budget.
 SDL_Texture* Renderer::shapeTexture(const ShapeLook& k) {
-  std::string key = k.key();
-  auto it = shapes_.find(key);
-  if (it != shapes_.end()) {
-    it->second.lastUsed = frame_;
-    return it->second.tex;
-  }
+  const std::string key = "shape:" + k.key();
+  if (render::CacheId id = cache_.find(key)) return cache_.texture(id);
   SDL_Surface* s = render::rasteriseShape(k);
   if (!s) return nullptr;
-  int w = s->w, h = s->h;
+  const size_t bytes = static_cast<size_t>(s->w) * static_cast<size_t>(s->h) * 4;
   SDL_Texture* t = upload(s, false);
   if (!t) return nullptr;
-  size_t bytes = static_cast<size_t>(w) * static_cast<size_t>(h) * 4;
-  while (shapeBytes_ + bytes > kShapeBudgetBytes) {
-    // The least recently drawn goes first; none drawn in this frame.
-    auto old = shapes_.end();
-    for (auto i = shapes_.begin(); i != shapes_.end(); ++i)
-      if (i->second.lastUsed < frame_ && (old == shapes_.end() || i->second.lastUsed < old->second.lastUsed)) old = i;
-    if (old == shapes_.end()) break;
-    shapeBytes_ -= static_cast<size_t>(old->second.w) * static_cast<size_t>(old->second.h) * 4;
-    SDL_DestroyTexture(old->second.tex);
-    shapes_.erase(old);
-  }
-  shapes_[key] = {t, w, h, frame_};
-  shapeBytes_ += bytes;
+  cache_.room(bytes);
+  cache_.add(key, t, bytes);
   return t;
 }
 
@@ -259,16 +242,12 @@ void Renderer::drawShape(const SceneObject& obj, const Image& img, Vec2 mn, Vec2
   // The software renderer blends a texture drawn see-through pixel by pixel
   // in plain C, several times slower than an opaque one with its own alpha:
   // a shape that keeps its alpha (a panel) has it in its texture from its
-  // second frame on. One seen at another alpha is fading: never again.
+  // second frame on; a fading one, at a new alpha each frame, never.
   SDL_Texture* t = nullptr;
   if (alpha < 255 && k.shadow.a == 0 && !accelerated_) {
-    auto [it, fresh] = seeThrough_.try_emplace(k.key(), Translucent{alpha, frame_, frame_});
-    Translucent& st = it->second;
-    st.lastUsed = frame_;
-    if (st.alpha != alpha) st.fading = true;
-    if (!st.fading && st.since < frame_) {
-      render::ShapeLook own = k;
-      own.fill.a = alpha;
+    render::ShapeLook own = k;
+    own.fill.a = alpha;
+    if (cache_.held("alpha:" + own.key()) || cache_.has("shape:" + own.key())) {
       t = shapeTexture(own);
       if (t) alpha = 255;
     }
@@ -319,7 +298,7 @@ void Renderer::drawImage(const SceneObject& obj, const Image& img) {
   Placement pl = place(obj, img, m);
   Vec2 mn = pl.mn, mx = pl.mx;
   float u0 = pl.u0, v0 = pl.v0, u1 = pl.u1, v1 = pl.v1;
-  SDL_Texture* tex = picture(img.picture, pl.w, pl.h);
+  Pic tex = pictureOf(img.picture, pl.w, pl.h);
   if (!tex) return;
   SDL_Color col = toSdl(img.color);
 
@@ -330,7 +309,7 @@ void Renderer::drawImage(const SceneObject& obj, const Image& img) {
     scol.r = scol.g = scol.b = 0;
     Vec2 s[4] = {screen(mn + img.shadowOffset), screen(Vec2{mx.x, mn.y} + img.shadowOffset),
                  screen(mx + img.shadowOffset), screen(Vec2{mn.x, mx.y} + img.shadowOffset)};
-    pictureQuad(tex, img.picture, s, u0, v0, u1, v1, scol);
+    pictureQuad(tex, s, u0, v0, u1, v1, scol);
   }
 
   if (img.tiled) {
@@ -350,8 +329,8 @@ void Renderer::drawImage(const SceneObject& obj, const Image& img) {
       tw = static_cast<int>(std::lround(std::fabs(b.x - a.x)));
       th = static_cast<int>(std::lround(std::fabs(b.y - a.y)));
       int w = 0, h = 0;
-      if (tw > 0 && th > 0 && SDL_QueryTexture(tex, nullptr, nullptr, &w, &h) == 0)
-        whole = w == tw && h == th ? tex : fitted(tex, img.picture, SDL_Rect{0, 0, w, h}, tw, th);
+      if (tw > 0 && th > 0 && SDL_QueryTexture(tex.tex, nullptr, nullptr, &w, &h) == 0)
+        whole = w == tw && h == th ? tex.tex : fitted(tex, SDL_Rect{0, 0, w, h}, tw, th);
     }
     for (float ty = mn.y - oy * tile.y; ty < mx.y; ty += tile.y)
       for (float tx = mn.x - ox * tile.x; tx < mx.x; tx += tile.x) {
@@ -380,7 +359,7 @@ void Renderer::drawImage(const SceneObject& obj, const Image& img) {
             continue;
           }
         }
-        texturedQuad(r_, drawn_, tex, s, tu0, tv0, tu1, tv1, col);
+        texturedQuad(r_, drawn_, tex.tex, s, tu0, tv0, tu1, tv1, col);
       }
     return;
   }
@@ -420,8 +399,8 @@ void Renderer::drawImage(const SceneObject& obj, const Image& img) {
         add(c + d * t);
         if (i > 0) g.tri(0, i, i + 1);
       }
-      render::SeeThrough blend(tex, col.a);
-      g.draw(r_, drawn_, tex);
+      render::SeeThrough blend(tex.tex, col.a);
+      g.draw(r_, drawn_, tex.tex);
       return;
     }
   }
@@ -429,11 +408,11 @@ void Renderer::drawImage(const SceneObject& obj, const Image& img) {
   // An opaque picture unturned lies on whole pixels, so that it overwrites
   // exactly what it covers (see coversOutput).
   SDL_BlendMode mode;
-  if (col.a == 255 && std::fabs(m.b) < 1e-6f && std::fabs(m.c) < 1e-6f && SDL_GetTextureBlendMode(tex, &mode) == 0 &&
+  if (col.a == 255 && std::fabs(m.b) < 1e-6f && std::fabs(m.c) < 1e-6f && SDL_GetTextureBlendMode(tex.tex, &mode) == 0 &&
       mode == SDL_BLENDMODE_NONE)
     for (Vec2& p : s) p = {std::round(p.x), std::round(p.y)};
   if (!trimCovered(obj, s, u0, v0, u1, v1)) return;
-  pictureQuad(tex, img.picture, s, u0, v0, u1, v1, col);
+  pictureQuad(tex, s, u0, v0, u1, v1, col);
 }
 
 // The software renderer scales a picture drawn at another size than its
@@ -442,46 +421,38 @@ void Renderer::drawImage(const SceneObject& obj, const Image& img) {
 // frames running is scaled once into a texture of that size, which is then
 // copied as it stands; the same linear scaling, so it looks the
 // same. Sizes in a tween seldom hold.
-SDL_Texture* Renderer::fitted(SDL_Texture* t, const std::string& name, const SDL_Rect& src, int dw, int dh) {
-  constexpr size_t kFittedBudgetBytes = 64u << 20;
+SDL_Texture* Renderer::fitted(Pic t, const SDL_Rect& src, int dw, int dh) {
   int tw = 0, th = 0;
   Uint32 format = 0;
-  if (SDL_QueryTexture(t, &format, nullptr, &tw, &th) != 0) return nullptr;
-  std::string key = name + "#" + std::to_string(tw) + "x" + std::to_string(th) + ":" + std::to_string(src.x) + "," +
-                    std::to_string(src.y) + "," + std::to_string(src.w) + "," + std::to_string(src.h) + ">" +
-                    std::to_string(dw) + "x" + std::to_string(dh);
-  auto [it, fresh] = fitted_.try_emplace(key);
-  Pic& f = it->second;
-  size_t bytes = static_cast<size_t>(dw) * static_cast<size_t>(dh) * 4;
-  if (!f.tex && !fresh && f.lastUsed == frame_ - 1 && fittedBytes_ + bytes <= kFittedBudgetBytes) {
-    f.tex = SDL_CreateTexture(r_, format, SDL_TEXTUREACCESS_TARGET, dw, dh);
-    if (f.tex) {
-      SDL_Texture* was = SDL_GetRenderTarget(r_);
-      SDL_BlendMode mode = SDL_BLENDMODE_NONE;
-      SDL_GetTextureBlendMode(t, &mode);
-      SDL_SetTextureBlendMode(t, SDL_BLENDMODE_NONE);
-      SDL_SetTextureColorMod(t, 255, 255, 255);
-      SDL_SetTextureAlphaMod(t, 255);
-      SDL_SetTextureBlendMode(f.tex, SDL_BLENDMODE_NONE);
-      SDL_SetRenderTarget(r_, f.tex);
-      SDL_RenderCopy(r_, t, &src, nullptr);
-      SDL_SetRenderTarget(r_, was);
-      SDL_SetTextureBlendMode(t, mode);
-      SDL_SetTextureBlendMode(f.tex, mode);
-      f.w = dw;
-      f.h = dh;
-      fittedBytes_ += bytes;
-    }
-  }
-  f.lastUsed = frame_;
-  return f.tex;
+  if (!t.id || SDL_QueryTexture(t.tex, &format, nullptr, &tw, &th) != 0) return nullptr;
+  const std::string key = "fit:" + std::to_string(t.id) + ":" + std::to_string(src.x) + "," + std::to_string(src.y) +
+                          "," + std::to_string(src.w) + "," + std::to_string(src.h) + ">" + std::to_string(dw) + "x" +
+                          std::to_string(dh);
+  if (render::CacheId id = cache_.find(key)) return cache_.texture(id);
+  const size_t bytes = static_cast<size_t>(dw) * static_cast<size_t>(dh) * 4;
+  if (!cache_.held(key) || !cache_.room(bytes)) return nullptr;
+  SDL_Texture* f = SDL_CreateTexture(r_, format, SDL_TEXTUREACCESS_TARGET, dw, dh);
+  if (!f) return nullptr;
+  SDL_Texture* was = SDL_GetRenderTarget(r_);
+  SDL_BlendMode mode = SDL_BLENDMODE_NONE;
+  SDL_GetTextureBlendMode(t.tex, &mode);
+  SDL_SetTextureBlendMode(t.tex, SDL_BLENDMODE_NONE);
+  SDL_SetTextureColorMod(t.tex, 255, 255, 255);
+  SDL_SetTextureAlphaMod(t.tex, 255);
+  SDL_SetTextureBlendMode(f, SDL_BLENDMODE_NONE);
+  SDL_SetRenderTarget(r_, f);
+  SDL_RenderCopy(r_, t.tex, &src, nullptr);
+  backTo(was);
+  SDL_SetTextureBlendMode(t.tex, mode);
+  SDL_SetTextureBlendMode(f, mode);
+  cache_.add(key, f, bytes, t.id);
+  return f;
 }
 
-void Renderer::pictureQuad(SDL_Texture* t, const std::string& name, Vec2 s[4], float u0, float v0, float u1, float v1,
-                           SDL_Color col) {
+void Renderer::pictureQuad(Pic t, Vec2 s[4], float u0, float v0, float u1, float v1, SDL_Color col) {
   int tw = 0, th = 0;
-  if (accelerated_ || SDL_QueryTexture(t, nullptr, nullptr, &tw, &th) != 0) {
-    texturedQuad(r_, drawn_, t, s, u0, v0, u1, v1, col);
+  if (accelerated_ || SDL_QueryTexture(t.tex, nullptr, nullptr, &tw, &th) != 0) {
+    texturedQuad(r_, drawn_, t.tex, s, u0, v0, u1, v1, col);
     return;
   }
   Vec2 e1 = s[1] - s[0], e2 = s[3] - s[0];
@@ -492,13 +463,12 @@ void Renderer::pictureQuad(SDL_Texture* t, const std::string& name, Vec2 s[4], f
   const bool turned = std::fabs(e1.y) > 0.01f * w || std::fabs(e2.x) > 0.01f * h || e1.x * e2.y - e1.y * e2.x > 0;
   if (turned && turnedQuad(t, s, u0, v0, u1, v1, col)) return;
   if (col.r != 255 || col.g != 255 || col.b != 255 || col.a != 255) {
-    std::string tintKey;
     float fu = 1, fv = 1;
-    if (SDL_Texture* tt = tinted(t, name, col, tintKey, fu, fv)) {
-      if (tintKey.empty())  // for this draw alone: scaled as it is drawn, as a fitted copy would be
-        texturedQuad(r_, drawn_, tt, s, u0 * fu, v0 * fv, u1 * fu, v1 * fv, SDL_Color{255, 255, 255, 255});
+    if (Pic tt = tinted(t, col, fu, fv)) {
+      if (!tt.id)  // for this draw alone: scaled as it is drawn, as a fitted copy would be
+        texturedQuad(r_, drawn_, tt.tex, s, u0 * fu, v0 * fv, u1 * fu, v1 * fv, SDL_Color{255, 255, 255, 255});
       else
-        pictureQuad(tt, tintKey, s, u0, v0, u1, v1, SDL_Color{255, 255, 255, 255});
+        pictureQuad(tt, s, u0, v0, u1, v1, SDL_Color{255, 255, 255, 255});
       return;
     }
   }
@@ -508,12 +478,12 @@ void Renderer::pictureQuad(SDL_Texture* t, const std::string& name, Vec2 s[4], f
                std::max(1, static_cast<int>(std::lround((v1 - v0) * th)))};
   int dw = static_cast<int>(w), dh = static_cast<int>(h);
   if (dw < 1 || dh < 1 || (dw == src.w && dh == src.h)) {
-    texturedQuad(r_, drawn_, t, s, u0, v0, u1, v1, col);
+    texturedQuad(r_, drawn_, t.tex, s, u0, v0, u1, v1, col);
     return;
   }
-  SDL_Texture* ft = fitted(t, name, src, dw, dh);
+  SDL_Texture* ft = fitted(t, src, dw, dh);
   if (!ft) {
-    texturedQuad(r_, drawn_, t, s, u0, v0, u1, v1, col);
+    texturedQuad(r_, drawn_, t.tex, s, u0, v0, u1, v1, col);
     return;
   }
   // Where and how texturedQuad would draw it, turned about the same centre.

@@ -55,26 +55,21 @@ _TTF_Font* Renderer::font(int px) {
 }
 
 // The label's texture at a raster size, made once and cached.
-Renderer::Pic* Renderer::textTexture(const Text& txt, int px, int wrapPx, int outlinePx, std::string* keyOut) {
+Renderer::Pic Renderer::textTexture(const Text& txt, int px, int wrapPx, int outlinePx) {
   SDL_Color col = toSdl(txt.color), ocol = toSdl(txt.outlineColor);
   auto rgb = [](SDL_Color c) { return std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b); };
-  std::string key = txt.text + "|" + std::to_string(px) + "|" + std::to_string(wrapPx) + "|" +
+  const std::string key = "text:" + txt.text + "|" + std::to_string(px) + "|" + std::to_string(wrapPx) + "|" +
                     std::to_string(outlinePx) + "|" + std::to_string(static_cast<int>(txt.align)) + "|" + rgb(col) +
                     "|" + rgb(ocol);
-  if (keyOut) *keyOut = "text:" + key;
-  auto it = texts_.find(key);
-  if (it != texts_.end()) {
-    it->second.lastUsed = frame_;
-    return &it->second;
-  }
+  if (render::CacheId id = cache_.find(key)) return {cache_.texture(id), id};
   TTF_Font* f = font(px);
-  if (!f) return nullptr;
+  if (!f) return {};
   TTF_SetFontWrappedAlign(f, txt.align == TextAlign::Left    ? TTF_WRAPPED_ALIGN_LEFT
                              : txt.align == TextAlign::Right ? TTF_WRAPPED_ALIGN_RIGHT
                                                              : TTF_WRAPPED_ALIGN_CENTER);
   col.a = 255;
   SDL_Surface* s = TTF_RenderUTF8_Blended_Wrapped(f, txt.text.c_str(), col, static_cast<Uint32>(wrapPx));
-  if (!s) return nullptr;
+  if (!s) return {};
   if (outlinePx > 0) {
     TTF_SetFontOutline(f, outlinePx);
     ocol.a = 255;
@@ -89,32 +84,33 @@ Renderer::Pic* Renderer::textTexture(const Text& txt, int px, int wrapPx, int ou
       s = o;
     }
   }
-  int w = s->w, h = s->h;
+  const size_t bytes = static_cast<size_t>(s->w) * static_cast<size_t>(s->h) * 4;
   SDL_Texture* t = upload(s, false);
-  if (!t) return nullptr;
-  return &(texts_[key] = {t, w, h, frame_});
+  if (!t) return {};
+  cache_.room(bytes);
+  return {t, cache_.add(key, t, bytes)};
 }
 
-void Renderer::drawText(const SceneObject& obj, const Text& txt) {
-  if (txt.text.empty() || txt.color.a <= 0.001f) return;
+bool Renderer::placeLabel(const SceneObject& obj, const Text& txt, Pic& pic, Vec2 s[4]) {
+  if (txt.text.empty() || txt.color.a <= 0.001f) return false;
   Affine m = obj.worldMatrix();
   Vec2 scale = m.scale();
   Vec2 size = obj.size();
   float exact = txt.fontSize * scale.y;
-  Pic* pic = nullptr;
-  std::string key;
+  pic = {};
   float k = 1, lw = 0, lh = 0;
   // Too long for its box: a smaller font, wrapped again, rather than overflow.
   for (int attempt = 0; attempt < 4; ++attempt) {
-    if (exact < 4) return;
+    if (exact < 4) return false;
     int px = render::bucket(exact);
     k = exact / static_cast<float>(px);  // drawn size / raster size
     int wrapPx = txt.wrap && size.x > 0 ? static_cast<int>(size.x * scale.x / k) : 0;
     int outlinePx = static_cast<int>(std::lround(txt.outline * scale.y / k));
-    pic = textTexture(txt, px, wrapPx, outlinePx, &key);
-    if (!pic) return;
-    lw = pic->w * k / scale.x;
-    lh = pic->h * k / scale.y;
+    pic = textTexture(txt, px, wrapPx, outlinePx);
+    int tw = 0, th = 0;
+    if (!pic || SDL_QueryTexture(pic.tex, nullptr, nullptr, &tw, &th) != 0) return false;
+    lw = static_cast<float>(tw) * k / scale.x;
+    lh = static_cast<float>(th) * k / scale.y;
     if (size.y <= 0 || lh <= size.y * 1.001f) break;
     exact *= std::max(0.5f, std::sqrt(size.y / lh) * 0.97f);
   }
@@ -128,10 +124,19 @@ void Renderer::drawText(const SceneObject& obj, const Text& txt) {
              : txt.align == TextAlign::Right ? mn.x + size.x - lw
                                              : mn.x + (size.x - lw) / 2;
   float y0 = mn.y + (size.y - lh) / 2;
-  Vec2 s[4] = {toScreen(m.apply({x0, y0})), toScreen(m.apply({x0 + lw, y0})), toScreen(m.apply({x0 + lw, y0 + lh})),
-               toScreen(m.apply({x0, y0 + lh}))};
+  s[0] = toScreen(m.apply({x0, y0}));
+  s[1] = toScreen(m.apply({x0 + lw, y0}));
+  s[2] = toScreen(m.apply({x0 + lw, y0 + lh}));
+  s[3] = toScreen(m.apply({x0, y0 + lh}));
+  return true;
+}
+
+void Renderer::drawText(const SceneObject& obj, const Text& txt) {
+  Pic pic;
+  Vec2 s[4];
+  if (!placeLabel(obj, txt, pic, s)) return;
   // Scaled once or turned as a picture is, on the software path.
-  pictureQuad(pic->tex, key, s, 0, 0, 1, 1, SDL_Color{255, 255, 255, toSdl(txt.color).a});
+  pictureQuad(pic, s, 0, 0, 1, 1, SDL_Color{255, 255, 255, toSdl(txt.color).a});
 }
 
 }  // namespace pw

@@ -152,30 +152,26 @@ void turnInto(const Premultiplied& src, float u0, float v0, float u1, float v1, 
 
 namespace pw {
 
-const render::Premultiplied* Renderer::pixelsOf(SDL_Texture* t) {
-  constexpr size_t kBudgetBytes = 16u << 20;
-  auto it = turnPixels_.find(t);
-  if (it != turnPixels_.end()) {
-    it->second.lastUsed = frame_;
-    return &it->second;
-  }
+const render::Premultiplied* Renderer::pixelsOf(Pic t) {
+  const std::string key = "pixels:" + std::to_string(t.id);
+  if (render::CacheId id = cache_.find(key)) return cache_.extra<render::Premultiplied>(id);
   Uint32 format = 0;
   int access = 0, w = 0, h = 0;
-  if (SDL_QueryTexture(t, &format, &access, &w, &h) != 0 || access != SDL_TEXTUREACCESS_STREAMING) return nullptr;
-  if (turnBytes_ + static_cast<size_t>(w) * static_cast<size_t>(h) * 4 > kBudgetBytes) return nullptr;
+  if (!t.id || SDL_QueryTexture(t.tex, &format, &access, &w, &h) != 0 || access != SDL_TEXTUREACCESS_STREAMING)
+    return nullptr;
+  if (!cache_.room(static_cast<size_t>(w) * static_cast<size_t>(h) * 4)) return nullptr;
   void* pixels = nullptr;
   int pitch = 0;
   // A streaming texture of the software renderer locks onto its own pixels.
-  if (SDL_LockTexture(t, nullptr, &pixels, &pitch) != 0) return nullptr;
+  if (SDL_LockTexture(t.tex, nullptr, &pixels, &pitch) != 0) return nullptr;
   SDL_Surface* view = SDL_CreateRGBSurfaceWithFormatFrom(pixels, w, h, 32, pitch, format);
-  render::Premultiplied pm;
-  if (view) pm = render::premultiply(view);
+  auto pm = std::make_unique<render::Premultiplied>();
+  if (view) *pm = render::premultiply(view);
   if (view) SDL_FreeSurface(view);
-  SDL_UnlockTexture(t);
-  if (pm.px.empty()) return nullptr;
-  pm.lastUsed = frame_;
-  turnBytes_ += pm.px.size() * 4;
-  return &(turnPixels_[t] = std::move(pm));
+  SDL_UnlockTexture(t.tex);
+  if (pm->px.empty()) return nullptr;
+  const size_t bytes = pm->px.size() * 4;
+  return cache_.extra<render::Premultiplied>(cache_.add(key, nullptr, bytes, t.id, std::move(pm)));
 }
 
 namespace {
@@ -202,11 +198,13 @@ bool tintInto(const void* pixels, int pitch, Uint32 format, bool opaque, int w, 
 }  // namespace
 
 uint32_t* Renderer::lockScratch(int w, int h, int& pitch) {
+  scratchUsed_ = frame_;
   if (!scratch_ || scratchW_ < w || scratchH_ < h) {
     if (scratch_) SDL_DestroyTexture(scratch_);
     scratchW_ = std::max(w, scratchW_);
     scratchH_ = std::max(h, scratchH_);
     scratch_ = SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, scratchW_, scratchH_);
+    counted("scratch", scratch_);
     if (!scratch_) {
       scratchW_ = scratchH_ = 0;
       return nullptr;
@@ -219,77 +217,49 @@ uint32_t* Renderer::lockScratch(int w, int h, int& pitch) {
   return static_cast<uint32_t*>(pixels);
 }
 
-SDL_Texture* Renderer::tinted(SDL_Texture* t, const std::string& name, SDL_Color col, std::string& key, float& fu,
-                              float& fv) {
-  constexpr size_t kBudgetBytes = 16u << 20;
+Renderer::Pic Renderer::tinted(Pic t, SDL_Color col, float& fu, float& fv) {
   Uint32 format = 0;
   int access = 0, w = 0, h = 0;
-  if (accelerated_ || SDL_QueryTexture(t, &format, &access, &w, &h) != 0 || access != SDL_TEXTUREACCESS_STREAMING)
-    return nullptr;
-  key = name + "@" + std::to_string(w) + "x" + std::to_string(h) + "~" + std::to_string(col.r) + "," +
-        std::to_string(col.g) + "," + std::to_string(col.b) + "," + std::to_string(col.a);
+  if (accelerated_ || SDL_QueryTexture(t.tex, &format, &access, &w, &h) != 0 || access != SDL_TEXTUREACCESS_STREAMING)
+    return {};
+  const std::string key = "tint:" + std::to_string(t.id) + "~" + std::to_string(col.r) + "," + std::to_string(col.g) +
+                          "," + std::to_string(col.b) + "," + std::to_string(col.a);
   fu = fv = 1;
-  auto it = tints_.find(key);
-  if (it != tints_.end()) {
-    it->second.lastUsed = frame_;
-    return it->second.tex;
-  }
+  if (render::CacheId id = cache_.find(key)) return {cache_.texture(id), id};
   SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
-  SDL_GetTextureBlendMode(t, &mode);
+  SDL_GetTextureBlendMode(t.tex, &mode);
   const bool opaqueSource = mode == SDL_BLENDMODE_NONE, opaque = opaqueSource && col.a == 255;
   // Kept once the same tint has held for two frames running; a fade makes a
   // new one each frame, tinted into the scratch texture for that draw alone.
-  long& seen = tintSeen_[key];
-  const bool keep = seen >= frame_ - 1;
-  seen = frame_;
   const size_t bytes = static_cast<size_t>(w) * static_cast<size_t>(h) * 4;
   void* pixels = nullptr;
   int pitch = 0;
-  if (!keep || tintBytes_ + bytes > kBudgetBytes) {
+  if (!t.id || !cache_.held(key) || !cache_.room(bytes)) {
     int outPitch = 0;
     uint32_t* out = lockScratch(w, h, outPitch);
-    if (!out) return nullptr;
-    bool ok = SDL_LockTexture(t, nullptr, &pixels, &pitch) == 0;
+    if (!out) return {};
+    bool ok = SDL_LockTexture(t.tex, nullptr, &pixels, &pitch) == 0;
     ok = ok && tintInto(pixels, pitch, format, opaqueSource, w, h, col, out, outPitch);
-    if (pixels) SDL_UnlockTexture(t);
+    if (pixels) SDL_UnlockTexture(t.tex);
     SDL_UnlockTexture(scratch_);
-    if (!ok) return nullptr;
+    if (!ok) return {};
     SDL_SetTextureBlendMode(scratch_, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-    key.clear();
     fu = static_cast<float>(w) / static_cast<float>(scratchW_);
     fv = static_cast<float>(h) / static_cast<float>(scratchH_);
-    return scratch_;
+    return {scratch_, 0};
   }
   SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
-  if (!s) return nullptr;
-  bool ok = SDL_LockTexture(t, nullptr, &pixels, &pitch) == 0;
+  if (!s) return {};
+  bool ok = SDL_LockTexture(t.tex, nullptr, &pixels, &pitch) == 0;
   ok = ok && tintInto(pixels, pitch, format, opaqueSource, w, h, col, static_cast<uint32_t*>(s->pixels), s->pitch);
-  if (pixels) SDL_UnlockTexture(t);
+  if (pixels) SDL_UnlockTexture(t.tex);
   if (!ok) {
     SDL_FreeSurface(s);
-    return nullptr;
+    return {};
   }
   SDL_Texture* made = upload(s, opaque);
-  if (!made) return nullptr;
-  tintBytes_ += bytes;
-  tints_[key] = {made, w, h, frame_};
-  return made;
-}
-
-void Renderer::forgetPixels(SDL_Texture* t) {
-  for (auto k = turned_.begin(); k != turned_.end();) {
-    if (k->second.of == t) {
-      SDL_DestroyTexture(k->second.tex);
-      turnedBytes_ -= static_cast<size_t>(k->second.w) * static_cast<size_t>(k->second.h) * 4;
-      k = turned_.erase(k);
-    } else {
-      ++k;
-    }
-  }
-  auto it = turnPixels_.find(t);
-  if (it == turnPixels_.end()) return;
-  turnBytes_ -= it->second.px.size() * 4;
-  turnPixels_.erase(it);
+  if (!made) return {};
+  return {made, cache_.add(key, made, bytes, t.id)};
 }
 
 namespace {
@@ -310,8 +280,7 @@ void sampleInto(const render::Premultiplied& src, float u0, float v0, float u1, 
 
 }  // namespace
 
-bool Renderer::turnedQuad(SDL_Texture* t, const Vec2 s[4], float u0, float v0, float u1, float v1, SDL_Color col) {
-  constexpr size_t kBudgetBytes = 24u << 20;
+bool Renderer::turnedQuad(Pic t, const Vec2 s[4], float u0, float v0, float u1, float v1, SDL_Color col) {
   const render::Premultiplied* src = pixelsOf(t);
   if (!src) return false;
   const Vec2 e1 = s[1] - s[0], e2 = s[3] - s[0];
@@ -336,7 +305,7 @@ bool Renderer::turnedQuad(SDL_Texture* t, const Vec2 s[4], float u0, float v0, f
   }
   const int bw = 2 * static_cast<int>(std::ceil(ex)) + 2, bh = 2 * static_cast<int>(std::ceil(ey)) + 2;
   char look[200];  // all but the turn
-  std::snprintf(look, sizeof look, "%p|%ld|%ld|%d|%.5f,%.5f,%.5f,%.5f|%u", static_cast<void*>(t),
+  std::snprintf(look, sizeof look, "turn:%llu|%ld|%ld|%d|%.5f,%.5f,%.5f,%.5f|%u", static_cast<unsigned long long>(t.id),
                 std::lround(e1.length() * 2), std::lround(e2.length() * 2), e1.x * e2.y - e1.y * e2.x > 0, u0, v0, u1,
                 v1,
                 (static_cast<unsigned>(col.r) << 24) | (static_cast<unsigned>(col.g) << 16) |
@@ -345,17 +314,15 @@ bool Renderer::turnedQuad(SDL_Texture* t, const Vec2 s[4], float u0, float v0, f
   Vec2 local[4];
   for (int i = 0; i < 4; ++i) local[i] = d[i] + Vec2{static_cast<float>(bw) / 2, static_cast<float>(bh) / 2};
   const SDL_Rect to{static_cast<int>(std::lround(c.x)) - bw / 2, static_cast<int>(std::lround(c.y)) - bh / 2, bw, bh};
-  auto it = turned_.find(key);
   // Kept once its size has held for two frames running (sizes in a tween
   // seldom do) and it takes a turn it took before: a still or swaying
   // picture, not one that spins on. Till then sampled into the scratch
   // texture, the same way.
-  long& sizeSeen = turnSeen_[look];
-  long& turnSeen = turnSeen_[key];
-  const bool keep = sizeSeen >= frame_ - 1 && turnSeen > 0 && turnSeen < frame_;
-  sizeSeen = turnSeen = frame_;
+  render::CacheId id = cache_.find(key);
+  const bool sizeHeld = cache_.held(look), turnedBefore = cache_.seenBefore(key);
+  cache_.held(key);
   const size_t bytes = static_cast<size_t>(bw) * static_cast<size_t>(bh) * 4;
-  if (it == turned_.end() && keep && turnedBytes_ + bytes <= kBudgetBytes) {
+  if (!id && sizeHeld && turnedBefore && cache_.room(bytes)) {
     SDL_Texture* made = SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, bw, bh);
     void* pixels = nullptr;
     int pitch = 0;
@@ -363,15 +330,13 @@ bool Renderer::turnedQuad(SDL_Texture* t, const Vec2 s[4], float u0, float v0, f
       sampleInto(*src, u0, v0, u1, v1, local, col, static_cast<uint32_t*>(pixels), pitch / 4, 0, 0, bw, bh);
       SDL_UnlockTexture(made);
       SDL_SetTextureBlendMode(made, SDL_BLENDMODE_BLEND);
-      turnedBytes_ += bytes;
-      it = turned_.emplace(key, Turned{made, t, bw, bh, frame_}).first;
+      id = cache_.add(key, made, bytes, t.id);
     } else if (made) {
       SDL_DestroyTexture(made);
     }
   }
-  if (it != turned_.end()) {
-    it->second.lastUsed = frame_;
-    SDL_RenderCopy(r_, it->second.tex, nullptr, &to);
+  if (SDL_Texture* kept = cache_.texture(id)) {
+    SDL_RenderCopy(r_, kept, nullptr, &to);
     return true;
   }
   int pitch = 0;
@@ -383,25 +348,6 @@ bool Renderer::turnedQuad(SDL_Texture* t, const Vec2 s[4], float u0, float v0, f
   const SDL_Rect area{0, 0, bw, bh};
   SDL_RenderCopy(r_, scratch_, &area, &to);
   return true;
-}
-
-void Renderer::dropTurned(bool all) {
-  std::erase_if(tintSeen_, [&](const auto& kv) { return all || frame_ - kv.second > 2; });
-  for (auto it = turnSeen_.begin(); it != turnSeen_.end();) {
-    if (all || frame_ - it->second > 600)
-      it = turnSeen_.erase(it);
-    else
-      ++it;
-  }
-  for (auto it = turned_.begin(); it != turned_.end();) {
-    if (all || frame_ - it->second.lastUsed > 120) {
-      SDL_DestroyTexture(it->second.tex);
-      turnedBytes_ -= static_cast<size_t>(it->second.w) * static_cast<size_t>(it->second.h) * 4;
-      it = turned_.erase(it);
-    } else {
-      ++it;
-    }
-  }
 }
 
 }  // namespace pw

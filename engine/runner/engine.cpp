@@ -124,6 +124,7 @@ bool Engine::init(const std::string& firstScene) {
   if (TTF_Init() != 0) log().error(std::string("cannot start the font library: ") + TTF_GetError());
 
   renderer_ = std::make_unique<Renderer>();
+  if (opts_.textureBudgetMiB > 0) renderer_->setTextureBudget(static_cast<size_t>(opts_.textureBudgetMiB) << 20);
   if (!opts_.headless) renderer_->lookAtGl(opts_.render);
   if (opts_.headless) {
     if (!renderer_->initHeadless(opts_.width, opts_.height)) {
@@ -543,6 +544,7 @@ bool Engine::render() {
   const bool toast = !platform().toastText().empty() && platform().toastLeft() > 0;
   const Focus::Ring ring = world_->focus.ring(*this);
   if (!changed && !toast && !toastShown_ && !presentAgain_ && ring == ringShown_) return false;
+  if (presentAgain_) renderer_->presentAll();
   renderer_->show();
   drawRing(ring);
   ringShown_ = ring;

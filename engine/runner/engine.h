@@ -38,6 +38,8 @@ struct EngineOptions {
   // Headless: a frame ends only once the background work it started has
   // (pollywick/background.h). Benchmarks of that work turn it off.
   bool settleBackground = true;
+  // What the renderer may keep of pictures and their copies, in MiB; 0: its default.
+  int textureBudgetMiB = 0;
   // Headless: sounds really play, mixed on SDL's dummy device, opened while
   // the first scene loads as a window's is (the soak).
   bool playSound = false;

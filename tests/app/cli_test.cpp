@@ -71,6 +71,8 @@ TEST_F(Cli, ABadCommandLinePrintsTheUsageAndExitsTwo) {
       {{"--headless", "--scene", "--settings", "s.ini"}, "--scene"},
       {{"--headless", "--seed", "0x10"}, "--seed"},
       {{"--software", "--accelerated"}, "--accelerated"},
+      {{"--headless", "--texture-budget", "0"}, "--texture-budget"},
+      {{"--headless", "--texture-budget", "lots"}, "--texture-budget"},
       // A kiosk is always full screen; a window is one or the other.
       {{"--kiosk", "--windowed"}, "--kiosk"},
       {{"--fullscreen", "--windowed"}, "--windowed"},

@@ -559,8 +559,8 @@ TEST(Render, FramesDrawnOverTheKeptBaseLookAsIfDrawnAfresh) {
   };
   frames(8, "the base made", true);
   frames(8, "over the base");
-  // The back and the sheet come from the base in one copy of the screen; the lid has gone off it.
-  EXPECT_NEAR(kept.h.engine().renderer()->pixelStats().last, 1, 0.02);
+  // The lid has gone off the screen: nothing on it changes, nothing is drawn.
+  EXPECT_LT(kept.h.engine().renderer()->pixelStats().last, 0.01);
   for (Scene* sc : {&kept, &fresh}) sc->back->image->color = {0.9f, 1, 0.6f, 1};
   frames(6, "the back changed");
   for (Scene* sc : {&kept, &fresh}) sc->sheet->setActive(false);
@@ -597,10 +597,11 @@ TEST(Render, APictureThatKeepsItsSizeLooksTheSameScaledOnce) {
     size_t textures = r.cachedTextures();
     for (int i = 0; i < 4; ++i) {
       mover->setLocalPosition({20.f + static_cast<float>(i), 20, 0});
+      r.forgetFrame();  // the ring drawn in each frame, not only where the mover was
       EXPECT_EQ(ringPixels(shots.shot()), first) << "frame " << i;
     }
     const size_t steady = r.cachedTextures();
-    EXPECT_LE(steady, textures + 2) << "scaled once, for the picture and its shadow";
+    EXPECT_LE(steady, textures + 4) << "tinted once and scaled once, for the picture and its shadow";
 
     for (int i = 0; i < 6; ++i) {
       ring->setSize({150.f + 1.5f * static_cast<float>(i), 90});
@@ -818,7 +819,8 @@ TEST(Render, AShapeTextureIsMadeOncePerLookAndTheCacheStaysBounded) {
 
 // A see-through panel drawn again and again while something else moves gets
 // its alpha baked into a texture of its own: it must look as it did when
-// drawn with the alpha at each draw, give or take the blend's rounding.
+// drawn with the alpha at each draw, give or take the blend's rounding. Each
+// frame is drawn whole here, so the panel is drawn in each.
 TEST(Render, ASeeThroughShapeHoldingStillLooksTheSameWhileOthersMove) {
   Harness h("", sized(320, 200));
   Shots shots{h};
@@ -833,6 +835,7 @@ TEST(Render, ASeeThroughShapeHoldingStillLooksTheSameWhileOthersMove) {
   size_t textures = r.cachedTextures();
   for (int i = 1; i <= 4; ++i) {
     mover->setLocalPosition({20.f + 3 * static_cast<float>(i), 20, 0});
+    r.forgetFrame();
     std::vector<uint8_t> now = panelPixels(shots.shot());
     int worst = 0;
     for (size_t k = 0; k < now.size(); ++k) worst = std::max(worst, std::abs(now[k] - first[k]));
@@ -843,15 +846,15 @@ TEST(Render, ASeeThroughShapeHoldingStillLooksTheSameWhileOthersMove) {
 
 // Pixels drawn count each draw's destination clipped to the screen, in
 // screens; an unchanged frame is not drawn and counts nothing, and one shown
-// again under the toast costs its one copy and the toast.
+// again under the toast costs the toast alone: the output keeps the rest.
 TEST(Render, PixelsDrawnAreCountedInScreens) {
   Harness h("", sized(320, 200));
   addPicture(h, "Half", {80, 100}, {160, 200}, "test/solid");
   addPicture(h, "Beyond", {320, 100}, {160, 200}, "test/solid");  // half of it off screen
   render(h);
   pw::PixelStats s = h.engine().renderer()->pixelStats();
-  // The clear, the two pictures' visible halves, the kept frame's copy.
-  EXPECT_NEAR(s.last, 1 + 0.5 + 0.25 + 1, 0.02);
+  // The clear and the two pictures' visible halves.
+  EXPECT_NEAR(s.last, 1 + 0.5 + 0.25, 0.02);
   EXPECT_EQ(s.frames, 1);
   render(h);
   EXPECT_EQ(h.engine().renderer()->pixelStats().frames, 1);
@@ -859,9 +862,112 @@ TEST(Render, PixelsDrawnAreCountedInScreens) {
   render(h);
   s = h.engine().renderer()->pixelStats();
   EXPECT_EQ(s.frames, 2);
-  EXPECT_GT(s.last, 1);
-  EXPECT_LT(s.last, 1.5);
-  EXPECT_NEAR(s.most, 2.75, 0.02);
+  EXPECT_GT(s.last, 0.05);
+  EXPECT_LT(s.last, 0.5);
+  EXPECT_NEAR(s.most, 1.75, 0.02);
 }
 
 }  // namespace
+
+// The most any channel of any pixel differs by.
+int worstApart(const testutil::Picture& a, const testutil::Picture& b) {
+  if (a.rgba.size() != b.rgba.size()) return 256;
+  int worst = 0;
+  for (size_t k = 0; k < a.rgba.size(); ++k) worst = std::max(worst, std::abs(a.rgba[k] - b.rgba[k]));
+  return worst;
+}
+
+// Where only parts of the screen change, only those are drawn again: each
+// frame so drawn must look like the same frame drawn whole (give or take the
+// blend's rounding of a see-through shape drawn with its alpha baked in), whatever
+// moved (a picture, a turned one, a label whose text changes, a shape with
+// its shadow, a line, particles, something leaving the screen), and a small
+// change must draw a small part of the screen.
+TEST(Render, FramesDrawnWhereTheyChangedLookAsIfDrawnAfresh) {
+  Harness h("", sized(480, 320));
+  Shots shots{h};
+  pw::SceneObject& root = h.engine().root();
+  auto* back = subject(root, "Back", {240, 160, 0});
+  back->setSize({480, 320});
+  picture(*back);
+  auto* ring = subject(root, "Ring", {60, 60, 0});
+  ring->setSize({90, 90});
+  picture(*ring, "test/ring");
+  auto* turned = subject(root, "Turned", {360, 220, 0});
+  picture(*turned, "test/wide").color = {1, 0.8f, 0.8f, 0.9f};
+  auto* label = subject(root, "Label", {240, 280, 0});
+  label->setSize({0, 0});  // as wide as its text
+  label->text = std::make_unique<pw::Text>();
+  label->text->fontSize = 28;
+  auto* card = subject(root, "Card", {120, 200, 0});
+  card->setSize({80, 50});
+  shape(*card, pw::Shape::RoundRect).cornerRadius = 12;
+  card->image->shadowOffset = {6, -6};
+  card->image->shadowColor = {0, 0, 0, 0.4f};
+  auto* line = subject(root, "Line", {});
+  line->line = std::make_unique<pw::LineDrawer>();
+  line->line->width = 10;
+  line->line->color = {0.1f, 0.2f, 0.9f, 1};
+  auto* stars = subject(root, "Stars", {300, 120, 0});
+  stars->setSize({120, 60});
+  stars->particles = std::make_unique<pw::ParticleOverlay>();
+  stars->particles->lifetime = 0.5f;
+  stars->particles->rate = 40;
+  stars->particles->play();
+  shots.shot();
+  for (int i = 0; i < 24; ++i) {
+    const float t = static_cast<float>(i);
+    ring->setLocalPosition({60 + 17 * t, 60 + 7 * t, 0});  // off the right edge by the end
+    turned->setLocalRotation(std::sin(t / 3) * 12);
+    label->text->text = std::to_string(i * 7) + (i % 3 ? " apples" : " pears");
+    card->setLocalPosition({120 + 3 * t, 200 - 2 * t, 0});
+    card->image->color.a = i < 12 ? 1 : 1 - (t - 12) / 14;
+    line->line->points = {{40, 40 + 5 * t, 0}, {200 - 4 * t, 120, 0}, {260, 30 + 3 * t, i % 5 ? 0.f : -10.f}};
+    if (i == 18) stars->particles->stop();
+    h.frame();
+    const testutil::Picture part = shots.shot();
+    h.engine().renderer()->forgetFrame();
+    const testutil::Picture whole = shots.shot();
+    EXPECT_LE(worstApart(part, whole), 4) << "frame " << i;
+  }
+  // One small thing moving: a small part drawn, and the same pixels as a whole frame.
+  for (pw::SceneObject* o : {turned, label, card, line, stars}) o->setActive(false);
+  shots.shot();
+  ring->setLocalPosition({100, 100, 0});
+  const testutil::Picture part = shots.shot();
+  EXPECT_LT(h.engine().renderer()->pixelStats().last, 0.25);
+  h.engine().renderer()->forgetFrame();
+  EXPECT_LE(worstApart(part, shots.shot()), 4);
+}
+
+// All the renderer keeps stays within the cache's budget: pictures no longer
+// drawn go first when new ones need room, and a picture let go (with the
+// copies made from it) is made again, looking as it did.
+TEST(Render, WhatIsKeptStaysWithinTheBudgetAndComesBackTheSame) {
+  Harness h("", sized(320, 200));
+  Shots shots{h};
+  pw::Renderer& r = *h.engine().renderer();
+  r.setTextureBudget(size_t{600} << 10);
+  auto* ring = subject(h.engine().root(), "Ring", {160, 100, 0});
+  ring->setSize({150, 90});
+  ring->setLocalRotation(10);  // turned: its pixels and a turned copy are kept too
+  picture(*ring, "test/ring").color = {0.8f, 1, 0.7f, 1};
+  const testutil::Picture first = shots.shot();
+  shots.shot();
+  // The ring at other sizes, each held for a few frames: more than the budget holds.
+  for (int i = 1; i <= 12; ++i) {
+    ring->setSize({150.f + 12.f * static_cast<float>(i), 90.f + 8.f * static_cast<float>(i)});
+    for (int k = 0; k < 3; ++k) {
+      r.forgetFrame();
+      shots.shot();
+    }
+    EXPECT_LE(r.cache().bytes(), r.cache().budget() + size_t{320} * 200 * 4) << "size " << i;  // the scratch besides
+  }
+  EXPECT_GT(r.cache().peakBytes(), size_t{300} << 10);
+  // Back at its first size, let go meanwhile: rasterised again (the size it
+  // had stands in for that one frame), then as it was.
+  ring->setSize({150, 90});
+  shots.shot();
+  r.forgetFrame();
+  EXPECT_LE(worstApart(first, shots.shot()), 0);
+}

@@ -1,0 +1,154 @@
+// The renderer's one cache: its byte budget, the longest unused going first,
+// copies going with what they were made from, ids that are never given out
+// twice, and the two-frame rule that decides when a copy is kept.
+#include "engine/render/cache.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace {
+
+using pw::render::CacheId;
+using pw::render::TextureCache;
+
+// A real software renderer to make the textures the cache destroys.
+class RenderCache : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    surface_ = SDL_CreateRGBSurfaceWithFormat(0, 16, 16, 32, SDL_PIXELFORMAT_ARGB8888);
+    ASSERT_NE(surface_, nullptr);
+    r_ = SDL_CreateSoftwareRenderer(surface_);
+    ASSERT_NE(r_, nullptr);
+  }
+  void TearDown() override {
+    cache.clear();
+    SDL_DestroyRenderer(r_);
+    SDL_FreeSurface(surface_);
+  }
+  // An 8x8 texture: 256 bytes.
+  CacheId add(const std::string& key, CacheId source = 0) {
+    return cache.add(key, SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, 8, 8), 256, source);
+  }
+  TextureCache cache{1024};
+
+ private:
+  SDL_Surface* surface_ = nullptr;
+  SDL_Renderer* r_ = nullptr;
+};
+
+TEST_F(RenderCache, TheLongestUnusedGoFirstAndNothingTheLastTwoFramesUsed) {
+  cache.beginFrame(1);
+  add("a");
+  cache.beginFrame(2);
+  add("b");
+  cache.beginFrame(3);
+  add("c");
+  EXPECT_NE(cache.find("a"), 0u);  // used again: now b is the oldest
+  cache.beginFrame(4);
+  add("d");
+  EXPECT_EQ(cache.bytes(), 1024u);
+  EXPECT_TRUE(cache.room(256));
+  EXPECT_FALSE(cache.has("b"));
+  EXPECT_TRUE(cache.has("a") && cache.has("c") && cache.has("d"));
+  // Everything left was used in this frame or the last, or the room asked for is more than the budget.
+  cache.find("a");
+  cache.find("c");
+  EXPECT_FALSE(cache.room(512));
+  EXPECT_TRUE(cache.has("a") && cache.has("c") && cache.has("d"));
+  EXPECT_FALSE(cache.room(2048));
+  EXPECT_LE(cache.bytes(), cache.budget());
+}
+
+TEST_F(RenderCache, WhatNoFrameUsedForAWhileIsLetGoWithinTheBudget) {
+  cache.setBudget(0);
+  cache.beginFrame(1);
+  add("old");
+  add("kept");
+  for (long f = 2; f <= 1 + TextureCache::kUnusedFrames + 1; ++f) {
+    cache.beginFrame(f);
+    cache.find("kept");
+    cache.trim();
+  }
+  EXPECT_FALSE(cache.has("old"));
+  EXPECT_TRUE(cache.has("kept"));
+  EXPECT_EQ(cache.bytes(), 256u);
+}
+
+TEST_F(RenderCache, ACopyGoesWithWhatItWasMadeFrom) {
+  cache.setBudget(0);
+  cache.beginFrame(1);
+  CacheId pic = add("pic");
+  CacheId scaled = add("pic scaled", pic);
+  CacheId turned = add("pic scaled turned", scaled);
+  CacheId other = add("other");
+  cache.drop(pic);
+  EXPECT_EQ(cache.texture(scaled), nullptr);
+  EXPECT_EQ(cache.texture(turned), nullptr);
+  EXPECT_FALSE(cache.has("pic scaled turned"));
+  EXPECT_NE(cache.texture(other), nullptr);
+  EXPECT_EQ(cache.bytes(), 256u);
+  // Replacing an entry drops what was made from the one it replaces.
+  CacheId again = add("other");
+  add("other tinted", again);
+  add("other");
+  EXPECT_FALSE(cache.has("other tinted"));
+  EXPECT_EQ(cache.count(), 1u);
+}
+
+TEST_F(RenderCache, AnIdIsNeverGivenOutTwice) {
+  cache.beginFrame(1);
+  CacheId first = add("pic");
+  cache.drop(first);
+  CacheId second = add("pic");
+  EXPECT_NE(first, second);
+  EXPECT_EQ(cache.texture(first), nullptr);
+  EXPECT_NE(cache.texture(second), nullptr);
+  // A copy made from the dropped id belongs to nothing.
+  add("copy", first);
+  cache.drop(second);
+  EXPECT_TRUE(cache.has("copy"));
+}
+
+TEST_F(RenderCache, ALookIsHeldOnceAskedForInTwoFramesRunning) {
+  struct Case {
+    const char* name;
+    std::vector<long> frames;  // the frames the look is asked for in
+    bool heldAtLast;
+  };
+  for (const Case& c : {Case{"once", {1}, false}, Case{"two running", {1, 2}, true}, Case{"twice in one", {1, 1}, false},
+                        Case{"a gap", {1, 3}, false}, Case{"three running", {1, 2, 3}, true},
+                        Case{"again after a gap", {1, 3, 4}, true}}) {
+    TextureCache fresh;
+    bool held = false;
+    for (long f : c.frames) {
+      if (f != fresh.frame()) fresh.beginFrame(f);
+      held = fresh.held("look");
+    }
+    EXPECT_EQ(held, c.heldAtLast) << c.name;
+  }
+  TextureCache t;
+  t.beginFrame(1);
+  EXPECT_FALSE(t.seenBefore("turn"));
+  t.held("turn");
+  EXPECT_FALSE(t.seenBefore("turn"));  // this frame is not before
+  t.beginFrame(5);
+  EXPECT_TRUE(t.seenBefore("turn"));
+}
+
+TEST_F(RenderCache, FramesThatHadToMakeSomethingAreCountedOnce) {
+  cache.beginFrame(1);
+  EXPECT_EQ(cache.find("pic"), 0u);
+  add("pic");
+  add("label");
+  cache.beginFrame(2);
+  EXPECT_NE(cache.find("pic"), 0u);
+  EXPECT_EQ(cache.find("turn"), 0u);  // drawn from scratch: nothing made
+  cache.hold("kept frame", 512);      // the renderer's own, counted only
+  cache.beginFrame(3);
+  EXPECT_EQ(cache.missedFrames(), 1);
+}
+
+}  // namespace
