@@ -47,7 +47,11 @@ const Phrase* byName(const std::string& name) {
                {"paintings", &kPaintings},
                {"scanning", &kScanning},
                {"credits", &kCredits},
-               {"consentQuestion", &kConsentQuestion}};
+               {"consentQuestion", &kConsentQuestion},
+               {"playTime", &kPlayTime},
+               {"difficulty", &kDifficulty},
+               {"language", &kLanguage},
+               {"rest", &kRest}};
   for (const auto& e : table)
     if (name == e.name) return e.phrase;
   return nullptr;

@@ -73,6 +73,12 @@ inline constexpr Phrase kConsentQuestion{
     "¿Acepta que esta aplicación muestre anuncios entre juegos? Solo se guarda su respuesta.",
     "Você aceita que este aplicativo mostre anúncios entre os jogos? Só a sua resposta é guardada."};
 
+inline constexpr Phrase kPlayTime{"Play time", "Tiempo de juego", "Tempo de jogo"};
+inline constexpr Phrase kNoLimit{"No limit", "Sin límite", "Sem limite"};
+inline constexpr Phrase kDifficulty{"Difficulty", "Dificultad", "Dificuldade"};
+inline constexpr Phrase kLanguage{"Language", "Idioma", "Idioma"};
+inline constexpr Phrase kRest{"Time to rest", "Hora de descansar", "Hora de descansar"};
+
 // The grown-ups' gate: %1 and %2 are two numbers written as words.
 inline constexpr Phrase kGateQuestion{"Grown-ups only: touch %1, then %2.",
                                       "Solo para adultos: toca el %1 y luego el %2.",

@@ -7,6 +7,7 @@
 
 #include "GameHelper.h"
 #include "Language.h"
+#include "PlayTime.h"
 #include "TouchScript.h"
 #include "pollywick/api.h"
 #include "pollywick/audio.h"
@@ -41,13 +42,64 @@ std::string ParentsPage::paintingsFolder() { return pw::picturesDir() + "/TinyTr
 
 void ParentsPage::start() {
   audioSrc = self();
-  if (btnQuit && pw::platform().kiosk) btnQuit->setActive(false);
+  for (pw::ObjectRef b : {btnQuit, btnRate, btnMoreGames})
+    if (b && pw::platform().kiosk) b->setActive(false);
   if (btnConsent && !pw::platform().adverts().canEverShow()) btnConsent->setActive(false);
+  // The buttons left close up, with no gap where a hidden one stood.
+  for (pw::ObjectRef b : {btnQuit, btnRate, btnMoreGames, btnConsent})
+    if (b && b->parent() && b->parent()->grid) b->parent()->applyLayout();
   if (txtPaintings)
     txtPaintings->text =
         std::string(Language::pick(Texts::kPaintings)) + "\n" +
         (pw::platform().host().picturesDownloaded() ? Language::pick(Texts::kDownloads) : paintingsFolder());
   showLevels();
+  showChoices();
+}
+
+void ParentsPage::changePlayTime(int step) {
+  const int* steps = std::begin(PlayClock::kSteps);
+  const int n = static_cast<int>(std::size(PlayClock::kSteps));
+  const int at = static_cast<int>(std::find(steps, steps + n, PlayClock::limitMinutes()) - steps);
+  const int to = std::clamp(at + step, 0, n - 1);
+  if (to != at) PlayClock::setLimitMinutes(steps[to]);
+  showChoices();
+}
+
+void ParentsPage::setDifficulty(int dif) {
+  if (dif != 1 && dif != 2) return;
+  GameHelper::DIFICULTAD = dif;
+  pw::settings().setInt("DIFICULTAD", dif);
+  showChoices();
+}
+
+void ParentsPage::setLanguage(int lan) {
+  if (lan < 1 || lan > 3) return;
+  const bool changed = lan != GameHelper::IDIOMA;
+  GameHelper::IDIOMA = lan;
+  pw::settings().setInt("LANGUAGE", lan);
+  showChoices();
+  // Every text on the page is in the chosen language: the page comes again in it.
+  if (changed) pw::requestScene(pw::currentScene());
+}
+
+void ParentsPage::showChoices() {
+  if (txtPlayTime) {
+    const int m = PlayClock::limitMinutes();
+    txtPlayTime->text = m ? std::to_string(m) + " min" : Language::pick(Texts::kNoLimit);
+  }
+  const bool easy = GameHelper::DIFICULTAD != 2;
+  for (auto [button, chosen] : {std::pair{btnEasy, easy}, std::pair{btnHard, !easy}})
+    if (button) {
+      const float s = chosen ? 1.f : 0.85f;
+      button->setLocalScale({s, s, 1});
+      if (button->image) button->image->color.a = chosen ? 1.f : 0.45f;
+    }
+  const int lan = GameHelper::IDIOMA == 1 || GameHelper::IDIOMA == 2 ? GameHelper::IDIOMA : 3;
+  int i = 1;
+  for (pw::ImageRef flag : {flagEn, flagEs, flagPt}) {
+    if (flag) flag->color.a = i == lan ? 1.f : 80.f / 255.f;
+    ++i;
+  }
 }
 
 void ParentsPage::showLevels() {
@@ -81,7 +133,6 @@ void ParentsPage::changeScan(int deltaMs) {
   }
   s.setInt(pw::kScanSpeedKey, ms);
   showLevels();
-  if (audioSrc) audioSrc->playOneShot(pw::loadClip("sounds/touch"));
 }
 
 void ParentsPage::changeVolume(bool voices, int delta) {
@@ -222,17 +273,29 @@ static const bool registeredText = pw::ScriptClass<LocalizedText>("LocalizedText
 static const bool registeredPage = pw::ScriptClass<ParentsPage>("ParentsPage")
                                        .field("btnQuit", &ParentsPage::btnQuit)
                                        .field("btnConsent", &ParentsPage::btnConsent)
+                                       .field("btnRate", &ParentsPage::btnRate)
+                                       .field("btnMoreGames", &ParentsPage::btnMoreGames)
                                        .field("effectsLevel", &ParentsPage::effectsLevel)
                                        .field("voicesLevel", &ParentsPage::voicesLevel)
                                        .field("txtPaintings", &ParentsPage::txtPaintings)
                                        .field("txtScan", &ParentsPage::txtScan)
+                                       .field("txtPlayTime", &ParentsPage::txtPlayTime)
+                                       .field("btnEasy", &ParentsPage::btnEasy)
+                                       .field("btnHard", &ParentsPage::btnHard)
+                                       .field("flagEn", &ParentsPage::flagEn)
+                                       .field("flagEs", &ParentsPage::flagEs)
+                                       .field("flagPt", &ParentsPage::flagPt)
                                        .runtimeField("audioSrc", &ParentsPage::audioSrc)
                                        .method("effectsDown", &ParentsPage::effectsDown)
                                        .method("effectsUp", &ParentsPage::effectsUp)
                                        .method("voicesDown", &ParentsPage::voicesDown)
                                        .method("voicesUp", &ParentsPage::voicesUp)
                                        .method("scanSlower", &ParentsPage::scanSlower)
-                                       .method("scanFaster", &ParentsPage::scanFaster);
+                                       .method("scanFaster", &ParentsPage::scanFaster)
+                                       .method("playTimeDown", &ParentsPage::playTimeDown)
+                                       .method("playTimeUp", &ParentsPage::playTimeUp)
+                                       .method("setDifficulty", &ParentsPage::setDifficulty)
+                                       .method("setLanguage", &ParentsPage::setLanguage);
 static const bool registeredCredits = pw::ScriptClass<CreditsView>("CreditsView")
                                           .field("columns", &CreditsView::columns)
                                           .field("lines", &CreditsView::lines)

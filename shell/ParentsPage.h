@@ -23,10 +23,18 @@ class ParentsPage : public pw::Script {
  public:
   pw::ObjectRef btnQuit;     // hidden in a kiosk: a classroom's app stays open
   pw::ObjectRef btnConsent;  // hidden where no advert can ever show
+  pw::ObjectRef btnRate;     // hidden in a kiosk, which opens no link
+  pw::ObjectRef btnMoreGames;
   pw::ImageRef effectsLevel;
   pw::ImageRef voicesLevel;
   pw::TextRef txtPaintings;
-  pw::TextRef txtScan;  // "Off", or the scanning step in seconds
+  pw::TextRef txtScan;      // "Off", or the scanning step in seconds
+  pw::TextRef txtPlayTime;  // "No limit", "30 min"
+  pw::ObjectRef btnEasy;    // the chosen difficulty stands out
+  pw::ObjectRef btnHard;
+  pw::ImageRef flagEn;  // the chosen language's flag is opaque
+  pw::ImageRef flagEs;
+  pw::ImageRef flagPt;
   pw::PlayerRef audioSrc;
 
   static constexpr int kStep = 20;  // percent per press: five steps from silent to full
@@ -41,13 +49,21 @@ class ParentsPage : public pw::Script {
   static constexpr int kScanStepMs = 500;
   void scanSlower() { changeScan(kScanStepMs); }
   void scanFaster() { changeScan(-kScanStepMs); }
+  // The play-time limit, one step of PlayClock::kSteps at a time.
+  void playTimeDown() { changePlayTime(-1); }
+  void playTimeUp() { changePlayTime(1); }
+  // Stored as the menu stores them; a new language reloads the page in it.
+  void setDifficulty(int dif);
+  void setLanguage(int lan);
   // Where the painting game saves.
   static std::string paintingsFolder();
 
  private:
   void changeVolume(bool voices, int delta);
   void changeScan(int deltaMs);
+  void changePlayTime(int step);
   void showLevels();
+  void showChoices();
 };
 
 // A window of lines onto the credits of the chosen language
