@@ -106,6 +106,13 @@ void toggleFullscreen(SDL_Window* win, int& windowedW, int& windowedH) {
     SDL_SetWindowPosition(win, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
   } else {
     SDL_GetWindowSize(win, &windowedW, &windowedH);
+    // Without a window manager nothing resizes the window for us: the whole
+    // screen first, as at start.
+    SDL_Rect screen;
+    if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(win)), &screen) == 0) {
+      SDL_SetWindowPosition(win, screen.x, screen.y);
+      SDL_SetWindowSize(win, screen.w, screen.h);
+    }
     SDL_SetWindowFullscreen(win, SDL_WINDOW_FULLSCREEN_DESKTOP);
   }
 }
