@@ -197,7 +197,7 @@ class Renderer {
   // changed since the last frame is rasterised on ahead_ instead, while the
   // frame draws the last one.
   void want(const std::string& name, int w, int h, const SceneObject* obj = nullptr);
-  Pic standIn(const std::string& key);  // what is drawn while ahead_ rasterises key
+  Pic standIn(const std::string& key);                   // what is drawn while ahead_ rasterises key
   Pic pictureOf(const std::string& name, int w, int h);  // picture(), with its id
   void rasteriseLater();
   void rasterisePending();
@@ -314,10 +314,10 @@ class Renderer {
     baseItems_.clear();
     baseDrawn_ = false;
   }
-  void dropTargets();                                      // the kept frame and the base
-  std::vector<uint64_t> items_, lastItems_;                // each item's look, this frame and the last
-  std::vector<uint64_t> itemKeys_;                         // each item's own, the same from frame to frame
-  std::vector<render::Box> itemBoxes_;                     // what each covers on screen
+  void dropTargets();                        // the kept frame and the base
+  std::vector<uint64_t> items_, lastItems_;  // each item's look, this frame and the last
+  std::vector<uint64_t> itemKeys_;           // each item's own, the same from frame to frame
+  std::vector<render::Box> itemBoxes_;       // what each covers on screen
   render::Damage damage_;
   const render::Box* clip_ = nullptr;      // the box being drawn; null: all of the output
   render::Box toastBox_;                   // where the toast was drawn over the output

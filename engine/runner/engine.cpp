@@ -34,6 +34,13 @@
 #include "pollywick/settings.h"
 #include "pollywick/ui.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+// Under the sanitizers no library is unloaded: SDL unloads the X11 and GL
+// drivers it opened before the leak check runs at exit, and a report on an
+// unloaded library has no name that tests/lsan.supp could match.
+extern "C" int dlclose(void*) { return 0; }
+#endif
+
 namespace pw {
 
 static Engine* gEngine = nullptr;
@@ -255,13 +262,13 @@ bool Engine::loadScene(const std::string& name, std::string* error) {
   return true;
 }
 
-SceneObject* Engine::instantiate(const Prefab* prefab, SceneObject* parent) {
-  if (!prefab) {
+SceneObject* Engine::instantiate(const Template* tpl, SceneObject* parent) {
+  if (!tpl) {
     log().error("instantiate: no template");
     return nullptr;
   }
   std::string err;
-  SceneObject* obj = SceneLoader::build(*prefab, parent ? *parent : *root_, *root_, data_, err);
+  SceneObject* obj = SceneLoader::build(*tpl, parent ? *parent : *root_, *root_, data_, err);
   if (!obj) {
     log().error(err);
     return nullptr;
@@ -271,8 +278,8 @@ SceneObject* Engine::instantiate(const Prefab* prefab, SceneObject* parent) {
   return obj;
 }
 
-SceneObject* Engine::instantiate(const Prefab* prefab, SceneObject* parent, Vec3 worldPosition) {
-  SceneObject* obj = instantiate(prefab, parent);
+SceneObject* Engine::instantiate(const Template* tpl, SceneObject* parent, Vec3 worldPosition) {
+  SceneObject* obj = instantiate(tpl, parent);
   if (obj) obj->setPosition(worldPosition);
   return obj;
 }

@@ -21,7 +21,7 @@ class SceneObject;
 class Renderer;
 class Script;
 enum class RenderMode : int;  // engine/render/render.h
-struct Prefab;
+struct Template;
 struct World;
 
 struct EngineOptions {
@@ -71,8 +71,8 @@ class Engine {
   SceneObject& root() { return *root_; }
   Focus& focus();
   SceneObject* find(const std::string& path) const;
-  SceneObject* instantiate(const Prefab* prefab, SceneObject* parent);
-  SceneObject* instantiate(const Prefab* prefab, SceneObject* parent, Vec3 worldPosition);
+  SceneObject* instantiate(const Template* tpl, SceneObject* parent);
+  SceneObject* instantiate(const Template* tpl, SceneObject* parent, Vec3 worldPosition);
   void destroy(SceneObject* obj);
 
   void step(float dt);

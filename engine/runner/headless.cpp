@@ -333,8 +333,8 @@ json dumpState(Engine& e) {
         return a;
       }
       case FieldKind::Color: return col(*static_cast<Color*>(addr));
-      case FieldKind::Prefab: {
-        auto* p = *static_cast<Prefab**>(addr);
+      case FieldKind::Template: {
+        auto* p = *static_cast<Template**>(addr);
         return p ? json(p->name) : json(nullptr);
       }
     }

@@ -106,7 +106,7 @@ TEST(PlayTime, RestingSurvivesARestartAndContinueGoesToTheMenu) {
   EXPECT_EQ(h.engine().sceneName(), "MainMenu");
 }
 
-TEST(ParentsPage, DifficultyAndLanguageAreSetAndStoredAsTheMenuDoes) {
+TEST(ParentalScreen, DifficultyAndLanguageAreSetAndStoredAsTheMenuDoes) {
   Harness h("ParentalScreen");
   h.frame();
   auto scale = [&](const char* b) { return h.object(kSettings + "Difficulty/" + b)->localScale().x; };
@@ -132,7 +132,7 @@ TEST(ParentsPage, DifficultyAndLanguageAreSetAndStoredAsTheMenuDoes) {
 
 // Text a parent must read stays at least 32 pixels at 1080p, never shrunk by
 // its box; an upright screen lays the page out in two columns, not smaller.
-TEST(ParentsPage, NotesAreDrawnAtLeast32PixelsAndTheUprightPageReflows) {
+TEST(ParentalScreen, NotesAreDrawnAtLeast32PixelsAndTheUprightPageReflows) {
   std::string font = pw::findResource("fonts/Andika-Bold.ttf");
   if (font.empty()) font = "/usr/share/fonts/truetype/andika/Andika-Bold.ttf";
   ASSERT_TRUE(std::filesystem::exists(font));
@@ -168,7 +168,7 @@ TEST(ParentsPage, NotesAreDrawnAtLeast32PixelsAndTheUprightPageReflows) {
 }
 
 // A button a build or a kiosk hides leaves no hole: the others close up.
-TEST(ParentsPage, HiddenButtonsLeaveNoEmptySlot) {
+TEST(ParentalScreen, HiddenButtonsLeaveNoEmptySlot) {
   for (bool kiosk : {false, true}) {
     SCOPED_TRACE(kiosk ? "kiosk" : "desktop");
     HarnessOptions o;

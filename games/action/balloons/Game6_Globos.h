@@ -11,7 +11,7 @@
 namespace pw {
 class SceneObject;
 struct Image;
-struct Prefab;
+struct Template;
 class AudioClip;
 class AudioPlayer;
 }  // namespace pw
@@ -26,7 +26,7 @@ class Game6_Globos : public pw::Script {
   pw::ImageRef progress;
   int COUNT = 0;
   pw::ObjectRef zona_crear_objetos;
-  pw::Prefab* prefabObject = nullptr;
+  pw::Template* prefabObject = nullptr;
   std::vector<pw::ObjectRef> listaObjetos;
   pw::AudioClip* soundExplosion = nullptr;
   pw::AudioClip* soundAcierto = nullptr;
@@ -34,7 +34,7 @@ class Game6_Globos : public pw::Script {
   // Optional: a hand that taps the first balloon in the middle of the sky (shell/Instruction.h).
   pw::ObjectRef demoHand;
   // A caught balloon leaves a sparkle where it was, unlike the escaped one's burst.
-  pw::Prefab* prefabCatch = nullptr;
+  pw::Template* prefabCatch = nullptr;
 
   // What a catch adds to the bar and an escape takes off it.
   static constexpr float kCatchGain = 0.09f;

@@ -10,7 +10,7 @@
 
 namespace pw {
 class SceneObject;
-struct Prefab;
+struct Template;
 class AudioClip;
 }  // namespace pw
 struct TouchEventData;
@@ -29,7 +29,7 @@ class Game11_Fisherman : public pw::Script {
   pw::ObjectRef zona_crear_izquierda;
   pw::ObjectRef zona_crear_derecha;
   pw::ObjectRef zona_objetos;
-  pw::Prefab* prefabObject = nullptr;
+  pw::Template* prefabObject = nullptr;
   pw::AudioClip* soundFallo = nullptr;
   pw::AudioClip* soundGrito = nullptr;
   pw::AudioClip* soundAcierto = nullptr;

@@ -11,7 +11,7 @@ namespace pw {
 class SceneObject;
 struct Image;
 struct Collider;
-struct Prefab;
+struct Template;
 class AudioClip;
 class AudioPlayer;
 }  // namespace pw
@@ -25,7 +25,7 @@ class Game1_Frog : public pw::Script {
   pw::ObjectRef granota;
   pw::Ref<pw::Collider> granotaCollider;
   pw::ImageRef granotaCircle;
-  pw::Prefab* prefabNenufar = nullptr;
+  pw::Template* prefabNenufar = nullptr;
   pw::ObjectRef zonaNenufar;
   std::vector<pw::ObjectRef> listaNenufar;
   int _MAX_ANGLE_SUP = -60;
