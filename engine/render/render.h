@@ -111,6 +111,9 @@ class Renderer {
   void show();
   // A short message in a dark bubble near the bottom, over everything.
   void drawToast(const std::string& text, float alpha, float scale);
+  // The focus ring round a box in world pixels, its corners of the given
+  // radius (round: a circle or a stadium), over the frame, as the toast is.
+  void drawFocusRing(Vec2 min, Vec2 max, bool round, float radius, float scale);
   void present();
   // The next present shows the whole output, not only what changed (the
   // window showed something else meanwhile).
@@ -337,8 +340,10 @@ class Renderer {
   SDL_Surface* surface_ = nullptr;
   SDL_Texture* target_ = nullptr;  // the last frame, kept while nothing changes
   uint64_t lastHash_ = 0;
-  bool kept_ = false;                  // target_ holds the scene whose hash is lastHash_
-  int changing_ = 0;                   // frames in a row whose hash changed
+  bool kept_ = false;            // target_ holds the scene whose hash is lastHash_
+  int changing_ = 0;             // frames in a row whose hash changed
+  SDL_Texture* ring_ = nullptr;  // the focus ring last drawn, and its look
+  std::string ringKey_;
   bool overdrawn_ = false;             // the toast drew over the output since the scene
   const SceneObject* root_ = nullptr;  // the scene last drawn
   bool direct_ = false;                // no kept frame: the scene was drawn straight to the output
