@@ -51,7 +51,8 @@ const char* kUsage =
     "                 [--settings FILE] [--system-language CODE] [--verbose]\n"
     "benchmarks:      [--frames N] [--until S] [--every-frame] [--stats FILE.json] [--input FILE]\n"
     "--kiosk: for a classroom: full screen, the keyboard grabbed so desktop shortcuts\n"
-    "         stay in the app, F11 ignored and no Quit button on the parents' page\n"
+    "         stay in the app, F11 ignored, no Quit button on the parents' page and\n"
+    "         no link that leaves the app\n"
     "The renderer is chosen by itself: accelerated, unless its GL is a software rasteriser\n"
     "(llvmpipe, softpipe, swrast), where the software renderer is faster. --software or\n"
     "--accelerated forces one; --verbose logs which was chosen and why. What GL turned out\n"
@@ -105,6 +106,13 @@ void toggleFullscreen(SDL_Window* win, int& windowedW, int& windowedH) {
     SDL_SetWindowPosition(win, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
   } else {
     SDL_GetWindowSize(win, &windowedW, &windowedH);
+    // Without a window manager nothing resizes the window for us: the whole
+    // screen first, as at start.
+    SDL_Rect screen;
+    if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(win)), &screen) == 0) {
+      SDL_SetWindowPosition(win, screen.x, screen.y);
+      SDL_SetWindowSize(win, screen.w, screen.h);
+    }
     SDL_SetWindowFullscreen(win, SDL_WINDOW_FULLSCREEN_DESKTOP);
   }
 }

@@ -97,7 +97,7 @@ void DemoHand::hide() {
   if (pw::SceneObject* c = gameObject().findChild("Carried")) c->setActive(false);
 }
 
-pw::Vec2 DemoHand::spot() const {
+pw::Vec2 DemoHand::spot() {
   if (from_) return from_->worldCenter();
   pw::SceneObject& o = gameObject();
   const pw::Vec3 was = o.localPosition();

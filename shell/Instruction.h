@@ -65,7 +65,7 @@ class DemoHand : public pw::Script {
   void step(float t);
   void carry(float alpha);
   void pose(pw::Vec2 at, float press, float alpha);
-  pw::Vec2 spot() const;  // where a tap lands: on its target, else its own place in the layout
+  pw::Vec2 spot();  // where a tap lands: on its target, else its own place in the layout
   pw::ObjectRef from_, to_;
   bool dragging_ = false;
   bool showing_ = false;

@@ -45,8 +45,13 @@ const Phrase* byName(const std::string& name) {
                {"privacyTitle", &kPrivacyTitle},
                {"privacy", &kPrivacy},
                {"paintings", &kPaintings},
+               {"scanning", &kScanning},
                {"credits", &kCredits},
-               {"consentQuestion", &kConsentQuestion}};
+               {"consentQuestion", &kConsentQuestion},
+               {"playTime", &kPlayTime},
+               {"difficulty", &kDifficulty},
+               {"language", &kLanguage},
+               {"rest", &kRest}};
   for (const auto& e : table)
     if (name == e.name) return e.phrase;
   return nullptr;

@@ -57,6 +57,9 @@ inline constexpr Phrase kAdverts{"Adverts", "Anuncios", "Anúncios"};
 inline constexpr Phrase kSound{"Sound", "Sonido", "Som"};
 inline constexpr Phrase kEffectsVolume{"Effects", "Efectos", "Efeitos"};
 inline constexpr Phrase kVoicesVolume{"Voices", "Voces", "Vozes"};
+// One-switch scanning, and its value when it is off.
+inline constexpr Phrase kScanning{"Scanning", "Barrido", "Varredura"};
+inline constexpr Phrase kOff{"Off", "No", "Não"};
 inline constexpr Phrase kPrivacyTitle{"Privacy", "Privacidad", "Privacidade"};
 inline constexpr Phrase kPrivacy{"No accounts, no tracking, no internet: nothing your child does is sent anywhere.",
                                  "Sin cuentas, sin rastreo, sin internet: nada de lo que hace su hijo se envía.",
@@ -69,6 +72,12 @@ inline constexpr Phrase kConsentQuestion{
     "Do you agree that this app may show adverts between games? Only your answer is kept.",
     "¿Acepta que esta aplicación muestre anuncios entre juegos? Solo se guarda su respuesta.",
     "Você aceita que este aplicativo mostre anúncios entre os jogos? Só a sua resposta é guardada."};
+
+inline constexpr Phrase kPlayTime{"Play time", "Tiempo de juego", "Tempo de jogo"};
+inline constexpr Phrase kNoLimit{"No limit", "Sin límite", "Sem limite"};
+inline constexpr Phrase kDifficulty{"Difficulty", "Dificultad", "Dificuldade"};
+inline constexpr Phrase kLanguage{"Language", "Idioma", "Idioma"};
+inline constexpr Phrase kRest{"Time to rest", "Hora de descansar", "Hora de descansar"};
 
 // The grown-ups' gate: %1 and %2 are two numbers written as words.
 inline constexpr Phrase kGateQuestion{"Grown-ups only: touch %1, then %2.",

@@ -4,6 +4,7 @@
 
 #include "GameHelper.h"
 #include "Language.h"
+#include "PlayTime.h"
 #include "pollywick/api.h"
 #include "pollywick/audio.h"
 #include "pollywick/object.h"
@@ -50,7 +51,8 @@ pw::Routine WinScript::startParticles(float wait) {
 
 void WinScript::clickContinue() {
   GameHelper::ShowIntestitial();
-  pw::requestScene(pw::currentScene());
+  // Play time is up: the menu, which says it is time to rest.
+  pw::requestScene(PlayClock::resting() ? "MainMenu" : pw::currentScene());
 }
 
 void WinScript::returnToMainMenu() {

@@ -290,7 +290,11 @@ void Audio::openInBackground() {
   headless_ = false;
   // Only the first try runs there: the fallback sets the environment, which is
   // no job for a second thread.
-  if (!port::startThread(opener_, [this] { openerOk_ = tryOpen(); })) {
+  if (!port::startThread(opener_, [this] {
+        openerOk_ = tryOpen();
+        // SDL keeps per-thread state (its error text) for a thread it did not make until told.
+        SDL_TLSCleanup();
+      })) {
     openerOk_ = tryOpen();
     finishOpening();
   }
@@ -364,7 +368,11 @@ std::vector<AudioClip*> Audio::loadAll(const std::vector<std::string>& resourceP
     queue_.insert(queue_.end(), todo.begin(), todo.end());
   }
   queueReady_.notify_all();
-  while (workers_.size() < threads) workers_.emplace_back([this] { work(); });
+  while (workers_.size() < threads)
+    workers_.emplace_back([this] {
+      work();
+      SDL_TLSCleanup();  // an unreadable file leaves SDL's error text for this thread
+    });
   return out;
 }
 

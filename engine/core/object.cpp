@@ -9,6 +9,7 @@
 #include "engine/physics/physics.h"
 #include "pollywick/animator.h"
 #include "pollywick/audio.h"
+#include "pollywick/focus.h"
 #include "pollywick/handle.h"
 #include "pollywick/line.h"
 #include "pollywick/paint_canvas.h"

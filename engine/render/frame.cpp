@@ -316,8 +316,9 @@ void Renderer::drawBox(const SceneObject& root, const render::Box* box) {
   clip_ = box;
   backTo(SDL_GetRenderTarget(r_));
   const float x0 = drawn_.left, y0 = drawn_.top, x1 = drawn_.w, y1 = drawn_.h;
-  if (box) drawn_.left = static_cast<float>(box->x0), drawn_.top = static_cast<float>(box->y0),
-           drawn_.w = static_cast<float>(box->x1), drawn_.h = static_cast<float>(box->y1);
+  if (box)
+    drawn_.left = static_cast<float>(box->x0), drawn_.top = static_cast<float>(box->y0),
+    drawn_.w = static_cast<float>(box->x1), drawn_.h = static_cast<float>(box->y1);
   const double area = box ? static_cast<double>(box->area()) : static_cast<double>(w_) * h_;
   from_ = 0;
   if (baseDrawn_ && !baseItems_.empty()) {

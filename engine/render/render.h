@@ -112,6 +112,9 @@ class Renderer {
   void show();
   // A short message in a dark bubble near the bottom, over everything.
   void drawToast(const std::string& text, float alpha, float scale);
+  // The focus ring round a box in world pixels, its corners of the given
+  // radius (round: a circle or a stadium), over the frame, as the toast is.
+  void drawFocusRing(Vec2 min, Vec2 max, bool round, float radius, float scale);
   void present();
   // The next present shows the whole output, not only what changed (the
   // window showed something else meanwhile).
@@ -195,7 +198,7 @@ class Renderer {
   // changed since the last frame is rasterised on ahead_ instead, while the
   // frame draws the last one.
   void want(const std::string& name, int w, int h, const SceneObject* obj = nullptr);
-  Pic standIn(const std::string& key);  // what is drawn while ahead_ rasterises key
+  Pic standIn(const std::string& key);                   // what is drawn while ahead_ rasterises key
   Pic pictureOf(const std::string& name, int w, int h);  // picture(), with its id
   void rasteriseLater();
   void rasterisePending();
@@ -317,10 +320,10 @@ class Renderer {
     baseItems_.clear();
     baseDrawn_ = false;
   }
-  void dropTargets();                                      // the kept frame and the base
-  std::vector<uint64_t> items_, lastItems_;                // each item's look, this frame and the last
-  std::vector<uint64_t> itemKeys_;                         // each item's own, the same from frame to frame
-  std::vector<render::Box> itemBoxes_;                     // what each covers on screen
+  void dropTargets();                        // the kept frame and the base
+  std::vector<uint64_t> items_, lastItems_;  // each item's look, this frame and the last
+  std::vector<uint64_t> itemKeys_;           // each item's own, the same from frame to frame
+  std::vector<render::Box> itemBoxes_;       // what each covers on screen
   render::Damage damage_;
   const render::Box* clip_ = nullptr;      // the box being drawn; null: all of the output
   render::Box toastBox_;                   // where the toast was drawn over the output
@@ -343,8 +346,10 @@ class Renderer {
   SDL_Surface* surface_ = nullptr;
   SDL_Texture* target_ = nullptr;  // the last frame, kept while nothing changes
   uint64_t lastHash_ = 0;
-  bool kept_ = false;                  // target_ holds the scene whose hash is lastHash_
-  int changing_ = 0;                   // frames in a row whose hash changed
+  bool kept_ = false;            // target_ holds the scene whose hash is lastHash_
+  int changing_ = 0;             // frames in a row whose hash changed
+  SDL_Texture* ring_ = nullptr;  // the focus ring last drawn, and its look
+  std::string ringKey_;
   bool overdrawn_ = false;             // the toast drew over the output since the scene
   const SceneObject* root_ = nullptr;  // the scene last drawn
   bool direct_ = false;                // no kept frame: the scene was drawn straight to the output

@@ -420,8 +420,8 @@ void Renderer::drawImage(const SceneObject& obj, const Image& img) {
   // An opaque picture unturned lies on whole pixels, so that it overwrites
   // exactly what it covers (see coversOutput).
   SDL_BlendMode mode;
-  if (col.a == 255 && std::fabs(m.b) < 1e-6f && std::fabs(m.c) < 1e-6f && SDL_GetTextureBlendMode(tex.tex, &mode) == 0 &&
-      mode == SDL_BLENDMODE_NONE)
+  if (col.a == 255 && std::fabs(m.b) < 1e-6f && std::fabs(m.c) < 1e-6f &&
+      SDL_GetTextureBlendMode(tex.tex, &mode) == 0 && mode == SDL_BLENDMODE_NONE)
     for (Vec2& p : s) p = {std::round(p.x), std::round(p.y)};
   if (!trimCovered(obj, s, u0, v0, u1, v1)) return;
   pictureQuad(tex, s, u0, v0, u1, v1, col);

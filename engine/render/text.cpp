@@ -59,8 +59,8 @@ Renderer::Pic Renderer::textTexture(const Text& txt, int px, int wrapPx, int out
   SDL_Color col = toSdl(txt.color), ocol = toSdl(txt.outlineColor);
   auto rgb = [](SDL_Color c) { return std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b); };
   const std::string key = "text:" + txt.text + "|" + std::to_string(px) + "|" + std::to_string(wrapPx) + "|" +
-                    std::to_string(outlinePx) + "|" + std::to_string(static_cast<int>(txt.align)) + "|" + rgb(col) +
-                    "|" + rgb(ocol);
+                          std::to_string(outlinePx) + "|" + std::to_string(static_cast<int>(txt.align)) + "|" +
+                          rgb(col) + "|" + rgb(ocol);
   if (render::CacheId id = cache_.find(key)) return {cache_.texture(id), id};
   TTF_Font* f = font(px);
   if (!f) return {};

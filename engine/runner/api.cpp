@@ -10,19 +10,19 @@ namespace pw {
 
 ObjectRef find(const std::string& path) { return hasEngine() ? ObjectRef(engine().find(path)) : ObjectRef(); }
 
-ObjectRef instantiate(const Prefab* prefab, ObjectRef parent) {
+ObjectRef instantiate(const Template* tpl, ObjectRef parent) {
   if (!hasEngine()) return {};
-  return ObjectRef(engine().instantiate(prefab, parent.get()));
+  return ObjectRef(engine().instantiate(tpl, parent.get()));
 }
 
-ObjectRef instantiate(const Prefab* prefab, ObjectRef parent, Vec3 worldPosition) {
+ObjectRef instantiate(const Template* tpl, ObjectRef parent, Vec3 worldPosition) {
   if (!hasEngine()) return {};
-  return ObjectRef(engine().instantiate(prefab, parent.get(), worldPosition));
+  return ObjectRef(engine().instantiate(tpl, parent.get(), worldPosition));
 }
 
-int templateChildCount(const Prefab* prefab) {
-  if (!hasEngine() || !prefab) return 0;
-  return static_cast<int>(SceneLoader::childCount(*prefab, engine().sceneData()));
+int templateChildCount(const Template* tpl) {
+  if (!hasEngine() || !tpl) return 0;
+  return static_cast<int>(SceneLoader::childCount(*tpl, engine().sceneData()));
 }
 
 void destroy(ObjectRef obj) {

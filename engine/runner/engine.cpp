@@ -34,6 +34,13 @@
 #include "pollywick/settings.h"
 #include "pollywick/ui.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+// Under the sanitizers no library is unloaded: SDL unloads the X11 and GL
+// drivers it opened before the leak check runs at exit, and a report on an
+// unloaded library has no name that tests/lsan.supp could match.
+extern "C" int dlclose(void*) { return 0; }
+#endif
+
 namespace pw {
 
 static Engine* gEngine = nullptr;
@@ -184,6 +191,8 @@ bool Engine::init(const std::string& firstScene) {
 
 SceneObject* Engine::find(const std::string& path) const { return root_->find(path); }
 
+Focus& Engine::focus() { return world_->focus; }
+
 void Engine::awakeAndEnable(SceneObject& subtree) {
   std::vector<Script*> all;
   forEachObject(subtree, [&](SceneObject& o) {
@@ -253,13 +262,13 @@ bool Engine::loadScene(const std::string& name, std::string* error) {
   return true;
 }
 
-SceneObject* Engine::instantiate(const Prefab* prefab, SceneObject* parent) {
-  if (!prefab) {
+SceneObject* Engine::instantiate(const Template* tpl, SceneObject* parent) {
+  if (!tpl) {
     log().error("instantiate: no template");
     return nullptr;
   }
   std::string err;
-  SceneObject* obj = SceneLoader::build(*prefab, parent ? *parent : *root_, *root_, data_, err);
+  SceneObject* obj = SceneLoader::build(*tpl, parent ? *parent : *root_, *root_, data_, err);
   if (!obj) {
     log().error(err);
     return nullptr;
@@ -269,8 +278,8 @@ SceneObject* Engine::instantiate(const Prefab* prefab, SceneObject* parent) {
   return obj;
 }
 
-SceneObject* Engine::instantiate(const Prefab* prefab, SceneObject* parent, Vec3 worldPosition) {
-  SceneObject* obj = instantiate(prefab, parent);
+SceneObject* Engine::instantiate(const Template* tpl, SceneObject* parent, Vec3 worldPosition) {
+  SceneObject* obj = instantiate(tpl, parent);
   if (obj) obj->setPosition(worldPosition);
   return obj;
 }
@@ -465,6 +474,10 @@ void Engine::step(float dt) {
     screenH_ = renderer_->height();
   }
   input().setScreenWidth(static_cast<float>(screenW_));
+  // Keys become touches before the frame's touch list is made, so a press
+  // lands in the frame it came in.
+  input().releaseTapped();
+  world_->focus.update(*this, dt);
   input().beginFrame(dt);
   platform().tick(dt);
   audio().update();
@@ -525,6 +538,7 @@ void Engine::lateFrame() {
 
 void Engine::drawFrame() {
   renderer_->draw(*root_);
+  drawRing(world_->focus.ring(*this));
   float left = platform().toastLeft();
   renderer_->drawToast(platform().toastText(), std::min(1.f, left / 0.3f), canvasScale_);
 }
@@ -535,9 +549,12 @@ bool Engine::render() {
   const bool changed = renderer_->refresh(*root_);
   // The toast fades over the kept frame, and the frame after it goes shows it gone.
   const bool toast = !platform().toastText().empty() && platform().toastLeft() > 0;
-  if (!changed && !toast && !toastShown_ && !presentAgain_) return false;
+  const Focus::Ring ring = world_->focus.ring(*this);
+  if (!changed && !toast && !toastShown_ && !presentAgain_ && ring == ringShown_) return false;
   if (presentAgain_) renderer_->presentAll();
   renderer_->show();
+  drawRing(ring);
+  ringShown_ = ring;
   float left = platform().toastLeft();
   renderer_->drawToast(platform().toastText(), std::min(1.f, left / 0.3f), canvasScale_);
   renderer_->present();
@@ -561,11 +578,13 @@ double Engine::idleSeconds() const {
       if (s->enabledCalled_ && (!s->started_ || s->type().fixedUpdate)) moving = true;
   });
   if (moving) return 0;
+  const double scan = world_->focus.idleFor();
+  if (scan <= 0) return 0;
   const Time& tm = gameTime();
   const double due = scheduler().nextDue();
-  if (due == kForever) return kForever;
+  if (due == kForever) return scan;
   if (due <= tm.time + 1e-6) return 0;
-  return tm.timeScale > 0 ? (due - tm.time) / tm.timeScale : kForever;
+  return std::min(scan, tm.timeScale > 0 ? (due - tm.time) / tm.timeScale : kForever);
 }
 
 void Engine::idle(double seconds) {
@@ -573,6 +592,12 @@ void Engine::idle(double seconds) {
   Time& tm = gameTime();
   tm.time += seconds * tm.timeScale;
   tm.unscaledTime += seconds;
+  world_->focus.idle(seconds);
+}
+
+// Over the kept frame, as the toast is: the ring moves without a redraw.
+void Engine::drawRing(const Focus::Ring& ring) {
+  if (ring.shown) renderer_->drawFocusRing(ring.min, ring.max, ring.round, ring.radius, canvasScale_);
 }
 
 bool Engine::screenshot(const std::string& path) {

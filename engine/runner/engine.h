@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/runner/focus.h"
 #include "engine/scene/scene.h"
 #include "pollywick/math.h"
 
@@ -20,7 +21,7 @@ class SceneObject;
 class Renderer;
 class Script;
 enum class RenderMode : int;  // engine/render/render.h
-struct Prefab;
+struct Template;
 struct World;
 
 struct EngineOptions {
@@ -68,9 +69,10 @@ class Engine {
   std::function<void(const std::string&, const std::string&)> onSceneChange;
 
   SceneObject& root() { return *root_; }
+  Focus& focus();
   SceneObject* find(const std::string& path) const;
-  SceneObject* instantiate(const Prefab* prefab, SceneObject* parent);
-  SceneObject* instantiate(const Prefab* prefab, SceneObject* parent, Vec3 worldPosition);
+  SceneObject* instantiate(const Template* tpl, SceneObject* parent);
+  SceneObject* instantiate(const Template* tpl, SceneObject* parent, Vec3 worldPosition);
   void destroy(SceneObject* obj);
 
   void step(float dt);
@@ -104,6 +106,7 @@ class Engine {
 
  private:
   void drawFrame();
+  void drawRing(const Focus::Ring& ring);
   void uiEvents();
   void updateScripts();
   // The scripts of active objects, in tree order.
@@ -127,6 +130,7 @@ class Engine {
   bool presented_ = false;  // the last render changed the screen
   bool presentAgain_ = false;
   bool toastShown_ = false;
+  Focus::Ring ringShown_;  // the focus ring on screen
   std::string pendingScene_;
   std::vector<SceneObject*> pendingDestroy_;
   std::unique_ptr<World> world_;

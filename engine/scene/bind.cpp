@@ -25,7 +25,7 @@ SceneObject* Builder::resolve(const std::string& path, SceneObject* context, con
   site.fail(at, "no object at \"" + path + "\"");
 }
 
-void Builder::checkChildren(const PendingField& pf, SceneObject* o, const Prefab* p) {
+void Builder::checkChildren(const PendingField& pf, SceneObject* o, const Template* p) {
   for (const std::string& child : pf.field->requiredChildren) {
     bool found = o ? o->find(child) != nullptr : p && templateHas(*p, child);
     if (!found)
@@ -168,12 +168,12 @@ void Builder::bindField(PendingField& pf) {
       break;
     }
     case FieldKind::Color: need(parseColor(v, *static_cast<Color*>(addr)), "a colour"); break;
-    case FieldKind::Prefab: {
+    case FieldKind::Template: {
       need(v.is_string(), "a template name");
-      const Prefab* p = data.prefab(v.get<std::string>());
+      const Template* p = data.findTemplate(v.get<std::string>());
       if (!p) fail("unknown template \"" + v.get<std::string>() + "\"");
       checkChildren(pf, nullptr, p);
-      *static_cast<const Prefab**>(addr) = p;
+      *static_cast<const Template**>(addr) = p;
       break;
     }
   }

@@ -78,7 +78,7 @@ void Builder::expand(const Layer& raw, Expansion& out, int depth) {
   if (t != d.end()) {
     if (depth > 8) site.fail(KeyPath{} / "template", "templates nest too deep");
     if (!t->is_string()) site.fail(KeyPath{} / "template", "\"template\" needs a template name");
-    const Prefab* p = data.prefab(t->get<std::string>());
+    const Template* p = data.findTemplate(t->get<std::string>());
     if (!p) site.fail(KeyPath{} / "template", "unknown template \"" + t->get<std::string>() + "\"");
     templateName = p->name;
     expand(Layer{p->def, p->source, p->pointer, p->name, true}, out, depth + 1);
@@ -159,7 +159,7 @@ void Builder::checkTree(const Layer& l, int depth) {
       checkTree(Layer{&*it, l.src, l.ptr + "/override/" + escapePointer(it.key()), {}, false}, depth + 1);
 }
 
-bool Builder::templateHas(const Prefab& p, std::string_view path, std::string_view key) {
+bool Builder::templateHas(const Template& p, std::string_view path, std::string_view key) {
   Expansion ex;
   expand(Layer{p.def, p.source, p.pointer, p.name, true}, ex);
   while (!path.empty()) {
@@ -225,7 +225,7 @@ void Builder::object(Reader& r, SceneObject& o, SceneObject* context, bool check
   r.string("name", ignored);
   if (const json* t = r.take("template")) {
     if (!t->is_string()) r.fail("template", "\"template\" needs a template name");
-    if (check && !data.prefab(t->get<std::string>()))
+    if (check && !data.findTemplate(t->get<std::string>()))
       r.fail("template", "unknown template \"" + t->get<std::string>() + "\"");
   }
   if (const json* ov = r.take("override"); ov && !ov->is_object())
@@ -298,6 +298,7 @@ void Builder::object(Reader& r, SceneObject& o, SceneObject* context, bool check
   if (const json* c = r.take("particles")) particles(r, *c, o);
   if (const json* c = r.take("grid")) grid(r, *c, o);
   if (const json* c = r.take("paint")) paint(r, *c, o);
+  if (const json* c = r.take("focus")) focus(r, *c, o);
   if (const json* c = r.take("scripts")) scripts(r, *c, o, context, check);
 }
 

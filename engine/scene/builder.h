@@ -174,7 +174,7 @@ struct Builder {
   void check(const Layer& l);
   void checkTree(const Layer& l, int depth = 0);
   // With a key, the child found must also set it ("collider").
-  bool templateHas(const Prefab& p, std::string_view path, std::string_view key = {});
+  bool templateHas(const Template& p, std::string_view path, std::string_view key = {});
 
   // scene_components.cpp: one reader per component, given the object's reader
   // and the component's value.
@@ -189,11 +189,12 @@ struct Builder {
   void particles(const Reader& r, const json& v, SceneObject& o);
   void grid(const Reader& r, const json& v, SceneObject& o);
   void paint(const Reader& r, const json& v, SceneObject& o);
+  void focus(const Reader& r, const json& v, SceneObject& o);
   void scripts(const Reader& r, const json& v, SceneObject& o, SceneObject* context, bool check);
 
   // scene_bind.cpp: fields and buttons, once the whole tree exists.
   SceneObject* resolve(const std::string& path, SceneObject* context, const Site& site, const KeyPath& at);
-  void checkChildren(const PendingField& pf, SceneObject* o, const Prefab* p);
+  void checkChildren(const PendingField& pf, SceneObject* o, const Template* p);
   void bindField(PendingField& pf);
   void bindButton(PendingBinding& pb);
   void finish();

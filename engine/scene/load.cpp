@@ -18,8 +18,8 @@ namespace fs = std::filesystem;
 
 namespace pw {
 
-const Prefab* SceneData::prefab(const std::string& n) const {
-  for (auto& p : prefabs)
+const Template* SceneData::findTemplate(const std::string& n) const {
+  for (auto& p : templates)
     if (p->name == n) return p.get();
   return nullptr;
 }
@@ -235,14 +235,14 @@ void readTemplates(const SceneSource& src, SceneData& data, std::set<std::string
     if (!templates->is_object()) r.fail("templates", "\"templates\" needs an object of named templates");
     for (auto it = templates->begin(); it != templates->end(); ++it) {
       if (!it->is_object()) site.fail(KeyPath{} / "templates" / it.key(), "a template is an object");
-      auto p = std::make_unique<Prefab>();
+      auto p = std::make_unique<Template>();
       p->name = it.key();
       p->source = &src;
       p->pointer = "/templates/" + escapePointer(it.key());
       p->def = &*it;
       // A scene's own template of a name replaces an imported one.
-      std::erase_if(data.prefabs, [&](auto& q) { return q->name == p->name; });
-      data.prefabs.push_back(std::move(p));
+      std::erase_if(data.templates, [&](auto& q) { return q->name == p->name; });
+      data.templates.push_back(std::move(p));
     }
   }
 }
@@ -328,7 +328,7 @@ bool SceneLoader::load(const std::string& name, SceneObject& root, SceneData& da
     readTemplates(src, data, seen, 0, true);
     Builder b(data, root);
     // Every template is checked where it is written, used or not.
-    for (auto& p : data.prefabs)
+    for (auto& p : data.templates)
       if (!p->source->checked) b.checkTree(Layer{p->def, p->source, p->pointer, p->name, false});
     for (auto& s : data.sources) s->checked = true;
     const json& objects = src.doc["objects"];
@@ -354,12 +354,12 @@ bool SceneLoader::load(const std::string& name, SceneObject& root, SceneData& da
   return true;
 }
 
-SceneObject* SceneLoader::build(const Prefab& prefab, SceneObject& parent, SceneObject& sceneRoot,
-                                const SceneData& data, std::string& error) {
+SceneObject* SceneLoader::build(const Template& tpl, SceneObject& parent, SceneObject& sceneRoot, const SceneData& data,
+                                std::string& error) {
   Builder b(data, sceneRoot);
   try {
     Expansion ex;
-    b.expand(Layer{prefab.def, prefab.source, prefab.pointer, prefab.name, true}, ex);
+    b.expand(Layer{tpl.def, tpl.source, tpl.pointer, tpl.name, true}, ex);
     SceneObject* obj = parent.addChild(b.build(std::move(ex), nullptr));
     try {
       b.finish();
@@ -371,19 +371,18 @@ SceneObject* SceneLoader::build(const Prefab& prefab, SceneObject& parent, Scene
   } catch (const Failure& f) {
     error = f.message;
   } catch (const json::exception& e) {
-    error = (prefab.source ? prefab.source->file : std::string("scene")) + ": template \"" + prefab.name +
-            "\": " + e.what();
+    error = (tpl.source ? tpl.source->file : std::string("scene")) + ": template \"" + tpl.name + "\": " + e.what();
   }
   return nullptr;
 }
 
-size_t SceneLoader::childCount(const Prefab& prefab, const SceneData& data) {
+size_t SceneLoader::childCount(const Template& tpl, const SceneData& data) {
   // A template built on another keeps its base's children unless it lists its own.
-  const json* def = prefab.def;
+  const json* def = tpl.def;
   for (int depth = 0; depth <= 8 && def && def->is_object(); ++depth) {
     if (def->contains("children") && (*def)["children"].is_array()) return (*def)["children"].size();
     if (!def->contains("template") || !(*def)["template"].is_string()) return 0;
-    const Prefab* base = data.prefab((*def)["template"].get<std::string>());
+    const Template* base = data.findTemplate((*def)["template"].get<std::string>());
     def = base ? base->def : nullptr;
   }
   return 0;

@@ -1,6 +1,6 @@
 // Scene files: resources/scenes/NAME.json describe a tree of objects with
 // their components, scripts, field values and button bindings. Templates
-// (prefabs) are subtrees kept as data and built on demand; shared templates
+// (templates) are subtrees kept as data and built on demand; shared templates
 // come from the files a scene imports. Every key is checked: an unknown key
 // or value is a load error naming the file and the line it is written on.
 #pragma once
@@ -34,7 +34,7 @@ struct SceneSource {
   mutable bool mapped_ = false;
 };
 
-struct Prefab {
+struct Template {
   std::string name;
   const SceneSource* source = nullptr;
   std::string pointer;  // where the template is written in its file
@@ -45,8 +45,8 @@ struct SceneData {
   std::string name;
   std::string file;
   std::vector<std::shared_ptr<const SceneSource>> sources;
-  std::vector<std::unique_ptr<Prefab>> prefabs;
-  const Prefab* prefab(const std::string& n) const;
+  std::vector<std::unique_ptr<Template>> templates;
+  const Template* findTemplate(const std::string& n) const;
 };
 
 class SceneLoader {
@@ -56,10 +56,10 @@ class SceneLoader {
   static bool load(const std::string& name, SceneObject& root, SceneData& data, std::string& error);
   // Builds a template's objects under parent; fields resolve inside the new
   // subtree first, then in the scene.
-  static SceneObject* build(const Prefab& prefab, SceneObject& parent, SceneObject& sceneRoot, const SceneData& data,
+  static SceneObject* build(const Template& tpl, SceneObject& parent, SceneObject& sceneRoot, const SceneData& data,
                             std::string& error);
   // How many children an instance of the template starts with.
-  static size_t childCount(const Prefab& prefab, const SceneData& data);
+  static size_t childCount(const Template& tpl, const SceneData& data);
   // Every scene file name under the resource roots.
   static std::vector<std::string> sceneNames();
 };

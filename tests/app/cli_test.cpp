@@ -473,7 +473,7 @@ TEST_F(Cli, KioskModeIsAcceptedAndExplainedInTheHelp) {
   nlohmann::json d = nlohmann::json::parse(testutil::readFile(file("d.json")));
   bool quitShown = false;
   for (auto& o : d["objects"])
-    if (o.value("path", "") == "Canvas/Quit") quitShown = o.value("active", true);
+    if (o.value("path", "") == "Canvas/Page/Links/List/Quit") quitShown = o.value("active", true);
   EXPECT_FALSE(quitShown);
 }
 

@@ -139,9 +139,9 @@ TEST_F(RenderCache, ALookIsHeldOnceAskedForInTwoFramesRunning) {
     std::vector<long> frames;  // the frames the look is asked for in
     bool heldAtLast;
   };
-  for (const Case& c : {Case{"once", {1}, false}, Case{"two running", {1, 2}, true}, Case{"twice in one", {1, 1}, false},
-                        Case{"a gap", {1, 3}, false}, Case{"three running", {1, 2, 3}, true},
-                        Case{"again after a gap", {1, 3, 4}, true}}) {
+  for (const Case& c : {Case{"once", {1}, false}, Case{"two running", {1, 2}, true},
+                        Case{"twice in one", {1, 1}, false}, Case{"a gap", {1, 3}, false},
+                        Case{"three running", {1, 2, 3}, true}, Case{"again after a gap", {1, 3, 4}, true}}) {
     TextureCache fresh;
     bool held = false;
     for (long f : c.frames) {

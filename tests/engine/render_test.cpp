@@ -106,6 +106,7 @@ TEST(Render, AMissingPictureIsReportedOnceAndTheRestStillDraws) {
 }
 
 TEST(Render, APictureThatCannotBeReadIsReportedOnce) {
+  [[maybe_unused]] testutil::LibraryLeaksAllowed svgReader;  // SDL_image loses a few bytes on a file that ends early
   struct Case {
     const char* picture;
     const char* file;

@@ -23,9 +23,9 @@ struct SceneProbe : pw::Script {
   int number = 0;
   pw::TextRef label;
   pw::ObjectRef target;
-  pw::Prefab* prefab = nullptr;
+  pw::Template* spawn = nullptr;
   pw::ObjectRef card;
-  pw::Prefab* cardTemplate = nullptr;
+  pw::Template* cardTemplate = nullptr;
   static std::vector<std::string> events;
   void onEnable() override { events.push_back("enable " + gameObject().path()); }
   void onDisable() override { events.push_back("disable " + gameObject().path()); }
@@ -36,7 +36,7 @@ const bool registered = pw::ScriptClass<SceneProbe>("SceneProbe")
                             .field("number", &SceneProbe::number)
                             .field("label", &SceneProbe::label)
                             .field("target", &SceneProbe::target)
-                            .field("prefab", &SceneProbe::prefab)
+                            .field("spawn", &SceneProbe::spawn)
                             .field("card", &SceneProbe::card)
                             .needsChildren({"Face"})
                             .field("cardTemplate", &SceneProbe::cardTemplate)
@@ -160,14 +160,14 @@ TEST(SceneLoader, TemplatesWithOverridesAndImportsBuildIndependentCopies) {
   EXPECT_FLOAT_EQ(c->localScale().x, 2.f);
   EXPECT_EQ(h.object("Canvas/CardC/Label")->text->text, "big");
   EXPECT_EQ(probe(h, "Canvas/CardC")->label.get(), h.object("Canvas/CardC/Label")->text.get());
-  EXPECT_EQ(h.engine().sceneData().prefab("Card")->name, "Card");
+  EXPECT_EQ(h.engine().sceneData().findTemplate("Card")->name, "Card");
   // Fields that need a child accept objects and templates that have it.
   EXPECT_EQ(probe(h, "Spawner")->card, a);
-  EXPECT_EQ(probe(h, "Spawner")->cardTemplate, h.engine().sceneData().prefab("Card"));
+  EXPECT_EQ(probe(h, "Spawner")->cardTemplate, h.engine().sceneData().findTemplate("Card"));
   // What a script can ask of a template: its children, a base's included.
-  EXPECT_EQ(pw::templateChildCount(h.engine().sceneData().prefab("Card")), 2);
-  EXPECT_EQ(pw::templateChildCount(h.engine().sceneData().prefab("BigCard")), 2);
-  EXPECT_EQ(pw::templateChildCount(h.engine().sceneData().prefab("Spawned")), 1);
+  EXPECT_EQ(pw::templateChildCount(h.engine().sceneData().findTemplate("Card")), 2);
+  EXPECT_EQ(pw::templateChildCount(h.engine().sceneData().findTemplate("BigCard")), 2);
+  EXPECT_EQ(pw::templateChildCount(h.engine().sceneData().findTemplate("Spawned")), 1);
   EXPECT_EQ(pw::templateChildCount(nullptr), 0);
 }
 
@@ -206,12 +206,12 @@ TEST(SceneLoader, InstantiatedTemplatesResolveInsideThemselvesFirst) {
   Harness h("TestSceneTemplates", o);
   h.frame();
   SceneProbe* spawner = probe(h, "Spawner");
-  ASSERT_NE(spawner->prefab, nullptr);
+  ASSERT_NE(spawner->spawn, nullptr);
   EXPECT_EQ(spawner->target, h.object("Inner")) << "the scene's own object";
   SceneProbe::events.clear();
   pw::SceneObject* canvas = h.object("Canvas");
-  pw::SceneObject* one = h.engine().instantiate(spawner->prefab, canvas, {300, 200, 0});
-  pw::SceneObject* two = h.engine().instantiate(spawner->prefab, canvas, {900, 400, 0});
+  pw::SceneObject* one = h.engine().instantiate(spawner->spawn, canvas, {300, 200, 0});
+  pw::SceneObject* two = h.engine().instantiate(spawner->spawn, canvas, {900, 400, 0});
   ASSERT_TRUE(one && two);
   EXPECT_EQ(one->parent(), canvas);
   EXPECT_NEAR(one->position().x, 300, 1e-3);

@@ -37,7 +37,7 @@ struct FieldProbe : pw::Script {
   std::vector<pw::Vec3> places;
   pw::Color tint, plain;
   pw::ObjectRef self;
-  pw::Prefab* thing = nullptr;
+  pw::Template* thing = nullptr;
   int computed = 0;
   static int shared;
 

@@ -25,7 +25,26 @@
 #include "pollywick/object.h"
 #include "pollywick/script.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace testutil {
+
+// While one lives, what is allocated is not checked for leaks: for a test
+// that feeds a system library a bad file it loses memory on. Its stack ends
+// in that library (built without frame pointers), so no suppression in
+// tests/lsan.supp could name it.
+struct LibraryLeaksAllowed {
+#if defined(__SANITIZE_ADDRESS__)
+  LibraryLeaksAllowed() { __lsan_disable(); }
+  ~LibraryLeaksAllowed() { __lsan_enable(); }
+#else
+  LibraryLeaksAllowed() = default;
+#endif
+  LibraryLeaksAllowed(const LibraryLeaksAllowed&) = delete;
+  LibraryLeaksAllowed& operator=(const LibraryLeaksAllowed&) = delete;
+};
 
 inline pw::SceneObject* addObject(pw::SceneObject& parent, const std::string& name, int index = -1) {
   return parent.addChild(std::make_unique<pw::SceneObject>(name), index);

@@ -34,7 +34,7 @@ TEST(AdultGate, AsksForTwoNumbersWrittenAsWordsInTheChosenLanguage) {
   h.frame();
   for (int i = 0; i < 20; ++i) {
     gate(h).close();
-    ASSERT_TRUE(h.tap("Canvas/Rate"));
+    ASSERT_TRUE(h.tap("Canvas/Page/Links/List/Rate"));
     ASSERT_TRUE(gateShown(h));
     const std::string q = gate(h).question->text;
     EXPECT_EQ(q.find_first_of("0123456789"), std::string::npos) << q;
@@ -51,8 +51,8 @@ TEST(AdultGate, EveryLinkWaitsForTheRightAnswer) {
     std::string link;
   } cases[] = {
       {"MainMenu", "openRateDialog", "Canvas/RateDialog/Panel/Yes", "details?id="},
-      {"ParentalScreen", "", "Canvas/Rate", "details?id="},
-      {"ParentalScreen", "", "Canvas/MoreGames", "search?q=pub:"},
+      {"ParentalScreen", "", "Canvas/Page/Links/List/Rate", "details?id="},
+      {"ParentalScreen", "", "Canvas/Page/Links/List/MoreGames", "search?q=pub:"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.button);
@@ -79,7 +79,7 @@ TEST(AdultGate, EveryLinkWaitsForTheRightAnswer) {
 TEST(AdultGate, WrongKeysAskAnewAndTheThirdClosesIt) {
   Harness h("ParentalScreen");
   h.frame();
-  ASSERT_TRUE(h.tap("Canvas/MoreGames"));
+  ASSERT_TRUE(h.tap("Canvas/Page/Links/List/MoreGames"));
   for (int wrong = 1; wrong <= AdultGate::kTries; ++wrong) {
     SCOPED_TRACE(wrong);
     ASSERT_TRUE(gateShown(h));
@@ -95,11 +95,38 @@ TEST(AdultGate, WrongKeysAskAnewAndTheThirdClosesIt) {
   touchKey(h, gate(h).first);
   EXPECT_TRUE(links().empty());
 
-  ASSERT_TRUE(h.tap("Canvas/MoreGames"));
+  ASSERT_TRUE(h.tap("Canvas/Page/Links/List/MoreGames"));
   EXPECT_EQ(gate(h).wrong, 0) << "a new try starts afresh";
   ASSERT_TRUE(h.tap(kGate + "/Overlay/Panel/Close"));
   EXPECT_FALSE(gateShown(h));
   EXPECT_TRUE(links().empty());
+}
+
+// With keys the gate is the same gate: the focus goes into it, a parent
+// reaches the two keys and presses them; Escape closes it and gives the
+// focus back to the button that asked.
+TEST(AdultGate, KeysGoIntoTheGateAndEscapeClosesIt) {
+  Harness h("ParentalScreen");
+  h.frame();
+  ASSERT_TRUE(h.tabTo("Canvas/Page/Links/List/Rate"));
+  h.key("enter");
+  h.frame();
+  ASSERT_TRUE(gateShown(h));
+  EXPECT_EQ(h.focus().rfind(kGate + "/", 0), 0u) << h.focus();
+  h.key("escape");
+  h.frame();
+  EXPECT_FALSE(gateShown(h));
+  EXPECT_EQ(h.focus(), "Canvas/Page/Links/List/Rate");
+  EXPECT_TRUE(links().empty());
+
+  h.key("enter");
+  h.frame();
+  for (int digit : {gate(h).first, gate(h).second}) {
+    ASSERT_TRUE(h.tabTo(kGate + "/Overlay/Panel/Keys/" + std::to_string(digit)));
+    h.key("space");
+  }
+  EXPECT_FALSE(gateShown(h));
+  ASSERT_EQ(links().size(), 1u);
 }
 
 // A classroom kiosk opens no link at all, gate or none: the rate dialog's yes

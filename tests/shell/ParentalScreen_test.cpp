@@ -6,15 +6,18 @@
 #include <sstream>
 
 #include "pollywick/audio.h"
+#include "pollywick/focus.h"
 #include "pollywick/input.h"
 #include "pollywick/object.h"
 #include "pollywick/paths.h"
 #include "pollywick/platform.h"
 #include "pollywick/settings.h"
 #include "pollywick/ui.h"
+#include "shell/CreditsView.h"
 #include "shell/GameHelper.h"
 #include "shell/Links.h"
-#include "shell/ParentsPage.h"
+#include "shell/LocalizedText.h"
+#include "shell/ParentalScreen.h"
 #include "tests/harness.h"
 #include "tests/shell/fakes.h"
 #include "tests/shell/gate.h"
@@ -36,15 +39,15 @@ TEST(ParentalScreen, LabelsFollowTheChosenLanguage) {
     GameHelper::IDIOMA = c.idioma;
     ASSERT_TRUE(h.load("ParentalScreen"));
     h.frame();
-    EXPECT_EQ(h.object("Canvas/Rate/Label")->text->text, c.rate);
-    EXPECT_EQ(h.object("Canvas/MoreGames/Label")->text->text, c.more);
-    EXPECT_EQ(h.object("Canvas/Share/Label")->text->text, c.share);
+    EXPECT_EQ(h.object("Canvas/Page/Links/List/Rate/Label")->text->text, c.rate);
+    EXPECT_EQ(h.object("Canvas/Page/Links/List/MoreGames/Label")->text->text, c.more);
+    EXPECT_EQ(h.object("Canvas/Page/Links/List/Share/Label")->text->text, c.share);
     EXPECT_EQ(h.object("Canvas/Title")->text->text, c.title);
-    EXPECT_EQ(h.object("Canvas/Quit/Label")->text->text, c.quit);
-    EXPECT_EQ(h.object("Canvas/Sound/Effects/Label")->text->text, c.effects);
-    EXPECT_EQ(h.object("Canvas/Paintings/Body")->text->text,
+    EXPECT_EQ(h.object("Canvas/Page/Links/List/Quit/Label")->text->text, c.quit);
+    EXPECT_EQ(h.object("Canvas/Page/Settings/Effects/Label")->text->text, c.effects);
+    EXPECT_EQ(h.object("Canvas/Page/About/Paintings/Body")->text->text,
               std::string(c.paintings) + "\n" + pw::picturesDir() + "/TinyTrail");
-    EXPECT_NE(h.object("Canvas/PrivacyNote/Body")->text->text.find(c.privacy), std::string::npos);
+    EXPECT_NE(h.object("Canvas/Page/About/Privacy/Body")->text->text.find(c.privacy), std::string::npos);
   }
 }
 
@@ -54,7 +57,7 @@ TEST(ParentalScreen, ConsentAnswerIsStoredAndTheDialogCloses) {
     installRecordingAdverts(false);
     ASSERT_TRUE(h.load("ParentalScreen"));
     h.frame();
-    h.tap("Canvas/Adverts");
+    h.tap("Canvas/Page/Links/List/Adverts");
     ASSERT_TRUE(h.object("Canvas/Consent")->activeSelf());
     h.tap(accept ? "Canvas/Consent/Panel/Accept" : "Canvas/Consent/Panel/Refuse");
     EXPECT_FALSE(h.object("Canvas/Consent")->activeSelf());
@@ -66,9 +69,9 @@ TEST(ParentalScreen, ConsentAnswerIsStoredAndTheDialogCloses) {
 TEST(ParentalScreen, StoreButtonsOpenTheStoresWebPagesPastTheGate) {
   Harness h("ParentalScreen");
   h.frame();
-  h.tap("Canvas/Rate");
+  h.tap("Canvas/Page/Links/List/Rate");
   answerGate(h);
-  h.tap("Canvas/MoreGames");
+  h.tap("Canvas/Page/Links/List/MoreGames");
   answerGate(h);
   auto links = pw::platform().openedLinks();
   ASSERT_EQ(links.size(), 2u);
@@ -112,7 +115,7 @@ TEST(Share, AndroidIntentCarriesExactlyTitleTextAndSubjectAsPlainText) {
   RecordingBridge* calls = bridge.get();
   pw::platform().setAndroid(std::move(bridge));
   h.frame();
-  h.tap("Canvas/Share");
+  h.tap("Canvas/Page/Links/List/Share");
   const std::string I = "android.content.Intent.";
   std::vector<std::string> expected = {
       "new android.content.Intent",
@@ -137,7 +140,7 @@ TEST(Share, DesktopCopiesTheLinkAndSaysSoInTheChosenLanguage) {
     Harness h("ParentalScreen");
     GameHelper::IDIOMA = c.idioma;
     h.frame();
-    h.tap("Canvas/Share");
+    h.tap("Canvas/Page/Links/List/Share");
     EXPECT_EQ(pw::platform().clipboard(), GameHelper::URL_ANDROID_PLAYSTORE_GAME);
     EXPECT_EQ(pw::platform().toastText(), c.note);
     h.advance(4);
@@ -163,10 +166,10 @@ TEST(Share, AHostShareSheetTakesTitleLinkAndSubject) {
   pw::platform().setHost(std::move(sheet));
   GameHelper::IDIOMA = 2;
   h.frame();
-  h.tap("Canvas/Share");
+  h.tap("Canvas/Page/Links/List/Share");
   EXPECT_EQ(shared, (std::vector<std::string>{"Pollywick 3", GameHelper::URL_ANDROID_PLAYSTORE_GAME, "Marvolt games"}));
   EXPECT_TRUE(pw::platform().clipboard().empty());
-  EXPECT_EQ(h.object("Canvas/Paintings/Body")->text->text, "Los dibujos guardados van a:\ntus descargas");
+  EXPECT_EQ(h.object("Canvas/Page/About/Paintings/Body")->text->text, "Los dibujos guardados van a:\ntus descargas");
 }
 
 TEST(ParentalScreen, GoesHome) {
@@ -179,7 +182,7 @@ TEST(ParentalScreen, GoesHome) {
 
 // ---- Credits ----------------------------------------------------------------
 
-CreditsView& creditsOf(Harness& h) { return *h.object("Canvas/Credits/Body")->script<CreditsView>(); }
+CreditsView& creditsOf(Harness& h) { return *h.object("Canvas/Page/About/Credits/Body")->script<CreditsView>(); }
 
 void drag(Harness& h, pw::Vec2 from, float dy) {
   pw::input().pointerDown(3, from);
@@ -202,7 +205,7 @@ TEST(Credits, SayWhatWhoAndWhichLicenceInTheChosenLanguageWithoutFilesOrTools) {
     GameHelper::IDIOMA = c.idioma;
     ASSERT_TRUE(h.load("ParentalScreen"));
     h.frame();
-    EXPECT_EQ(h.object("Canvas/Credits/Heading")->text->text, c.heading);
+    EXPECT_EQ(h.object("Canvas/Page/About/Credits/Heading")->text->text, c.heading);
     std::string all;
     for (auto& l : creditsOf(h).allLines()) all += l + " ";
     for (const char* must :
@@ -230,7 +233,7 @@ TEST(Credits, TextIsAtLeast32PixelsAndEveryWindowFitsItsBox) {
     GameHelper::IDIOMA = idioma;
     ASSERT_TRUE(h.load("ParentalScreen"));
     h.frame();
-    pw::SceneObject* body = h.object("Canvas/Credits/Body");
+    pw::SceneObject* body = h.object("Canvas/Page/About/Credits/Body");
     const float px = body->text->fontSize * h.engine().canvasScale();
     EXPECT_GE(px, 32.f);
     ASSERT_EQ(TTF_WasInit() > 0 || TTF_Init() == 0, true);
@@ -260,23 +263,23 @@ TEST(Credits, AFingerDragScrollsAndTheEndsHold) {
   Harness h("ParentalScreen");
   h.frame();
   CreditsView& v = creditsOf(h);
-  const std::string first = h.object("Canvas/Credits/Body")->text->text;
-  pw::Vec2 mid = h.object("Canvas/Credits/Body")->worldCenter();
+  const std::string first = h.object("Canvas/Page/About/Credits/Body")->text->text;
+  pw::Vec2 mid = h.object("Canvas/Page/About/Credits/Body")->worldCenter();
   drag(h, mid, -200);  // down at the top: nothing above
   EXPECT_EQ(v.offset(), 0);
-  float thumbTop = h.object("Canvas/Credits/Bar/Thumb")->worldCenter().y;
+  float thumbTop = h.object("Canvas/Page/About/Credits/Bar/Thumb")->worldCenter().y;
   drag(h, mid, 3 * 55.f + 10);  // up by three lines
   EXPECT_EQ(v.offset(), 3);
-  EXPECT_NE(h.object("Canvas/Credits/Body")->text->text, first);
-  EXPECT_EQ(h.object("Canvas/Credits/Body")->text->text.substr(0, v.allLines()[3].size()), v.allLines()[3]);
-  EXPECT_LT(h.object("Canvas/Credits/Bar/Thumb")->worldCenter().y, thumbTop) << "the thumb follows";
+  EXPECT_NE(h.object("Canvas/Page/About/Credits/Body")->text->text, first);
+  EXPECT_EQ(h.object("Canvas/Page/About/Credits/Body")->text->text.substr(0, v.allLines()[3].size()), v.allLines()[3]);
+  EXPECT_LT(h.object("Canvas/Page/About/Credits/Bar/Thumb")->worldCenter().y, thumbTop) << "the thumb follows";
   drag(h, mid, 5000);
   EXPECT_EQ(v.offset(), v.maxOffset());
   drag(h, mid, -55.f - 5);
   EXPECT_EQ(v.offset(), v.maxOffset() - 1);
   // A drag that starts outside the credits moves nothing.
   int before = v.offset();
-  drag(h, h.object("Canvas/Sound")->worldCenter(), -400);
+  drag(h, h.object("Canvas/Page/Settings")->worldCenter(), -400);
   EXPECT_EQ(v.offset(), before);
 }
 
@@ -307,17 +310,17 @@ TEST(ParentalScreen, VolumesAreStoredComeBackNextRunAndScaleWhatPlays) {
   {
     Harness h("ParentalScreen", withSettings(file));
     h.frame();
-    EXPECT_FLOAT_EQ(h.object("Canvas/Sound/Effects/Track/Level")->image->fillAmount, 1.f) << "full at first";
-    h.tap("Canvas/Sound/Effects/Down");
-    h.tap("Canvas/Sound/Effects/Down");
-    h.tap("Canvas/Sound/Voices/Down");
-    h.tap("Canvas/Sound/Voices/Up");
-    h.tap("Canvas/Sound/Voices/Up");  // already full: stays
-    h.tap("Canvas/Sound/Voices/Down");
+    EXPECT_FLOAT_EQ(h.object("Canvas/Page/Settings/Effects/Track/Level")->image->fillAmount, 1.f) << "full at first";
+    h.tap("Canvas/Page/Settings/Effects/Down");
+    h.tap("Canvas/Page/Settings/Effects/Down");
+    h.tap("Canvas/Page/Settings/Voices/Down");
+    h.tap("Canvas/Page/Settings/Voices/Up");
+    h.tap("Canvas/Page/Settings/Voices/Up");  // already full: stays
+    h.tap("Canvas/Page/Settings/Voices/Down");
     EXPECT_EQ(pw::settings().getInt(pw::kEffectsVolumeKey, -1), 60);
     EXPECT_EQ(pw::settings().getInt(pw::kVoicesVolumeKey, -1), 80);
-    EXPECT_FLOAT_EQ(h.object("Canvas/Sound/Effects/Track/Level")->image->fillAmount, 0.6f);
-    EXPECT_FLOAT_EQ(h.object("Canvas/Sound/Voices/Track/Level")->image->fillAmount, 0.8f);
+    EXPECT_FLOAT_EQ(h.object("Canvas/Page/Settings/Effects/Track/Level")->image->fillAmount, 0.6f);
+    EXPECT_FLOAT_EQ(h.object("Canvas/Page/Settings/Voices/Track/Level")->image->fillAmount, 0.8f);
     // The new level answers each tap at that level; a voice counts the steps.
     auto& played = pw::audio().played();
     ASSERT_FALSE(played.empty());
@@ -326,37 +329,78 @@ TEST(ParentalScreen, VolumesAreStoredComeBackNextRunAndScaleWhatPlays) {
   }
   Harness h("ParentalScreen", withSettings(file));
   h.frame();
-  EXPECT_FLOAT_EQ(h.object("Canvas/Sound/Effects/Track/Level")->image->fillAmount, 0.6f);
-  h.tap("Canvas/Rate");  // its touch sound is an effect
+  EXPECT_FLOAT_EQ(h.object("Canvas/Page/Settings/Effects/Track/Level")->image->fillAmount, 0.6f);
+  h.tap("Canvas/Page/Links/List/Rate");  // its touch sound is an effect
   ASSERT_FALSE(pw::audio().played().empty());
   EXPECT_EQ(pw::audio().played().back().clip, "sounds/touch");
   EXPECT_FLOAT_EQ(pw::audio().played().back().volume, 0.6f);
   gate(h).close();
   // Silenced effects still store and play nothing to hear.
-  for (int i = 0; i < 5; ++i) h.tap("Canvas/Sound/Effects/Down");
+  for (int i = 0; i < 5; ++i) h.tap("Canvas/Page/Settings/Effects/Down");
   EXPECT_EQ(pw::settings().getInt(pw::kEffectsVolumeKey, -1), 0);
+  std::filesystem::remove_all(dir);
+}
+
+// Scanning is off until a parent turns it on; plus turns it on at its slowest
+// step and speeds it up to 1 s, minus slows it down and, past 3 s, turns it off.
+TEST(ParentalScreen, ScanningIsTurnedOnItsStepChosenAndItIsStored) {
+  std::filesystem::path dir = makeTempDir();
+  const std::string file = (dir / "settings.ini").string();
+  Harness h("ParentalScreen", withSettings(file));
+  h.frame();
+  const std::string value = "Canvas/Page/Settings/Scanning/Value";
+  EXPECT_EQ(h.object(value)->text->text, "Off");
+  EXPECT_FALSE(pw::scanning());
+  struct Step {
+    const char* button;
+    const char* shows;
+  } steps[] = {{"Up", "3 s"},   {"Up", "2.5 s"},   {"Up", "2 s"},   {"Up", "1.5 s"},   {"Up", "1 s"},
+               {"Up", "1 s"},   {"Down", "1.5 s"}, {"Down", "2 s"}, {"Down", "2.5 s"}, {"Down", "3 s"},
+               {"Down", "Off"}, {"Down", "Off"},   {"Up", "3 s"}};
+  for (const Step& s : steps) {
+    h.tap(std::string("Canvas/Page/Settings/Scanning/") + s.button);
+    EXPECT_EQ(h.object(value)->text->text, s.shows) << s.button;
+  }
+  EXPECT_TRUE(pw::scanning());
+  EXPECT_FLOAT_EQ(pw::scanStepSeconds(), 3.f);
+  h.frame();
+  pw::Settings again;
+  again.open(file);
+  EXPECT_EQ(again.getInt(pw::kScanKey, -1), 1);
+  EXPECT_EQ(again.getInt(pw::kScanSpeedKey, -1), 3000);
+  // In the chosen language.
+  GameHelper::IDIOMA = 2;
+  h.tap("Canvas/Page/Settings/Scanning/Down");
+  h.load("ParentalScreen");
+  h.frame();
+  EXPECT_EQ(h.object(value)->text->text, "No");
+  EXPECT_EQ(h.object("Canvas/Page/Settings/Scanning/Label")->text->text, "Barrido");
   std::filesystem::remove_all(dir);
 }
 
 TEST(ParentalScreen, QuitQuitsTheApp) {
   Harness h("ParentalScreen");
   h.frame();
-  ASSERT_TRUE(h.object("Canvas/Quit")->activeInHierarchy());
+  ASSERT_TRUE(h.object("Canvas/Page/Links/List/Quit")->activeInHierarchy());
   EXPECT_FALSE(pw::platform().quitRequested());
-  h.tap("Canvas/Quit");
+  h.tap("Canvas/Page/Links/List/Quit");
   EXPECT_TRUE(pw::platform().quitRequested());
 }
 
-TEST(ParentalScreen, AKioskOffersNoQuitButKeepsEverythingElse) {
+// A classroom kiosk: no way out of the app, neither Quit nor a store link.
+TEST(ParentalScreen, AKioskOffersNoQuitAndNoStoreLinkButKeepsEverythingElse) {
   HarnessOptions kiosk;
   kiosk.kiosk = true;
   Harness h("", kiosk);
   ASSERT_TRUE(h.load("ParentalScreen"));
   h.frame();
-  EXPECT_FALSE(h.object("Canvas/Quit")->activeInHierarchy());
-  EXPECT_FALSE(h.tap("Canvas/Quit") && pw::platform().quitRequested());
+  EXPECT_FALSE(h.object("Canvas/Page/Links/List/Quit")->activeInHierarchy());
+  EXPECT_FALSE(h.tap("Canvas/Page/Links/List/Quit") && pw::platform().quitRequested());
   EXPECT_FALSE(pw::platform().quitRequested());
-  for (const char* shown : {"Canvas/Home", "Canvas/Rate", "Canvas/Sound", "Canvas/Credits"})
+  for (const char* hidden : {"Canvas/Page/Links/List/Rate", "Canvas/Page/Links/List/MoreGames"})
+    EXPECT_FALSE(h.object(hidden)->activeInHierarchy()) << hidden;
+  for (const char* shown :
+       {"Canvas/Home", "Canvas/Page/Links/List/Share", "Canvas/Page/Settings", "Canvas/Page/About/Credits"})
     EXPECT_TRUE(h.object(shown)->activeInHierarchy()) << shown;
 }
 
@@ -364,14 +408,14 @@ TEST(ParentalScreen, TheAdvertsButtonShowsOnlyWhereAnAdvertCanEverShow) {
   {
     Harness h("ParentalScreen");  // the desktop's offline adverts
     h.frame();
-    EXPECT_FALSE(h.object("Canvas/Adverts")->activeInHierarchy());
+    EXPECT_FALSE(h.object("Canvas/Page/Links/List/Adverts")->activeInHierarchy());
   }
   Harness h;
   installRecordingAdverts(false);
   ASSERT_TRUE(h.load("ParentalScreen"));
   h.frame();
-  EXPECT_TRUE(h.object("Canvas/Adverts")->activeInHierarchy());
-  EXPECT_EQ(h.object("Canvas/Adverts/Label")->text->text, "Adverts");
+  EXPECT_TRUE(h.object("Canvas/Page/Links/List/Adverts")->activeInHierarchy());
+  EXPECT_EQ(h.object("Canvas/Page/Links/List/Adverts/Label")->text->text, "Adverts");
 }
 
 }  // namespace

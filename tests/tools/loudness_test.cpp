@@ -29,7 +29,7 @@ double rmsDb(pw::AudioClip* clip) {
   return 10 * std::log10(std::max(1e-20, sum / static_cast<double>(n)) / (32768.0 * 32768.0));
 }
 
-TEST(Loudness, AnimalCallsSitAtTheLevelOfTheSpokenNames) {
+TEST(Loudness, AnimalCallsAndSpokenInstructionsSitAtTheLevelOfTheSpokenNames) {
   Harness h;
   pw::audio().close();
   ASSERT_TRUE(pw::audio().open(false));
@@ -46,6 +46,12 @@ TEST(Loudness, AnimalCallsSitAtTheLevelOfTheSpokenNames) {
     EXPECT_NEAR(rmsDb(pw::audio().load(path)), voice, 2) << path;
   }
   EXPECT_EQ(calls, 49) << "every animal with a call of its own";
+  // The instructions and the praise come in between the words: as loud.
+  for (int lang = 1; lang <= 3; ++lang)
+    for (const char* phrase : {"frog", "words", "win", "lose", "rest"}) {
+      std::string path = "frases/" + std::to_string(lang) + "/" + phrase;
+      EXPECT_NEAR(rmsDb(pw::audio().load(path)), voice, 2) << path;
+    }
 }
 
 }  // namespace

@@ -12,17 +12,17 @@
 
 namespace pw {
 
-struct Prefab;
+struct Template;
 class AudioClip;
 
 // An object by scene path ("Canvas/Board"); empty when there is none.
 ObjectRef find(const std::string& path);
 // A template built under parent (the scene root when empty), laid out and
 // woken; empty on failure, which is logged.
-ObjectRef instantiate(const Prefab* prefab, ObjectRef parent);
-ObjectRef instantiate(const Prefab* prefab, ObjectRef parent, Vec3 worldPosition);
+ObjectRef instantiate(const Template* tpl, ObjectRef parent);
+ObjectRef instantiate(const Template* tpl, ObjectRef parent, Vec3 worldPosition);
 // The number of children an instance of the template starts with.
-int templateChildCount(const Prefab* prefab);
+int templateChildCount(const Template* tpl);
 // Handles to it resolve to nothing at once; it is freed at the end of the frame.
 void destroy(ObjectRef obj);
 

@@ -23,6 +23,7 @@ class Animator;
 struct LineDrawer;
 class ParticleOverlay;
 class PaintCanvas;
+struct Focusable;
 class Script;
 
 // A UI rectangle laid out against its parent's rectangle, in reference units
@@ -128,6 +129,7 @@ class SceneObject {
   std::unique_ptr<ParticleOverlay> particles;
   std::unique_ptr<GridLayout> grid;
   std::unique_ptr<PaintCanvas> paint;
+  std::unique_ptr<Focusable> focus;  // pressable by keys, a controller or a switch
   bool isCanvas = false;
 
   const std::vector<std::unique_ptr<Script>>& scripts() const { return scripts_; }

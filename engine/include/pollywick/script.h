@@ -22,7 +22,7 @@ struct Image;
 struct Text;
 class AudioClip;
 class AudioPlayer;
-struct Prefab;
+struct Template;
 struct ScriptType;
 
 class Script {
@@ -106,7 +106,7 @@ enum class FieldKind {
   Vec3,
   Vec3Array,
   Color,
-  Prefab
+  Template
 };
 
 template <class T> constexpr FieldKind fieldKindOf();
@@ -131,7 +131,7 @@ template <> constexpr FieldKind fieldKindOf<Vec2>() { return FieldKind::Vec2; }
 template <> constexpr FieldKind fieldKindOf<Vec3>() { return FieldKind::Vec3; }
 template <> constexpr FieldKind fieldKindOf<std::vector<Vec3>>() { return FieldKind::Vec3Array; }
 template <> constexpr FieldKind fieldKindOf<Color>() { return FieldKind::Color; }
-template <> constexpr FieldKind fieldKindOf<Prefab*>() { return FieldKind::Prefab; }
+template <> constexpr FieldKind fieldKindOf<Template*>() { return FieldKind::Template; }
 
 struct FieldDesc {
   std::string name;

@@ -5,14 +5,14 @@
 
 namespace pw {
 class SceneObject;
-struct Prefab;
+struct Template;
 }  // namespace pw
 class Game6_Globos;
 
 class G6_contact_objects : public pw::Script {
  public:
   pw::ObjectRef board;
-  pw::Prefab* prefabParticle = nullptr;
+  pw::Template* prefabParticle = nullptr;
   // Scene fields name objects, so the scene names the object that carries
   // the game script; the script itself is taken from it at start-up.
   pw::ObjectRef scripGame6;

@@ -1,6 +1,8 @@
 // Balloon popping: balloons of six looks rise from a spawn line; a touched
 // balloon flies off by the nearer side and fills the bar, one that reaches the
 // top edge bursts and empties it a little. A full bar opens the win layer.
+// With one-switch scanning the game waits for the child: the balloon in focus
+// stops rising, and one that gets away costs nothing.
 #pragma once
 #include <vector>
 
@@ -9,7 +11,7 @@
 namespace pw {
 class SceneObject;
 struct Image;
-struct Prefab;
+struct Template;
 class AudioClip;
 class AudioPlayer;
 }  // namespace pw
@@ -24,7 +26,7 @@ class Game6_Globos : public pw::Script {
   pw::ImageRef progress;
   int COUNT = 0;
   pw::ObjectRef zona_crear_objetos;
-  pw::Prefab* prefabObject = nullptr;
+  pw::Template* prefabObject = nullptr;
   std::vector<pw::ObjectRef> listaObjetos;
   pw::AudioClip* soundExplosion = nullptr;
   pw::AudioClip* soundAcierto = nullptr;
@@ -32,7 +34,7 @@ class Game6_Globos : public pw::Script {
   // Optional: a hand that taps the first balloon in the middle of the sky (shell/Instruction.h).
   pw::ObjectRef demoHand;
   // A caught balloon leaves a sparkle where it was, unlike the escaped one's burst.
-  pw::Prefab* prefabCatch = nullptr;
+  pw::Template* prefabCatch = nullptr;
 
   // What a catch adds to the bar and an escape takes off it.
   static constexpr float kCatchGain = 0.09f;
@@ -41,6 +43,7 @@ class Game6_Globos : public pw::Script {
   void onEnable() override;
   void onDisable() override;
   void start() override;
+  void update() override;
 
   void createObject();
   void tocadoObjeto(int name);

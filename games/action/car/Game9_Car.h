@@ -11,7 +11,7 @@
 namespace pw {
 class SceneObject;
 class Animator;
-struct Prefab;
+struct Template;
 class AudioClip;
 }  // namespace pw
 
@@ -37,7 +37,7 @@ class Game9_Car : public pw::Script {
   pw::ObjectRef car;
   pw::ObjectRef zona_crear_superior;
   pw::ObjectRef zona_crear_superior_lentos;
-  pw::Prefab* prefabObject = nullptr;
+  pw::Template* prefabObject = nullptr;
   pw::TextRef txtMetres;
   pw::AudioClip* soundStart = nullptr;
   pw::AudioClip* soundGolpe = nullptr;

@@ -6,7 +6,7 @@
 #include "pollywick/script.h"
 
 namespace pw {
-struct Prefab;
+struct Template;
 class AudioClip;
 }  // namespace pw
 
@@ -22,7 +22,7 @@ class Game5_Eggs : public pw::Script {
   int COUNT = 0;
   pw::ImageRef kid;
   pw::ObjectRef zona_superior;
-  pw::Prefab* prefabObject = nullptr;
+  pw::Template* prefabObject = nullptr;
   pw::AudioClip* soundPedra = nullptr;
   pw::AudioClip* soundSerp = nullptr;
   pw::AudioClip* soundOu = nullptr;

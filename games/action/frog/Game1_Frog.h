@@ -11,7 +11,7 @@ namespace pw {
 class SceneObject;
 struct Image;
 struct Collider;
-struct Prefab;
+struct Template;
 class AudioClip;
 class AudioPlayer;
 }  // namespace pw
@@ -25,7 +25,7 @@ class Game1_Frog : public pw::Script {
   pw::ObjectRef granota;
   pw::Ref<pw::Collider> granotaCollider;
   pw::ImageRef granotaCircle;
-  pw::Prefab* prefabNenufar = nullptr;
+  pw::Template* prefabNenufar = nullptr;
   pw::ObjectRef zonaNenufar;
   std::vector<pw::ObjectRef> listaNenufar;
   int _MAX_ANGLE_SUP = -60;
@@ -66,7 +66,12 @@ class Game1_Frog : public pw::Script {
   pw::Routine openWinLayer(float time);
 
  private:
+  bool aimHeld_ = false, aimWasOk_ = false;
+  float swingAt_ = 0, swingTo_ = 0, swingAngle_ = 0;  // the swing under way
   void RotateGranota(float angle, bool firstTime);
+  // With one-switch scanning the frog holds its aim on the next lily until
+  // the child presses, and then swings on from there.
+  void holdAim(bool hold);
   void MoveGranota();
   void MoveNenufars();
   void onLanding();

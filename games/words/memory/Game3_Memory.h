@@ -11,14 +11,14 @@ namespace pw {
 class SceneObject;
 class AudioClip;
 class AudioPlayer;
-struct Prefab;
+struct Template;
 }  // namespace pw
 
 class Game3_Memory : public pw::Script {
  public:
   int COLS = 4;
   int ROWS = 3;
-  pw::Prefab* prefabCarta = nullptr;
+  pw::Template* prefabCarta = nullptr;
   pw::ObjectRef board;
   std::vector<std::string> texturasCartas;  // picture paths; the name is the last part
   pw::ObjectRef WinLayer;

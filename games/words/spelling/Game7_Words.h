@@ -12,7 +12,7 @@
 namespace pw {
 class SceneObject;
 class AudioClip;
-struct Prefab;
+struct Template;
 }  // namespace pw
 struct TouchEventData;
 
@@ -34,7 +34,7 @@ class Game7_Words : public pw::Script {
   pw::ObjectRef zona_crear_objetos;
   pw::ObjectRef zona_lletres_touch;
   std::vector<pw::Vec3> pos_inicial_lletres = std::vector<pw::Vec3>(10);
-  pw::Prefab* prefabLletra = nullptr;
+  pw::Template* prefabLletra = nullptr;
   std::vector<pw::ObjectRef> listaObjetos;
   pw::Color colorMascara{0, 0, 0, 0.8f};
   pw::Color colorAjuda{0.1f, 0.1f, 0.1f, 0.8f};

@@ -1,7 +1,6 @@
-#include "ParentsPage.h"
+#include "CreditsView.h"
 
 #include <algorithm>
-#include <cmath>
 #include <fstream>
 #include <sstream>
 
@@ -9,62 +8,11 @@
 #include "Language.h"
 #include "TouchScript.h"
 #include "pollywick/api.h"
-#include "pollywick/audio.h"
 #include "pollywick/input.h"
 #include "pollywick/log.h"
 #include "pollywick/object.h"
 #include "pollywick/paths.h"
-#include "pollywick/platform.h"
 #include "pollywick/ui.h"
-
-void LocalizedText::start() {
-  if (!gameObject().text) return;
-  if (!phrase.empty()) {
-    const Phrase* p = Texts::byName(phrase);
-    if (!p) {
-      pw::log().error("LocalizedText on " + gameObject().name() + ": no text named \"" + phrase + "\"");
-      return;
-    }
-    if (const char* t = Language::pick(*p); t && *t) gameObject().text->text = t;
-    return;
-  }
-  const Phrase p{en.c_str(), es.c_str(), pt.c_str()};
-  const char* t = Language::pick(p);
-  if (t && *t) gameObject().text->text = t;
-}
-
-// ---- The page ----------------------------------------------------------------
-
-std::string ParentsPage::paintingsFolder() { return pw::picturesDir() + "/TinyTrail"; }
-
-void ParentsPage::start() {
-  audioSrc = self();
-  if (btnQuit && pw::platform().kiosk) btnQuit->setActive(false);
-  if (btnConsent && !pw::platform().adverts().canEverShow()) btnConsent->setActive(false);
-  if (txtPaintings)
-    txtPaintings->text =
-        std::string(Language::pick(Texts::kPaintings)) + "\n" +
-        (pw::platform().host().picturesDownloaded() ? Language::pick(Texts::kDownloads) : paintingsFolder());
-  showLevels();
-}
-
-void ParentsPage::showLevels() {
-  if (effectsLevel) effectsLevel->fillAmount = pw::audio().volume(pw::SoundKind::Effect);
-  if (voicesLevel) voicesLevel->fillAmount = pw::audio().volume(pw::SoundKind::Voice);
-}
-
-void ParentsPage::changeVolume(bool voices, int delta) {
-  pw::SoundKind kind = voices ? pw::SoundKind::Voice : pw::SoundKind::Effect;
-  int percent = static_cast<int>(std::lround(pw::audio().volume(kind) * 100.f)) + delta;
-  percent = std::clamp(percent, 0, 100);
-  pw::Audio::storeVolume(kind, percent);
-  showLevels();
-  // The new level answers the tap: a touch, or a voice counting the steps.
-  std::string sample = voices ? Language::spokenNumber(percent / kStep) : "sounds/touch";
-  if (audioSrc && percent > 0) audioSrc->playOneShot(pw::loadClip(sample));
-}
-
-// ---- Credits -----------------------------------------------------------------
 
 std::vector<std::string> CreditsView::wrap(const std::string& text, int columns) {
   auto length = [](const std::string& s) {  // characters, not bytes
@@ -183,26 +131,10 @@ void CreditsView::OnTouchEnd(TouchEventData& d) {
   if (d.fingerId == finger_) finger_ = -1;
 }
 
-static const bool registeredText = pw::ScriptClass<LocalizedText>("LocalizedText")
-                                       .field("phrase", &LocalizedText::phrase)
-                                       .field("en", &LocalizedText::en)
-                                       .field("es", &LocalizedText::es)
-                                       .field("pt", &LocalizedText::pt);
-static const bool registeredPage = pw::ScriptClass<ParentsPage>("ParentsPage")
-                                       .field("btnQuit", &ParentsPage::btnQuit)
-                                       .field("btnConsent", &ParentsPage::btnConsent)
-                                       .field("effectsLevel", &ParentsPage::effectsLevel)
-                                       .field("voicesLevel", &ParentsPage::voicesLevel)
-                                       .field("txtPaintings", &ParentsPage::txtPaintings)
-                                       .runtimeField("audioSrc", &ParentsPage::audioSrc)
-                                       .method("effectsDown", &ParentsPage::effectsDown)
-                                       .method("effectsUp", &ParentsPage::effectsUp)
-                                       .method("voicesDown", &ParentsPage::voicesDown)
-                                       .method("voicesUp", &ParentsPage::voicesUp);
-static const bool registeredCredits = pw::ScriptClass<CreditsView>("CreditsView")
-                                          .field("columns", &CreditsView::columns)
-                                          .field("lines", &CreditsView::lines)
-                                          .field("lineHeight", &CreditsView::lineHeight)
-                                          .field("panel", &CreditsView::panel)
-                                          .field("thumb", &CreditsView::thumb)
-                                          .method("scrollBy", &CreditsView::scrollBy);
+static const bool registered = pw::ScriptClass<CreditsView>("CreditsView")
+                                   .field("columns", &CreditsView::columns)
+                                   .field("lines", &CreditsView::lines)
+                                   .field("lineHeight", &CreditsView::lineHeight)
+                                   .field("panel", &CreditsView::panel)
+                                   .field("thumb", &CreditsView::thumb)
+                                   .method("scrollBy", &CreditsView::scrollBy);

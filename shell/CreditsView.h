@@ -1,6 +1,4 @@
-// The parents' page: labels in the chosen language, the two volumes, the
-// notes on privacy and paintings, what the build and the kiosk allow, and
-// the credits view that a finger or the mouse wheel scrolls.
+// The credits of the parents' page, scrolled by a finger or the mouse wheel.
 #pragma once
 #include <string>
 #include <vector>
@@ -8,39 +6,6 @@
 #include "pollywick/script.h"
 
 struct TouchEventData;
-
-// Sets the label on its own object from the chosen language: a text of the
-// app's table by name ("phrase"), or the three given here.
-class LocalizedText : public pw::Script {
- public:
-  std::string phrase;
-  std::string en, es, pt;
-  void start() override;
-};
-
-class ParentsPage : public pw::Script {
- public:
-  pw::ObjectRef btnQuit;     // hidden in a kiosk: a classroom's app stays open
-  pw::ObjectRef btnConsent;  // hidden where no advert can ever show
-  pw::ImageRef effectsLevel;
-  pw::ImageRef voicesLevel;
-  pw::TextRef txtPaintings;
-  pw::PlayerRef audioSrc;
-
-  static constexpr int kStep = 20;  // percent per press: five steps from silent to full
-
-  void start() override;
-  void effectsDown() { changeVolume(false, -kStep); }
-  void effectsUp() { changeVolume(false, kStep); }
-  void voicesDown() { changeVolume(true, -kStep); }
-  void voicesUp() { changeVolume(true, kStep); }
-  // Where the painting game saves.
-  static std::string paintingsFolder();
-
- private:
-  void changeVolume(bool voices, int delta);
-  void showLevels();
-};
 
 // A window of lines onto the credits of the chosen language
 // (resources/credits/en.txt, es.txt, pt.txt), wrapped to `columns`
