@@ -116,6 +116,10 @@ TEST(Share, AndroidIntentCarriesExactlyTitleTextAndSubjectAsPlainText) {
   pw::platform().setAndroid(std::move(bridge));
   h.frame();
   h.tap("Canvas/Page/Links/List/Share");
+  h.frame();
+  EXPECT_TRUE(gateShown(h)) << "the share sheet leaves the app: the gate asks first";
+  EXPECT_TRUE(calls->calls.empty());
+  answerGate(h);
   const std::string I = "android.content.Intent.";
   std::vector<std::string> expected = {
       "new android.content.Intent",
@@ -158,6 +162,7 @@ TEST(Share, AHostShareSheetTakesTitleLinkAndSubject) {
       return true;
     }
     bool picturesDownloaded() const override { return true; }
+    bool hasShareSheet() const override { return true; }
   };
   std::vector<std::string> shared;
   Harness h("ParentalScreen");
@@ -167,6 +172,10 @@ TEST(Share, AHostShareSheetTakesTitleLinkAndSubject) {
   GameHelper::IDIOMA = 2;
   h.frame();
   h.tap("Canvas/Page/Links/List/Share");
+  h.frame();
+  EXPECT_TRUE(gateShown(h));
+  EXPECT_TRUE(shared.empty());
+  answerGate(h);
   EXPECT_EQ(shared, (std::vector<std::string>{"Pollywick 3", GameHelper::URL_ANDROID_PLAYSTORE_GAME, "Marvolt games"}));
   EXPECT_TRUE(pw::platform().clipboard().empty());
   EXPECT_EQ(h.object("Canvas/Page/About/Paintings/Body")->text->text, "Los dibujos guardados van a:\ntus descargas");
