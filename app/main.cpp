@@ -57,7 +57,7 @@ const char* kUsage =
     "(llvmpipe, softpipe, swrast), where the software renderer is faster. --software or\n"
     "--accelerated forces one; --verbose logs which was chosen and why. What GL turned out\n"
     "to be is remembered in $XDG_CACHE_HOME/pollywick/gl-renderer for the next start.\n"
-    "--texture-budget: what the renderer keeps of pictures and their copies, in MiB (default 24);\n"
+    "--texture-budget: what the renderer keeps of pictures and their copies, in MiB (default 32);\n"
     "         past it, the longest unused go first.\n";
 
 int usage(const std::string& why) {

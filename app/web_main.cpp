@@ -33,6 +33,7 @@
 EM_JS(void, pw_js_persist, (), { pollywickPage.persist(); });
 EM_JS(int, pw_js_share, (const char* title, const char* text),
       { return pollywickPage.shareText(UTF8ToString(title), UTF8ToString(text)) ? 1 : 0; });
+EM_JS(int, pw_js_has_share_sheet, (), { return navigator.share ? 1 : 0; });
 EM_JS(void, pw_js_picture_saved, (const char* path), { pollywickPage.pictureSaved(UTF8ToString(path)); });
 EM_JS(void, pw_js_first_frame, (), { pollywickPage.firstFrame(); });
 extern "C" void pw_js_keep_sdl_needs();  // web/library.js
@@ -41,6 +42,7 @@ namespace {
 
 class BrowserHost : public pw::HostServices {
  public:
+  bool hasShareSheet() const override { return pw_js_has_share_sheet() != 0; }
   bool share(const std::string& title, const std::string& text, const std::string&) override {
     return pw_js_share(title.c_str(), text.c_str()) != 0;
   }

@@ -111,6 +111,16 @@ void GameHelper::closeGDPRdialog(bool acepta) {
 void GameHelper::shareGame() {
   pw::Platform& p = pw::platform();
   if (p.isEditor()) return;
+  // A share sheet leaves the app as a link does: a grown-up opens it, past the gate.
+  if (p.android() || p.host().hasShareSheet()) {
+    AdultGate::askThen(self(), "shareNow");
+    return;
+  }
+  shareNow();
+}
+
+void GameHelper::shareNow() {
+  pw::Platform& p = pw::platform();
   if (pw::AndroidBridge* bridge = p.android()) {
     const std::string intentClass = "android.content.Intent";
     int intent = bridge->newObject(intentClass);
@@ -143,6 +153,7 @@ static const bool registered = pw::ScriptClass<GameHelper>("GameHelper")
                                    .method("openGDPRdialog", &GameHelper::openGDPRdialog)
                                    .method("closeGDPRdialog", &GameHelper::closeGDPRdialog)
                                    .method("shareGame", &GameHelper::shareGame)
+                                   .method("shareNow", &GameHelper::shareNow)
                                    .staticField("IDIOMA", &GameHelper::IDIOMA)
                                    .staticField("DIFICULTAD", &GameHelper::DIFICULTAD)
                                    .staticField("GDPR_ACCEPTED", &GameHelper::GDPR_ACCEPTED)

@@ -32,6 +32,7 @@ class GameHelper : public pw::Script {
   void openGDPRdialog();
   void closeGDPRdialog(bool acepta);
   void shareGame();
+  void shareNow();
 
   static int IDIOMA;
   static int DIFICULTAD;

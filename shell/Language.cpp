@@ -45,6 +45,7 @@ const Phrase* byName(const std::string& name) {
                {"privacyTitle", &kPrivacyTitle},
                {"privacy", &kPrivacy},
                {"paintings", &kPaintings},
+               {"scanning", &kScanning},
                {"credits", &kCredits},
                {"consentQuestion", &kConsentQuestion},
                {"playTime", &kPlayTime},

@@ -57,6 +57,9 @@ inline constexpr Phrase kAdverts{"Adverts", "Anuncios", "Anúncios"};
 inline constexpr Phrase kSound{"Sound", "Sonido", "Som"};
 inline constexpr Phrase kEffectsVolume{"Effects", "Efectos", "Efeitos"};
 inline constexpr Phrase kVoicesVolume{"Voices", "Voces", "Vozes"};
+// One-switch scanning, and its value when it is off.
+inline constexpr Phrase kScanning{"Scanning", "Barrido", "Varredura"};
+inline constexpr Phrase kOff{"Off", "No", "Não"};
 inline constexpr Phrase kPrivacyTitle{"Privacy", "Privacidad", "Privacidade"};
 inline constexpr Phrase kPrivacy{"No accounts, no tracking, no internet: nothing your child does is sent anywhere.",
                                  "Sin cuentas, sin rastreo, sin internet: nada de lo que hace su hijo se envía.",

@@ -9,6 +9,7 @@
 #include "PlayTime.h"
 #include "pollywick/api.h"
 #include "pollywick/audio.h"
+#include "pollywick/focus.h"
 #include "pollywick/object.h"
 #include "pollywick/paths.h"
 #include "pollywick/platform.h"
@@ -82,6 +83,32 @@ void ParentalScreen::showChoices() {
 void ParentalScreen::showLevels() {
   if (effectsLevel) effectsLevel->fillAmount = pw::soundVolume(pw::SoundKind::Effect);
   if (voicesLevel) voicesLevel->fillAmount = pw::soundVolume(pw::SoundKind::Voice);
+  if (txtScan) {
+    if (!pw::scanning()) {
+      txtScan->text = Language::pick(Texts::kOff);
+    } else {
+      // Tenths of a second, shown as "1.5 s"; whole seconds without the point.
+      const int tenths = static_cast<int>(std::lround(pw::scanStepSeconds() * 10));
+      txtScan->text = std::to_string(tenths / 10) + (tenths % 10 ? "." + std::to_string(tenths % 10) : "") + " s";
+    }
+  }
+}
+
+void ParentalScreen::changeScan(int deltaMs) {
+  pw::Settings& s = pw::settings();
+  int ms = std::clamp(s.getInt(pw::kScanSpeedKey, pw::kScanDefaultMs), pw::kScanMinMs, pw::kScanMaxMs);
+  if (!pw::scanning()) {
+    if (deltaMs < 0) {  // turned on at its slowest; slower than off there is nothing
+      s.setInt(pw::kScanKey, 1);
+      ms = pw::kScanMaxMs;
+    }
+  } else if (deltaMs > 0 && ms >= pw::kScanMaxMs) {
+    s.setInt(pw::kScanKey, 0);
+  } else {
+    ms = std::clamp(ms + deltaMs, pw::kScanMinMs, pw::kScanMaxMs);
+  }
+  s.setInt(pw::kScanSpeedKey, ms);
+  showLevels();
 }
 
 void ParentalScreen::changeVolume(bool voices, int delta) {
@@ -104,6 +131,7 @@ static const bool registered = pw::ScriptClass<ParentalScreen>("ParentalScreen")
                                    .field("voicesLevel", &ParentalScreen::voicesLevel)
                                    .field("txtPaintings", &ParentalScreen::txtPaintings)
                                    .field("txtPlayTime", &ParentalScreen::txtPlayTime)
+                                   .field("txtScan", &ParentalScreen::txtScan)
                                    .field("btnEasy", &ParentalScreen::btnEasy)
                                    .field("btnHard", &ParentalScreen::btnHard)
                                    .field("flagEn", &ParentalScreen::flagEn)
@@ -116,5 +144,7 @@ static const bool registered = pw::ScriptClass<ParentalScreen>("ParentalScreen")
                                    .method("voicesUp", &ParentalScreen::voicesUp)
                                    .method("playTimeDown", &ParentalScreen::playTimeDown)
                                    .method("playTimeUp", &ParentalScreen::playTimeUp)
+                                   .method("scanSlower", &ParentalScreen::scanSlower)
+                                   .method("scanFaster", &ParentalScreen::scanFaster)
                                    .method("setDifficulty", &ParentalScreen::setDifficulty)
                                    .method("setLanguage", &ParentalScreen::setLanguage);

@@ -1,6 +1,6 @@
 // The parents' page: labels in the chosen language, the two volumes, the
-// play-time limit, difficulty and language, the notes on privacy and
-// paintings and what the build and the kiosk allow.
+// play-time limit, one-switch scanning and its step, difficulty and language,
+// the notes on privacy and paintings and what the build and the kiosk allow.
 #pragma once
 #include <string>
 
@@ -16,6 +16,7 @@ class ParentalScreen : public pw::Script {
   pw::ImageRef voicesLevel;
   pw::TextRef txtPaintings;
   pw::TextRef txtPlayTime;  // "No limit", "30 min"
+  pw::TextRef txtScan;      // "Off", or the scanning step in seconds
   pw::ObjectRef btnEasy;    // the chosen difficulty stands out
   pw::ObjectRef btnHard;
   pw::ImageRef flagEn;  // the chosen language's flag is opaque
@@ -33,6 +34,11 @@ class ParentalScreen : public pw::Script {
   // The play-time limit, one step of PlayClock::kSteps at a time.
   void playTimeDown() { changePlayTime(-1); }
   void playTimeUp() { changePlayTime(1); }
+  // Scanning's step: slower from the fastest (1 s) to the slowest (3 s), and
+  // from there off; faster turns it on at 3 s and goes down to 1 s.
+  static constexpr int kScanStepMs = 500;
+  void scanSlower() { changeScan(kScanStepMs); }
+  void scanFaster() { changeScan(-kScanStepMs); }
   // Stored as the menu stores them; a new language reloads the page in it.
   void setDifficulty(int dif);
   void setLanguage(int lan);
@@ -42,6 +48,7 @@ class ParentalScreen : public pw::Script {
  private:
   void changeVolume(bool voices, int delta);
   void changePlayTime(int step);
+  void changeScan(int deltaMs);
   void showLevels();
   void showChoices();
 };

@@ -71,6 +71,24 @@ bool Harness::tap(const std::string& path) {
   advance(2.0 / 64.0);  // the down frame and the up frame
   return ok;
 }
+bool Harness::key(const std::string& name) {
+  bool ok = act("key", {name});
+  advance(2.0 / 64.0);  // the down frame and the up frame
+  return ok;
+}
+bool Harness::keyDown(const std::string& name) { return act("key-down", {name}); }
+bool Harness::keyUp(const std::string& name) { return act("key-up", {name}); }
+std::string Harness::focus() {
+  pw::SceneObject* f = engine_->focus().current().get();
+  return f ? f->path() : "";
+}
+bool Harness::tabTo(const std::string& path, int most) {
+  for (int i = 0; i < most; ++i) {
+    if (focus() == path) return true;
+    key("tab");
+  }
+  return focus() == path;
+}
 bool Harness::press(const std::string& path) { return act("press", {path}); }
 bool Harness::resize(int width, int height) { return act("resize", {std::to_string(width), std::to_string(height)}); }
 bool Harness::release(const std::string& path) { return act("release", {path}); }

@@ -41,6 +41,16 @@ class Harness {
   bool call(const std::string& path, const std::string& method, const std::string& arg = "");
   // The screen takes a new size, as a resized or turned window; laid out on the next frame.
   bool resize(int width, int height);
+  // A key by its runner name (left, right, up, down, tab, space, enter,
+  // escape): pressed and let go over two frames, or held and let go.
+  bool key(const std::string& name);
+  bool keyDown(const std::string& name);
+  bool keyUp(const std::string& name);
+  // The focused object's path; empty when nothing has the focus.
+  std::string focus();
+  // Tab until the focus is on that path, as a child would find it with
+  // keys alone; false after a whole round without it.
+  bool tabTo(const std::string& path, int most = 80);
   pw::SceneObject* object(const std::string& path);
   nlohmann::json dump();
   // The dumped fields of the first script of that type.

@@ -10,6 +10,7 @@
 #include "engine/core/tree.h"
 #include "engine/physics/physics.h"
 #include "pollywick/animator.h"
+#include "pollywick/focus.h"
 #include "pollywick/handle.h"
 #include "pollywick/line.h"
 #include "pollywick/paint_canvas.h"

@@ -2,16 +2,109 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace pw {
 
-void Input::pointerDown(int finger, Vec2 pos) { queue_.push_back({Event::Down, finger, pos}); }
+void Input::pointerDown(int finger, Vec2 pos) {
+  if (finger < kFocusFinger) fingerDown_ = true;
+  queue_.push_back({Event::Down, finger, pos});
+}
 void Input::pointerMove(int finger, Vec2 pos) { queue_.push_back({Event::Move, finger, pos}); }
 void Input::pointerUp(int finger, Vec2 pos, bool cancelled) {
   queue_.push_back({cancelled ? Event::Cancel : Event::Up, finger, pos});
 }
 void Input::keyDown(Key k) { pendingDown_[static_cast<int>(k)] = true; }
 void Input::keyHeld(Key k, bool held) { held_[static_cast<int>(k)] = held; }
+
+void Input::key(Key k, bool down, bool shift) {
+  if (down) pendingDown_[static_cast<int>(k)] = true;
+  held_[static_cast<int>(k)] = down;
+  switch (k) {
+    case Key::Left: nav(Nav::Left, down); break;
+    case Key::Right: nav(Nav::Right, down); break;
+    case Key::Up: nav(Nav::Up, down); break;
+    case Key::Down: nav(Nav::Down, down); break;
+    case Key::Tab: nav(shift ? Nav::Prev : Nav::Next, down); break;
+    case Key::Space:
+    case Key::Enter: nav(Nav::Press, down); break;
+    case Key::Escape: nav(Nav::Back, down); break;
+    case Key::Count: break;
+  }
+}
+
+void Input::keyTap(Key k) {
+  key(k, true);
+  // Still held at the start of the frame it came in, let go at the next.
+  tapped_[static_cast<int>(k)] = 2;
+}
+
+void Input::releaseTapped() {
+  for (int k = 0; k < static_cast<int>(Key::Count); ++k)
+    if (tapped_[k] > 0 && --tapped_[k] == 0) key(static_cast<Key>(k), false);
+}
+
+void Input::padButton(PadButton b, bool down) {
+  switch (b) {
+    case PadButton::Left:
+      padHeld(Key::Left, down);
+      nav(Nav::Left, down);
+      break;
+    case PadButton::Right:
+      padHeld(Key::Right, down);
+      nav(Nav::Right, down);
+      break;
+    case PadButton::Up: nav(Nav::Up, down); break;
+    case PadButton::Down: nav(Nav::Down, down); break;
+    case PadButton::South:
+    case PadButton::West:
+    case PadButton::North: nav(Nav::Press, down); break;
+    case PadButton::East: nav(Nav::Back, down); break;
+    case PadButton::ShoulderLeft: nav(Nav::Prev, down); break;
+    case PadButton::ShoulderRight: nav(Nav::Next, down); break;
+  }
+}
+
+// Two sources of one command (Space and Enter, the stick and the d-pad)
+// make one press: a second down while held, or an up when not held, is dropped.
+void Input::nav(Nav n, bool down) {
+  bool& held = navHeld_[static_cast<int>(n)];
+  if (held == down) return;
+  held = down;
+  navQueue_.push_back({n, down});
+}
+
+std::vector<NavEvent> Input::takeNav() { return std::exchange(navQueue_, {}); }
+
+bool Input::takeFingerDown() { return std::exchange(fingerDown_, false); }
+
+namespace {
+// Past half way the stick moves the focus once; it must come back near the
+// middle before it moves it again.
+void stickNav(Input& in, float v, Nav negative, Nav positive) {
+  constexpr float kPush = 0.5f, kRest = 0.3f;
+  if (v <= -kPush) {
+    in.nav(positive, false);
+    in.nav(negative, true);
+  } else if (v >= kPush) {
+    in.nav(negative, false);
+    in.nav(positive, true);
+  } else if (std::fabs(v) < kRest) {
+    in.nav(negative, false);
+    in.nav(positive, false);
+  }
+}
+}  // namespace
+
+void Input::setStick(float x) {
+  stick_ = x;
+  stickNav(*this, x, Nav::Left, Nav::Right);
+}
+
+void Input::setStickY(float y) {
+  stickY_ = y;
+  stickNav(*this, y, Nav::Down, Nav::Up);
+}
 void Input::padHeld(Key k, bool held) { padHeld_[static_cast<int>(k)] = held; }
 void Input::setAccelerometer(Vec3 a) {
   hasAccelerometer_ = true;
@@ -109,9 +202,13 @@ void Input::beginFrame(float dt) {
 }
 
 bool Input::busy() const {
-  if (!touches_.empty() || !queue_.empty() || stick_ != 0 || wheel_ != 0 || pendingWheel_ != 0) return true;
+  if (!touches_.empty() || !queue_.empty() || stick_ != 0 || stickY_ != 0 || wheel_ != 0 || pendingWheel_ != 0 ||
+      !navQueue_.empty())
+    return true;
   for (int k = 0; k < static_cast<int>(Key::Count); ++k)
-    if (held_[k] || padHeld_[k] || pendingDown_[k] || down_[k]) return true;
+    if (held_[k] || padHeld_[k] || pendingDown_[k] || down_[k] || tapped_[k] > 0) return true;
+  for (bool held : navHeld_)
+    if (held) return true;
   // A device's own tilt comes with its events; a tilt made up from what is held eases back to 0.
   return !hasAccelerometer_ && accel_.x != 0;
 }

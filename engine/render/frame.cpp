@@ -408,7 +408,7 @@ void Renderer::buildBase(const SceneObject& root, size_t items) {
   // One texture, drawn again for each new base: making one each time churns
   // memory. It is made only where the budget has room for it beside the
   // pictures: without it a frame draws the same, from the pictures.
-  if (!base_ && !cache_.room(static_cast<size_t>(w_) * static_cast<size_t>(h_) * 4)) {
+  if (!base_ && !cache_.room(static_cast<size_t>(w_) * static_cast<size_t>(h_) * 4, true)) {
     dropBase();
     return;
   }

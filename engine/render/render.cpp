@@ -232,6 +232,9 @@ void Renderer::shutdown() {
 }
 
 void Renderer::dropCaches() {
+  if (ring_) SDL_DestroyTexture(ring_);
+  ring_ = nullptr;
+  ringKey_.clear();
   canvas_.reset();  // its texture goes uncounted with the cache
   cache_.clear();
   for (auto [key, t] : {std::pair{"kept frame", target_}, {"base layer", base_}, {"scratch", scratch_}})

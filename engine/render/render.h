@@ -71,9 +71,10 @@ bool isSoftwareRasteriser(const std::string& glRenderer);
 
 class Renderer {
  public:
-  // What the cache may hold unless told otherwise: enough for the busiest
-  // scene's pictures and their copies at 1920x1080.
-  static constexpr size_t kDefaultTextureBudget = size_t{24} << 20;
+  // What the cache may hold unless told otherwise: at 1920x1080, the busiest
+  // scene's pictures beside a base layer (a result layer over a game), and
+  // within the memory a scene may take on the software path.
+  static constexpr size_t kDefaultTextureBudget = size_t{32} << 20;
   Renderer();
   ~Renderer();
   // Window mode. Auto takes the accelerated renderer unless its GL is a
@@ -111,6 +112,9 @@ class Renderer {
   void show();
   // A short message in a dark bubble near the bottom, over everything.
   void drawToast(const std::string& text, float alpha, float scale);
+  // The focus ring round a box in world pixels, its corners of the given
+  // radius (round: a circle or a stadium), over the frame, as the toast is.
+  void drawFocusRing(Vec2 min, Vec2 max, bool round, float radius, float scale);
   void present();
   // The next present shows the whole output, not only what changed (the
   // window showed something else meanwhile).
@@ -212,7 +216,12 @@ class Renderer {
   Placement place(const SceneObject& obj, const Image& img, const Affine& world);
   void drawImage(const SceneObject& obj, const Image& img);
   void drawShape(const SceneObject& obj, const Image& img, Vec2 mn, Vec2 mx, Color fill, Vec2 shadowOff, Color shadow);
-  SDL_Texture* shapeTexture(const render::ShapeLook& k);
+  struct TextureDeleter {
+    void operator()(SDL_Texture* t) const;
+  };
+  // The shape's texture: the cache's, or one made for this draw alone, kept in once.
+  SDL_Texture* shapeTexture(const render::ShapeLook& k, bool alphaHeld,
+                            std::unique_ptr<SDL_Texture, TextureDeleter>& once);
   bool trimCovered(const SceneObject& obj, Vec2 s[4], float& u0, float& v0, float& u1, float& v1);
   // The part src of t scaled once to dw x dh, for a software renderer that
   // would scale it on every draw; null until it has been asked for two frames
@@ -337,8 +346,10 @@ class Renderer {
   SDL_Surface* surface_ = nullptr;
   SDL_Texture* target_ = nullptr;  // the last frame, kept while nothing changes
   uint64_t lastHash_ = 0;
-  bool kept_ = false;                  // target_ holds the scene whose hash is lastHash_
-  int changing_ = 0;                   // frames in a row whose hash changed
+  bool kept_ = false;            // target_ holds the scene whose hash is lastHash_
+  int changing_ = 0;             // frames in a row whose hash changed
+  SDL_Texture* ring_ = nullptr;  // the focus ring last drawn, and its look
+  std::string ringKey_;
   bool overdrawn_ = false;             // the toast drew over the output since the scene
   const SceneObject* root_ = nullptr;  // the scene last drawn
   bool direct_ = false;                // no kept frame: the scene was drawn straight to the output

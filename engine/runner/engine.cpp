@@ -192,6 +192,8 @@ bool Engine::init(const std::string& firstScene) {
 
 SceneObject* Engine::find(const std::string& path) const { return root_->find(path); }
 
+Focus& Engine::focus() { return world_->focus; }
+
 void Engine::awakeAndEnable(SceneObject& subtree) {
   std::vector<Script*> all;
   forEachObject(subtree, [&](SceneObject& o) {
@@ -383,6 +385,10 @@ void Engine::step(float dt) {
     screenH_ = renderer_->height();
   }
   inputDevice().setScreenWidth(static_cast<float>(screenW_));
+  // Keys become touches before the frame's touch list is made, so a press
+  // lands in the frame it came in.
+  inputDevice().releaseTapped();
+  world_->focus.update(*this, dt);
   inputDevice().beginFrame(dt);
   platform().tick(dt);
   audio().update();
@@ -443,6 +449,7 @@ void Engine::lateFrame() {
 
 void Engine::drawFrame() {
   renderer_->draw(*root_);
+  drawRing(world_->focus.ring(*this));
   float left = platform().toastLeft();
   renderer_->drawToast(platform().toastText(), std::min(1.f, left / 0.3f), canvasScale_);
 }
@@ -453,9 +460,12 @@ bool Engine::render() {
   const bool changed = renderer_->refresh(*root_);
   // The toast fades over the kept frame, and the frame after it goes shows it gone.
   const bool toast = !platform().toastText().empty() && platform().toastLeft() > 0;
-  if (!changed && !toast && !toastShown_ && !presentAgain_) return false;
+  const Focus::Ring ring = world_->focus.ring(*this);
+  if (!changed && !toast && !toastShown_ && !presentAgain_ && ring == ringShown_) return false;
   if (presentAgain_) renderer_->presentAll();
   renderer_->show();
+  drawRing(ring);
+  ringShown_ = ring;
   float left = platform().toastLeft();
   renderer_->drawToast(platform().toastText(), std::min(1.f, left / 0.3f), canvasScale_);
   renderer_->present();
@@ -479,11 +489,13 @@ double Engine::idleSeconds() const {
       if (s->enabledCalled_ && (!s->started_ || s->type().fixedUpdate)) moving = true;
   });
   if (moving) return 0;
+  const double scan = world_->focus.idleFor();
+  if (scan <= 0) return 0;
   const Time& tm = gameTime();
   const double due = scheduler().nextDue();
-  if (due == kForever) return kForever;
+  if (due == kForever) return scan;
   if (due <= tm.time + 1e-6) return 0;
-  return tm.timeScale > 0 ? (due - tm.time) / tm.timeScale : kForever;
+  return std::min(scan, tm.timeScale > 0 ? (due - tm.time) / tm.timeScale : kForever);
 }
 
 void Engine::idle(double seconds) {
@@ -491,6 +503,12 @@ void Engine::idle(double seconds) {
   Time& tm = gameTime();
   tm.time += seconds * tm.timeScale;
   tm.unscaledTime += seconds;
+  world_->focus.idle(seconds);
+}
+
+// Over the kept frame, as the toast is: the ring moves without a redraw.
+void Engine::drawRing(const Focus::Ring& ring) {
+  if (ring.shown) renderer_->drawFocusRing(ring.min, ring.max, ring.round, ring.radius, canvasScale_);
 }
 
 bool Engine::screenshot(const std::string& path) {

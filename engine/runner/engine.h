@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/runner/buttons.h"
+#include "engine/runner/focus.h"
 #include "engine/scene/scene.h"
 #include "pollywick/math.h"
 
@@ -69,6 +70,7 @@ class Engine {
   std::function<void(const std::string&, const std::string&)> onSceneChange;
 
   SceneObject& root() { return *root_; }
+  Focus& focus();
   SceneObject* find(const std::string& path) const;
   SceneObject* instantiate(const Template* tpl, SceneObject* parent);
   SceneObject* instantiate(const Template* tpl, SceneObject* parent, Vec3 worldPosition);
@@ -105,6 +107,7 @@ class Engine {
 
  private:
   void drawFrame();
+  void drawRing(const Focus::Ring& ring);
   void uiEvents();
   void updateScripts();
   // The scripts of active objects, in tree order.
@@ -128,6 +131,7 @@ class Engine {
   bool presented_ = false;  // the last render changed the screen
   bool presentAgain_ = false;
   bool toastShown_ = false;
+  Focus::Ring ringShown_;  // the focus ring on screen
   std::string pendingScene_;
   std::vector<SceneObject*> pendingDestroy_;
   std::unique_ptr<World> world_;

@@ -40,8 +40,12 @@ constexpr int kPressFinger = 11;
 
 const std::map<std::string, size_t> kArity = {
     {"touch-begin", 3}, {"touch-move", 3}, {"touch-end", 3}, {"touch-cancel", 3}, {"tap", 1},
-    {"press", 1},       {"release", 1},    {"key", 1},       {"tilt", 1},         {"scene", 1},
-    {"call", 2},        {"shot", 1},       {"resize", 2}};
+    {"press", 1},       {"release", 1},    {"key", 1},       {"key-down", 1},     {"key-up", 1},
+    {"tilt", 1},        {"scene", 1},      {"call", 2},      {"shot", 1},         {"resize", 2}};
+
+const std::map<std::string, Key> kKeys = {{"left", Key::Left},   {"right", Key::Right},  {"up", Key::Up},
+                                          {"down", Key::Down},   {"tab", Key::Tab},      {"space", Key::Space},
+                                          {"enter", Key::Enter}, {"escape", Key::Escape}};
 
 bool number(const std::string& s, double& out) { return parseFinite(s, out); }
 
@@ -153,8 +157,9 @@ bool parseInputScript(const std::string& text, std::vector<ScriptedAction>& out,
       error = "line " + std::to_string(n) + ": " + why;
       return false;
     }
-    if (a.verb == "key" && a.args[0] != "left" && a.args[0] != "right") {
-      error = "line " + std::to_string(n) + ": key is left or right";
+    if (a.verb.rfind("key", 0) == 0 && !kKeys.count(a.args[0])) {
+      error = "line " + std::to_string(n) + ": " + a.verb +
+              " takes left, right, up, down, tab, space, enter or escape, not \"" + a.args[0] + "\"";
       return false;
     }
     out.push_back(std::move(a));
@@ -200,8 +205,16 @@ bool applyAction(Engine& e, const ScriptedAction& a, std::string& error) {
       inputDevice().pointerDown(kPressFinger, c);
     else
       inputDevice().pointerUp(kPressFinger, c);
-  } else if (a.verb == "key") {
-    inputDevice().keyDown(g[0] == "left" ? Key::Left : Key::Right);
+  } else if (a.verb.rfind("key", 0) == 0) {
+    auto k = kKeys.find(g[0]);
+    if (k == kKeys.end()) {
+      error = "line " + std::to_string(a.line) + ": no key \"" + g[0] + "\"";
+      return false;
+    }
+    if (a.verb == "key")
+      inputDevice().keyTap(k->second);  // down now, up in the next frame
+    else
+      inputDevice().key(k->second, a.verb == "key-down");
   } else if (a.verb == "tilt") {
     float tilt = 0;
     parseFloat(g[0], tilt);
@@ -351,6 +364,8 @@ json dumpState(Engine& e) {
   for (auto& p : audio().played()) sounds.push_back({{"time", p.time}, {"clip", p.clip}});
   doc["sounds"] = std::move(sounds);
   doc["links"] = platform().openedLinks();
+  SceneObject* f = e.focus().current().get();
+  doc["focus"] = f ? json(f->path()) : json(nullptr);
   return doc;
 }
 

@@ -30,7 +30,6 @@ void WindowInput::openSensor() {
 }
 
 WindowInput::~WindowInput() {
-  if (pad_) SDL_GameControllerClose(pad_);
   if (accel_) SDL_SensorClose(accel_);
 }
 
@@ -75,44 +74,12 @@ bool WindowInput::handle(Engine& e, const SDL_Event& ev) {
       return true;
     }
     case SDL_KEYDOWN:
-    case SDL_KEYUP: {
-      bool down = ev.type == SDL_KEYDOWN;
-      SDL_Keycode k = ev.key.keysym.sym;
-      if (k != SDLK_LEFT && k != SDLK_RIGHT) return false;
-      Key key = k == SDLK_LEFT ? Key::Left : Key::Right;
-      if (down && !ev.key.repeat) inputDevice().keyDown(key);
-      inputDevice().keyHeld(key, down);
-      return true;
-    }
+    case SDL_KEYUP:
     case SDL_CONTROLLERDEVICEADDED:
-      if (!pad_) pad_ = SDL_GameControllerOpen(ev.cdevice.which);
-      return true;
-    case SDL_CONTROLLERAXISMOTION:
-      if (ev.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX) {
-        // A resting stick reads a little off centre: that is no tilt.
-        constexpr float kDeadZone = 0.15f;
-        float x = std::clamp(ev.caxis.value / 32767.f, -1.f, 1.f);
-        float m = std::fabs(x);
-        inputDevice().setStick(m < kDeadZone ? 0.f : std::copysign((m - kDeadZone) / (1 - kDeadZone), x));
-      }
-      return true;
     case SDL_CONTROLLERDEVICEREMOVED:
-      if (pad_ && ev.cdevice.which == SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad_))) {
-        SDL_GameControllerClose(pad_);
-        pad_ = nullptr;
-        inputDevice().setStick(0);
-        inputDevice().padHeld(Key::Left, false);
-        inputDevice().padHeld(Key::Right, false);
-      }
-      return true;
+    case SDL_CONTROLLERAXISMOTION:
     case SDL_CONTROLLERBUTTONDOWN:
-    case SDL_CONTROLLERBUTTONUP: {
-      // The d-pad is read as tilt, like the stick.
-      bool down = ev.type == SDL_CONTROLLERBUTTONDOWN;
-      if (ev.cbutton.button == SDL_CONTROLLER_BUTTON_DPAD_LEFT) inputDevice().padHeld(Key::Left, down);
-      if (ev.cbutton.button == SDL_CONTROLLER_BUTTON_DPAD_RIGHT) inputDevice().padHeld(Key::Right, down);
-      return true;
-    }
+    case SDL_CONTROLLERBUTTONUP: return controls_.handle(ev);
     case SDL_SENSORUPDATE: {
       // Android-style axes: x to the right, in units of g.
       const float* d = ev.sensor.data;

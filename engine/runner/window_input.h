@@ -1,11 +1,14 @@
 // The window's events as the engine takes them: mouse and fingers as
-// touches, arrow keys, a game controller and the motion sensor as tilt; and
-// the desktop window's own (closing, exposure, F11 for full screen).
-// Shared by the desktop's loop and the browser's.
+// touches, keys and a game controller as keys, tilt and focus commands, and
+// the motion sensor as tilt; and the desktop window's own (closing,
+// exposure, F11 for full screen). Shared by the desktop's loop and the
+// browser's.
 #pragma once
 #include <SDL.h>
 
 #include <map>
+
+#include "engine/input/controls.h"
 
 namespace pw {
 
@@ -22,7 +25,7 @@ class WindowInput {
   WindowInput& operator=(const WindowInput&) = delete;
 
   // Takes one event; false for those it leaves to the loop (quitting,
-  // the window's own, keys other than the arrows).
+  // the window's own, keys the app does not use, such as F11).
   bool handle(Engine& e, const SDL_Event& ev);
   // Takes every waiting event, the window's own too; false once the window
   // is asked to close.
@@ -31,7 +34,7 @@ class WindowInput {
  private:
   std::map<SDL_FingerID, int> fingers_;  // touchscreen ids -> small finger numbers
   int nextFinger_ = 1;
-  SDL_GameController* pad_ = nullptr;
+  Controls controls_;
   SDL_Sensor* accel_ = nullptr;
   int windowedW_, windowedH_;
   void openSensor();

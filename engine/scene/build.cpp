@@ -299,6 +299,7 @@ void Builder::object(Reader& r, SceneObject& o, SceneObject* context, bool check
   if (const json* c = r.take("particles")) particles(r, *c, o);
   if (const json* c = r.take("grid")) grid(r, *c, o);
   if (const json* c = r.take("paint")) paint(r, *c, o);
+  if (const json* c = r.take("focus")) focus(r, *c, o);
   if (const json* c = r.take("scripts")) scripts(r, *c, o, context, check);
 }
 

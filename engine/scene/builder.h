@@ -189,6 +189,7 @@ struct Builder {
   void particles(const Reader& r, const json& v, SceneObject& o);
   void grid(const Reader& r, const json& v, SceneObject& o);
   void paint(const Reader& r, const json& v, SceneObject& o);
+  void focus(const Reader& r, const json& v, SceneObject& o);
   void scripts(const Reader& r, const json& v, SceneObject& o, SceneObject* context, bool check);
 
   // scene_bind.cpp: fields and buttons, once the whole tree exists.

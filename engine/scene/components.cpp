@@ -9,6 +9,7 @@
 #include "engine/physics/physics.h"
 #include "engine/scene/builder.h"
 #include "pollywick/animator.h"
+#include "pollywick/focus.h"
 #include "pollywick/line.h"
 #include "pollywick/object.h"
 #include "pollywick/paint_canvas.h"
@@ -358,6 +359,22 @@ void Builder::paint(const Reader& parent, const json& v, SceneObject& o) {
     r.fail("brush", "\"brush\" is a width in page pixels above 0");
   r.finish();
   PaintCanvas::setCurrent(&o);
+}
+
+void Builder::focus(const Reader& parent, const json& v, SceneObject& o) {
+  Reader r = parent.object("focus", v);
+  Focusable& f = SceneTree::make(o.focus);
+  r.oneOf("press",
+          {{"hold", Focusable::Press::Hold}, {"drag", Focusable::Press::Drag}, {"cursor", Focusable::Press::Cursor}},
+          f.press);
+  r.flag("drop", f.drop);
+  r.flag("first", f.first);
+  r.flag("back", f.back);
+  r.flag("keysOnly", f.keysOnly);
+  float order = 0;
+  if (r.number("order", order)) f.order = static_cast<int>(order);
+  r.string("say", f.say);
+  r.finish();
 }
 
 void Builder::particles(const Reader& parent, const json& v, SceneObject& o) {

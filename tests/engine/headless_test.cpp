@@ -102,7 +102,9 @@ TEST(InputScript, ErrorsNameTheLine) {
       {"2 tap A B", "takes 1"},
       {"2 touch-begin 1 x 3", "\"x\" is not a number"},
       {"2 touch-end 1 2", "takes 3"},
-      {"2 key up", "left or right"},
+      {"2 key jump", "left, right, up, down, tab, space, enter or escape"},
+      {"2 key-down Enter", "left, right"},
+      {"2 key-up", "takes 1"},
       {"2 tilt lots", "number"},
       {"2 call Ui", "takes 2 or 3"},
       {"2 call Ui say a b", "takes 2 or 3"},
@@ -176,6 +178,27 @@ TEST_F(Actions, CallRunsAMethodByNameWithItsArgument) {
     EXPECT_FALSE(act(b.line, &err)) << b.line;
     EXPECT_NE(err.find(b.mentions), std::string::npos) << b.line << ": " << err;
   }
+}
+
+TEST_F(Actions, AKeyIsPressedAndLetGoNextFrameOrHeldBetweenKeyDownAndKeyUp) {
+  ASSERT_TRUE(act("0 key enter"));
+  h.frame();
+  EXPECT_TRUE(pw::input().getKeyDown(pw::Key::Enter));
+  EXPECT_TRUE(pw::input().getKey(pw::Key::Enter));
+  h.frame();
+  EXPECT_FALSE(pw::input().getKey(pw::Key::Enter));
+  ASSERT_TRUE(act("0 key-down space"));
+  h.advance(1);
+  EXPECT_TRUE(pw::input().getKey(pw::Key::Space));
+  EXPECT_TRUE(pw::inputDevice().navHeld(pw::Nav::Press));
+  ASSERT_TRUE(act("0 key-up space"));
+  h.frame();
+  EXPECT_FALSE(pw::inputDevice().navHeld(pw::Nav::Press));
+  // The dump names the focus, or null where nothing can take it.
+  EXPECT_EQ(h.dump()["focus"], "Canvas/Button");
+  h.object("Canvas/Button")->setActive(false);
+  h.frame();
+  EXPECT_TRUE(h.dump()["focus"].is_null());
 }
 
 TEST_F(Actions, SceneShotKeyTiltAndRawTouches) {

@@ -790,13 +790,17 @@ TEST(Render, ShapesShowTheirCornersAndShadows) {
   (void)c;
 }
 
-TEST(Render, AShapeTextureIsMadeOncePerLookAndTheCacheStaysBounded) {
+TEST(Render, AShapeTextureIsMadeOncePerLookAndNoneForEachSizeOfATween) {
   Harness h("", sized(640, 480));
   pw::Renderer& r = *h.engine().renderer();
   pw::SceneObject* o = addShape(h, "Card", {320, 240}, {200, 120}, pw::Shape::RoundRect);
   o->image->cornerRadius = 30;
   render(h);
+  EXPECT_EQ(r.cachedTextures(), 0u) << "kept only once its look has held for two frames";
+  r.forgetFrame();
+  render(h);
   size_t base = r.cachedTextures();
+  EXPECT_EQ(base, 1u);
   // Moving it, or fading it, reuses its texture.
   for (int i = 0; i < 10; ++i) {
     o->setLocalPosition({300.f + 3 * i, 240, 0});
@@ -806,16 +810,21 @@ TEST(Render, AShapeTextureIsMadeOncePerLookAndTheCacheStaysBounded) {
   EXPECT_EQ(r.cachedTextures(), base);
   o->image->color = {1, 0, 0, 1};
   render(h);
-  EXPECT_EQ(r.cachedTextures(), base + 1) << "another colour is another look";
-  // A shape that grows every frame makes a texture each, within a budget.
+  EXPECT_EQ(r.cachedTextures(), base) << "another colour is another look, drawn from a texture of its own at first";
+  r.forgetFrame();
+  render(h);
+  EXPECT_EQ(r.cachedTextures(), base + 1);
+  // A shape that grows every frame keeps none of its sizes: each is made for its draw alone.
   o->image->shadowOffset = {0, -8};
-  for (int i = 0; i < 80; ++i) {
+  for (int i = 0; i < 20; ++i) {
     o->setSize({400.f + 2 * i, 400.f + 2 * i});
     render(h);
   }
-  // Each is over 0.6 MB: 80 of them would be far past the budget.
-  EXPECT_LT(r.cachedTextures(), base + 60);
-  EXPECT_GT(r.cachedTextures(), base + 10);
+  EXPECT_EQ(r.cachedTextures(), base + 1);
+  // Held for a second frame, it is kept.
+  r.forgetFrame();
+  render(h);
+  EXPECT_EQ(r.cachedTextures(), base + 2);
 }
 
 // A see-through panel drawn again and again while something else moves gets
@@ -833,7 +842,7 @@ TEST(Render, ASeeThroughShapeHoldingStillLooksTheSameWhileOthersMove) {
   pw::SceneObject* mover = addShape(h, "Mover", {20, 20}, {20, 20}, pw::Shape::Circle);
   auto panelPixels = [](const testutil::Picture& p) { return boxPixels(p, 36, 36, 284, 164); };
   std::vector<uint8_t> first = panelPixels(shots.shot());
-  size_t textures = r.cachedTextures();
+  size_t textures = 0;
   for (int i = 1; i <= 4; ++i) {
     mover->setLocalPosition({20.f + 3 * static_cast<float>(i), 20, 0});
     r.forgetFrame();
@@ -841,8 +850,9 @@ TEST(Render, ASeeThroughShapeHoldingStillLooksTheSameWhileOthersMove) {
     int worst = 0;
     for (size_t k = 0; k < now.size(); ++k) worst = std::max(worst, std::abs(now[k] - first[k]));
     EXPECT_LE(worst, 4) << "frame " << i;
+    if (i == 1) textures = r.cachedTextures();  // the panel with its alpha among them, from its second frame
   }
-  EXPECT_EQ(r.cachedTextures(), textures + 1) << "the panel with its alpha, made once";
+  EXPECT_EQ(r.cachedTextures(), textures) << "the panel with its alpha, made once";
 }
 
 // Pixels drawn count each draw's destination clipped to the screen, in

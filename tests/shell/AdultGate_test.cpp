@@ -102,6 +102,33 @@ TEST(AdultGate, WrongKeysAskAnewAndTheThirdClosesIt) {
   EXPECT_TRUE(links().empty());
 }
 
+// With keys the gate is the same gate: the focus goes into it, a parent
+// reaches the two keys and presses them; Escape closes it and gives the
+// focus back to the button that asked.
+TEST(AdultGate, KeysGoIntoTheGateAndEscapeClosesIt) {
+  Harness h("ParentalScreen");
+  h.frame();
+  ASSERT_TRUE(h.tabTo("Canvas/Page/Links/List/Rate"));
+  h.key("enter");
+  h.frame();
+  ASSERT_TRUE(gateShown(h));
+  EXPECT_EQ(h.focus().rfind(kGate + "/", 0), 0u) << h.focus();
+  h.key("escape");
+  h.frame();
+  EXPECT_FALSE(gateShown(h));
+  EXPECT_EQ(h.focus(), "Canvas/Page/Links/List/Rate");
+  EXPECT_TRUE(links().empty());
+
+  h.key("enter");
+  h.frame();
+  for (int digit : {gate(h).first, gate(h).second}) {
+    ASSERT_TRUE(h.tabTo(kGate + "/Overlay/Panel/Keys/" + std::to_string(digit)));
+    h.key("space");
+  }
+  EXPECT_FALSE(gateShown(h));
+  ASSERT_EQ(links().size(), 1u);
+}
+
 // A classroom kiosk opens no link at all, gate or none: the rate dialog's yes
 // only closes it, and the store buttons ask nothing.
 TEST(AdultGate, AKioskOpensNoLink) {

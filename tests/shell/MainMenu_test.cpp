@@ -5,6 +5,7 @@
 
 #include <fstream>
 
+#include "engine/audio/audio.h"
 #include "pollywick/object.h"
 #include "pollywick/platform.h"
 #include "pollywick/settings.h"
@@ -113,6 +114,63 @@ TEST(MainMenu, ParentalHoldMustLastLongerThanTheHoldTime) {
       EXPECT_FALSE(h.dump()["statics"]["MainMenu"]["parentalTouch"].get<bool>());
     }
   }
+}
+
+// Keys: the focus starts on the first game, the arrows go through the grid
+// and up to the header, a flag says its language, Enter starts a game.
+TEST(MainMenu, KeysGoThroughTheGridAndTheHeaderAndStartAGame) {
+  Harness h("MainMenu");
+  h.frame();
+  EXPECT_EQ(h.focus(), "Canvas/Games/Game1");
+  struct Step {
+    const char* key;
+    const char* to;
+  } steps[] = {{"right", "Canvas/Games/Game2"}, {"down", "Canvas/Games/Game8"},
+               {"left", "Canvas/Games/Game7"},  {"left", "Canvas/Games/Game6"},  // back along the reading order
+               {"up", "Canvas/Top/Difficulty"}, {"left", "Canvas/Top/FlagPt"}};
+  for (const Step& s : steps) {
+    h.key(s.key);
+    EXPECT_EQ(h.focus(), s.to) << "after " << s.key;
+  }
+  ASSERT_FALSE(pw::audio().played().empty());
+  EXPECT_EQ(pw::audio().played().back().clip, "idiomas/3") << "the flag says its language";
+  h.key("enter");
+  EXPECT_EQ(GameHelper::IDIOMA, 3);
+  h.key("down");
+  h.key("enter");
+  h.frame();
+  EXPECT_EQ(h.engine().sceneName(), "Game2_Animals") << "the tile under the flag";
+}
+
+// The difficulty screen takes the focus and Escape closes it, giving the
+// focus back; the lock opens only after its whole hold, as with a finger.
+TEST(MainMenu, KeysOpenAndCloseTheDifficultyScreenAndHoldTheLock) {
+  Harness h("MainMenu");
+  h.frame();
+  ASSERT_TRUE(h.tabTo("Canvas/Top/Difficulty"));
+  h.key("enter");
+  h.frame();
+  ASSERT_TRUE(h.object("Canvas/DifficultyScreen")->activeSelf());
+  EXPECT_EQ(h.focus().rfind("Canvas/DifficultyScreen/", 0), 0u) << h.focus();
+  ASSERT_TRUE(h.tabTo("Canvas/DifficultyScreen/Panel/Hard"));
+  h.key("space");
+  EXPECT_EQ(GameHelper::DIFICULTAD, 2);
+  h.key("escape");
+  h.frame();
+  EXPECT_FALSE(h.object("Canvas/DifficultyScreen")->activeSelf());
+  EXPECT_EQ(h.focus(), "Canvas/Top/Difficulty");
+
+  ASSERT_TRUE(h.tabTo("Canvas/Top/Parental"));
+  h.keyDown("enter");
+  h.advance(2.4);
+  h.keyUp("enter");
+  h.advance(0.1);
+  EXPECT_EQ(h.engine().sceneName(), "MainMenu") << "let go too soon";
+  h.keyDown("enter");
+  h.advance(2.6);
+  h.keyUp("enter");
+  h.advance(0.1);
+  EXPECT_EQ(h.engine().sceneName(), "ParentalScreen");
 }
 
 // One finger holds the lock while another taps a game: the hold is lost with

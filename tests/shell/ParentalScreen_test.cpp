@@ -7,6 +7,8 @@
 
 #include "engine/audio/audio.h"
 #include "engine/input/input.h"
+#include "pollywick/focus.h"
+#include "pollywick/input.h"
 #include "pollywick/object.h"
 #include "pollywick/paths.h"
 #include "pollywick/platform.h"
@@ -115,6 +117,10 @@ TEST(Share, AndroidIntentCarriesExactlyTitleTextAndSubjectAsPlainText) {
   pw::platform().setAndroid(std::move(bridge));
   h.frame();
   h.tap("Canvas/Page/Links/List/Share");
+  h.frame();
+  EXPECT_TRUE(gateShown(h)) << "the share sheet leaves the app: the gate asks first";
+  EXPECT_TRUE(calls->calls.empty());
+  answerGate(h);
   const std::string I = "android.content.Intent.";
   std::vector<std::string> expected = {
       "new android.content.Intent",
@@ -157,6 +163,7 @@ TEST(Share, AHostShareSheetTakesTitleLinkAndSubject) {
       return true;
     }
     bool picturesDownloaded() const override { return true; }
+    bool hasShareSheet() const override { return true; }
   };
   std::vector<std::string> shared;
   Harness h("ParentalScreen");
@@ -166,6 +173,10 @@ TEST(Share, AHostShareSheetTakesTitleLinkAndSubject) {
   GameHelper::IDIOMA = 2;
   h.frame();
   h.tap("Canvas/Page/Links/List/Share");
+  h.frame();
+  EXPECT_TRUE(gateShown(h));
+  EXPECT_TRUE(shared.empty());
+  answerGate(h);
   EXPECT_EQ(shared, (std::vector<std::string>{"Pollywick 3", GameHelper::URL_ANDROID_PLAYSTORE_GAME, "Marvolt games"}));
   EXPECT_TRUE(pw::platform().clipboard().empty());
   EXPECT_EQ(h.object("Canvas/Page/About/Paintings/Body")->text->text, "Los dibujos guardados van a:\ntus descargas");
@@ -337,6 +348,43 @@ TEST(ParentalScreen, VolumesAreStoredComeBackNextRunAndScaleWhatPlays) {
   // Silenced effects still store and play nothing to hear.
   for (int i = 0; i < 5; ++i) h.tap("Canvas/Page/Settings/Effects/Down");
   EXPECT_EQ(pw::settings().getInt(pw::kEffectsVolumeKey, -1), 0);
+  std::filesystem::remove_all(dir);
+}
+
+// Scanning is off until a parent turns it on; plus turns it on at its slowest
+// step and speeds it up to 1 s, minus slows it down and, past 3 s, turns it off.
+TEST(ParentalScreen, ScanningIsTurnedOnItsStepChosenAndItIsStored) {
+  std::filesystem::path dir = makeTempDir();
+  const std::string file = (dir / "settings.ini").string();
+  Harness h("ParentalScreen", withSettings(file));
+  h.frame();
+  const std::string value = "Canvas/Page/Settings/Scanning/Value";
+  EXPECT_EQ(h.object(value)->text->text, "Off");
+  EXPECT_FALSE(pw::scanning());
+  struct Step {
+    const char* button;
+    const char* shows;
+  } steps[] = {{"Up", "3 s"},   {"Up", "2.5 s"},   {"Up", "2 s"},   {"Up", "1.5 s"},   {"Up", "1 s"},
+               {"Up", "1 s"},   {"Down", "1.5 s"}, {"Down", "2 s"}, {"Down", "2.5 s"}, {"Down", "3 s"},
+               {"Down", "Off"}, {"Down", "Off"},   {"Up", "3 s"}};
+  for (const Step& s : steps) {
+    h.tap(std::string("Canvas/Page/Settings/Scanning/") + s.button);
+    EXPECT_EQ(h.object(value)->text->text, s.shows) << s.button;
+  }
+  EXPECT_TRUE(pw::scanning());
+  EXPECT_FLOAT_EQ(pw::scanStepSeconds(), 3.f);
+  h.frame();
+  pw::Settings again;
+  again.open(file);
+  EXPECT_EQ(again.getInt(pw::kScanKey, -1), 1);
+  EXPECT_EQ(again.getInt(pw::kScanSpeedKey, -1), 3000);
+  // In the chosen language.
+  GameHelper::IDIOMA = 2;
+  h.tap("Canvas/Page/Settings/Scanning/Down");
+  h.load("ParentalScreen");
+  h.frame();
+  EXPECT_EQ(h.object(value)->text->text, "No");
+  EXPECT_EQ(h.object("Canvas/Page/Settings/Scanning/Label")->text->text, "Barrido");
   std::filesystem::remove_all(dir);
 }
 

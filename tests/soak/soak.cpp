@@ -24,11 +24,14 @@
 #include "engine/runner/engine.h"
 #include "engine/runner/headless.h"
 #include "engine/scene/scene.h"
+#include "pollywick/focus.h"
+#include "pollywick/input.h"
 #include "pollywick/log.h"
 #include "pollywick/object.h"
 #include "pollywick/paths.h"
 #include "pollywick/platform.h"
 #include "pollywick/process_state.h"
+#include "pollywick/settings.h"
 #include "pollywick/ui.h"
 
 namespace {
@@ -145,6 +148,23 @@ struct Soak {
       in.keyDown(chance(0.5) ? pw::Key::Left : pw::Key::Right);
       ++inputs;
     }
+    // Keys and a controller on the focus: quick presses, and presses held
+    // over frames (a switch held down, a drag between two presses). The way
+    // back (Escape, the east button) comes seldom, so a game gets played.
+    if (chance(0.04)) {
+      const pw::Key k = chance(0.02) ? pw::Key::Escape : static_cast<pw::Key>(pick(static_cast<int>(pw::Key::Escape)));
+      if (chance(0.7)) {
+        in.keyTap(k);
+      } else {
+        in.key(k, !in.getKey(k));
+      }
+      ++inputs;
+    }
+    if (chance(0.01)) {
+      const auto b = static_cast<pw::PadButton>(pick(10));
+      if (b != pw::PadButton::East) in.padButton(b, chance(0.5));
+      ++inputs;
+    }
     if (chance(0.02)) {
       in.setTiltOverride(uniform(-1.5f, 1.5f));
       ++inputs;
@@ -180,6 +200,9 @@ struct Soak {
       fail(std::string(where) + ": does not load");
       return;
     }
+    // One visit in three is played through one-switch scanning.
+    pw::settings().setInt(pw::kScanKey, chance(0.33) ? 1 : 0);
+    pw::settings().setInt(pw::kScanSpeedKey, pw::kScanMinMs + 500 * pick(5));
     size_t problemsAtStart = pw::log().problems().size();
     size_t peakObjects = 0;
     std::string current = scene;

@@ -1,6 +1,7 @@
 // Input as a script reads it: the frame's touches (touchscreen, and the
-// mouse as finger 0) with their five phases, arrow keys pressed this frame
-// or held, the tilt, and the mouse wheel. The engine feeds it
+// mouse as finger 0) with their five phases, keys pressed this frame or
+// held, the tilt, and the mouse wheel. The engine feeds it, and turns keys,
+// a controller or a switch into the focus's commands too
 // (engine/input/input.h); scripts only read it.
 #pragma once
 #include <vector>
@@ -17,7 +18,19 @@ struct Touch {
   TouchPhase phase = TouchPhase::Began;
 };
 
-enum class Key { Left, Right, Count };
+enum class Key { Left, Right, Up, Down, Tab, Space, Enter, Escape, Count };
+
+// What moves and presses the focus: arrows, Tab and Shift+Tab, a press
+// (Space, Enter, a controller's face button, a switch) and the way back
+// (Escape, the controller's east button).
+enum class Nav { Left, Right, Up, Down, Next, Prev, Press, Back, Count };
+struct NavEvent {
+  Nav nav;
+  bool down;
+};
+
+// The controller's buttons that mean something here.
+enum class PadButton { Left, Right, Up, Down, South, East, West, North, ShoulderLeft, ShoulderRight };
 
 // What stands in for the tilt on a machine without an accelerometer, besides
 // the controller. A scene sets its own; a new scene starts from the defaults.

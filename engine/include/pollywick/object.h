@@ -24,6 +24,7 @@ class Animator;
 struct LineDrawer;
 class ParticleOverlay;
 class PaintCanvas;
+struct Focusable;
 class Script;
 struct SceneTree;
 
@@ -144,6 +145,7 @@ class SceneObject {
   Owned<ParticleOverlay> particles;
   Owned<GridLayout> grid;
   Owned<PaintCanvas> paint;
+  Owned<Focusable> focus;  // pressable by keys, a controller or a switch
   bool isCanvas = false;
 
   const std::vector<std::unique_ptr<Script>>& scripts() const { return scripts_; }

@@ -62,6 +62,8 @@ class AndroidBridge {
 class HostServices {
  public:
   virtual ~HostServices() = default;
+  // Whether there is a share sheet: it leaves the app, as a link does.
+  virtual bool hasShareSheet() const { return false; }
   // Offers a text to the system's share sheet; false where there is none.
   virtual bool share(const std::string& /*title*/, const std::string& /*text*/, const std::string& /*subject*/) {
     return false;

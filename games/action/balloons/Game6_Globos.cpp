@@ -8,7 +8,9 @@
 #include "TouchScript.h"
 #include "pollywick/api.h"
 #include "pollywick/audio.h"
+#include "pollywick/body.h"
 #include "pollywick/clock.h"
+#include "pollywick/focus.h"
 #include "pollywick/kit.h"
 #include "pollywick/object.h"
 #include "pollywick/random.h"
@@ -32,6 +34,18 @@ void Game6_Globos::start() {
   if (!level) return;
   pw::setGravity({0, level->gravityUp});
   invokeRepeating("createObject", 0, level->interval);
+}
+
+void Game6_Globos::update() {
+  pw::SceneObject* waiting = pw::scanning() ? pw::focused().get() : nullptr;
+  for (const pw::ObjectRef& b : listaObjetos) {
+    pw::Rigidbody* body = b ? b->body.get() : nullptr;
+    if (!body) continue;
+    const bool wait = b.get() == waiting;
+    if ((body->gravityScale == 0) == wait) continue;
+    body->gravityScale = wait ? 0.f : 1.f;
+    if (wait) body->setVelocity({0, 0});
+  }
 }
 
 void Game6_Globos::createObject() {
@@ -116,7 +130,7 @@ void Game6_Globos::eliminarObjeto(int pos, bool touched) {
   if (!touched) {
     std::erase(listaObjetos, b);
     pw::play(audioSrc, soundExplosion);
-    if (!STOP_GAME) pw::addProgress(progress, -kEscapeCost);
+    if (!STOP_GAME && !pw::scanning()) pw::addProgress(progress, -kEscapeCost);
   }
   pw::destroy(b);
 }

@@ -1,6 +1,8 @@
 // Balloon popping: balloons of six looks rise from a spawn line; a touched
 // balloon flies off by the nearer side and fills the bar, one that reaches the
 // top edge bursts and empties it a little. A full bar opens the win layer.
+// With one-switch scanning the game waits for the child: the balloon in focus
+// stops rising, and one that gets away costs nothing.
 #pragma once
 #include <vector>
 
@@ -41,6 +43,7 @@ class Game6_Globos : public pw::Script {
   void onEnable() override;
   void onDisable() override;
   void start() override;
+  void update() override;
 
   void createObject();
   void tocadoObjeto(int name);

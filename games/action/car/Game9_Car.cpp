@@ -6,6 +6,7 @@
 #include "pollywick/animator.h"
 #include "pollywick/api.h"
 #include "pollywick/audio.h"
+#include "pollywick/focus.h"
 #include "pollywick/input.h"
 #include "pollywick/kit.h"
 #include "pollywick/log.h"
@@ -24,6 +25,8 @@ void Game9_Car::start() {
 
   // Without an accelerometer a child can also hold a finger on the side to go to.
   pw::setTiltSources({.heldArrows = true, .pointerHalves = true});
+  // The arrows steer here; Tab moves the focus, to the steering pads among others.
+  pw::setArrowsSteer(true);
 
   const pw::Vec2 screen = pw::screenSize();
   followScreen();

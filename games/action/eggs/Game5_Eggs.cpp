@@ -5,6 +5,7 @@
 #include "GameHelper.h"
 #include "pollywick/api.h"
 #include "pollywick/audio.h"
+#include "pollywick/focus.h"
 #include "pollywick/input.h"
 #include "pollywick/kit.h"
 #include "pollywick/log.h"
@@ -20,6 +21,8 @@ void Game5_Eggs::start() {
   // A desktop without an accelerometer steers by a held finger or mouse on
   // one half of the screen; the arrows step 50 per press and nothing more.
   pw::setTiltSources({.heldArrows = false, .pointerHalves = true});
+  // The arrows steer here; Tab moves the focus, to the steering pads among others.
+  pw::setArrowsSteer(true);
 
   if (GameHelper::DIFICULTAD == 1) {
     pw::setGravity({0, -10});

@@ -1,6 +1,7 @@
 #include "Game11_Fisherman.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "GameHelper.h"
@@ -10,6 +11,7 @@
 #include "pollywick/audio.h"
 #include "pollywick/body.h"
 #include "pollywick/clock.h"
+#include "pollywick/focus.h"
 #include "pollywick/kit.h"
 #include "pollywick/line.h"
 #include "pollywick/log.h"
@@ -37,6 +39,7 @@ void Game11_Fisherman::OnTouchEnd(TouchEventData&) { TOUCHED_SCREEN = false; }
 
 // Counted per frame, as the line always was: its speed follows the frame rate.
 void Game11_Fisherman::update() {
+  waitForTheChild(pw::gameTime().deltaTime);
   if (STOP_GAME || !canya) return;
   float h = canya->size().y;
   if (TOUCHED_SCREEN) {
@@ -121,8 +124,23 @@ void Game11_Fisherman::createObject() {
   float duration = pw::rng().range(7.f, 14.f);
   if (GameHelper::DIFICULTAD == 1) duration += 5;
   pw::SceneObject* o = obj.get();
+  const pw::Vec3 end{endX, endY, 0};
+  const std::string key = "MoveObject" + std::to_string(COUNT);
+  swim(obj, key, start, end, duration);
+  float length = std::hypot(end.x - start.x, end.y - start.y);
+  swimmers_.push_back({obj, key, end, duration > 0 ? length / duration : 0});
+  if (tipo == kTypeBoot && o->animator) o->animator->enabled = false;
+
+  if (COUNT == 30) {
+    cancelInvoke();
+    invokeRepeating("createObject", 0, 1.25f);
+  }
+}
+
+void Game11_Fisherman::swim(const pw::ObjectRef& obj, const std::string& key, pw::Vec3 from, pw::Vec3 to,
+                            float duration) {
   tweenVector(
-      obj, "MoveObject" + std::to_string(COUNT), start, {endX, endY, 0}, duration, pw::Ease::Linear,
+      obj, key, from, to, duration, pw::Ease::Linear,
       [this, obj](pw::Vec3 v) {
         // A catch takes the object over; the crossing only times its end.
         if (obj && !caught(obj.get())) obj->setPosition(v);
@@ -131,11 +149,31 @@ void Game11_Fisherman::createObject() {
         std::erase(caught_, obj);
         pw::destroy(obj);
       });
-  if (tipo == kTypeBoot && o->animator) o->animator->enabled = false;
+}
 
-  if (COUNT == 30) {
-    cancelInvoke();
-    invokeRepeating("createObject", 0, 1.25f);
+// One switch: a swimmer that comes under the hook stops there for a few
+// scanning steps, long enough to let the line down to it, then swims on.
+void Game11_Fisherman::waitForTheChild(float dt) {
+  std::erase_if(swimmers_, [](const Swimmer& s) { return !s.obj; });
+  pw::SceneObject* line = canya.get();
+  pw::SceneObject* hook = line ? line->findChild("Hook") : nullptr;
+  if (!hook) return;
+  const float hookX = hook->position().x;
+  const bool scan = pw::scanning() && !STOP_GAME;
+  for (Swimmer& s : swimmers_) {
+    if (caught(s.obj.get())) continue;
+    const pw::Vec3 at = s.obj->position();
+    if (s.waitLeft > 0) {
+      s.waitLeft -= dt;
+      if ((s.waitLeft <= 0 || !scan) && s.speed > 0) {
+        s.waitLeft = 0;
+        swim(s.obj, s.key, at, s.to, std::hypot(s.to.x - at.x, s.to.y - at.y) / s.speed);
+      }
+    } else if (scan && !s.waited && std::fabs(at.x - hookX) < kWaitReach * pw::canvasScale()) {
+      stopTween(s.obj, s.key);
+      s.waited = true;
+      s.waitLeft = 3 * pw::scanStepSeconds();
+    }
   }
 }
 

@@ -3,6 +3,7 @@
 // caught and flies off; fish fill the bar, the other kinds take from it, and
 // a full bar opens the win layer.
 #pragma once
+#include <string>
 #include <vector>
 
 #include "pollywick/script.h"
@@ -44,6 +45,8 @@ class Game11_Fisherman : public pw::Script {
   static constexpr pw::Vec3 kCatchPoint{0, 400, 0};
   // Where the line stops, in the line's own units.
   static constexpr float kLineMax = 485;
+  // With scanning, how near the hook a swimmer stops, in reference units.
+  static constexpr float kWaitReach = 24;
 
   void onEnable() override;
   void onDisable() override;
@@ -65,6 +68,19 @@ class Game11_Fisherman : public pw::Script {
   bool caught(const pw::SceneObject* obj) const;
 
  private:
+  // One crossing: its move tween, and with one-switch scanning the wait
+  // under the line that gives the child time to let it down.
+  struct Swimmer {
+    pw::ObjectRef obj;
+    std::string key;
+    pw::Vec3 to;
+    float speed = 0;  // pixels a second
+    bool waited = false;
+    float waitLeft = 0;
+  };
+  void swim(const pw::ObjectRef& obj, const std::string& key, pw::Vec3 from, pw::Vec3 to, float duration);
+  void waitForTheChild(float dt);
+  std::vector<Swimmer> swimmers_;
   void setLine(float width, float height);
   void drawLine();
   std::vector<pw::ObjectRef> caught_;

@@ -11,6 +11,7 @@
 #include "pollywick/api.h"
 #include "pollywick/audio.h"
 #include "pollywick/clock.h"
+#include "pollywick/focus.h"
 #include "pollywick/kit.h"
 #include "pollywick/log.h"
 #include "pollywick/object.h"
@@ -101,17 +102,47 @@ void Game1_Frog::RotateGranota(float angle, bool firstTime) {
   if (!granota) return;
   float a = std::fmod(granota->rotation(), 360.f);
   if (a < 0) a += 360.f;
+  swingAt_ = a;
+  swingTo_ = a + angle;
+  swingAngle_ = angle;
   tweenValue(
       granota, "RotateCircle", a, a + angle, firstTime ? TIME_ROTATE * 0.5f : TIME_ROTATE, pw::Ease::Linear,
       [this](float v) {
         if (_YOU_LOSE) return;
+        swingAt_ = v;
+        granota->setRotation(v);
+      },
+      [this, angle] { RotateGranota(angle > 0 ? -140.f : 140.f, false); });
+}
+
+void Game1_Frog::holdAim(bool hold) {
+  if (hold == aimHeld_ || !granota) return;
+  if (hold) {
+    if (!tweenRunning(granota, "RotateCircle")) return;
+    stopTween(granota, "RotateCircle");
+    aimHeld_ = true;
+    return;
+  }
+  aimHeld_ = false;
+  // On from where it stopped to where that swing was going, at its speed.
+  const float angle = swingAngle_;
+  const float left = std::fabs(swingTo_ - swingAt_);
+  tweenValue(
+      granota, "RotateCircle", swingAt_, swingTo_, TIME_ROTATE * left / 140.f, pw::Ease::Linear,
+      [this](float v) {
+        if (_YOU_LOSE) return;
+        swingAt_ = v;
         granota->setRotation(v);
       },
       [this, angle] { RotateGranota(angle > 0 ? -140.f : 140.f, false); });
 }
 
 void Game1_Frog::update() {
-  if (_YOU_LOSE || _STOP_GAME) return;
+  if (_YOU_LOSE || _STOP_GAME) {
+    holdAim(false);
+    aimWasOk_ = false;
+    return;
+  }
 
   if (background) {
     float u = static_cast<float>(pw::gameTime().time) * scrollSpeed;
@@ -139,6 +170,9 @@ void Game1_Frog::update() {
   // The state shows by shape too, for children who cannot tell green from red.
   if (pw::SceneObject* c = circleObject())
     if (pw::SceneObject* tick = c->findChild("Tick")) tick->setActive(JUMP_OK);
+  // Two frames running: a contact read just after a landing may be the old one.
+  holdAim(JUMP_OK && aimWasOk_ && pw::scanning());
+  aimWasOk_ = JUMP_OK;
 }
 
 void Game1_Frog::OnTouchBegin(TouchEventData&) {

@@ -66,7 +66,12 @@ class Game1_Frog : public pw::Script {
   pw::Routine openWinLayer(float time);
 
  private:
+  bool aimHeld_ = false, aimWasOk_ = false;
+  float swingAt_ = 0, swingTo_ = 0, swingAngle_ = 0;  // the swing under way
   void RotateGranota(float angle, bool firstTime);
+  // With one-switch scanning the frog holds its aim on the next lily until
+  // the child presses, and then swings on from there.
+  void holdAim(bool hold);
   void MoveGranota();
   void MoveNenufars();
   void onLanding();

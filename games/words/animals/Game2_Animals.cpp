@@ -5,6 +5,7 @@
 #include "GameHelper.h"
 #include "animal_table.inc"
 #include "pollywick/audio.h"
+#include "pollywick/focus.h"
 #include "pollywick/kit.h"
 #include "pollywick/object.h"
 #include "pollywick/ui.h"
@@ -60,6 +61,13 @@ void Game2_Animals::loadElement() {
   // over; paging on quickly says only the last one.
   cancelInvoke("onClickPlayName");
   invoke("onClickPlayName", kNameAfter);
+  // Keys and switches hear it too when the focus comes to its picture.
+  if (pw::SceneObject* picture = element_image.object(); picture && picture->focus) picture->focus->voice = nameOf(i);
+}
+
+pw::AudioClip* Game2_Animals::nameOf(int i) const {
+  const size_t row = languageRow();
+  return at(row == 0 ? _animals_sound_en : row == 1 ? _animals_sound_es : _animals_sound_pt, i);
 }
 
 void Game2_Animals::onClickPrev() {
@@ -80,8 +88,7 @@ void Game2_Animals::onClickPlayName() {
   if (STOP_GAME) return;
   const int i = currentAnimal();
   if (audioSrc) audioSrc->stop();
-  const size_t row = languageRow();
-  pw::play(audioSrc, at(row == 0 ? _animals_sound_en : row == 1 ? _animals_sound_es : _animals_sound_pt, i));
+  pw::play(audioSrc, nameOf(i));
 }
 
 void Game2_Animals::onClickPlaySound() {

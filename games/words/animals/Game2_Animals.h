@@ -46,4 +46,5 @@ class Game2_Animals : public pw::Script {
  private:
   int currentAnimal() const;
   static pw::AudioClip* at(const std::vector<pw::AudioClip*>& clips, int i);
+  pw::AudioClip* nameOf(int animal) const;  // its spoken name in the chosen language
 };

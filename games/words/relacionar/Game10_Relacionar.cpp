@@ -3,10 +3,12 @@
 #include <algorithm>
 
 #include "GameHelper.h"
+#include "Language.h"
 #include "TouchScript.h"
 #include "pollywick/animator.h"
 #include "pollywick/api.h"
 #include "pollywick/audio.h"
+#include "pollywick/focus.h"
 #include "pollywick/kit.h"
 #include "pollywick/line.h"
 #include "pollywick/log.h"
@@ -158,6 +160,7 @@ void Game10_Relacionar::init() {
     s->setName(std::to_string(p + 1));
     s->child(1)->image->picture = _imatge_paraules[static_cast<size_t>(p)];
     s->collider->enabled = true;
+    say(*s, p);
     tint(s, nullptr);
     animate(s, "Entrar");
   }
@@ -171,11 +174,17 @@ void Game10_Relacionar::init() {
     pw::Text& label = *s->child(0)->text;
     label.text = _array_words[static_cast<size_t>(row())][static_cast<size_t>(p)];
     s->collider->enabled = true;
+    say(*s, p);
     label.text = upperCaseWord(label.text);
     tint(s, nullptr);
     animate(s, "Entrar");
   }
   STOP_GAME = false;
+}
+
+// A card that keys or a switch reach says its word, the picture's as the word's.
+void Game10_Relacionar::say(pw::SceneObject& slot, int picture) {
+  if (slot.focus) slot.focus->voice = pw::loadClip(Language::spokenWord(picture + 1));
 }
 
 void Game10_Relacionar::OnTouchBegin(TouchEventData& eventData) {

@@ -65,6 +65,7 @@ class Game10_Relacionar : public pw::Script {
   pw::Routine openWinLayer(float time);
 
  private:
+  void say(pw::SceneObject& slot, int picture);
   // Why the game cannot be played, empty when it can: checked once at start.
   std::string problem() const;
   pw::SceneObject* slot(const pw::ObjectRef& zone, int i) const;

@@ -12,8 +12,11 @@
 #include "engine/input/input.h"
 #include "engine/physics/physics.h"
 #include "games/action/balloons/Game6_Globos.h"
+#include "pollywick/focus.h"
+#include "pollywick/input.h"
 #include "pollywick/object.h"
 #include "pollywick/particles.h"
+#include "pollywick/settings.h"
 #include "pollywick/ui.h"
 #include "shell/GameHelper.h"
 #include "tests/harness.h"
@@ -259,6 +262,58 @@ TEST(Balloons, PlayedToTheWinLayer) {
   p.h.advance(10);
   EXPECT_EQ(p.game->COUNT, count) << "no balloon after the win";
   EXPECT_FLOAT_EQ(p.fill(), 1.f) << "late bursts cost nothing";
+}
+
+// The same with keys alone: Tab finds a balloon, Enter catches it.
+TEST(Balloons, PlayedToTheWinWithKeysAlone) {
+  Play p(1);
+  int presses = 0;
+  while (p.h.time() < 90 && !p.won()) {
+    if (p.h.focus().rfind("Canvas/Globos/", 0) == 0) {
+      p.h.key("enter");
+      ++presses;
+    } else {
+      p.h.key("tab");
+    }
+    p.h.advance(0.25);
+  }
+  EXPECT_TRUE(p.won());
+  EXPECT_GE(presses, 12);
+  // After the win the focus is on the result layer's buttons, and Enter continues.
+  p.h.advance(5);
+  EXPECT_EQ(p.h.focus(), "Canvas/WinLayer/Menu/Continue");
+  p.h.key("enter");
+  p.h.frame();
+  EXPECT_EQ(p.h.engine().sceneName(), kScene);
+  EXPECT_FALSE(p.won());
+}
+
+// One switch: the focus steps by itself, the balloon it is on waits, a
+// balloon that gets away costs nothing, and Space is the only key.
+TEST(Balloons, OneSwitchScanningWaitsForTheChildToTheWin) {
+  Play p(1);
+  pw::settings().setInt(pw::kScanKey, 1);
+  pw::settings().setInt(pw::kScanSpeedKey, 1500);
+  // The balloon the focus is on stops where it is.
+  while (p.h.time() < 30 && p.h.focus().rfind("Canvas/Globos/", 0) != 0) p.h.frame();
+  pw::SceneObject* held = p.h.engine().focus().current().get();
+  ASSERT_NE(held, nullptr);
+  const float y = held->position().y;
+  p.h.advance(1);
+  ASSERT_EQ(p.h.engine().focus().current().get(), held);
+  EXPECT_NEAR(held->position().y, y, 1);
+  // An escape costs nothing.
+  p.game->progress->fillAmount = 0.5f;
+  p.spawnAt({300, 1300});
+  p.h.advance(0.5);
+  EXPECT_FLOAT_EQ(p.fill(), 0.5f);
+  p.game->progress->fillAmount = 0;
+  // Pressed whenever the focus is on a balloon, the child wins.
+  while (p.h.time() < 240 && !p.won()) {
+    if (p.h.focus().rfind("Canvas/Globos/", 0) == 0) p.h.key("space");
+    p.h.advance(0.25);
+  }
+  EXPECT_TRUE(p.won());
 }
 
 }  // namespace

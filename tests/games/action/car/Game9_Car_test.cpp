@@ -453,9 +453,9 @@ TEST(Car, TheFinishLineWinsOnlyOnceItHasPassed) {
 // Steers like a careful child: towards fuel, away from cars and swirls.
 struct Autopilot {
   Play& p;
-  void frame() {
-    pw::SceneObject* car = p.car();
-    const pw::Vec3 c = car->position();
+  // The x of the lane to be in: fuel ahead, and no car or swirl.
+  float lane() {
+    const pw::Vec3 c = p.car()->position();
     float best = c.x, bestScore = -1e9f;
     for (int lane = 0; lane < 6; ++lane) {
       const float x = p.laneX(lane);
@@ -471,7 +471,10 @@ struct Autopilot {
         best = x;
       }
     }
-    pw::inputDevice().setTiltOverride(std::clamp((best - c.x) / 20.f, -1.f, 1.f));
+    return best;
+  }
+  void frame() {
+    pw::inputDevice().setTiltOverride(std::clamp((lane() - p.car()->position().x) / 20.f, -1.f, 1.f));
     p.h.frame();
   }
 };
@@ -496,6 +499,27 @@ TEST(Car, AWholeGameDrivenWellWinsAndTheWinLayerComesThreeSecondsLater) {
     EXPECT_EQ(p.h.object("Canvas/Top/Distance/Text")->text->text, std::to_string(p.game->COUNT * 10) + "m");
     EXPECT_EQ(p.car()->animator->current(), "Lose");
   }
+}
+
+// The same careful child on the arrow keys, held while the car must move.
+TEST(Car, DrivenWithTheArrowKeysToTheWin) {
+  Play p(1, 1920, 1080, 7);
+  Autopilot pilot{p};
+  std::string held;
+  while (p.h.time() < 90 && !p.won()) {
+    const float best = pilot.lane(), x = p.car()->position().x;
+    const std::string want = best < x - 25 ? "left" : best > x + 25 ? "right" : "";
+    if (want != held) {
+      if (!held.empty()) p.h.keyUp(held);
+      if (!want.empty()) p.h.keyDown(want);
+      held = want;
+    }
+    p.h.frame();
+  }
+  EXPECT_TRUE(p.won()) << "fill " << p.fill();
+  if (!held.empty()) p.h.keyUp(held);
+  p.h.advance(5.1);
+  EXPECT_EQ(p.h.focus(), "Canvas/WinLayer/Menu/Continue");
 }
 
 TEST(Car, AGameLeftAloneRunsOutOfFuelAndLoses) {

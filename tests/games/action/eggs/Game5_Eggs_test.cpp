@@ -14,8 +14,11 @@
 #include "engine/physics/physics.h"
 #include "games/action/eggs/Game5_Eggs.h"
 #include "pollywick/api.h"
+#include "pollywick/focus.h"
+#include "pollywick/input.h"
 #include "pollywick/log.h"
 #include "pollywick/object.h"
+#include "pollywick/settings.h"
 #include "pollywick/ui.h"
 #include "shell/GameHelper.h"
 #include "tests/harness.h"
@@ -351,6 +354,20 @@ TEST(Eggs, FiveMinutesOfHardPlayKeepTheObjectCountBounded) {
   EXPECT_TRUE(p.h.dump()["problems"].empty());
 }
 
+// The x of the lowest egg still above the character, -1 when none falls.
+float lowestEgg(Play& p) {
+  float target = -1, lowest = 1e9f;
+  pw::SceneObject* z = p.h.object(kDrops);
+  for (size_t i = 0; i < z->childCount(); ++i) {
+    pw::SceneObject* o = z->child(i);
+    if (o->name() == "1" && o->position().y < lowest && o->position().y > p.kid()->position().y) {
+      lowest = o->position().y;
+      target = o->position().x;
+    }
+  }
+  return target;
+}
+
 // A child plays: presses an arrow towards the lowest egg, a few times a second.
 TEST(Eggs, PlayedWithTheKeysToTheWinLayer) {
   for (double fps : {30.0, 64.0, 120.0}) {
@@ -359,15 +376,7 @@ TEST(Eggs, PlayedWithTheKeysToTheWinLayer) {
     double wonAt = -1;
     int eggs = 0;
     while (p.h.time() < 120 && wonAt < 0) {
-      float target = -1, lowest = 1e9f;
-      pw::SceneObject* z = p.h.object(kDrops);
-      for (size_t i = 0; i < z->childCount(); ++i) {
-        pw::SceneObject* o = z->child(i);
-        if (o->name() == "1" && o->position().y < lowest && o->position().y > p.kid()->position().y) {
-          lowest = o->position().y;
-          target = o->position().x;
-        }
-      }
+      const float target = lowestEgg(p);
       if (target >= 0 && std::fabs(target - p.kidX()) > 40)
         pw::inputDevice().keyDown(target < p.kidX() ? pw::Key::Left : pw::Key::Right);
       int before = p.sounds("sounds/egg");
@@ -387,6 +396,30 @@ TEST(Eggs, PlayedWithTheKeysToTheWinLayer) {
     EXPECT_EQ(p.game->COUNT, count) << "nothing drops after the win";
     EXPECT_EQ(p.inTheAir(), 0u);
   }
+}
+
+// One switch: scanning steps over the two steering pads and the house; the
+// child holds the switch while the pad towards the lowest egg has the focus.
+TEST(Eggs, OneSwitchScanningSteersByThePadsToTheWin) {
+  Play p(1);
+  pw::settings().setInt(pw::kScanKey, 1);
+  pw::settings().setInt(pw::kScanSpeedKey, 1000);
+  p.h.frame();
+  EXPECT_TRUE(p.h.object("Canvas/Steer/Left")->activeSelf()) << "the pads show while scanning";
+  bool held = false;
+  while (p.h.time() < 240 && !p.won()) {
+    const float target = lowestEgg(p);
+    const std::string want = target < 0 || std::fabs(target - p.kidX()) < 60 ? ""
+                             : target < p.kidX()                             ? "Canvas/Steer/Left"
+                                                                             : "Canvas/Steer/Right";
+    const bool hold = !want.empty() && (held || p.h.focus() == want);
+    if (hold != held) {
+      held = hold;
+      held ? p.h.keyDown("space") : p.h.keyUp("space");
+    }
+    p.h.frame();
+  }
+  EXPECT_TRUE(p.won());
 }
 
 }  // namespace

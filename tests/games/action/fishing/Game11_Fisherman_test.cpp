@@ -16,8 +16,11 @@
 #include "games/action/fishing/Game11_Fisherman.h"
 #include "pollywick/animator.h"
 #include "pollywick/body.h"
+#include "pollywick/focus.h"
+#include "pollywick/input.h"
 #include "pollywick/log.h"
 #include "pollywick/object.h"
+#include "pollywick/settings.h"
 #include "pollywick/ui.h"
 #include "shell/GameHelper.h"
 #include "tests/harness.h"
@@ -36,6 +39,7 @@ struct Play {
   Harness h;
   Game11_Fisherman* game = nullptr;
   bool holding = false;
+  bool keys = false;  // the line held by Enter on the focus instead of a finger
   explicit Play(int dificultad, uint32_t seed = 1) : h("", options(seed)) {
     GameHelper::DIFICULTAD = dificultad;
     EXPECT_TRUE(h.load(kScene));
@@ -63,7 +67,9 @@ struct Play {
   void hold(bool on) {
     if (on == holding) return;
     holding = on;
-    if (on)
+    if (keys)
+      pw::inputDevice().key(pw::Key::Enter, on);
+    else if (on)
       pw::inputDevice().pointerDown(0, kFinger);
     else
       pw::inputDevice().pointerUp(0, kFinger);
@@ -450,6 +456,41 @@ TEST(Fishing, PlayedToTheWinLayer) {
     EXPECT_EQ(p.sounds("sounds/win"), 2) << "the game's and the layer's";
     EXPECT_TRUE(p.h.dump()["problems"].empty()) << p.h.dump()["problems"];
   }
+}
+
+TEST(Fishing, KeysAlonePlayToTheWin) {
+  Play p(1, 7);
+  p.keys = true;
+  EXPECT_EQ(p.h.focus(), "Canvas/Boat");
+  int catches = 0;
+  ASSERT_GT(playToTheWin(p, 240, 1.f / 64, catches), 0);
+  EXPECT_TRUE(p.won());
+  EXPECT_GE(catches, 7);
+}
+
+// One switch: a swimmer that comes under the hook waits three scanning
+// steps there, then swims on to where it was going, in the time it had left.
+TEST(Fishing, OneSwitchScanningStopsASwimmerUnderTheHook) {
+  Play p(0);
+  pw::settings().setInt(pw::kScanKey, 1);
+  pw::settings().setInt(pw::kScanSpeedKey, 1000);
+  pw::SceneObject* s = p.spawn();
+  const float hookX = p.hookPoint().x;
+  ASSERT_TRUE([&] {
+    for (int i = 0; i < 64 * 30; ++i, p.h.frame())
+      if (std::fabs(s->position().x - hookX) < 24) return true;
+    return false;
+  }());
+  p.h.frame();
+  const pw::Vec3 waiting = s->position();
+  p.h.advance(2.9);
+  EXPECT_EQ(s->position(), waiting);
+  p.h.advance(0.3);
+  EXPECT_NE(s->position().x, waiting.x) << "on its way again after three steps";
+  // Off its wait it does not stop there again, and it still ends destroyed.
+  pw::ObjectRef gone(s);
+  p.h.advance(30);
+  EXPECT_FALSE(gone);
 }
 
 TEST(Fishing, FiveMinutesLeaveNothingSwimmingForever) {

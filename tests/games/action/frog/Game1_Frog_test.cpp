@@ -13,7 +13,10 @@
 #include "games/action/frog/Game1_Frog.h"
 #include "pollywick/animator.h"
 #include "pollywick/clock.h"
+#include "pollywick/focus.h"
+#include "pollywick/input.h"
 #include "pollywick/object.h"
+#include "pollywick/settings.h"
 #include "pollywick/ui.h"
 #include "shell/GameHelper.h"
 #include "tests/harness.h"
@@ -215,6 +218,53 @@ TEST(FrogPlay, AnUprightScreenCanBePlayedToTheWin) {
       EXPECT_TRUE(c.x >= 0 && c.x <= 1080 && c.y >= 0 && c.y <= 1920) << "the lily aimed at is on screen";
     r.touch();
     ASSERT_TRUE(r.waitUntil([&] { return !pw::tweens().running(r.frog(), "MoveCircle"); }));
+  }
+  r.h.advance(2.5);
+  EXPECT_TRUE(r.h.object(kWin)->activeSelf());
+}
+
+// Keys alone: the focus is on the frog, Enter jumps when the aim is green.
+TEST(FrogPlay, KeysAlonePlayToTheWin) {
+  FrogRun r;
+  Game1_Frog& g = r.g();
+  EXPECT_EQ(r.h.focus(), "Canvas/PondArea/Pond/Frog");
+  for (const char* k : {"right", "right", "down"}) {
+    r.h.key(k);
+    EXPECT_NE(r.h.focus(), "Canvas/Home") << "the arrows never fall onto the house by themselves";
+  }
+  ASSERT_TRUE(r.h.tabTo("Canvas/PondArea/Pond/Frog"));
+  for (int n = 1; n <= g.TOTAL_NENUFARS; ++n) {
+    SCOPED_TRACE("lily " + std::to_string(n));
+    ASSERT_TRUE(r.waitUntil([&] { return r.aimedWell(); }));
+    r.h.key("enter");
+    ASSERT_TRUE(r.waitUntil([&] { return !pw::tweens().running(r.frog(), "MoveCircle"); }));
+  }
+  r.h.advance(2.5);
+  EXPECT_TRUE(r.h.object(kWin)->activeSelf());
+  EXPECT_FALSE(r.h.object(kLose)->activeSelf());
+}
+
+// One switch: the frog holds its aim on the next lily, so a press that
+// comes late still lands; the sweep goes on after the jump.
+TEST(FrogPlay, OneSwitchScanningHoldsTheAimUntilThePress) {
+  FrogRun r;
+  Game1_Frog& g = r.g();
+  pw::settings().setInt(pw::kScanKey, 1);
+  ASSERT_TRUE(r.waitForAim(true));
+  const float angle = r.frog()->rotation();
+  r.h.advance(3);  // a slow child: a whole sweep and more
+  EXPECT_FLOAT_EQ(r.frog()->rotation(), angle);
+  EXPECT_TRUE(g.JUMP_OK);
+  for (int n = 1; n <= g.TOTAL_NENUFARS; ++n) {
+    SCOPED_TRACE("lily " + std::to_string(n));
+    // Pressed late, when the aim is green and scanning is on the frog.
+    auto ready = [&] { return r.aiming() && g.JUMP_OK && r.h.focus() == "Canvas/PondArea/Pond/Frog"; };
+    ASSERT_TRUE(r.waitUntil(ready));
+    r.h.advance(0.3);
+    ASSERT_TRUE(r.waitUntil(ready));
+    r.h.key("space");
+    ASSERT_TRUE(r.waitUntil([&] { return !pw::tweens().running(r.frog(), "MoveCircle"); }));
+    EXPECT_FALSE(g._YOU_LOSE && n < g.TOTAL_NENUFARS) << "no splash";
   }
   r.h.advance(2.5);
   EXPECT_TRUE(r.h.object(kWin)->activeSelf());

@@ -187,6 +187,41 @@ TEST_F(Paint, AStrokeShowsOnThePageAndAFastOneHasNoGaps) {
   EXPECT_EQ(canvas().recordCount(), 1u);
 }
 
+// Keys alone: the arrows move a brush over the page and a held press paints
+// where it goes; Tab reaches the palette and the stamps, Escape closes the
+// stamp picker.
+TEST_F(Paint, KeysMoveABrushThatPaintsWhileThePressIsHeld) {
+  EXPECT_EQ(h->focus(), "Canvas/Page");
+  h->keyDown("right");
+  h->advance(0.3);  // moved, not painting
+  h->keyUp("right");
+  EXPECT_EQ(canvas().recordCount(), 0u);
+  h->keyDown("enter");
+  h->keyDown("down");
+  h->advance(0.5);
+  h->keyUp("down");
+  h->keyUp("enter");
+  h->frame();
+  ASSERT_EQ(canvas().recordCount(), 1u);
+  const pw::Stroke& s = canvas().painting.strokes[0];
+  ASSERT_GE(s.points.size(), 2u);
+  EXPECT_GT(s.points.back().y - s.points.front().y, 300) << "down the page, in page pixels";
+  EXPECT_NEAR(s.points.back().x, s.points.front().x, 1);
+
+  ASSERT_TRUE(h->tabTo("Canvas/Palette/Blue"));
+  h->key("enter");
+  const pw::Color red = s.color;
+  EXPECT_FALSE(canvas().brushColor == red);
+  ASSERT_TRUE(h->tabTo("Canvas/Stamps"));
+  h->key("enter");
+  h->frame();
+  EXPECT_TRUE(h->object("Canvas/StampPicker")->activeSelf());
+  EXPECT_EQ(h->focus().rfind("Canvas/StampPicker/", 0), 0u) << h->focus();
+  h->key("escape");
+  h->frame();
+  EXPECT_FALSE(h->object("Canvas/StampPicker")->activeSelf());
+}
+
 TEST_F(Paint, TwoFingersPaintTwoStrokesAtOnce) {
   pw::inputDevice().pointerDown(0, screenAt(300, 200));
   pw::inputDevice().pointerDown(1, screenAt(300, 900));

@@ -182,6 +182,25 @@ TEST(ConnectTheDots, ThreeLevelsAcrossTheLastLevelToTheWinLayer) {
   EXPECT_TRUE(d.h.dump()["problems"].empty()) << d.h.dump()["problems"];
 }
 
+// Keys alone: each press on the next dot joins it, and after a dot Tab is
+// on the next one.
+TEST(ConnectTheDots, KeysAlonePlayToTheWin) {
+  Dots d(5);
+  for (int level = 0; level < 3; ++level) {
+    SCOPED_TRACE(level);
+    const int count = d.game->POINTS_TO_WIN;
+    ASSERT_TRUE(d.h.tabTo(d.point(0)->path()));
+    for (int k = 0; k < count; ++k) {
+      EXPECT_EQ(d.h.focus(), d.point(k)->path()) << "the next dot is the next in order";
+      d.h.key("space");
+      EXPECT_EQ(d.game->NEXT_POINT, k + 1 == count ? count : k + 1);
+      if (k + 1 < count) d.h.key("tab");
+    }
+    d.h.advance(4.1);
+  }
+  EXPECT_TRUE(d.won());
+}
+
 TEST(ConnectTheDots, LevelsCompleteOnTheirLastPoint) {
   struct Case {
     int level;

@@ -250,6 +250,27 @@ TEST_F(Animals, StopGameMakesTheButtonsDoNothing) {
   EXPECT_EQ(pw::audio().played().size(), played);
 }
 
+// Keys alone: the arrows reach the next button, Enter pages, and the focus
+// on the picture says the animal's name; Escape goes home.
+TEST_F(Animals, KeysPageSayTheNameAndGoHome) {
+  ASSERT_TRUE(h.tabTo("Canvas/Next"));
+  const int first = game->array_random[0];
+  h.key("enter");
+  EXPECT_EQ(game->_CURRENT_ELEMENT, 1);
+  EXPECT_EQ(picture(), pictureOf(game->array_random[1]));
+  pw::audio().played().clear();
+  ASSERT_TRUE(h.tabTo("Canvas/Card/Picture"));
+  ASSERT_FALSE(pw::audio().played().empty());
+  EXPECT_EQ(pw::audio().played().back().clip,
+            game->_animals_sound_en[static_cast<size_t>(game->array_random[1])]->name());
+  ASSERT_TRUE(h.tabTo("Canvas/Prev"));
+  h.key("space");
+  EXPECT_EQ(picture(), pictureOf(first));
+  h.key("escape");
+  h.frame();
+  EXPECT_EQ(h.engine().sceneName(), "MainMenu");
+}
+
 TEST_F(Animals, HouseButtonGoesBackToTheMenu) {
   ASSERT_TRUE(h.tap("Canvas/Home"));
   h.advance(0.25);

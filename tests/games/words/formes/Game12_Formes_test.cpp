@@ -159,6 +159,38 @@ TEST(ShapePuzzle, ThreeBoardsFillTheBarAndOpenTheWinLayerOnBothLevels) {
   }
 }
 
+// Keys alone: Tab to a piece, Enter picks it up, Tab to its outline, Enter
+// lets it go there; a wrong outline answers as a wrong drop does.
+TEST(ShapePuzzle, KeysAlonePlayToTheWin) {
+  Puzzle p(2);
+  bool triedWrong = false;
+  while (!p.won() && p.h.time() < 90) {
+    if (p.game->STOP_GAME) {
+      p.h.advance(0.25);
+      continue;
+    }
+    int i = 0;
+    while (i < 4 && p.piece(i)->image->color.a == 0) ++i;
+    ASSERT_LT(i, 4);
+    ASSERT_TRUE(p.h.tabTo(p.piece(i)->path()));
+    p.h.key("enter");
+    EXPECT_EQ(p.piece(i)->localScale().x, p.game->SCALE_TOUCH) << "held";
+    if (!triedWrong) {
+      triedWrong = true;
+      ASSERT_TRUE(p.h.tabTo(p.target(p.otherEmpty(i))->path()));
+      p.h.key("enter");
+      p.h.advance(kSettle);
+      EXPECT_EQ(p.sounds("sounds/fail"), 1);
+      continue;
+    }
+    ASSERT_TRUE(p.h.tabTo(p.target(p.own(i))->path()));
+    p.h.key("enter");
+    p.h.advance(kSettle);
+    EXPECT_EQ(p.piece(i)->image->color.a, 0.f) << "placed";
+  }
+  EXPECT_TRUE(p.won());
+}
+
 TEST(ShapePuzzle, ADropActsOnTheTargetWhoseSquareHoldsThePiece) {
   // Where piece 0 is let go, relative to a target's centre; _RADIO is 200 at 1080p.
   enum Where { Own, OtherEmpty, OwnFilledByItself, Nothing };

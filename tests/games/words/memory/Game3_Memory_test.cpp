@@ -262,6 +262,37 @@ TEST_F(Memory, WholeGameByTouchEndsOnTheWinLayer) {
   EXPECT_EQ(soundsPlayed(), sounds);
 }
 
+// Keys alone: the size by Tab and Enter, then every card the same way; a
+// card that is open takes the focus no more.
+TEST_F(Memory, WholeGameWithKeysAloneEndsOnTheWinLayer) {
+  ASSERT_TRUE(h.tabTo("Canvas/InitLayer/Size2"));
+  h.key("enter");
+  h.advance(0.5);
+  ASSERT_EQ(game->listaCartas.size(), 12u);
+  int miss = otherThan(0);
+  ASSERT_TRUE(h.tabTo(card(0) + "/Tapa"));
+  h.key("enter");
+  h.advance(0.5);
+  EXPECT_NE(h.focus(), card(0) + "/Tapa") << "an open card gives the focus away";
+  ASSERT_TRUE(h.tabTo(card(miss) + "/Tapa"));
+  h.key("enter");
+  h.advance(1.3);
+  std::set<int> done;
+  for (int k = 0; k < 12; ++k) {
+    if (done.count(k)) continue;
+    auto [x, y] = pairOf(k);
+    ASSERT_GE(y, 0);
+    done.insert({x, y});
+    ASSERT_TRUE(h.tabTo(card(x) + "/Tapa"));
+    h.key("enter");
+    ASSERT_TRUE(h.tabTo(card(y) + "/Tapa"));
+    h.key("enter");
+    h.advance(1.1);
+  }
+  EXPECT_EQ(game->ACIERTOS, 6);
+  EXPECT_TRUE(h.object("Canvas/WinLayer")->activeInHierarchy());
+}
+
 TEST_F(Memory, UnsafeCallsAreIgnored) {
   open(0);  // before any board exists
   EXPECT_EQ(game->numTouch, 0);

@@ -436,6 +436,45 @@ TEST(Relacionar, WordsAreSpokenWhereALineStartsAndWhenItsPairMatches) {
   EXPECT_EQ(p.sounds("sounds/fail"), 1);
 }
 
+// Keys alone: Enter on a word starts its line, Enter on a picture ends it
+// there; the cards say their words as the focus comes to them.
+TEST(Relacionar, KeysAlonePlayToTheWin) {
+  Play p(21);
+  bool triedWrong = false;
+  for (int board = 0; board < 3; ++board) {
+    SCOPED_TRACE(board);
+    for (int pair = 0; pair < 3; ++pair) {
+      const int slot = p.slotFree();
+      ASSERT_GE(slot, 0);
+      if (!triedWrong) {
+        triedWrong = true;
+        ASSERT_TRUE(p.h.tabTo(p.word(slot)->path()));
+        p.h.key("enter");
+        ASSERT_TRUE(p.h.tabTo(p.otherPicture(slot)->path()));
+        p.h.key("enter");
+        EXPECT_EQ(p.sounds("sounds/fail"), 1);
+        p.h.advance(1.1);
+        EXPECT_FALSE(p.shown(0)) << "a wrong line goes after a second";
+      }
+      pw::audio().played().clear();
+      ASSERT_TRUE(p.h.tabTo(p.word(slot)->path()));
+      p.h.key("enter");
+      ASSERT_TRUE(p.h.tabTo(p.pictureOf(slot)->path()));
+      // The picture says its word as the focus comes to it.
+      bool said = false;
+      for (auto& s : pw::audio().played()) said = said || s.clip == "formes/1/" + p.word(slot)->name();
+      EXPECT_TRUE(said);
+      p.h.key("enter");
+      EXPECT_TRUE(p.shown(pair)) << "the pair keeps its line";
+      p.h.advance(1.1);
+    }
+    EXPECT_NEAR(p.fill(), 0.34f * static_cast<float>(board + 1), 0.02f);
+    p.h.advance(1.5);
+  }
+  p.h.advance(2);
+  EXPECT_TRUE(p.won());
+}
+
 TEST(Relacionar, TheStartHintGoesAfterTwoPointSixSeconds) {
   Play p;
   EXPECT_TRUE(p.h.object("Canvas/INIT")->activeInHierarchy());

@@ -95,6 +95,19 @@ struct Play {
       drag(j, at(k));
     }
   }
+  // The same with keys alone: Tab to the tray letter, Enter, Tab to the
+  // hidden letter, Enter.
+  void spellWithKeys() {
+    for (size_t k : hiddenPieces()) {
+      int j = trayLetterNamed(piece(k)->name());
+      ASSERT_GE(j, 0) << "the tray lacks " << piece(k)->name();
+      ASSERT_TRUE(h.tabTo(game->touchLetter(j)->path()));
+      h.key("enter");
+      ASSERT_TRUE(h.tabTo(piece(k)->path()));
+      h.key("enter");
+      h.advance(0.25);
+    }
+  }
   int played(const std::string& clip) const {
     int n = 0;
     for (auto& s : pw::audio().played()) n += s.clip == clip;
@@ -282,6 +295,17 @@ TEST(Spelling, PlayedToTheWinLayerAcrossTheWrapOfTheStoredWord) {
     p.visit();  // the next visit goes on after the last complete word
     EXPECT_EQ(p.game->LEVEL, 1);
   }
+}
+
+TEST(Spelling, KeysAlonePlayToTheWin) {
+  Play p(10);
+  for (int w = 0; w < 4; ++w) {
+    SCOPED_TRACE(w);
+    p.spellWithKeys();
+    EXPECT_TRUE(p.game->STOP_GAME) << "the word is complete";
+    p.h.advance(2.6);
+  }
+  EXPECT_TRUE(p.won());
 }
 
 TEST(Spelling, AHiddenLetterThatIsTwiceInTheWordIsFilledByOneTrayLetterDroppedTwice) {
