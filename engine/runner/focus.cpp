@@ -225,6 +225,27 @@ void Focus::step(Engine& e, int by) {
   take(all[static_cast<size_t>(i)], true);
 }
 
+// A round of scanning goes through what could be pressed when it began, so
+// things that keep appearing (balloons) never keep the way back out of reach.
+void Focus::scanStep(Engine& e) {
+  const std::vector<SceneObject*> all = candidates(e);
+  if (all.empty()) return;
+  SceneObject* cur = current_.get();
+  auto at = std::find_if(round_.begin(), round_.end(), [cur](const ObjectRef& r) { return cur && r.get() == cur; });
+  if (at == round_.end()) {
+    round_.assign(all.begin(), all.end());
+    step(e, 1);
+    return;
+  }
+  for (auto it = std::next(at); it != round_.end(); ++it)
+    if (SceneObject* o = it->get(); o && std::find(all.begin(), all.end(), o) != all.end()) {
+      take(o, true);
+      return;
+    }
+  round_.assign(all.begin(), all.end());
+  take(all.front(), true);
+}
+
 // Towards what lies that way, the nearer the straighter; past the end of a
 // row, on to the next thing in order (fallback 1) or the one before (-1).
 void Focus::move(Engine& e, Vec2 dir, int fallback) {
@@ -436,7 +457,7 @@ void Focus::update(Engine& e, float dt) {
     scanClock_ += dt;
     if (scanClock_ >= scanStepSeconds() - 1e-4f) {
       scanClock_ = 0;
-      step(e, 1);
+      scanStep(e);
     }
   }
 }

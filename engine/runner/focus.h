@@ -63,6 +63,7 @@ class Focus {
   void take(SceneObject* o, bool speak);
   void move(Engine& e, Vec2 dir, int fallback);
   void step(Engine& e, int by);
+  void scanStep(Engine& e);
   void press(Engine& e);
   void release();
   void back(Engine& e);
@@ -84,8 +85,9 @@ class Focus {
   ObjectRef cursorOn_;
   float cursorClock_ = 0;
   float scanClock_ = 0;
-  int retryIn_ = 0;     // frames until nothing having the focus is looked at again
-  int keysShown_ = -1;  // whether the keys-only things show, -1 before the first frame
+  std::vector<ObjectRef> round_;  // what a scanning round goes through, as it was when the round began
+  int retryIn_ = 0;               // frames until nothing having the focus is looked at again
+  int keysShown_ = -1;            // whether the keys-only things show, -1 before the first frame
   void showKeysOnly(Engine& e, bool shown);
   std::unique_ptr<AudioPlayer> speaker_;  // the focused thing's word, one at a time
 };

@@ -316,4 +316,19 @@ TEST(Balloons, OneSwitchScanningWaitsForTheChildToTheWin) {
   EXPECT_TRUE(p.won());
 }
 
+// Balloons keep coming faster than the scan steps: the scan still comes
+// round to the way home, or a switch could not leave but by winning.
+TEST(Balloons, ScanningComesRoundToTheWayHomeWhileBalloonsKeepComing) {
+  for (int dificultad : {1, 2}) {
+    Play p(dificultad);
+    pw::settings().setInt(pw::kScanKey, 1);
+    pw::settings().setInt(pw::kScanSpeedKey, 1000);
+    while (p.h.time() < 30 && p.h.focus().rfind("Canvas/Globos/", 0) != 0) p.h.frame();
+    ASSERT_EQ(p.h.focus().rfind("Canvas/Globos/", 0), 0u);
+    const double from = p.h.time();
+    while (p.h.time() < from + 120 && p.h.focus() != "Canvas/Top/Home") p.h.advance(0.25);
+    EXPECT_EQ(p.h.focus(), "Canvas/Top/Home") << "difficulty " << dificultad;
+  }
+}
+
 }  // namespace
