@@ -4,8 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -196,6 +199,25 @@ int writeTemporary(const std::string& dir, const std::string& stem, const std::s
   fd = -1;
   if (closed != 0) return fail(errno);
   return 0;
+}
+
+void removeStaleTemporaries(const std::string& dir, const std::function<bool(const std::string& stem)>& ours,
+                            double minAgeSeconds) {
+  std::error_code ec;
+  const auto now = fs::file_time_type::clock::now();
+  for (auto it = fs::directory_iterator(dir, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    // "." + stem + "." + six letters or digits
+    if (name.size() < 9 || name[0] != '.' || name[name.size() - 7] != '.' ||
+        !std::all_of(name.end() - 6, name.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); }))
+      continue;
+    if (!ours(name.substr(1, name.size() - 8))) continue;
+    std::error_code kind;
+    if (it->symlink_status(kind).type() != fs::file_type::regular) continue;
+    const auto changed = fs::last_write_time(it->path(), kind);
+    if (kind || std::chrono::duration<double>(now - changed).count() < minAgeSeconds) continue;
+    fs::remove(it->path(), kind);
+  }
 }
 
 namespace {

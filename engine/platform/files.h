@@ -4,6 +4,7 @@
 // given as an output is written as a stream, never replaced.
 #pragma once
 #include <cstddef>
+#include <functional>
 #include <string>
 
 namespace pw {
@@ -58,6 +59,12 @@ bool writeOutput(const std::string& path, const std::string& bytes, std::string&
 // could not even be made. fault stands in for a write error (tests).
 int writeTemporary(const std::string& dir, const std::string& stem, const std::string& bytes, std::string& tmp,
                    int fault = 0);
+
+// Removes the temporaries (as writeTemporary and OutputFile name them) that
+// a writer killed mid-write left in dir: regular files whose stem `ours`
+// takes, untouched for at least minAgeSeconds, so a live writer's stays.
+void removeStaleTemporaries(const std::string& dir, const std::function<bool(const std::string& stem)>& ours,
+                            double minAgeSeconds);
 
 // A rename or link into dir is durable only once dir itself is synced.
 void syncFolder(const std::string& dir);

@@ -5,8 +5,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <cctype>
 #include <charconv>
 #include <filesystem>
 #include <sstream>
@@ -151,21 +149,13 @@ bool SettingsFile::update(const std::function<void(SettingsValues&)>& change, Se
 
 void SettingsFile::removeStaleTemporaries() {
   const fs::path place(landingPlace(path_));
-  const std::string dir = folderOf(place);
+  const std::string dir = folderOf(place), file = place.filename().string();
   std::error_code ec;
   if (!fs::is_directory(dir, ec)) return;
-  // A writer holds the lock for as long as its temporary exists.
+  // A writer holds the lock for as long as its temporary exists: any age will do.
   FolderLock lock(dir);
-  const std::string prefix = "." + place.filename().string() + ".";
-  for (auto it = fs::directory_iterator(dir, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
-    const std::string name = it->path().filename().string();
-    if (name.size() != prefix.size() + 6 || name.rfind(prefix, 0) != 0) continue;
-    if (!std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(),
-                     [](char c) { return std::isalnum(static_cast<unsigned char>(c)); }))
-      continue;
-    std::error_code kind;
-    if (it->symlink_status(kind).type() == fs::file_type::regular) fs::remove(it->path(), kind);
-  }
+  pw::removeStaleTemporaries(
+      dir, [&](const std::string& stem) { return stem == file; }, 0);
 }
 
 std::string Settings::defaultPath() { return xdgConfigHome() + "/pollywick/settings.ini"; }

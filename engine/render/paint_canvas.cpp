@@ -598,6 +598,16 @@ std::string setDraftAside(const std::string& path, bool keepOriginal) {
   return ec ? "" : aside;
 }
 
+void removeHalfWritten(const std::string& draftPath, const std::string& album) {
+  constexpr double kOldEnough = 60;  // seconds: a write under way takes far less
+  const std::string draft = fs::path(draftPath).filename().string();
+  removeStaleTemporaries(
+      fs::path(draftPath).parent_path().string(),
+      [&](const std::string& stem) { return stem == draft || baseName(stem); }, kOldEnough);
+  removeStaleTemporaries(
+      album, [](const std::string& stem) { return stem.rfind("picture_", 0) == 0; }, kOldEnough);
+}
+
 namespace {
 bool readBase(const fs::path& file, const Painting& p, std::shared_ptr<const PagePixels>& out, std::string& error) {
   std::string bytes;
@@ -697,7 +707,9 @@ void DraftKeeper::write() {
     std::string error;
     bool ok = saveDraft(path_, p, error);
     std::lock_guard<std::mutex> l(m_);
-    if (!ok) error_ = error;
+    // A full disk fails every stroke's write: said once, until one succeeds.
+    if (!ok && !failing_) error_ = error;
+    failing_ = !ok;
   }
 }
 

@@ -163,6 +163,11 @@ bool loadDraft(const std::string& path, Painting& out, std::string& error);
 // goes on with it), with the pages beside it; returns that name, "" on failure.
 std::string setDraftAside(const std::string& path, bool keepOriginal);
 
+// What writers of the draft beside path, and of pictures in the album,
+// left half-written when the app was killed mid-write: removed once they
+// are old enough not to be another instance's write under way.
+void removeHalfWritten(const std::string& draftPath, const std::string& album);
+
 // Keeps the draft on a thread of its own: the newest painting handed over
 // is written, atomically, while the game goes on.
 class DraftKeeper {
@@ -173,7 +178,7 @@ class DraftKeeper {
   DraftKeeper& operator=(const DraftKeeper&) = delete;
   void keep(const Painting& p);  // a copy; the records are few, the base shared
   void flush();                  // returns once all that was handed over is written
-  // The last failure, once; "" when none.
+  // A failure, once for a run of failed writes; "" when none.
   std::string takeError();
 
  private:
@@ -182,6 +187,7 @@ class DraftKeeper {
   std::mutex m_;
   Painting pending_;
   bool hasPending_ = false, busy_ = false;
+  bool failing_ = false;  // the last write failed
   std::string error_;
   BackgroundTask task_;  // last: it goes first, waiting for its thread
 };

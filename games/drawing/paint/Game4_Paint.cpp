@@ -40,6 +40,7 @@ void Game4_Paint::start() {
     return;
   }
   paintCanvas = c;
+  pw::removeHalfWritten(getDraftPath(), getAlbumDirectory());
   pw::Painting draft = c->paint->painting;
   std::string error;
   if (!pw::loadDraft(getDraftPath(), draft, error)) {

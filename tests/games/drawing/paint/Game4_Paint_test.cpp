@@ -569,6 +569,48 @@ TEST_F(Paint, AStrokeSurvivesTheAppBeingKilled) {
   EXPECT_EQ(keptDraft().strokes.size(), 1u);
 }
 
+// A full disk (here: no folder can be made for the draft) fails every
+// stroke's write; it is said once, and the next stroke once there is room
+// keeps the whole page.
+TEST_F(Paint, ADraftThatCannotBeWrittenIsReportedOnceAndKeptWhenThereIsRoom) {
+  fs::remove_all(draft().parent_path());
+  fs::create_directories(draft().parent_path().parent_path());
+  std::ofstream(draft().parent_path()) << "in the way";
+  for (int i = 0; i < 5; ++i) stroke(0, {{200, 100.f + i * 150}, {1700, 100.f + i * 150}});
+  h->frame();
+  int reported = 0;
+  for (auto& l : pw::log().problems()) reported += l.find("cannot keep the painting draft") != std::string::npos;
+  EXPECT_EQ(reported, 1);
+  fs::remove(draft().parent_path());
+  stroke(0, {{200, 1000}, {1700, 1000}});
+  h->frame();
+  EXPECT_EQ(keptDraft().strokes.size(), 6u);
+}
+
+// What a writer killed mid-write left half-written beside the draft and in
+// the album goes at the next visit; a write that may be another instance's,
+// under way, and files not of ours stay.
+TEST_F(Paint, HalfWrittenFilesOfAKilledWriterGoAtTheNextVisit) {
+  h.reset();
+  const fs::path folder = draft().parent_path();
+  fs::create_directories(folder);
+  fs::create_directories(album());
+  const std::vector<fs::path> stale{folder / ".painting-draft.json.AbC123",
+                                    folder / ".painting-draft-base-0123abcd-5.png.Zx9Q8w",
+                                    album() / ".picture_2027-01-02_10-00-00.Qw3rTy"};
+  const std::vector<fs::path> kept{folder / ".painting-draft.json.Fresh1", folder / ".notes.txt.Qw3rTy",
+                                   album() / ".holiday.Qw3rTy", album() / "picture_2027-01-02_10-00-00.png"};
+  const auto old = fs::file_time_type::clock::now() - std::chrono::minutes(5);
+  for (auto& f : stale) std::ofstream(f) << "half";
+  for (auto& f : kept) std::ofstream(f) << "whole";
+  for (auto& f : stale) fs::last_write_time(f, old);
+  for (size_t i = 1; i < kept.size(); ++i) fs::last_write_time(kept[i], old);
+  h = std::make_unique<Harness>("Game4_Paint");
+  start();
+  for (auto& f : stale) EXPECT_FALSE(fs::exists(f)) << f;
+  for (auto& f : kept) EXPECT_TRUE(fs::exists(f)) << f;
+}
+
 // A page of a thousand strokes: undo goes back twenty steps whatever came
 // before, older strokes still show (flattened under the newer ones), a clear
 // lets what it hid go, and the draft stays small.
