@@ -352,10 +352,9 @@ done
 # ---- the idle menu, and each scene left alone -----------------------------------------
 # CPU time of the whole process (all its threads) over IDLE_S seconds of the
 # menu as shipped (vsync on), from 3 s after its start, when it has settled.
-# Its folders are the bench's own, so it is a window of its own whatever else
-# runs on a display of that number. It ends by itself a little after it is
-# measured (--until), so a bench stopped half way leaves no window behind, and
-# is stopped as soon as it is measured.
+# It ends by itself a little after it is measured (--until), so a bench
+# stopped half way leaves no window behind, and is stopped as soon as it is
+# measured; one that ends before stops the bench with its exit code and log.
 ticks() {  # ticks PID: CPU ticks so far; fails once the app has ended
   awk '$3 != "Z" {print $14 + $15; found = 1} END {exit !found}' "/proc/$1/stat" 2>/dev/null
 }
