@@ -27,7 +27,9 @@ bench_begin
 start_xvfb
 
 SECONDS_ALL=$((MINUTES * 60))
-SCENES=$(for f in "$ROOT"/resources/scenes/*.json; do basename "$f" .json; done | paste -sd' ')
+# The parents' page is left out: a child reaches it only past the grown-ups'
+# gate, and its Quit would end the session.
+SCENES=$(for f in "$ROOT"/resources/scenes/*.json; do basename "$f" .json; done | grep -vx ParentalScreen | paste -sd' ')
 # The jumps, at game time: every scene in a seeded order, over and over.
 awk -v seed="$SEED" -v every="$SCENE_S" -v total="$SECONDS_ALL" -v list="$SCENES" 'BEGIN {
   srand(seed); n = split(list, s, " ")
@@ -62,8 +64,9 @@ hands() {
   done
 }
 
+# --verbose: the log names each scene as it loads, so each sample can name its own.
 "$APP" --windowed --size 1920x1080 --until "$SECONDS_ALL" --input "$TMP/jumps.txt" --stats "$TMP/stats.json" \
-  "${EXTRA[@]}" >"$TMP/app.log" 2>&1 &
+  --verbose "${EXTRA[@]}" >"$TMP/app.log" 2>&1 &
 APID=$!
 hands &
 HANDS=$!
@@ -75,7 +78,8 @@ while kill -0 "$APID" 2>/dev/null; do
   rss=$(awk '/^VmRSS:/ {print $2}' "$st" 2>/dev/null) || break
   thr=$(awk '/^Threads:/ {print $2}' "$st" 2>/dev/null) || break
   fds=$(find "/proc/$APID/fd" -mindepth 1 -maxdepth 1 2>/dev/null | wc -l)
-  [ -n "$rss" ] && echo "$(($(date +%s) - start)) $rss $thr $fds" >>"$TMP/curve.txt"
+  scene=$(grep -o '^scene [^ ]* loaded' "$TMP/app.log" | tail -n1 | cut -d' ' -f2) || true
+  [ -n "$rss" ] && echo "$(($(date +%s) - start)) $rss $thr $fds ${scene:--}" >>"$TMP/curve.txt"
   sleep "$SAMPLE_S"
 done
 code=0
@@ -88,9 +92,9 @@ if [ "$code" -ne 0 ] || [ ! -s "$TMP/stats.json" ]; then
   tail -n 20 "$TMP/app.log" >&2
 fi
 
-echo "A mixed session in a window: $MINUTES min, seed $SEED, Xvfb $DISPLAY 1920x1080x24, $(field "$TMP/stats.json" renderer) ${EXTRA[*]}, a jump to another scene every $SCENE_S s"
-echo "     s   RSS MiB  threads  fds"
-awk '{printf "%6d %9.1f %8d %4d\n", $1, $2 / 1024, $3, $4}' "$TMP/curve.txt"
+echo "A mixed session in a window: $MINUTES min, seed $SEED, Xvfb $DISPLAY 1920x1080x24, $(field "$TMP/stats.json" renderer)${EXTRA[*]:+ ${EXTRA[*]}}, a jump to another scene every $SCENE_S s"
+echo "     s   RSS MiB  threads  fds  scene"
+awk '{printf "%6d %9.1f %8d %4d  %s\n", $1, $2 / 1024, $3, $4, $5}' "$TMP/curve.txt"
 # The settling minutes against the rest; the rest in quarters, to see a climb.
 SETTLE=$((SETTLE_MIN * 60))
 awk -v s="$SETTLE" '$1 >= s {printf "%.1f\n", $2 / 1024}' "$TMP/curve.txt" >"$TMP/after.txt"
@@ -106,5 +110,6 @@ else
     "median $(median <"$TMP/after.txt"); second quarter median $Q2, last quarter $Q4:" \
     "drift $(awk -v a="$Q2" -v b="$Q4" 'BEGIN {printf "%+.1f", b - a}') MiB"
 fi
+echo "$(grep -c '^scene [^ ]* loaded' "$TMP/app.log" || true) scenes loaded, by the jumps and by the taps"
 jq -r '"peak RSS \(.peak_rss_kb / 1024 | round) MiB; texture cache: budget \(.texture_cache.budget_mib // "?") MiB, at most \(.texture_cache.peak_mib // "?" | if type == "number" then round else . end) MiB held; objects at the end \(.objects)"' \
   "$TMP/stats.json" 2>/dev/null || true
