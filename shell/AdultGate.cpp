@@ -1,10 +1,14 @@
 #include "AdultGate.h"
 
+#include <algorithm>
+
 #include "Language.h"
 #include "Links.h"
+#include "pollywick/clock.h"
 #include "pollywick/log.h"
 #include "pollywick/object.h"
 #include "pollywick/platform.h"
+#include "pollywick/process_state.h"
 #include "pollywick/random.h"
 #include "pollywick/ui.h"
 
@@ -14,6 +18,14 @@ pw::ObjectRef& sceneGate() {
   static pw::ObjectRef gate;
   return gate;
 }
+
+// Across the scenes of a run: leaving for another scene does not reopen it.
+double gShutUntil = 0;  // on the unscaled clock
+int gShutTimes = 0;
+const bool registeredState = pw::registerProcessState("AdultGate", [] {
+  gShutUntil = 0;
+  gShutTimes = 0;
+});
 
 const Phrase kNumbers[] = {{"one", "uno", "um"},         {"two", "dos", "dois"},     {"three", "tres", "três"},
                            {"four", "cuatro", "quatro"}, {"five", "cinco", "cinco"}, {"six", "seis", "seis"},
@@ -68,7 +80,16 @@ bool AdultGate::askThen(pw::ObjectRef target, const std::string& method) {
   return true;
 }
 
+double AdultGate::shutFor() { return std::max(0.0, gShutUntil - pw::gameTime().unscaledTime); }
+
 void AdultGate::ask() {
+  if (shutFor() > 0) {
+    // Shut: no numbers to find, only the way to close it.
+    first = second = entered = 0;
+    if (question) question->text = Language::pick(Texts::kGateWait);
+    if (pw::SceneObject* o = gameObject().findChild("Overlay")) o->setActive(true);
+    return;
+  }
   first = pw::rng().range(1, 10);
   do second = pw::rng().range(1, 10);
   while (second == first);
@@ -79,15 +100,18 @@ void AdultGate::ask() {
 
 void AdultGate::press(int digit) {
   pw::SceneObject* o = gameObject().findChild("Overlay");
-  if (!o || !o->activeSelf()) return;
+  if (!o || !o->activeSelf() || first == 0) return;
   if (digit == (entered == 0 ? first : second)) {
     if (++entered == 2) pass();
     return;
   }
   // A wrong number asks anew; the third closes the gate.
-  if (++wrong >= kTries)
+  if (++wrong >= kTries) {
+    gShutUntil =
+        pw::gameTime().unscaledTime + std::min(kLongestShutSeconds, kShutSeconds * (1 << std::min(gShutTimes, 8)));
+    ++gShutTimes;
     close();
-  else
+  } else
     ask();
 }
 
@@ -97,6 +121,7 @@ void AdultGate::close() {
 }
 
 void AdultGate::pass() {
+  gShutTimes = 0;
   close();
   if (!link_.empty()) {
     openStoreLink(link_);

@@ -17,6 +17,13 @@ class AdultGate : public pw::Script {
   int wrong = 0;
 
   static constexpr int kTries = 3;
+  // Three wrong answers shut the gate for this long, twice as long each
+  // time again, up to kLongestShutSeconds; a right answer forgets them. A
+  // child tapping at random would otherwise pass within minutes.
+  static constexpr double kShutSeconds = 30;
+  static constexpr double kLongestShutSeconds = 480;
+  // Seconds until the gate asks again; 0 when it asks now.
+  static double shutFor();
 
   void awake() override;
   void press(int digit);

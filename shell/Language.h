@@ -83,6 +83,10 @@ inline constexpr Phrase kRest{"Time to rest", "Hora de descansar", "Hora de desc
 inline constexpr Phrase kGateQuestion{"Grown-ups only: touch %1, then %2.",
                                       "Solo para adultos: toca el %1 y luego el %2.",
                                       "Só para adultos: toque no %1 e depois no %2."};
+// After three wrong answers, while the gate stays shut for a while.
+inline constexpr Phrase kGateWait{"Grown-ups only: wait a little, then try again.",
+                                  "Solo para adultos: espera un poco y vuelve a intentarlo.",
+                                  "Só para adultos: espere um pouco e tente de novo."};
 
 // A text by the name a scene gives it ("quit"); null for an unknown name.
 const Phrase* byName(const std::string& name);

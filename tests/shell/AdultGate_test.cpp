@@ -10,6 +10,7 @@
 #include "pollywick/settings.h"
 #include "pollywick/ui.h"
 #include "shell/GameHelper.h"
+#include "shell/Language.h"
 #include "shell/Links.h"
 #include "tests/harness.h"
 #include "tests/shell/gate.h"
@@ -75,7 +76,8 @@ TEST(AdultGate, EveryLinkWaitsForTheRightAnswer) {
 }
 
 // A child touching keys at random: a wrong key asks anew, the third wrong
-// one closes the gate, and the close button always does; nothing opens.
+// one closes the gate, which then stays shut for a while, longer each time;
+// the close button always works; nothing opens.
 TEST(AdultGate, WrongKeysAskAnewAndTheThirdClosesIt) {
   Harness h("ParentalScreen");
   h.frame();
@@ -95,11 +97,36 @@ TEST(AdultGate, WrongKeysAskAnewAndTheThirdClosesIt) {
   touchKey(h, gate(h).first);
   EXPECT_TRUE(links().empty());
 
+  // Then shut for a while, or a child tapping at random passes within
+  // minutes: it says so, and no key opens it, not even every one in turn.
+  auto shut = [&] {
+    EXPECT_TRUE(h.tap("Canvas/Page/Links/List/MoreGames"));
+    EXPECT_TRUE(gateShown(h));
+    EXPECT_EQ(gate(h).question->text, Language::pick(Texts::kGateWait));
+    for (int d = 1; d <= 9; ++d) touchKey(h, d);
+    EXPECT_TRUE(links().empty());
+    EXPECT_TRUE(h.tap(kGate + "/Overlay/Panel/Close"));
+  };
+  shut();
+  h.advance(AdultGate::kShutSeconds - 1);
+  shut();
+  h.advance(1.1);
+
   ASSERT_TRUE(h.tap("Canvas/Page/Links/List/MoreGames"));
   EXPECT_EQ(gate(h).wrong, 0) << "a new try starts afresh";
-  ASSERT_TRUE(h.tap(kGate + "/Overlay/Panel/Close"));
+  EXPECT_NE(gate(h).question->text, Language::pick(Texts::kGateWait));
+  // Three wrong again: shut twice as long.
+  for (int wrong = 0; wrong < AdultGate::kTries; ++wrong) touchKey(h, gate(h).first == 1 ? 2 : 1);
   EXPECT_FALSE(gateShown(h));
-  EXPECT_TRUE(links().empty());
+  EXPECT_NEAR(AdultGate::shutFor(), 2 * AdultGate::kShutSeconds, 0.1);
+  h.advance(2 * AdultGate::kShutSeconds + 0.1);
+  ASSERT_TRUE(h.tap("Canvas/Page/Links/List/MoreGames"));
+  answerGate(h);
+  EXPECT_EQ(links().size(), 1u);
+  // A right answer forgets the wrong ones: three more shut it for the first time's while.
+  ASSERT_TRUE(h.tap("Canvas/Page/Links/List/MoreGames"));
+  for (int wrong = 0; wrong < AdultGate::kTries; ++wrong) touchKey(h, gate(h).first == 1 ? 2 : 1);
+  EXPECT_NEAR(AdultGate::shutFor(), AdultGate::kShutSeconds, 0.1);
 }
 
 // With keys the gate is the same gate: the focus goes into it, a parent
