@@ -437,21 +437,12 @@ void Renderer::buildBase(const SceneObject& root, size_t items) {
 // A scene's first frame meets all its pictures at once: gathered first, the
 // new ones are rasterised side by side instead of one by one mid-frame.
 void Renderer::prefetch(const SceneObject& root) {
-  rasterisePending();  // what ahead_ rasterised since the last frame, in before any stand-in is chosen
+  storeRasterised();  // what the background rasterised since the last frame, in before any stand-in is chosen
   standIn_ = false;
-  aheadKeys_.clear();
-  // Sizes from the frame just before only: a picture is growing or shrinking
-  // now, not since a frame drawn long ago.
-  long now = gameTime().frameCount;
-  if (keysFrame_ == now - 1)
-    lastKeys_ = std::move(keys_);
-  else
-    lastKeys_.clear();
-  keys_.clear();
-  keysFrame_ = now;
+  pictures_.beginFrame(gameTime().frameCount);
   gatherPictures(root);
-  rasterisePending();
-  rasteriseLater();
+  storeRasterised();
+  if (!pictures_.startBackground()) storeRasterised();  // no thread for it: drawn at their own size now
 }
 
 // Asks for every picture drawObject will draw, at the size it will draw it.

@@ -17,7 +17,6 @@
 #include <functional>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -29,11 +28,6 @@
 #include "pollywick/particles.h"
 
 namespace pw {
-
-render::Workers& render::sharedWorkers() {
-  static Workers workers(std::max(1u, std::thread::hardware_concurrency()) - 1);
-  return workers;
-}
 
 namespace {
 
@@ -254,21 +248,21 @@ bool Renderer::drawParticlesTogether(const SceneObject& obj) {
     Sprite* sprite;
   };
   std::unordered_map<int, Use> uses;  // picture * 8192 + raster size
-  std::vector<Pending> fresh;
+  std::vector<render::Raster> fresh;
   auto useOf = [&](const Particle& p) -> Use* {
     if (p.picture < 0 || static_cast<size_t>(p.picture) >= po.pictures.size()) return nullptr;
     int px = std::clamp(particlePixels(p, scale), 1, 4096);
     auto [it, added] = uses.try_emplace(p.picture * 8192 + px);
     if (added) {
-      Pending pend;
-      if (!pictureKey(po.pictures[static_cast<size_t>(p.picture)], px, px, pend)) {
+      render::Raster pend;
+      if (!pictures_.raster(po.pictures[static_cast<size_t>(p.picture)], px, px, pend)) {
         it->second.sprite = nullptr;
         return nullptr;
       }
       it->second.key = "sprite:" + pend.key;
       it->second.sprite = cache_.extra<Sprite>(cache_.find(it->second.key));
       if (!it->second.sprite &&
-          std::none_of(fresh.begin(), fresh.end(), [&](const Pending& f) { return f.key == pend.key; }))
+          std::none_of(fresh.begin(), fresh.end(), [&](const render::Raster& f) { return f.key == pend.key; }))
         fresh.push_back(std::move(pend));
     }
     return &it->second;
@@ -277,10 +271,10 @@ bool Renderer::drawParticlesTogether(const SceneObject& obj) {
   std::vector<Use*> useAt(all.size());
   for (size_t i = 0; i < all.size(); ++i) useAt[i] = useOf(all[i]);
   if (!fresh.empty()) {
-    std::vector<Pending*> todo;
-    for (Pending& f : fresh) todo.push_back(&f);
-    rasteriseAll(todo);
-    for (Pending& f : fresh) {
+    std::vector<render::Raster*> todo;
+    for (render::Raster& f : fresh) todo.push_back(&f);
+    pictures_.rasteriseAll(todo);
+    for (render::Raster& f : fresh) {
       auto made = std::make_unique<Sprite>();
       Sprite& sp = *made;
       render::Premultiplied pm = f.surface ? render::premultiply(f.surface) : render::Premultiplied{};
