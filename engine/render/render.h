@@ -12,6 +12,7 @@
 //   particles.cpp    the software path's particles, rasterised together
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -289,6 +290,19 @@ class Renderer {
   // The output keeps its pixels from one frame to the next (the software
   // renderer's surface): only what changed is drawn, straight onto it.
   bool persistent() const { return !accelerated_; }
+  // The output's own pixels, locked, where the frame is drawn straight onto
+  // them (the software renderer's window surface, or headless its memory
+  // surface) with everything queued before drawn; null where it is not.
+  SDL_Surface* lockOutput();
+  void unlockOutput(SDL_Surface* out);
+  // Our own pixels laid over the box `to` of what is being drawn, within the
+  // output and the box being redrawn: paint(first, pitch, x0, y0, w, h)
+  // changes in place the w x h pixels (0xAARRGGBB) from first, whose top-left
+  // lies at (x0, y0) on screen. Straight onto the output where the frame is
+  // drawn there, else read back from what is drawn into and put back as it
+  // stands; false when it cannot be read.
+  using Paint = std::function<void(uint32_t* first, int pitchPixels, int x0, int y0, int w, int h)>;
+  bool overOutput(const SDL_Rect& to, const Paint& paint);
   void presentLater(const render::Box& b) {
     if (!window_ || presentAll_) return;
     if (presentBoxes_.size() >= 32) presentAll_ = true;
