@@ -1,7 +1,7 @@
 // Script fields and button bindings, made once every object of the scene (or
 // of a new template copy) exists, so paths can point anywhere in it.
+#include "engine/audio/audio.h"
 #include "engine/scene/builder.h"
-#include "pollywick/audio.h"
 #include "pollywick/object.h"
 #include "pollywick/script.h"
 #include "pollywick/ui.h"
@@ -41,6 +41,13 @@ void Builder::checkChildren(const PendingField& pf, SceneObject* o, const Templa
                                (o ? "\"" + c->path() + "\"" : "template \"" + p->name + "\" child \"" + child + "\"") +
                                " has no collider");
   }
+}
+
+void Builder::checkScript(const PendingField& pf, SceneObject* o) {
+  const std::string& type = pf.field->requiredScript;
+  if (type.empty() || (o && o->script(type))) return;
+  pf.site->fail(pf.at, "field \"" + pf.field->name + "\": " +
+                           (o ? "\"" + o->path() + "\" has no script " + type : "needs the object with " + type));
 }
 
 void Builder::bindField(PendingField& pf) {
@@ -86,6 +93,7 @@ void Builder::bindField(PendingField& pf) {
     case FieldKind::Object: {
       SceneObject* o = object(v);
       if (o) checkChildren(pf, o, nullptr);
+      checkScript(pf, o);
       *static_cast<ObjectRef*>(addr) = ObjectRef(o);
       break;
     }

@@ -31,7 +31,7 @@ pw::SceneObject* addPicture(Harness& h, const std::string& name, pw::Vec2 at, pw
   auto* o = testutil::addObject(h.engine().root(), name);
   o->setLocalPosition({at.x, at.y, 0});
   o->setSize(size);
-  o->image = std::make_unique<pw::Image>();
+  pw::SceneTree::make(o->image);
   o->image->picture = pic;
   o->image->fit = pw::Fit::Stretch;
   return o;
@@ -141,7 +141,7 @@ Ink inkOf(const std::string& text) {
   auto* o = testutil::addObject(h.engine().root(), "Label");
   o->setLocalPosition({320, 120, 0});
   o->setSize({600, 200});
-  o->text = std::make_unique<pw::Text>();
+  pw::SceneTree::make(o->text);
   o->text->text = text;
   o->text->fontSize = 80;
   h.frame();
@@ -264,14 +264,14 @@ pw::SceneObject* subject(pw::SceneObject& parent, const std::string& name, pw::V
 }
 
 pw::Image& picture(pw::SceneObject& o, const std::string& pic = "test/solid") {
-  o.image = std::make_unique<pw::Image>();
+  pw::SceneTree::make(o.image);
   o.image->picture = pic;
   o.image->fit = pw::Fit::Stretch;
   return *o.image;
 }
 
 pw::Image& shape(pw::SceneObject& o, pw::Shape s) {
-  o.image = std::make_unique<pw::Image>();
+  pw::SceneTree::make(o.image);
   o.image->shape = s;
   o.image->color = {0.2f, 0.6f, 0.3f, 1};
   return *o.image;
@@ -279,14 +279,14 @@ pw::Image& shape(pw::SceneObject& o, pw::Shape s) {
 
 pw::Text& label(pw::SceneObject& o, const std::string& text = "Hello") {
   o.setSize({300, 120});
-  o.text = std::make_unique<pw::Text>();
+  pw::SceneTree::make(o.text);
   o.text->text = text;
   o.text->outlineColor = {0, 0, 1, 1};
   return *o.text;
 }
 
 pw::LineDrawer& line(pw::SceneObject& o) {
-  o.line = std::make_unique<pw::LineDrawer>();
+  pw::SceneTree::make(o.line);
   o.line->points = {{60, 100, 0}, {160, 160, 0}, {260, 100, 0}};
   o.line->width = 8;
   return *o.line;
@@ -387,7 +387,7 @@ TEST(Render, EveryDrawablePropertyChangedAloneShowsInTheNextFrame) {
       {"particles",
        [](O& o) {
          o.setSize({320, 200});
-         o.particles = std::make_unique<pw::ParticleOverlay>();
+         pw::SceneTree::make(o.particles);
          o.particles->emitFromTop = false;
        },
        [](O& o) {
@@ -447,7 +447,7 @@ TEST(Render, MovingThingsAreDrawnEveryFrameAndTheToastOverTheKeptFrame) {
   Shots shots{h};
   auto* o = subject(h.engine().root(), "Confetti");
   o->setSize({320, 200});
-  o->particles = std::make_unique<pw::ParticleOverlay>();
+  pw::SceneTree::make(o->particles);
   o->particles->emitFromTop = false;
   o->particles->pictures = {"test/solid"};
   o->particles->play();
@@ -671,13 +671,13 @@ TEST(Render, AnOverlayDrawnBeforeAChildLeavesThatChildOnTop) {
       auto* o = testutil::addObject(*layer, name);
       o->setLocalPosition({x, 0, 0});
       o->setSize({120, 160});
-      o->image = std::make_unique<pw::Image>();
+      pw::SceneTree::make(o->image);
       o->image->shape = pw::Shape::RoundRect;
       o->image->color = {0, 0, 1, 1};
     };
     square("Picture", -80);
     square("Buttons", 80);
-    layer->particles = std::make_unique<pw::ParticleOverlay>();
+    pw::SceneTree::make(layer->particles);
     pw::ParticleOverlay& fx = *layer->particles;
     fx.emitFromTop = false;
     fx.rate = 4000;
@@ -908,7 +908,7 @@ TEST(Render, FramesDrawnWhereTheyChangedLookAsIfDrawnAfresh) {
   picture(*turned, "test/wide").color = {1, 0.8f, 0.8f, 0.9f};
   auto* label = subject(root, "Label", {240, 280, 0});
   label->setSize({0, 0});  // as wide as its text
-  label->text = std::make_unique<pw::Text>();
+  pw::SceneTree::make(label->text);
   label->text->fontSize = 28;
   auto* card = subject(root, "Card", {120, 200, 0});
   card->setSize({80, 50});
@@ -916,12 +916,12 @@ TEST(Render, FramesDrawnWhereTheyChangedLookAsIfDrawnAfresh) {
   card->image->shadowOffset = {6, -6};
   card->image->shadowColor = {0, 0, 0, 0.4f};
   auto* line = subject(root, "Line", {});
-  line->line = std::make_unique<pw::LineDrawer>();
+  pw::SceneTree::make(line->line);
   line->line->width = 10;
   line->line->color = {0.1f, 0.2f, 0.9f, 1};
   auto* stars = subject(root, "Stars", {300, 120, 0});
   stars->setSize({120, 60});
-  stars->particles = std::make_unique<pw::ParticleOverlay>();
+  pw::SceneTree::make(stars->particles);
   stars->particles->lifetime = 0.5f;
   stars->particles->rate = 40;
   stars->particles->play();
