@@ -2,8 +2,9 @@
 // path. SDL's software renderer turns a copy by building a new rotated
 // surface on every draw, and blends a tinted one several times slower than a
 // plain one; here a turned picture is sampled from its pixels (bilinear,
-// premultiplied, so see-through edges stay clean) once for each turn it takes,
-// and a tinted one is tinted once, both kept as textures that are then copied.
+// premultiplied, so see-through edges stay clean) and laid over what is drawn
+// by our own sums, its turns that recur kept; a tinted one is tinted once
+// into a texture that is then copied.
 #include <SDL.h>
 
 #include <algorithm>
@@ -295,8 +296,7 @@ bool Renderer::turnedQuad(Pic t, const Vec2 s[4], float u0, float v0, float u1, 
   SDL_Rect to{static_cast<int>(std::lround(c.x)) - bw / 2, static_cast<int>(std::lround(c.y)) - bh / 2, bw, bh};
   // Kept once its size has held for two frames running (sizes in a tween
   // seldom do) and its turn recurs: a still or swaying picture, not one
-  // that spins on. Till then sampled for this draw alone,
-  // the same way.
+  // that spins on. Till then sampled for this draw alone, the same way.
   render::CacheId id = cache_.find(key);
   const bool sizeHeld = cache_.held(look);
   cache_.held(key);
