@@ -151,6 +151,10 @@ int main(int argc, char** argv) {
     if (k == "--verbose" && v == "1") eo.verbose = true;
   }
   pw_js_keep_sdl_needs();
+  // SDL's software frame has the window's size in CSS pixels while a dense
+  // screen's canvas has more: it would fill only a corner. The software path
+  // draws CSS pixels, which the browser stretches to the screen.
+  if (eo.render == pw::RenderMode::Software) SDL_SetHint(SDL_HINT_VIDEO_HIGHDPI_DISABLED, "1");
   gApp = new App(eo);  // lives as long as the page
   pw::resetProcessState();
   pw::platform().setHost(std::make_unique<BrowserHost>());

@@ -38,6 +38,11 @@ async function pointOf(page, objectPath) {
   return [o.position[0] * sx, (d.screen[1] - o.position[1]) * sy];
 }
 
+// Nothing warned of in the page's console, by the app or by the browser.
+function quiet(page) {
+  assert.deepEqual(page.warnings.concat(page.errors), [], 'the console stays clean');
+}
+
 async function waitForScene(page, name) {
   await page.waitFor(`window.pollywick.dump().scene === ${JSON.stringify(name)}`, 30000);
 }
@@ -54,6 +59,7 @@ describe('starting', () => {
       assert.deepEqual(d.problems, []);
       await b.page.touch([await pointOf(b.page, 'Canvas/Games/Game6')]);
       await waitForScene(b.page, 'Game6_Globos');
+      quiet(b.page);
     } finally {
       await b.close();
     }
@@ -84,6 +90,7 @@ describe('starting', () => {
       assert.equal(yes.text, 'Sim');
       // A first run is in English until a flag is chosen, as on the desktop.
       assert.equal(d.statics.GameHelper.IDIOMA, 1);
+      quiet(b.page);
     } finally {
       await b.close();
     }
@@ -111,6 +118,7 @@ describe('playing', () => {
       const d = await page.dump();
       const bar = d.objects.find((o) => o.path.endsWith('progress'));
       assert.ok(!bar || bar.fill >= 1, 'the progress bar is full at the win');
+      quiet(page);
     } finally {
       await b.close();
     }
@@ -131,6 +139,7 @@ describe('playing', () => {
       assert.ok(afterKeys.log.concat(afterKeys.problems).every((l) => !/error/i.test(l)));
       const pos = (d) => JSON.stringify(d.objects.find((o) => o.path === 'Canvas/Kid').position);
       assert.notEqual(pos(afterKeys), pos(before), 'the arrows moved the catcher');
+      quiet(b.page);
     } finally {
       await b.close();
     }
@@ -152,6 +161,44 @@ describe('the browser\'s own', () => {
         return [r.x + r.width / 2, r.y + r.height / 2]; })()`);
       await page.touch([[x, y]]);
       await page.waitFor('!!document.fullscreenElement', 5000);
+      quiet(page);
+    } finally {
+      await b.close();
+    }
+  });
+
+  test('a flag speaks its language out loud, through the browser\'s current audio path', async () => {
+    const b = await open('?sw=0');
+    const page = b.page;
+    try {
+      await page.touch([await pointOf(page, 'Canvas/Top/FlagEs')]);
+      await page.waitFor('window.pollywick.loudest > 0.05', 5000);
+      const made = await page.eval('window.pollywick.soundFrames');
+      await new Promise((ok) => setTimeout(ok, 500));
+      assert.ok(await page.eval(`window.pollywick.soundFrames > ${made}`), 'the sound keeps coming');
+      // The deprecated node would say so in the console.
+      quiet(page);
+    } finally {
+      await b.close();
+    }
+  });
+
+  test('on a dense screen the picture fills the page and a touch lands where it shows', async () => {
+    const b = await Browser.launch({ width: 1024, height: 768 });
+    const page = b.page;
+    try {
+      await page.send('Emulation.setDeviceMetricsOverride', { width: 1024, height: 768, deviceScaleFactor: 2, mobile: true });
+      await page.goto(server.url + '?sw=0');
+      await started(page);
+      await new Promise((ok) => setTimeout(ok, 300));
+      // The canvas shrunk to a grid of 4 x 4 cells: every cell drawn, none left see-through.
+      const alpha = await page.eval(`(() => { const c = document.createElement('canvas'); c.width = c.height = 4;
+        const g = c.getContext('2d'); g.drawImage(document.getElementById('canvas'), 0, 0, 4, 4);
+        return Array.from(g.getImageData(0, 0, 4, 4).data.filter((v, i) => i % 4 === 3)); })()`);
+      assert.ok(alpha.every((a) => a === 255), 'every part of the page is drawn: ' + alpha);
+      await page.touch([await pointOf(page, 'Canvas/Games/Game12')]);
+      await waitForScene(page, 'Game12_Formes');
+      quiet(page);
     } finally {
       await b.close();
     }
@@ -178,6 +225,7 @@ describe('the browser\'s own', () => {
       assert.ok(Math.abs(one - start) > 100, `the first tilt moved the catcher (${start} -> ${one})`);
       assert.ok(Math.sign(other - one) === -Math.sign(one - start) && Math.abs(other - one) > 100,
           `the other tilt moved it back (${one} -> ${other})`);
+      quiet(page);
     } finally {
       await b.close();
     }
@@ -187,8 +235,9 @@ describe('the browser\'s own', () => {
 describe('nothing lost', () => {
   test('a language chosen in the menu is there after a reload and after the browser restarts', async () => {
     const profile = mkdtempSync(path.join(tmpdir(), 'pollywick-profile-'));
+    let b = null;
     try {
-      let b = await Browser.launch({ userDataDir: profile });
+      b = await Browser.launch({ userDataDir: profile });
       await b.page.goto(server.url + '?sw=0');
       await started(b.page);
       await b.page.touch([await pointOf(b.page, 'Canvas/Top/FlagEs')]);
@@ -197,14 +246,23 @@ describe('nothing lost', () => {
       await b.page.reload();
       await started(b.page);
       assert.equal((await b.page.dump()).settings.LANGUAGE, 2);
+      quiet(b.page);
       await b.close();
+      b = null;
       b = await Browser.launch({ userDataDir: profile });
       await b.page.goto(server.url + '?sw=0');
       await started(b.page);
       const d = await b.page.dump();
       assert.equal(d.settings.LANGUAGE, 2);
-      await b.close();
+      // A game the address names starts without the menu, in English: its
+      // words are there although the stored language is another.
+      await b.page.goto(server.url + '?sw=0&scene=Game1_Frog');
+      await started(b.page);
+      assert.equal((await b.page.dump()).scene, 'Game1_Frog');
+      await new Promise((ok) => setTimeout(ok, 500));
+      quiet(b.page);
     } finally {
+      if (b) await b.close();
       rmSync(profile, { recursive: true, force: true, maxRetries: 20, retryDelay: 100 });
     }
   });
@@ -228,6 +286,7 @@ describe('nothing lost', () => {
       const draft = JSON.parse(await page.eval(`Module.FS.readFile(${JSON.stringify(draftFile)}, {encoding: 'utf8'})`));
       assert.ok(draft.strokes.length >= 1, 'the stroke was kept');
       assert.ok(draft.strokes[draft.strokes.length - 1].points.length >= 8);
+      quiet(page);
     } finally {
       await b.close();
     }
@@ -253,6 +312,7 @@ describe('nothing lost', () => {
       const png = readFileSync(path.join(downloads, files[0]));
       assert.equal(png.subarray(1, 4).toString(), 'PNG');
       assert.ok(statSync(path.join(downloads, files[0])).size > 1000);
+      quiet(b.page);
     } finally {
       await b.close();
       rmSync(downloads, { recursive: true, force: true, maxRetries: 20, retryDelay: 100 });
@@ -277,6 +337,7 @@ describe('offline', () => {
       await page.goto(server.url + '?scene=Game3_Memory');
       await started(page);
       assert.equal((await page.dump()).scene, 'Game3_Memory');
+      quiet(page);
     } finally {
       await b.close();
     }
@@ -310,6 +371,7 @@ describe('offline', () => {
       await page.reload();
       await page.waitFor(`window.pollywick && window.pollywick.version === '${fresh}' && window.pollywick.firstFrameAt > 0`, 60000);
       await page.waitFor(`caches.keys().then((k) => k.length === 1 && k[0] === 'pollywick-${fresh}')`, 30000);
+      quiet(page);
     } finally {
       await b.close();
       own.stop();
