@@ -17,13 +17,13 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/window_input.h"
 #include "engine/platform/files.h"
 #include "engine/platform/single_instance.h"
 #include "engine/render/gl_probe.h"
 #include "engine/render/render.h"
 #include "engine/runner/engine.h"
 #include "engine/runner/headless.h"
+#include "engine/runner/window_input.h"
 #include "pollywick/clock.h"
 #include "pollywick/input.h"
 #include "pollywick/log.h"
@@ -57,7 +57,7 @@ const char* kUsage =
     "(llvmpipe, softpipe, swrast), where the software renderer is faster. --software or\n"
     "--accelerated forces one; --verbose logs which was chosen and why. What GL turned out\n"
     "to be is remembered in $XDG_CACHE_HOME/pollywick/gl-renderer for the next start.\n"
-    "--texture-budget: what the renderer keeps of pictures and their copies, in MiB (default 24);\n"
+    "--texture-budget: what the renderer keeps of pictures and their copies, in MiB (default 32);\n"
     "         past it, the longest unused go first.\n";
 
 int usage(const std::string& why) {
@@ -87,34 +87,6 @@ long peakRssKb() {
   while (std::getline(in, line))
     if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
   return 0;
-}
-
-// F11. Leaving full screen returns to the window's earlier size (the size
-// asked for at start, when the app began full screen), within the desktop's
-// usable area, rather than to a window as large as the screen whose bottom
-// hangs under the panels.
-void toggleFullscreen(SDL_Window* win, int& windowedW, int& windowedH) {
-  if (SDL_GetWindowFlags(win) & SDL_WINDOW_FULLSCREEN_DESKTOP) {
-    SDL_SetWindowFullscreen(win, 0);
-    SDL_Rect usable;
-    int w = windowedW, h = windowedH;
-    if (SDL_GetDisplayUsableBounds(std::max(0, SDL_GetWindowDisplayIndex(win)), &usable) == 0) {
-      w = std::min(w, usable.w);
-      h = std::min(h, usable.h);
-    }
-    SDL_SetWindowSize(win, w, h);
-    SDL_SetWindowPosition(win, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
-  } else {
-    SDL_GetWindowSize(win, &windowedW, &windowedH);
-    // Without a window manager nothing resizes the window for us: the whole
-    // screen first, as at start.
-    SDL_Rect screen;
-    if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(win)), &screen) == 0) {
-      SDL_SetWindowPosition(win, screen.x, screen.y);
-      SDL_SetWindowSize(win, screen.w, screen.h);
-    }
-    SDL_SetWindowFullscreen(win, SDL_WINDOW_FULLSCREEN_DESKTOP);
-  }
 }
 
 // An input script for a window run (a benchmark that must play), read
@@ -150,30 +122,11 @@ int runWindow(pw::Engine& e, const std::string& scene, long maxFrames, double un
   bool running = true;
   long frame = 0;
   size_t nextAction = 0;
-  WindowInput input;
+  pw::WindowInput input(windowedW, windowedH);
   // Unless vsync was turned off on purpose (benchmarks of a frame's work).
   const bool selfPaced = !r.vsync() && SDL_GetHintBoolean(SDL_HINT_RENDER_VSYNC, SDL_TRUE);
   while (running) {
-    SDL_Event ev;
-    while (SDL_PollEvent(&ev)) {
-      if (input.handle(e, ev)) continue;
-      switch (ev.type) {
-        case SDL_QUIT: running = false; break;
-        case SDL_RENDER_TARGETS_RESET:
-        case SDL_RENDER_DEVICE_RESET: r.invalidate(); break;
-        case SDL_WINDOWEVENT:
-          // What the window showed may be gone: show the kept frame again.
-          if (ev.window.event == SDL_WINDOWEVENT_EXPOSED || ev.window.event == SDL_WINDOWEVENT_RESTORED ||
-              ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
-            e.presentAgain();
-          break;
-        case SDL_KEYDOWN:
-          if (!ev.key.repeat && ev.key.keysym.sym == SDLK_F11 && !e.options().kiosk)
-            toggleFullscreen(win, windowedW, windowedH);
-          break;
-        default: break;
-      }
-    }
+    if (!input.pump(e)) running = false;
     if (instance.askedForward()) {
       SDL_RestoreWindow(win);
       SDL_RaiseWindow(win);

@@ -14,12 +14,12 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/window_input.h"
+#include "engine/input/input.h"
 #include "engine/platform/files.h"
 #include "engine/render/render.h"
 #include "engine/runner/engine.h"
 #include "engine/runner/headless.h"
-#include "pollywick/input.h"
+#include "engine/runner/window_input.h"
 #include "pollywick/log.h"
 #include "pollywick/paths.h"
 #include "pollywick/platform.h"
@@ -53,7 +53,7 @@ class BrowserHost : public pw::HostServices {
 struct App {
   explicit App(const pw::EngineOptions& o) : engine(o) {}
   pw::Engine engine;
-  std::unique_ptr<WindowInput> input;
+  std::unique_ptr<pw::WindowInput> input;
   double last = 0;
   long frame = 0;
   unsigned long persisted = 0;
@@ -105,9 +105,9 @@ EMSCRIPTEN_KEEPALIVE void pw_web_pause(int paused) {
 // The device's acceleration including gravity, in m/s^2 along the screen's
 // axes (x to the right, y up), as the page turned it for the orientation.
 EMSCRIPTEN_KEEPALIVE void pw_web_motion(double x, double y, double z) {
-  pw::input().setAccelerometer({static_cast<float>(x / SDL_STANDARD_GRAVITY),
-                                static_cast<float>(y / SDL_STANDARD_GRAVITY),
-                                static_cast<float>(z / SDL_STANDARD_GRAVITY)});
+  pw::inputDevice().setAccelerometer({static_cast<float>(x / SDL_STANDARD_GRAVITY),
+                                      static_cast<float>(y / SDL_STANDARD_GRAVITY),
+                                      static_cast<float>(z / SDL_STANDARD_GRAVITY)});
 }
 
 // The same document as a headless dump, for tests.
@@ -166,7 +166,7 @@ int main(int argc, char** argv) {
   if (!gApp->engine.init(scene)) return 1;
   // A page cannot close its tab: the parents' page offers no Quit.
   pw::platform().kiosk = true;
-  gApp->input = std::make_unique<WindowInput>();
+  gApp->input = std::make_unique<pw::WindowInput>();
   gApp->persisted = pw::durableWrites();
   emscripten_set_main_loop(frame, 0, 0);
   return 0;

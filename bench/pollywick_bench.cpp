@@ -24,12 +24,13 @@
 #include <malloc.h>
 
 #include "bench/bench_engine.h"
+#include "engine/audio/audio.h"
+#include "engine/core/tree.h"
+#include "engine/input/input.h"
 #include "engine/render/render.h"
 #include "engine/runner/engine.h"
 #include "engine/runner/headless.h"
 #include "games/drawing/paint/Game4_Paint.h"
-#include "pollywick/audio.h"
-#include "pollywick/input.h"
 #include "pollywick/object.h"
 #include "pollywick/paint_canvas.h"
 #include "pollywick/particles.h"
@@ -136,20 +137,20 @@ void SpellingDragFrame(benchmark::State& state) {
   e.loadScene("Game7_Words");
   for (int i = 0; i < 32; ++i) e.step(static_cast<float>(pw::kHeadlessStep));
   pw::SceneObject* letter = e.find("Canvas/Tray")->child(0);
-  pw::input().pointerDown(0, letter->position().xy());
+  pw::inputDevice().pointerDown(0, letter->position().xy());
   e.step(static_cast<float>(pw::kHeadlessStep));
   e.render();
   std::vector<double> ms;
   int n = 0;
   for (auto _ : state) {
     const float a = static_cast<float>(n++) * 0.05f;
-    pw::input().pointerMove(0, {960 + 500 * std::cos(a), 480 + 160 * std::sin(a)});
+    pw::inputDevice().pointerMove(0, {960 + 500 * std::cos(a), 480 + 160 * std::sin(a)});
     auto t0 = std::chrono::steady_clock::now();
     e.step(static_cast<float>(pw::kHeadlessStep));
     e.render();
     ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
   }
-  pw::input().pointerUp(0, {960, 900});
+  pw::inputDevice().pointerUp(0, {960, 900});
   e.step(static_cast<float>(pw::kHeadlessStep));
   std::sort(ms.begin(), ms.end());
   if (!ms.empty()) {
@@ -179,14 +180,14 @@ void RelacionarFrameDrawing(benchmark::State& state) {
     e.loadScene("Game10_Relacionar");
     for (int i = 0; i < 64; ++i) e.step(dt);
     e.render();
-    pw::input().pointerDown(0, {380, 240});  // the first word slot at 1920x1080
+    pw::inputDevice().pointerDown(0, {380, 240});  // the first word slot at 1920x1080
     e.step(dt);
     e.render();
     k = 0;
   }
   for (auto _ : state) {
     const float a = static_cast<float>(k++) * 0.09f;
-    pw::input().pointerMove(0, {700 + 250 * std::cos(a), 450 + 100 * std::sin(a)});
+    pw::inputDevice().pointerMove(0, {700 + 250 * std::cos(a), 450 + 100 * std::sin(a)});
     e.step(dt);
     e.render();
   }
@@ -205,18 +206,18 @@ void PaintFrameStroke(benchmark::State& state) {
   if (k < 0) {
     // The matching game's benchmark leaves its finger down: lifted, or the
     // page would never see this finger begin and nothing would be painted.
-    pw::input().pointerUp(0, at(0));
+    pw::inputDevice().pointerUp(0, at(0));
     e.step(dt);
     e.loadScene("Game4_Paint");
     for (int i = 0; i < 16; ++i) e.step(dt);
     e.render();
-    pw::input().pointerDown(0, at(0));
+    pw::inputDevice().pointerDown(0, at(0));
     e.step(dt);
     e.render();
     k = 1;
   }
   for (auto _ : state) {
-    pw::input().pointerMove(0, at(k++));
+    pw::inputDevice().pointerMove(0, at(k++));
     e.step(dt);
     e.render();
   }
@@ -242,7 +243,7 @@ pw::Painting twentyStrokes() {
 // its canvas and script.
 pw::PaintCanvas* paintScene(pw::Painting page, Game4_Paint** game = nullptr) {
   pw::Engine& e = *bench().engine;
-  pw::input().pointerUp(0, {0, 0});  // a finger an earlier benchmark left down
+  pw::inputDevice().pointerUp(0, {0, 0});  // a finger an earlier benchmark left down
   e.step(static_cast<float>(pw::kHeadlessStep));
   e.loadScene("Game4_Paint");
   for (int i = 0; i < 16; ++i) e.step(static_cast<float>(pw::kHeadlessStep));
@@ -286,7 +287,7 @@ void PaintMoveToFrame(benchmark::State& state) {
   pw::Renderer& r = *e.renderer();
   const long paper = r.pixelAt(zigZag(1));
   int k = 0;
-  pw::input().pointerDown(0, zigZag(k));
+  pw::inputDevice().pointerDown(0, zigZag(k));
   e.step(dt);
   e.render();
   std::vector<double> ms, frames;
@@ -294,10 +295,10 @@ void PaintMoveToFrame(benchmark::State& state) {
     ++k;
     if (k % (44 * 18) == 0) {  // the page is full: a fresh one, untimed
       state.PauseTiming();
-      pw::input().pointerUp(0, zigZag(k - 1));
+      pw::inputDevice().pointerUp(0, zigZag(k - 1));
       e.step(dt);
       e.root().find("Canvas/Page")->paint->replace({});
-      pw::input().pointerDown(0, zigZag(k));
+      pw::inputDevice().pointerDown(0, zigZag(k));
       e.step(dt);
       e.render();
       state.ResumeTiming();
@@ -305,7 +306,7 @@ void PaintMoveToFrame(benchmark::State& state) {
     }
     pw::Vec2 from = zigZag(k - 1), to = zigZag(k), end = (from + to) * 0.5f;
     auto t0 = std::chrono::steady_clock::now();
-    pw::input().pointerMove(0, to);
+    pw::inputDevice().pointerMove(0, to);
     int n = 0;
     double took = 0;
     do {
@@ -321,7 +322,7 @@ void PaintMoveToFrame(benchmark::State& state) {
     ms.push_back(took);
     frames.push_back(n);
   }
-  pw::input().pointerUp(0, zigZag(k));
+  pw::inputDevice().pointerUp(0, zigZag(k));
   e.step(dt);
   msCounters(state, ms);
   std::sort(frames.begin(), frames.end());
@@ -352,7 +353,7 @@ void PaintFramesDuringSave(benchmark::State& state) {
     return pw::Vec2{960 + 600 * std::sin(a), 610 + 320 * std::sin(a * 1.7f)};
   };
   int k = 0, saves = 0, framesSaving = 0;
-  pw::input().pointerDown(0, at(k));
+  pw::inputDevice().pointerDown(0, at(k));
   e.step(dt);
   e.render();
   std::vector<double> ms;
@@ -366,12 +367,12 @@ void PaintFramesDuringSave(benchmark::State& state) {
     }
     framesSaving += (bare ? direct.running() : game->IS_SAVING_PHOTO) ? 1 : 0;
     auto t0 = std::chrono::steady_clock::now();
-    pw::input().pointerMove(0, at(++k));
+    pw::inputDevice().pointerMove(0, at(++k));
     e.step(dt);
     e.render();
     ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
   }
-  pw::input().pointerUp(0, at(k));
+  pw::inputDevice().pointerUp(0, at(k));
   while (game->IS_SAVING_PHOTO) e.step(dt);
   direct.wait();
   msCounters(state, ms);
@@ -505,20 +506,20 @@ void DotsLineFollowsFinger(benchmark::State& state) {
   e.step(dt);
   pw::SceneObject* first = e.root().find("Canvas/Cuadro/Puntos/1");
   const pw::Vec2 start = first ? first->position().xy() : pw::Vec2{760, 435};
-  pw::input().pointerDown(0, start);
+  pw::inputDevice().pointerDown(0, start);
   e.step(dt);
   e.render();
   std::vector<double> ms;
   int i = 0;
   for (auto _ : state) {
     const float a = static_cast<float>(i++) * 0.05f;
-    pw::input().pointerMove(0, {960 + 260 * std::cos(a), 540 + 260 * std::sin(a)});
+    pw::inputDevice().pointerMove(0, {960 + 260 * std::cos(a), 540 + 260 * std::sin(a)});
     auto t0 = std::chrono::steady_clock::now();
     e.step(dt);
     e.render();
     ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
   }
-  pw::input().pointerUp(0, start);
+  pw::inputDevice().pointerUp(0, start);
   e.step(dt);
   std::sort(ms.begin(), ms.end());
   if (!ms.empty()) {
@@ -537,10 +538,10 @@ void particleFrames(benchmark::State& state, int n, bool menu, pw::Renderer::Par
   e.loadScene("MainMenu");
   if (!menu)
     for (size_t i = 0; i < e.root().childCount(); ++i) e.root().child(i)->setActive(false);
-  auto* o = e.root().addChild(std::make_unique<pw::SceneObject>("Confetti"));
+  auto* o = pw::SceneTree::addChild(e.root(), std::make_unique<pw::SceneObject>("Confetti"));
   o->setLocalPosition({960, 540, 0});
   o->setSize({1920, 1080});
-  o->particles = std::make_unique<pw::ParticleOverlay>();
+  pw::SceneTree::make(o->particles);
   pw::ParticleOverlay& fx = *o->particles;
   fx.pictures = {"emoji/star", "emoji/glowing_star", "emoji/sparkles"};
   fx.sizeMin = 26;

@@ -312,8 +312,10 @@ pixels_of() {  # the mean over the run's frames, from the stats' pixels_per_fram
 # ---- the result layer over a game ---------------------------------------------------
 # The frog's win layer opened at 0.1 s: its confetti falls from 1.9 s; the
 # frames from 2 to 5 s of game time are kept, on the software path (as chosen
-# where GL rasterises on the CPU), on all cores and on one.
-printf '0.1 call Game win\n' >"$TMP/win.txt"
+# where GL rasterises on the CPU), on all cores and on one. The hand that shows
+# the gesture is sent away first, as a child's first touch does: no game is
+# won without one.
+printf '0.1 call Canvas/Hand hide\n0.1 call Game win\n' >"$TMP/win.txt"
 confetti() {  # confetti NAME [PIN...]
   local name=$1
   shift
@@ -343,14 +345,23 @@ done
 # ---- the idle menu, and each scene left alone -----------------------------------------
 # CPU time of the whole process (all its threads) over IDLE_S seconds of the
 # menu as shipped (vsync on), from 3 s after its start, when it has settled.
-ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
+# The run ends by itself a little after it is measured (--until), so that it
+# is never taken for a second start on this display (which brings the first
+# forward and ends at once) and never outlives the bench; it is stopped as
+# soon as it is measured.
+ticks() {  # ticks PID: CPU ticks so far; stops the bench, saying why, if the app has ended
+  awk '{print $14 + $15}' "/proc/$1/stat" 2>/dev/null && return
+  echo "bench: the app ended before its CPU was measured ($*):" >&2
+  tail -n 20 "$TMP/app.log" >&2
+  exit 1
+}
 idle_cpu() {  # idle_cpu [FLAGS...]: percent of one core
-  "$APP" --windowed --size 1920x1080 --settings "$SETTINGS" "$@" >>"$TMP/app.log" 2>&1 &
+  "$APP" --windowed --size 1920x1080 --settings "$SETTINGS" --until "$((IDLE_S + 30))" "$@" >>"$TMP/app.log" 2>&1 &
   local pid=$! a b
   sleep 3
-  a=$(ticks "$pid")
+  a=$(ticks "$pid" "$@") || exit 1
   sleep "$IDLE_S"
-  b=$(ticks "$pid")
+  b=$(ticks "$pid" "$@") || exit 1
   kill -TERM "$pid"
   wait "$pid" 2>/dev/null || true
   awk -v a="$a" -v b="$b" -v hz="$(getconf CLK_TCK)" -v s="$IDLE_S" 'BEGIN {printf "%.1f", (b - a) / hz / s * 100}'

@@ -14,11 +14,11 @@
 #include <vector>
 
 #include "bench/bench_engine.h"
+#include "engine/input/input.h"
 #include "engine/render/render.h"
 #include "engine/runner/engine.h"
 #include "engine/runner/headless.h"
 #include "games/words/formes/Game12_Formes.h"
-#include "pollywick/input.h"
 #include "pollywick/object.h"
 #include "shell/GameHelper.h"
 
@@ -66,20 +66,20 @@ void ShapesDragFrame(benchmark::State& state) {
   b.engine->render();
   auto* game = b.engine->find("Game")->script<Game12_Formes>();
   const pw::Vec3 start = game->piece(0)->position();
-  pw::input().pointerDown(0, start.xy());
+  pw::inputDevice().pointerDown(0, start.xy());
   b.step();
   std::vector<double> ms;
   int s = 0;
   for (auto _ : state) {
     const float a = static_cast<float>(s++) / 20;
     auto t0 = std::chrono::steady_clock::now();
-    pw::input().pointerMove(0, {960 - 600 * std::cos(a), 280 + 70 * std::sin(a)});
+    pw::inputDevice().pointerMove(0, {960 - 600 * std::cos(a), 280 + 70 * std::sin(a)});
     b.step();
     b.engine->render();
     ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
   }
   if (game->POS_PIEZA_ACTUAL != 0) state.SkipWithError("the shape was dropped during the drag");
-  pw::input().pointerUp(0, {960, 280});
+  pw::inputDevice().pointerUp(0, {960, 280});
   b.step();
   if (!ms.empty()) {
     state.counters["median_ms"] = percentile(ms, 50);

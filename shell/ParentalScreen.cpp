@@ -81,8 +81,8 @@ void ParentalScreen::showChoices() {
 }
 
 void ParentalScreen::showLevels() {
-  if (effectsLevel) effectsLevel->fillAmount = pw::audio().volume(pw::SoundKind::Effect);
-  if (voicesLevel) voicesLevel->fillAmount = pw::audio().volume(pw::SoundKind::Voice);
+  if (effectsLevel) effectsLevel->fillAmount = pw::soundVolume(pw::SoundKind::Effect);
+  if (voicesLevel) voicesLevel->fillAmount = pw::soundVolume(pw::SoundKind::Voice);
   if (txtScan) {
     if (!pw::scanning()) {
       txtScan->text = Language::pick(Texts::kOff);
@@ -113,9 +113,9 @@ void ParentalScreen::changeScan(int deltaMs) {
 
 void ParentalScreen::changeVolume(bool voices, int delta) {
   pw::SoundKind kind = voices ? pw::SoundKind::Voice : pw::SoundKind::Effect;
-  int percent = static_cast<int>(std::lround(pw::audio().volume(kind) * 100.f)) + delta;
+  int percent = static_cast<int>(std::lround(pw::soundVolume(kind) * 100.f)) + delta;
   percent = std::clamp(percent, 0, 100);
-  pw::Audio::storeVolume(kind, percent);
+  pw::setSoundVolume(kind, percent);
   showLevels();
   // The new level answers the tap: a touch, or a voice counting the steps.
   std::string sample = voices ? Language::spokenNumber(percent / kStep) : "sounds/touch";

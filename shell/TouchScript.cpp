@@ -34,7 +34,7 @@ void TouchEvent::raise(TouchEventData& d) const {
 }
 
 void TouchScript::update() {
-  const pw::Input& in = pw::input();
+  const pw::InputReader& in = pw::input();
   TouchEventData data;
   if (in.touchCount() < 1) return;
   const auto touches = in.touches();

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/audio/audio.h"
 #include "engine/physics/physics.h"
 #include "engine/scene/scene.h"
-#include "pollywick/audio.h"
 #include "pollywick/clock.h"
 #include "pollywick/object.h"
 #include "pollywick/paths.h"

@@ -1,4 +1,4 @@
-#include "pollywick/audio.h"
+#include "engine/audio/audio.h"
 
 #include <SDL.h>
 #include <SDL_mixer.h>
@@ -569,5 +569,8 @@ bool AudioPlayer::isPlaying() const {
   return std::any_of(channels_.begin(), channels_.end(),
                      [](const Playing& p) { return audio().channelPlaying(p.channel, p.clip); });
 }
+
+float soundVolume(SoundKind k) { return audio().volume(k); }
+void setSoundVolume(SoundKind k, int percent) { Audio::storeVolume(k, percent); }
 
 }  // namespace pw

@@ -5,10 +5,11 @@
 #include <cmath>
 #include <unordered_map>
 
+#include "engine/audio/audio.h"
 #include "engine/core/scheduler.h"
+#include "engine/core/tree.h"
 #include "engine/physics/physics.h"
 #include "pollywick/animator.h"
-#include "pollywick/audio.h"
 #include "pollywick/focus.h"
 #include "pollywick/handle.h"
 #include "pollywick/line.h"
@@ -309,7 +310,7 @@ void SceneObject::markDestroyed() {
 }
 
 AudioPlayer& SceneObject::audioPlayer() {
-  if (!audio) audio = std::make_unique<AudioPlayer>();
+  if (!audio) SceneTree::make(audio);
   return *audio;
 }
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "pollywick/input.h"
+#include "engine/input/input.h"
 
 namespace pw {
 
@@ -57,7 +57,7 @@ Controls::~Controls() {
 }
 
 bool Controls::handle(const SDL_Event& ev) {
-  Input& in = input();
+  Input& in = inputDevice();
   switch (ev.type) {
     case SDL_KEYDOWN:
     case SDL_KEYUP: {

@@ -1,4 +1,4 @@
-#include "pollywick/input.h"
+#include "engine/input/input.h"
 
 #include <algorithm>
 #include <cmath>
@@ -115,7 +115,7 @@ void Input::setTiltOverride(float x) {
   accel_.x = x;
 }
 
-const Touch* Input::touch(int finger) const {
+const Touch* InputReader::touch(int finger) const {
   for (auto& t : touches_)
     if (t.fingerId == finger) return &t;
   return nullptr;
@@ -215,9 +215,12 @@ bool Input::busy() const {
 
 void Input::reset() { *this = Input(); }
 
-Input& input() {
+Input& inputDevice() {
   static Input i;
   return i;
 }
+
+const InputReader& input() { return inputDevice(); }
+void setTiltSources(TiltSources s) { inputDevice().setTiltSources(s); }
 
 }  // namespace pw

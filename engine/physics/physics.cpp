@@ -86,7 +86,9 @@ b2Transform transformOf(const SceneObject& obj) {
 
 }  // namespace
 
-struct Physics::BodyData {
+struct ColliderBody {
+  b2Body* body = nullptr;
+  b2Fixture* fixture = nullptr;
   Outline outline;
   Vec2 lastPos;
   float lastRot = 0;
@@ -117,18 +119,17 @@ Vec2 Physics::gravity() const {
 }
 
 void Physics::forget(SceneObject& obj) {
-  if (!obj.collider || !obj.collider->body) return;
-  auto* data = reinterpret_cast<BodyData*>(obj.collider->fixture->GetUserData().pointer);
-  world_->DestroyBody(obj.collider->body);
-  obj.collider->body = nullptr;
-  obj.collider->fixture = nullptr;
+  if (!obj.collider || !obj.collider->link_) return;
+  ColliderBody* data = obj.collider->link_;
+  world_->DestroyBody(data->body);
+  obj.collider->link_ = nullptr;
   std::erase_if(data_, [&](auto& p) { return p.get() == data; });
   std::erase(bodies_, &obj);
 }
 
 bool Physics::anyAwake() const {
   return std::any_of(bodies_.begin(), bodies_.end(), [](const SceneObject* o) {
-    const b2Body* b = o->collider->body;
+    const b2Body* b = o->collider->link_ ? o->collider->link_->body : nullptr;
     return b && b->IsEnabled() && b->GetType() != b2_staticBody && b->IsAwake();
   });
 }
@@ -144,7 +145,7 @@ void Physics::sync(SceneObject& root) {
     if (!o.collider || o.destroyed()) return;
     Collider& c = *o.collider;
     bool live = c.enabled && o.activeInHierarchy();
-    if (!c.body) {
+    if (!c.link_) {
       if (!live) return;
       b2BodyDef def;
       def.type = o.body ? (o.body->kinematic ? b2_kinematicBody : b2_dynamicBody) : b2_kinematicBody;
@@ -155,9 +156,9 @@ void Physics::sync(SceneObject& root) {
       def.gravityScale = o.body ? o.body->gravityScale : 0;
       def.userData.pointer = reinterpret_cast<uintptr_t>(&o);
       if (o.body) def.linearVelocity = toB2(o.body->velocity);
-      c.body = world_->CreateBody(&def);
+      auto data = std::make_unique<ColliderBody>();
+      data->body = world_->CreateBody(&def);
       bodies_.push_back(&o);
-      auto data = std::make_unique<BodyData>();
       data->lastPos = o.position().xy();
       data->lastRot = o.rotation();
       b2FixtureDef fd;
@@ -167,20 +168,21 @@ void Physics::sync(SceneObject& root) {
       fd.shape = makeShape(data->outline, cs, ps);
       fd.isSensor = c.isTrigger;
       fd.density = 1;
-      fd.userData.pointer = reinterpret_cast<uintptr_t>(data.get());
-      c.fixture = c.body->CreateFixture(&fd);
+      data->fixture = data->body->CreateFixture(&fd);
       if (o.body && def.type == b2_dynamicBody) {
         b2MassData md;
-        c.body->GetMassData(&md);
+        data->body->GetMassData(&md);
         md.mass = std::max(0.001f, o.body->mass);
-        c.body->SetMassData(&md);
+        data->body->SetMassData(&md);
       }
+      c.link_ = data.get();
       data_.push_back(std::move(data));
       return;
     }
-    c.body->SetEnabled(live);
+    ColliderBody* data = c.link_;
+    b2Body* body = data->body;
+    body->SetEnabled(live);
     if (!live) return;
-    auto* data = reinterpret_cast<BodyData*>(c.fixture->GetUserData().pointer);
     Outline now = outlineOf(o);
     if (!(now == data->outline)) {
       b2FixtureDef fd;
@@ -189,25 +191,24 @@ void Physics::sync(SceneObject& root) {
       fd.shape = makeShape(now, cs, ps);
       fd.isSensor = c.isTrigger;
       fd.density = 1;
-      fd.userData.pointer = reinterpret_cast<uintptr_t>(data);
-      c.body->DestroyFixture(c.fixture);
-      c.fixture = c.body->CreateFixture(&fd);
+      body->DestroyFixture(data->fixture);
+      data->fixture = body->CreateFixture(&fd);
       data->outline = now;
     }
-    c.fixture->SetSensor(c.isTrigger);
+    data->fixture->SetSensor(c.isTrigger);
     Vec2 pos = o.position().xy();
     float rot = o.rotation();
-    bool dynamic = c.body->GetType() == b2_dynamicBody;
+    bool dynamic = body->GetType() == b2_dynamicBody;
     // Scripts and tweens move objects directly; the body follows them. A
     // body moved that way has no velocity, so Box2D would let it fall asleep
     // and miss what it runs into: moving it wakes it.
     const bool moved = pos != data->lastPos || rot != data->lastRot;
-    if (!dynamic || moved) c.body->SetTransform(toB2(pos), rot * kDegToRad);
-    if (moved) c.body->SetAwake(true);
+    if (!dynamic || moved) body->SetTransform(toB2(pos), rot * kDegToRad);
+    if (moved) body->SetAwake(true);
     if (o.body) {
-      c.body->SetGravityScale(o.body->gravityScale);
+      body->SetGravityScale(o.body->gravityScale);
       if (o.body->velocityDirty) {
-        c.body->SetLinearVelocity(toB2(o.body->velocity));
+        body->SetLinearVelocity(toB2(o.body->velocity));
         o.body->velocityDirty = false;
       }
     }
@@ -219,8 +220,8 @@ void Physics::step(SceneObject& root, float dt) {
   listener_->began.clear();
   world_->Step(dt, 8, 3);
   for (SceneObject* o : bodies_) {
-    b2Body* b = o->collider->body;
-    auto* data = reinterpret_cast<BodyData*>(o->collider->fixture->GetUserData().pointer);
+    ColliderBody* data = o->collider->link_;
+    b2Body* b = data->body;
     if (b->GetType() == b2_dynamicBody && b->IsEnabled()) {
       b2Vec2 p = b->GetPosition();
       Vec3 cur = o->position();

@@ -43,11 +43,10 @@ class Physics {
  private:
   void sync(SceneObject& root);
   struct Listener;
-  struct BodyData;  // what the last step saw of each body
   std::unique_ptr<b2World> world_;
   std::unique_ptr<Listener> listener_;
   std::vector<SceneObject*> bodies_;
-  std::vector<std::unique_ptr<BodyData>> data_;
+  std::vector<std::unique_ptr<ColliderBody>> data_;  // what the last step saw of each body
 };
 
 // The current scene's physics world; without a scene, a stand-alone one.

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <tuple>
 
 namespace pw::render {
 
@@ -88,19 +89,21 @@ void TextureCache::hold(const std::string& key, size_t bytes) {
   missed_ = missed;  // counted, not made for lack of it
 }
 
-bool TextureCache::room(size_t bytes) {
+bool TextureCache::room(size_t bytes, bool copy) {
   if (budget_ == 0 || bytes_ + bytes <= budget_) return true;
   if (bytes > budget_) return false;
-  // The longest unused first, never what this frame or the last one drew:
-  // what a frame needs is in the next one too, and made again each frame it
-  // would cost far more than the memory.
-  std::vector<std::pair<long, CacheId>> old;
-  for (auto& [id, e] : entries_)
-    if (e.lastUsed < frame_ - 1 && !e.held) old.push_back({e.lastUsed, id});
+  // Copies first, then the longest unused; never what this frame or the
+  // last one drew: what a frame needs is in the next one too, and made again
+  // each frame it would cost far more than the memory.
+  std::vector<std::tuple<bool, long, CacheId>> old;  // a picture, last used, id
+  for (auto& [id, e] : entries_) {
+    const bool picture = e.source == 0;
+    if (e.lastUsed < frame_ - 1 && !e.held && !(copy && picture)) old.push_back({picture, e.lastUsed, id});
+  }
   std::sort(old.begin(), old.end());
-  for (auto [used, id] : old) {
+  for (auto [picture, used, id] : old) {
     if (bytes_ + bytes <= budget_) break;
-    drop(id);
+    if (entries_.count(id)) drop(id);  // gone already with its source
   }
   return bytes_ + bytes <= budget_;
 }

@@ -70,9 +70,12 @@ class TextureCache {
   void hold(const std::string& key, size_t bytes);
   void release(const std::string& key) { drop(key); }
   // Whether `bytes` more fit the budget once what neither this frame nor the
-  // last one used made room; false leaves the caller to draw without keeping
-  // a copy. What a frame cannot draw without is added all the same.
-  bool room(size_t bytes);
+  // last one used has made room, copies before pictures; false leaves
+  // the caller to draw without keeping a copy. A copy (`copy`) makes room
+  // from other copies only: remaking a picture costs far more than drawing
+  // one frame without a copy. What a frame cannot draw without is added all
+  // the same.
+  bool room(size_t bytes, bool copy = false);
   // An entry and every copy made from it, and from those.
   void drop(CacheId id);
   void drop(const std::string& key) {

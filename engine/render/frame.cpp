@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/core/tree.h"
 #include "engine/platform/files.h"
 #include "engine/render/internal.h"
 #include "engine/render/render.h"
@@ -407,7 +408,7 @@ void Renderer::buildBase(const SceneObject& root, size_t items) {
   // One texture, drawn again for each new base: making one each time churns
   // memory. It is made only where the budget has room for it beside the
   // pictures: without it a frame draws the same, from the pictures.
-  if (!base_ && !cache_.room(static_cast<size_t>(w_) * static_cast<size_t>(h_) * 4)) {
+  if (!base_ && !cache_.room(static_cast<size_t>(w_) * static_cast<size_t>(h_) * 4, true)) {
     dropBase();
     return;
   }
@@ -598,11 +599,11 @@ void Renderer::drawToast(const std::string& text, float alpha, float scale) {
   bubble.setSize({1200, 130});
   bubble.setLocalScale({scale, scale, 1});
   bubble.setLocalPosition({w_ / 2.f, 150 * scale, 0});
-  bubble.image = std::make_unique<Image>();
+  SceneTree::make(bubble.image);
   bubble.image->shape = Shape::RoundRect;
   bubble.image->cornerRadius = 65;
   bubble.image->color = {0.16f, 0.2f, 0.32f, 0.88f * alpha};
-  bubble.text = std::make_unique<Text>();
+  SceneTree::make(bubble.text);
   bubble.text->text = text;
   bubble.text->fontSize = 54;
   bubble.text->color = {1, 1, 1, alpha};

@@ -395,7 +395,18 @@ bool Renderer::drawParticlesTogether(const SceneObject& obj) {
     }
   }
 
-  if (!cv.tex || cv.w != w_ || cv.h != h_) {
+  // Drawn straight onto the output's own pixels where the frame is drawn
+  // there (the software renderer's window surface, or headless its memory
+  // surface): nothing to read back, nor to copy over again.
+  SDL_Surface* out = SDL_GetRenderTarget(r_) ? nullptr : surface_ ? surface_ : SDL_GetWindowSurface(window_);
+  if (out && (out->w != w_ || out->h != h_ || out->format->BytesPerPixel != 4 ||
+              (out->format->format != SDL_PIXELFORMAT_ARGB8888 && out->format->format != SDL_PIXELFORMAT_RGB888)))
+    out = nullptr;
+  if (out) {
+    SDL_RenderFlush(r_);  // what is queued goes under the particles
+    if (SDL_MUSTLOCK(out) && SDL_LockSurface(out) != 0) out = nullptr;
+  }
+  if (!out && (!cv.tex || cv.w != w_ || cv.h != h_)) {
     if (cv.tex) SDL_DestroyTexture(cv.tex);
     cv.tex = SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w_, h_);
     counted("particle canvas", cv.tex);
@@ -413,11 +424,16 @@ bool Renderer::drawParticlesTogether(const SceneObject& obj) {
   };
   void* pixels = nullptr;
   int pitch = 0;
-  if (SDL_LockTexture(cv.tex, &region, &pixels, &pitch) != 0) return false;
+  if (out) {
+    pitch = out->pitch;
+    pixels = static_cast<uint8_t*>(out->pixels) + static_cast<ptrdiff_t>(ry0) * pitch + static_cast<ptrdiff_t>(rx0) * 4;
+  } else if (SDL_LockTexture(cv.tex, &region, &pixels, &pitch) != 0) {
+    return false;
+  }
 
   // What is drawn under the particles, read into the texture they go to,
   // so that it is copied back as it stands instead of blended pixel by pixel.
-  for (int b = 0; b < bands; ++b)
+  for (int b = 0; b < bands && !out; ++b)
     eachRun(&used[static_cast<size_t>(b) * static_cast<size_t>(tilesX)], tilesX, [&](int t, int e) {
       SDL_Rect r = runRect(b, t, e);
       SDL_RenderReadPixels(r_, &r, SDL_PIXELFORMAT_ARGB8888,
@@ -452,12 +468,13 @@ bool Renderer::drawParticlesTogether(const SceneObject& obj) {
     for (int b = 0; b < bands; ++b) band(b);
   else
     render::sharedWorkers().run(bands, band);
-  SDL_UnlockTexture(cv.tex);
+  if (out && SDL_MUSTLOCK(out)) SDL_UnlockSurface(out);
+  if (!out) SDL_UnlockTexture(cv.tex);
 
   for (int b = 0; b < bands; ++b)
     eachRun(&used[static_cast<size_t>(b) * static_cast<size_t>(tilesX)], tilesX, [&](int t, int e) {
       SDL_Rect r = runRect(b, t, e);
-      SDL_RenderCopy(r_, cv.tex, &r, &r);
+      if (!out) SDL_RenderCopy(r_, cv.tex, &r, &r);
       drawn_.add(static_cast<float>(r.x), static_cast<float>(r.y), static_cast<float>(r.x + r.w),
                  static_cast<float>(r.y + r.h), static_cast<double>(r.w) * r.h);
     });

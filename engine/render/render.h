@@ -71,9 +71,10 @@ bool isSoftwareRasteriser(const std::string& glRenderer);
 
 class Renderer {
  public:
-  // What the cache may hold unless told otherwise: enough for the busiest
-  // scene's pictures and their copies at 1920x1080.
-  static constexpr size_t kDefaultTextureBudget = size_t{24} << 20;
+  // What the cache may hold unless told otherwise: at 1920x1080, the busiest
+  // scene's pictures beside a base layer (a result layer over a game), and
+  // within the memory a scene may take on the software path.
+  static constexpr size_t kDefaultTextureBudget = size_t{32} << 20;
   Renderer();
   ~Renderer();
   // Window mode. Auto takes the accelerated renderer unless its GL is a
@@ -215,7 +216,12 @@ class Renderer {
   Placement place(const SceneObject& obj, const Image& img, const Affine& world);
   void drawImage(const SceneObject& obj, const Image& img);
   void drawShape(const SceneObject& obj, const Image& img, Vec2 mn, Vec2 mx, Color fill, Vec2 shadowOff, Color shadow);
-  SDL_Texture* shapeTexture(const render::ShapeLook& k);
+  struct TextureDeleter {
+    void operator()(SDL_Texture* t) const;
+  };
+  // The shape's texture: the cache's, or one made for this draw alone, kept in once.
+  SDL_Texture* shapeTexture(const render::ShapeLook& k, bool alphaHeld,
+                            std::unique_ptr<SDL_Texture, TextureDeleter>& once);
   bool trimCovered(const SceneObject& obj, Vec2 s[4], float& u0, float& v0, float& u1, float& v1);
   // The part src of t scaled once to dw x dh, for a software renderer that
   // would scale it on every draw; null until it has been asked for two frames

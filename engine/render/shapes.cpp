@@ -187,14 +187,23 @@ Renderer::Placement Renderer::place(const SceneObject& obj, const Image& img, co
 
 // Shapes that change size (a squash, a bar that fills) make a texture each
 // frame: the cache keeps the recent ones within its budget.
-SDL_Texture* Renderer::shapeTexture(const ShapeLook& k) {
+// Kept once its look has held for two frames (a see-through one's alpha
+// held, it has); a shape in a tween, at a new size each frame, is drawn from
+// a texture made for that draw alone.
+SDL_Texture* Renderer::shapeTexture(const ShapeLook& k, bool alphaHeld,
+                                    std::unique_ptr<SDL_Texture, TextureDeleter>& once) {
   const std::string key = "shape:" + k.key();
   if (render::CacheId id = cache_.find(key)) return cache_.texture(id);
+  const bool keep = cache_.held(key) || alphaHeld;
   SDL_Surface* s = render::rasteriseShape(k);
   if (!s) return nullptr;
   const size_t bytes = static_cast<size_t>(s->w) * static_cast<size_t>(s->h) * 4;
   SDL_Texture* t = upload(s, false);
   if (!t) return nullptr;
+  if (!keep) {
+    once.reset(t);
+    return t;
+  }
   cache_.room(bytes);
   cache_.add(key, t, bytes);
   return t;
@@ -204,6 +213,8 @@ SDL_Texture* Renderer::shapeTexture(const ShapeLook& k) {
 // of the given colour at the offset (none when clear), from a texture made
 // once for its look. A see-through colour is drawn with its alpha as the
 // texture's, so a fade reuses one texture.
+void Renderer::TextureDeleter::operator()(SDL_Texture* t) const { SDL_DestroyTexture(t); }
+
 void Renderer::drawShape(const SceneObject& obj, const Image& img, Vec2 mn, Vec2 mx, Color fill, Vec2 shadowOff,
                          Color shadow) {
   Affine m = obj.worldMatrix();
@@ -244,15 +255,16 @@ void Renderer::drawShape(const SceneObject& obj, const Image& img, Vec2 mn, Vec2
   // a shape that keeps its alpha (a panel) has it in its texture from its
   // second frame on; a fading one, at a new alpha each frame, never.
   SDL_Texture* t = nullptr;
+  std::unique_ptr<SDL_Texture, TextureDeleter> once;
   if (alpha < 255 && k.shadow.a == 0 && !accelerated_) {
     render::ShapeLook own = k;
     own.fill.a = alpha;
     if (cache_.held("alpha:" + own.key()) || cache_.has("shape:" + own.key())) {
-      t = shapeTexture(own);
+      t = shapeTexture(own, true, once);
       if (t) alpha = 255;
     }
   }
-  if (!t) t = shapeTexture(k);
+  if (!t) t = shapeTexture(k, false, once);
   if (!t) return;
   // The texture's corners in the object's units: its rows run downward.
   render::ShapeLook::Frame f = k.frame();
@@ -430,7 +442,7 @@ SDL_Texture* Renderer::fitted(Pic t, const SDL_Rect& src, int dw, int dh) {
                           std::to_string(dh);
   if (render::CacheId id = cache_.find(key)) return cache_.texture(id);
   const size_t bytes = static_cast<size_t>(dw) * static_cast<size_t>(dh) * 4;
-  if (!cache_.held(key) || !cache_.room(bytes)) return nullptr;
+  if (!cache_.held(key) || !cache_.room(bytes, true)) return nullptr;
   SDL_Texture* f = SDL_CreateTexture(r_, format, SDL_TEXTUREACCESS_TARGET, dw, dh);
   if (!f) return nullptr;
   SDL_Texture* was = SDL_GetRenderTarget(r_);

@@ -159,7 +159,8 @@ const render::Premultiplied* Renderer::pixelsOf(Pic t) {
   int access = 0, w = 0, h = 0;
   if (!t.id || SDL_QueryTexture(t.tex, &format, &access, &w, &h) != 0 || access != SDL_TEXTUREACCESS_STREAMING)
     return nullptr;
-  if (!cache_.room(static_cast<size_t>(w) * static_cast<size_t>(h) * 4)) return nullptr;
+  // Needed to draw the picture at all: made room for as a picture is, and kept past the budget if need be.
+  cache_.room(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
   void* pixels = nullptr;
   int pitch = 0;
   // A streaming texture of the software renderer locks onto its own pixels.
@@ -234,7 +235,7 @@ Renderer::Pic Renderer::tinted(Pic t, SDL_Color col, float& fu, float& fv) {
   const size_t bytes = static_cast<size_t>(w) * static_cast<size_t>(h) * 4;
   void* pixels = nullptr;
   int pitch = 0;
-  if (!t.id || !cache_.held(key) || !cache_.room(bytes)) {
+  if (!t.id || !cache_.held(key) || !cache_.room(bytes, true)) {
     int outPitch = 0;
     uint32_t* out = lockScratch(w, h, outPitch);
     if (!out) return {};
@@ -322,7 +323,7 @@ bool Renderer::turnedQuad(Pic t, const Vec2 s[4], float u0, float v0, float u1, 
   const bool sizeHeld = cache_.held(look), turnedBefore = cache_.seenBefore(key);
   cache_.held(key);
   const size_t bytes = static_cast<size_t>(bw) * static_cast<size_t>(bh) * 4;
-  if (!id && sizeHeld && turnedBefore && cache_.room(bytes)) {
+  if (!id && sizeHeld && turnedBefore && cache_.room(bytes, true)) {
     SDL_Texture* made = SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, bw, bh);
     void* pixels = nullptr;
     int pitch = 0;

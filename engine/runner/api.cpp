@@ -1,9 +1,9 @@
 #include "pollywick/api.h"
 
+#include "engine/audio/audio.h"
 #include "engine/physics/physics.h"
 #include "engine/runner/engine.h"
 #include "engine/scene/scene.h"
-#include "pollywick/audio.h"
 #include "pollywick/object.h"
 
 namespace pw {

@@ -14,16 +14,17 @@
 #include <cstring>
 #include <limits>
 
+#include "engine/audio/audio.h"
 #include "engine/core/scheduler.h"
+#include "engine/core/tree.h"
 #include "engine/core/tween.h"
+#include "engine/input/input.h"
 #include "engine/physics/physics.h"
 #include "engine/render/render.h"
 #include "engine/runner/world.h"
 #include "pollywick/animator.h"
-#include "pollywick/audio.h"
 #include "pollywick/background.h"
 #include "pollywick/clock.h"
-#include "pollywick/input.h"
 #include "pollywick/log.h"
 #include "pollywick/object.h"
 #include "pollywick/particles.h"
@@ -62,7 +63,7 @@ Engine::Engine(EngineOptions opts)
   setCurrentWorld(world_.get());
   // Process-wide services start clean for every engine, so tests can make many.
   gameTime() = Time{};
-  input().reset();
+  inputDevice().reset();
   log().clear();
   log().setVerbose(opts_.verbose);
   platform().reset();
@@ -221,7 +222,7 @@ void Engine::unloadScene() {
       s->enabledCalled_ = false;
       s->onDisable();
     }
-  presses_.clear();
+  buttons_.clear();
   pendingDestroy_.clear();
   // Bodies leave the physics world while their objects still exist; then the
   // objects go, then the rest of the scene's world.
@@ -231,7 +232,7 @@ void Engine::unloadScene() {
   world_ = std::make_unique<World>();
   setCurrentWorld(world_.get());
   gameTime().timeScale = 1;
-  input().setTiltSources({});
+  inputDevice().setTiltSources({});
   laidOutW_ = laidOutH_ = -1;
 }
 
@@ -286,7 +287,7 @@ SceneObject* Engine::instantiate(const Template* tpl, SceneObject* parent, Vec3 
 
 void Engine::destroy(SceneObject* obj) {
   if (!obj || obj->destroyed()) return;
-  obj->markDestroyed();
+  SceneTree::markDestroyed(*obj);
   pendingDestroy_.push_back(obj);
 }
 
@@ -305,9 +306,9 @@ void Engine::destroyNow(SceneObject* obj) {
     tweens().stopAll(o);
     tweens().stopOwnedBy(o->id());
     physics().forget(*o);
-    std::erase_if(presses_, [&](const Press& p) { return p.objectId == o->id(); });
+    buttons_.forget(o->id());
   }
-  if (SceneObject* p = obj->parent()) p->detach(obj);
+  if (SceneObject* p = obj->parent()) SceneTree::detach(*p, obj);
 }
 
 void Engine::resize(int w, int h) {
@@ -341,99 +342,9 @@ void Engine::relayout() {
   laidOutH_ = screenH_;
 }
 
-static bool insideQuad(const Vec2 q[4], Vec2 p) {
-  // A quad squashed flat (a card cover mid-flip) covers nothing, not its
-  // whole centre line.
-  float area = (q[2].x - q[0].x) * (q[3].y - q[1].y) - (q[3].x - q[1].x) * (q[2].y - q[0].y);
-  if (std::fabs(area) < 1e-3f) return false;
-  // Works for either winding (mirrored objects wind the other way).
-  int sign = 0;
-  for (int i = 0; i < 4; ++i) {
-    Vec2 a = q[i], b = q[(i + 1) % 4];
-    float cross = (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x);
-    int s = cross > 0 ? 1 : (cross < 0 ? -1 : 0);
-    if (s == 0) continue;
-    if (sign == 0)
-      sign = s;
-    else if (s != sign)
-      return false;
-  }
-  return true;
-}
+SceneObject* Engine::raycast(Vec2 p) { return Buttons::raycast(*root_, p); }
 
-SceneObject* Engine::raycast(Vec2 p) {
-  std::function<SceneObject*(SceneObject&)> visit = [&](SceneObject& o) -> SceneObject* {
-    if (!o.activeSelf() || o.destroyed()) return nullptr;
-    for (size_t i = o.childCount(); i-- > 0;)
-      if (SceneObject* hit = visit(*o.child(i))) return hit;
-    bool target = (o.image && o.image->raycastTarget) || (o.button && !o.image);
-    if (!target || o.size().x <= 0 || o.size().y <= 0) return nullptr;
-    Vec2 q[4];
-    o.worldCorners(q);
-    return insideQuad(q, p) ? &o : nullptr;
-  };
-  return visit(*root_);
-}
-
-static SceneObject* buttonOf(SceneObject* o) {
-  for (; o; o = o->parent())
-    if (o->button) return o;
-  return nullptr;
-}
-
-static bool within(SceneObject* o, SceneObject* ancestor) {
-  for (; o; o = o->parent())
-    if (o == ancestor) return true;
-  return false;
-}
-
-void Engine::uiEvents() {
-  for (const Touch& t : input().touches()) {
-    if (t.phase == TouchPhase::Began) {
-      SceneObject* b = buttonOf(raycast(t.position));
-      if (!b || !b->button->interactable) continue;
-      Vec3 s = b->localScale();
-      const uint64_t id = b->id();
-      presses_.push_back({t.fingerId, id, s});
-      b->setLocalScale({s.x * b->button->pressScale, s.y * b->button->pressScale, s.z});
-      b->button->pressed = true;
-      if (b->button->sound) b->audioPlayer().playOneShot(b->button->sound);
-      // A binding may destroy the button or its scene: look it up again after each.
-      for (auto& bind : std::vector<Binding>(b->button->onPointerDown)) {
-        if (!resolveObject(id)) break;
-        bind.fire();
-      }
-    } else if (t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled) {
-      auto it = std::find_if(presses_.begin(), presses_.end(), [&](const Press& p) { return p.finger == t.fingerId; });
-      if (it == presses_.end()) continue;
-      Press pr = *it;
-      presses_.erase(it);
-      SceneObject* b = resolveObject(pr.objectId);
-      if (!b || !b->button) continue;
-      Vec3 squashed{pr.scale.x * b->button->pressScale, pr.scale.y * b->button->pressScale, pr.scale.z};
-      if (b->localScale() == squashed) b->setLocalScale(pr.scale);
-      b->button->pressed = false;
-      for (auto& bind : std::vector<Binding>(b->button->onPointerUp)) {
-        if (!resolveObject(pr.objectId)) break;
-        bind.fire();
-      }
-      b = resolveObject(pr.objectId);
-      if (b && t.phase == TouchPhase::Ended && b->button->interactable && b->activeInHierarchy() &&
-          within(raycast(t.position), b)) {
-        std::vector<Binding> clicks = b->button->onClick;
-        std::vector<ClickListener> listeners = b->button->clickListeners;
-        for (auto& bind : clicks) {
-          if (!resolveObject(pr.objectId)) break;
-          bind.fire();
-        }
-        for (auto& l : listeners) {
-          if (!resolveObject(pr.objectId)) break;
-          l.fire();
-        }
-      }
-    }
-  }
-}
+void Engine::uiEvents() { buttons_.dispatch(*root_, inputDevice().touches()); }
 
 std::vector<Script*> Engine::liveScripts() const {
   std::vector<Script*> live;
@@ -473,12 +384,12 @@ void Engine::step(float dt) {
     screenW_ = renderer_->width();
     screenH_ = renderer_->height();
   }
-  input().setScreenWidth(static_cast<float>(screenW_));
+  inputDevice().setScreenWidth(static_cast<float>(screenW_));
   // Keys become touches before the frame's touch list is made, so a press
   // lands in the frame it came in.
-  input().releaseTapped();
+  inputDevice().releaseTapped();
   world_->focus.update(*this, dt);
-  input().beginFrame(dt);
+  inputDevice().beginFrame(dt);
   platform().tick(dt);
   audio().update();
   if (screenW_ != laidOutW_ || screenH_ != laidOutH_) relayout();
@@ -568,7 +479,7 @@ double Engine::idleSeconds() const {
   constexpr double kForever = std::numeric_limits<double>::infinity();
   // A changed frame may start more change: one more frame before any wait.
   if (presented_ || !pendingScene_.empty() || !pendingDestroy_.empty()) return 0;
-  if (input().busy() || platform().toastLeft() > 0 || tweens().count() > 0 || physics().anyAwake()) return 0;
+  if (inputDevice().busy() || platform().toastLeft() > 0 || tweens().count() > 0 || physics().anyAwake()) return 0;
   bool moving = false;
   forEachObject(*root_, [&](SceneObject& o) {
     if (moving || o.destroyed() || !o.activeInHierarchy()) return;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/runner/buttons.h"
 #include "engine/runner/focus.h"
 #include "engine/scene/scene.h"
 #include "pollywick/math.h"
@@ -134,12 +135,7 @@ class Engine {
   std::string pendingScene_;
   std::vector<SceneObject*> pendingDestroy_;
   std::unique_ptr<World> world_;
-  struct Press {
-    int finger;
-    uint64_t objectId;
-    Vec3 scale;
-  };
-  std::vector<Press> presses_;
+  Buttons buttons_;
 };
 
 // The running engine, for the app, the headless runner and the script

@@ -5,11 +5,11 @@
 #include <limits>
 #include <memory>
 
+#include "engine/audio/audio.h"
+#include "engine/input/input.h"
 #include "engine/physics/physics.h"
 #include "engine/runner/engine.h"
-#include "pollywick/audio.h"
 #include "pollywick/clock.h"
-#include "pollywick/input.h"
 #include "pollywick/object.h"
 #include "pollywick/process_state.h"
 #include "pollywick/settings.h"
@@ -104,9 +104,9 @@ Focus::Focus() : speaker_(std::make_unique<AudioPlayer>()) {}
 // A finger a press still holds is lifted with the scene, as a real one
 // would be, or it would stay down in the next scene for ever.
 Focus::~Focus() {
-  if (holding_) input().pointerUp(kFinger, holdPoint_);
-  if (dragSource_.id()) input().pointerUp(kFinger, dragPoint_);
-  if (pendingUp_) input().pointerUp(kFinger, pendingUpAt_);
+  if (holding_) inputDevice().pointerUp(kFinger, holdPoint_);
+  if (dragSource_.id()) inputDevice().pointerUp(kFinger, dragPoint_);
+  if (pendingUp_) inputDevice().pointerUp(kFinger, pendingUpAt_);
 }
 
 Vec2 Focus::pressPoint(const SceneObject& o) {
@@ -274,7 +274,7 @@ void Focus::move(Engine& e, Vec2 dir, int fallback) {
 void Focus::press(Engine& e) {
   SceneObject* o = current_.get();
   if (holding_ || !o) return;
-  Input& in = input();
+  Input& in = inputDevice();
   if (SceneObject* source = dragSource_.get()) {
     dragSource_.reset();
     if (o == source) {
@@ -305,14 +305,14 @@ void Focus::press(Engine& e) {
 void Focus::release() {
   if (!holding_) return;
   holding_ = false;
-  input().pointerUp(kFinger, holdPoint_);
+  inputDevice().pointerUp(kFinger, holdPoint_);
 }
 
 void Focus::cancelDrag() {
   SceneObject* source = dragSource_.get();
   if (!dragSource_.id()) return;
   dragSource_.reset();
-  input().pointerUp(kFinger, dragPoint_);
+  inputDevice().pointerUp(kFinger, dragPoint_);
   if (source) take(source, false);
 }
 
@@ -325,8 +325,8 @@ void Focus::back(Engine& e) {
     if (o->focus && o->focus->back) {
       Vec2 p;
       reach(e, *o, p);
-      input().pointerDown(kBackFinger, p);
-      input().pointerUp(kBackFinger, p);
+      inputDevice().pointerDown(kBackFinger, p);
+      inputDevice().pointerUp(kBackFinger, p);
       return;
     }
 }
@@ -341,7 +341,7 @@ void Focus::moveCursor(Engine& e, float dt) {
     cursorOn_ = o;
     cursor_ = pressPoint(*o);
   }
-  const Input& in = input();
+  const Input& in = inputDevice();
   Vec2 v{in.stickX(), in.stickY()};
   if (in.navHeld(Nav::Left)) v.x -= 1;
   if (in.navHeld(Nav::Right)) v.x += 1;
@@ -366,7 +366,7 @@ void Focus::moveCursor(Engine& e, float dt) {
   lastPoint_ = next;
   if (holding_) {
     holdPoint_ = next;
-    input().pointerMove(kFinger, next);
+    inputDevice().pointerMove(kFinger, next);
   }
 }
 
@@ -378,7 +378,7 @@ void Focus::showKeysOnly(Engine& e, bool shown) {
 }
 
 void Focus::update(Engine& e, float dt) {
-  Input& in = input();
+  Input& in = inputDevice();
   const std::vector<NavEvent> events = in.takeNav();
   if (in.takeFingerDown()) gShown = false;
   if (!events.empty()) gShown = true;

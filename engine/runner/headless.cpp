@@ -15,13 +15,13 @@
 #include <map>
 #include <sstream>
 
+#include "engine/audio/audio.h"
+#include "engine/input/input.h"
 #include "engine/platform/files.h"
 #include "engine/runner/engine.h"
 #include "engine/scene/scene.h"
 #include "pollywick/animator.h"
-#include "pollywick/audio.h"
 #include "pollywick/clock.h"
-#include "pollywick/input.h"
 #include "pollywick/log.h"
 #include "pollywick/object.h"
 #include "pollywick/platform.h"
@@ -187,24 +187,24 @@ bool applyAction(Engine& e, const ScriptedAction& a, std::string& error) {
     Vec2 p;
     parseFloat(g[1], p.x);
     parseFloat(g[2], p.y);
-    if (a.verb == "touch-begin") input().pointerDown(f, p);
-    if (a.verb == "touch-move") input().pointerMove(f, p);
-    if (a.verb == "touch-end") input().pointerUp(f, p);
-    if (a.verb == "touch-cancel") input().pointerUp(f, p, true);
+    if (a.verb == "touch-begin") inputDevice().pointerDown(f, p);
+    if (a.verb == "touch-move") inputDevice().pointerMove(f, p);
+    if (a.verb == "touch-end") inputDevice().pointerUp(f, p);
+    if (a.verb == "touch-cancel") inputDevice().pointerUp(f, p, true);
   } else if (a.verb == "tap") {
     SceneObject* o = object(g[0]);
     if (!o) return false;
     Vec2 c = centreOf(*o);
-    input().pointerDown(kTapFinger, c);
-    input().pointerUp(kTapFinger, c);  // lands on the next frame
+    inputDevice().pointerDown(kTapFinger, c);
+    inputDevice().pointerUp(kTapFinger, c);  // lands on the next frame
   } else if (a.verb == "press" || a.verb == "release") {
     SceneObject* o = object(g[0]);
     if (!o) return false;
     Vec2 c = centreOf(*o);
     if (a.verb == "press")
-      input().pointerDown(kPressFinger, c);
+      inputDevice().pointerDown(kPressFinger, c);
     else
-      input().pointerUp(kPressFinger, c);
+      inputDevice().pointerUp(kPressFinger, c);
   } else if (a.verb.rfind("key", 0) == 0) {
     auto k = kKeys.find(g[0]);
     if (k == kKeys.end()) {
@@ -212,13 +212,13 @@ bool applyAction(Engine& e, const ScriptedAction& a, std::string& error) {
       return false;
     }
     if (a.verb == "key")
-      input().keyTap(k->second);  // down now, up in the next frame
+      inputDevice().keyTap(k->second);  // down now, up in the next frame
     else
-      input().key(k->second, a.verb == "key-down");
+      inputDevice().key(k->second, a.verb == "key-down");
   } else if (a.verb == "tilt") {
     float tilt = 0;
     parseFloat(g[0], tilt);
-    input().setTiltOverride(tilt);
+    inputDevice().setTiltOverride(tilt);
   } else if (a.verb == "scene") {
     if (!e.loadScene(g[0], &error)) return false;
   } else if (a.verb == "call") {

@@ -1,7 +1,7 @@
 // Script fields and button bindings, made once every object of the scene (or
 // of a new template copy) exists, so paths can point anywhere in it.
+#include "engine/audio/audio.h"
 #include "engine/scene/builder.h"
-#include "pollywick/audio.h"
 #include "pollywick/object.h"
 #include "pollywick/script.h"
 #include "pollywick/ui.h"

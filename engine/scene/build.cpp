@@ -1,5 +1,6 @@
 // Building objects from definitions: templates expanded into layers, the
 // overrides that patch their children, and an object's own keys.
+#include "engine/core/tree.h"
 #include "engine/scene/builder.h"
 #include "pollywick/object.h"
 #include "pollywick/particles.h"
@@ -213,7 +214,7 @@ std::unique_ptr<SceneObject> Builder::build(Expansion ex, SceneObject* context, 
   r.flag("active", active);
   object(r, *obj, context, false);
   r.finish();
-  for (auto& c : children(ex)) obj->addChild(build(std::move(c), context, depth + 1));
+  for (auto& c : children(ex)) SceneTree::addChild(*obj, build(std::move(c), context, depth + 1));
   if (obj->particles && !obj->particles->drawBefore.empty() && !obj->findChild(obj->particles->drawBefore))
     site.fail(KeyPath{} / "particles" / "before", "no child \"" + obj->particles->drawBefore + "\" to draw before");
   obj->setActive(active);

@@ -4,10 +4,11 @@
 #include <map>
 #include <sstream>
 
+#include "engine/audio/audio.h"
+#include "engine/core/tree.h"
 #include "engine/physics/physics.h"
 #include "engine/scene/builder.h"
 #include "pollywick/animator.h"
-#include "pollywick/audio.h"
 #include "pollywick/focus.h"
 #include "pollywick/line.h"
 #include "pollywick/object.h"
@@ -156,7 +157,7 @@ void Reader::finish() const {
 }
 
 void Builder::image(const Reader& parent, const json& v, SceneObject& o) {
-  o.image = std::make_unique<Image>();
+  SceneTree::make(o.image);
   Image& im = *o.image;
   if (v.is_string()) {
     im.picture = v.get<std::string>();
@@ -187,7 +188,7 @@ void Builder::image(const Reader& parent, const json& v, SceneObject& o) {
 }
 
 void Builder::text(const Reader& parent, const json& v, SceneObject& o) {
-  o.text = std::make_unique<Text>();
+  SceneTree::make(o.text);
   Text& x = *o.text;
   if (v.is_string()) {
     x.text = v.get<std::string>();
@@ -207,7 +208,7 @@ void Builder::text(const Reader& parent, const json& v, SceneObject& o) {
 
 void Builder::button(const Reader& parent, const json& v, SceneObject& o, SceneObject* context, bool check) {
   Reader r = parent.object("button", v);
-  o.button = std::make_unique<Button>();
+  SceneTree::make(o.button);
   r.number("pressScale", o.button->pressScale);
   r.flag("interactable", o.button->interactable);
   std::string sound;
@@ -240,7 +241,7 @@ void Builder::button(const Reader& parent, const json& v, SceneObject& o, SceneO
 
 void Builder::collider(const Reader& parent, const json& v, SceneObject& o) {
   Reader r = parent.object("collider", v);
-  o.collider = std::make_unique<Collider>();
+  SceneTree::make(o.collider);
   Collider& k = *o.collider;
   r.oneOf("shape",
           {{"box", ColliderShape::Box}, {"circle", ColliderShape::Circle}, {"capsule", ColliderShape::Capsule}},
@@ -257,7 +258,7 @@ void Builder::collider(const Reader& parent, const json& v, SceneObject& o) {
 
 void Builder::body(const Reader& parent, const json& v, SceneObject& o) {
   Reader r = parent.object("body", v);
-  o.body = std::make_unique<Rigidbody>();
+  SceneTree::make(o.body);
   r.number("mass", o.body->mass);
   r.number("gravityScale", o.body->gravityScale);
   r.flag("kinematic", o.body->kinematic);
@@ -267,14 +268,14 @@ void Builder::body(const Reader& parent, const json& v, SceneObject& o) {
 
 void Builder::audioPlayer(const Reader& parent, const json& v, SceneObject& o) {
   Reader r = parent.object("audio", v);
-  o.audio = std::make_unique<AudioPlayer>();
+  SceneTree::make(o.audio);
   r.number("volume", o.audio->volume);
   r.finish();
 }
 
 void Builder::animator(const Reader& parent, const json& v, SceneObject& o, bool check) {
   Reader r = parent.object("animator", v);
-  o.animator = std::make_unique<Animator>();
+  SceneTree::make(o.animator);
   Animator& a = *o.animator;
   r.string("default", a.defaultState);
   r.flag("enabled", a.enabled);
@@ -327,7 +328,7 @@ void Builder::animator(const Reader& parent, const json& v, SceneObject& o, bool
 
 void Builder::line(const Reader& parent, const json& v, SceneObject& o) {
   Reader r = parent.object("line", v);
-  o.line = std::make_unique<LineDrawer>();
+  SceneTree::make(o.line);
   r.number("width", o.line->width);
   r.flag("loop", o.line->loop);
   r.color("color", o.line->color);
@@ -345,7 +346,7 @@ void Builder::line(const Reader& parent, const json& v, SceneObject& o) {
 
 void Builder::paint(const Reader& parent, const json& v, SceneObject& o) {
   Reader r = parent.object("paint", v);
-  o.paint = std::make_unique<PaintCanvas>();
+  SceneTree::make(o.paint);
   PaintCanvas& c = *o.paint;
   Vec2 page{static_cast<float>(c.painting.width), static_cast<float>(c.painting.height)};
   if (r.vec2("page", page) && (page.x < 16 || page.y < 16 || page.x > 8192 || page.y > 8192))
@@ -362,8 +363,7 @@ void Builder::paint(const Reader& parent, const json& v, SceneObject& o) {
 
 void Builder::focus(const Reader& parent, const json& v, SceneObject& o) {
   Reader r = parent.object("focus", v);
-  o.focus = std::make_unique<Focusable>();
-  Focusable& f = *o.focus;
+  Focusable& f = SceneTree::make(o.focus);
   r.oneOf("press",
           {{"hold", Focusable::Press::Hold}, {"drag", Focusable::Press::Drag}, {"cursor", Focusable::Press::Cursor}},
           f.press);
@@ -379,7 +379,7 @@ void Builder::focus(const Reader& parent, const json& v, SceneObject& o) {
 
 void Builder::particles(const Reader& parent, const json& v, SceneObject& o) {
   Reader r = parent.object("particles", v);
-  o.particles = std::make_unique<ParticleOverlay>();
+  SceneTree::make(o.particles);
   ParticleOverlay& po = *o.particles;
   r.number("rate", po.rate);
   r.number("lifetime", po.lifetime);
@@ -412,7 +412,7 @@ void Builder::particles(const Reader& parent, const json& v, SceneObject& o) {
 
 void Builder::grid(const Reader& parent, const json& v, SceneObject& o) {
   Reader r = parent.object("grid", v);
-  o.grid = std::make_unique<GridLayout>();
+  SceneTree::make(o.grid);
   GridLayout& g = *o.grid;
   r.vec2("cell", g.cell, true);
   r.vec2("spacing", g.spacing, true);
@@ -459,7 +459,7 @@ void Builder::scripts(const Reader& r, const json& v, SceneObject& o, SceneObjec
     if (!check) {
       std::unique_ptr<Script> script = st->create();
       ScriptRegistry::attach(*script, o, *st);
-      made = o.addScript(std::move(script));
+      made = SceneTree::addScript(o, std::move(script));
     }
     if (!fieldValues) continue;
     for (auto it = fieldValues->begin(); it != fieldValues->end(); ++it) {

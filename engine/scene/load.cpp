@@ -7,6 +7,7 @@
 #include <set>
 #include <sstream>
 
+#include "engine/core/tree.h"
 #include "engine/platform/files.h"
 #include "engine/scene/builder.h"
 #include "engine/scene/scene.h"
@@ -337,11 +338,11 @@ bool SceneLoader::load(const std::string& name, SceneObject& root, SceneData& da
       for (size_t i = 0; i < objects.size(); ++i) {
         Expansion ex;
         b.expand(Layer{&objects[i], &src, "/objects/" + std::to_string(i), {}, false}, ex);
-        root.addChild(b.build(std::move(ex), nullptr));
+        SceneTree::addChild(root, b.build(std::move(ex), nullptr));
       }
       b.finish();
     } catch (...) {
-      while (root.childCount() > before) root.detach(root.child(root.childCount() - 1));
+      while (root.childCount() > before) SceneTree::detach(root, root.child(root.childCount() - 1));
       throw;
     }
   } catch (const Failure& f) {
@@ -360,11 +361,11 @@ SceneObject* SceneLoader::build(const Template& tpl, SceneObject& parent, SceneO
   try {
     Expansion ex;
     b.expand(Layer{tpl.def, tpl.source, tpl.pointer, tpl.name, true}, ex);
-    SceneObject* obj = parent.addChild(b.build(std::move(ex), nullptr));
+    SceneObject* obj = SceneTree::addChild(parent, b.build(std::move(ex), nullptr));
     try {
       b.finish();
     } catch (...) {
-      parent.detach(obj);
+      SceneTree::detach(parent, obj);
       throw;
     }
     return obj;

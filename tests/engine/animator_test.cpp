@@ -30,7 +30,7 @@ struct Animating : ::testing::Test {
   pw::Animator anim;
   void SetUp() override {
     pw::log().clear();
-    obj.image = std::make_unique<pw::Image>();
+    pw::SceneTree::make(obj.image);
     obj.setLocalPosition({100, 100, 0});
     anim.states["grow"] = state("grow", 1, false, {{Prop::ScaleX, {{0, 1}, {1, 2}}}}, "idle");
     anim.states["idle"] = state("idle", 2, true, {{Prop::Rotation, {{0, 0}, {2, 360}}}});

@@ -16,7 +16,7 @@
 #include <thread>
 #include <vector>
 
-#include "pollywick/audio.h"
+#include "engine/audio/audio.h"
 #include "pollywick/clock.h"
 #include "tests/engine/util.h"
 #include "tests/harness.h"

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "engine/input/controls.h"
-#include "pollywick/input.h"
+#include "engine/input/input.h"
 #include "pollywick/object.h"
 #include "pollywick/ui.h"
 #include "tests/harness.h"
@@ -110,14 +110,14 @@ TEST_F(ControllerTest, TheDpadAndStickMoveTheFocusAndTheFaceButtonsPressAndGoBac
   // A controller that goes leaves nothing held.
   pad.button(SDL_CONTROLLER_BUTTON_DPAD_LEFT, true);
   frame();
-  EXPECT_TRUE(pw::input().navHeld(pw::Nav::Left));
+  EXPECT_TRUE(pw::inputDevice().navHeld(pw::Nav::Left));
   SDL_JoystickClose(pad.joystick);
   pad.joystick = nullptr;
   SDL_JoystickDetachVirtual(pad.device);
   pad.device = -1;
   frame();
   EXPECT_FALSE(controls.hasController());
-  EXPECT_FALSE(pw::input().navHeld(pw::Nav::Left));
+  EXPECT_FALSE(pw::inputDevice().navHeld(pw::Nav::Left));
 }
 
 // A whole game with the virtual controller alone: the d-pad picks the memory

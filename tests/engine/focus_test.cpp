@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/audio/audio.h"
+#include "engine/input/input.h"
 #include "engine/render/render.h"
-#include "pollywick/audio.h"
 #include "pollywick/focus.h"
-#include "pollywick/input.h"
 #include "pollywick/object.h"
 #include "pollywick/script.h"
 #include "pollywick/settings.h"
@@ -81,9 +81,9 @@ TEST_F(FocusTest, TabStepsInSceneOrderWithTheWayBackLastAndWraps) {
   EXPECT_EQ(order, (std::vector<std::string>{"B1", "B2", "B3", "P1", "P2", "Back", "A1", "A2", "A3", "B1"}));
   // Shift+Tab goes back the same way, past the first to the last.
   for (const char* expect : {"B1", "A3", "A2", "A1", "Back"}) {
-    pw::input().key(pw::Key::Tab, true, /*shift=*/true);
+    pw::inputDevice().key(pw::Key::Tab, true, /*shift=*/true);
     h.frame();
-    pw::input().key(pw::Key::Tab, false, true);
+    pw::inputDevice().key(pw::Key::Tab, false, true);
     h.frame();
     EXPECT_EQ(at(), expect);
   }

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/audio/audio.h"
+#include "engine/input/input.h"
 #include "engine/runner/engine.h"
 #include "engine/runner/headless.h"
-#include "pollywick/audio.h"
 #include "pollywick/clock.h"
-#include "pollywick/input.h"
 #include "pollywick/log.h"
 #include "pollywick/object.h"
 #include "pollywick/platform.h"
@@ -190,10 +190,10 @@ TEST_F(Actions, AKeyIsPressedAndLetGoNextFrameOrHeldBetweenKeyDownAndKeyUp) {
   ASSERT_TRUE(act("0 key-down space"));
   h.advance(1);
   EXPECT_TRUE(pw::input().getKey(pw::Key::Space));
-  EXPECT_TRUE(pw::input().navHeld(pw::Nav::Press));
+  EXPECT_TRUE(pw::inputDevice().navHeld(pw::Nav::Press));
   ASSERT_TRUE(act("0 key-up space"));
   h.frame();
-  EXPECT_FALSE(pw::input().navHeld(pw::Nav::Press));
+  EXPECT_FALSE(pw::inputDevice().navHeld(pw::Nav::Press));
   // The dump names the focus, or null where nothing can take it.
   EXPECT_EQ(h.dump()["focus"], "Canvas/Button");
   h.object("Canvas/Button")->setActive(false);
@@ -214,13 +214,13 @@ TEST_F(Actions, SceneShotKeyTiltAndRawTouches) {
   ASSERT_TRUE(act("0 tilt -0.25"));
   ASSERT_TRUE(act("0 touch-begin 4 100 200"));
   h.frame();
-  EXPECT_TRUE(pw::input().getKeyDown(pw::Key::Right));
-  EXPECT_FLOAT_EQ(pw::input().acceleration().x, -0.25f);
-  ASSERT_NE(pw::input().touch(4), nullptr);
-  EXPECT_EQ(pw::input().touch(4)->position, (pw::Vec2{100, 200}));
+  EXPECT_TRUE(pw::inputDevice().getKeyDown(pw::Key::Right));
+  EXPECT_FLOAT_EQ(pw::inputDevice().acceleration().x, -0.25f);
+  ASSERT_NE(pw::inputDevice().touch(4), nullptr);
+  EXPECT_EQ(pw::inputDevice().touch(4)->position, (pw::Vec2{100, 200}));
   ASSERT_TRUE(act("0 touch-cancel 4 100 200"));
   h.frame();
-  EXPECT_EQ(pw::input().touch(4)->phase, pw::TouchPhase::Canceled);
+  EXPECT_EQ(pw::inputDevice().touch(4)->phase, pw::TouchPhase::Canceled);
 
   // A resize lays the scene out anew on the next frame, and shots take its size.
   ASSERT_TRUE(act("0 resize 1280 720"));

@@ -8,12 +8,12 @@
 #include <string>
 
 #include "engine/core/tween.h"
+#include "engine/input/input.h"
 #include "engine/runner/engine.h"
 #include "engine/scene/scene.h"
 #include "pollywick/animator.h"
 #include "pollywick/body.h"
 #include "pollywick/clock.h"
-#include "pollywick/input.h"
 #include "pollywick/object.h"
 #include "pollywick/particles.h"
 #include "pollywick/paths.h"
@@ -63,7 +63,7 @@ struct Still {
 
   Still() {
     obj->setSize({100, 100});
-    obj->image = std::make_unique<pw::Image>();
+    pw::SceneTree::make(obj->image);
     obj->image->color = {0.2f, 0.5f, 0.9f, 1};
     sleeper = testutil::addScript<Sleeper>(*obj, "IdleSleeper");
     testutil::wake(*obj);
@@ -146,25 +146,25 @@ TEST(Idle, WhatMovesByItselfKeepsFramesComingUntilItStops) {
        [](Still& t) { t.sleeper->stopAllCoroutines(); }},
       {"finger held still",
        [](Still&) {
-         pw::input().pointerDown(3, {900, 500});
+         pw::inputDevice().pointerDown(3, {900, 500});
        },
        0,
        [](Still&) {
-         pw::input().pointerUp(3, {900, 500});
+         pw::inputDevice().pointerUp(3, {900, 500});
        }},
-      {"arrow key held", [](Still&) { pw::input().keyHeld(pw::Key::Left, true); }, 0,
-       [](Still&) { pw::input().keyHeld(pw::Key::Left, false); }},
+      {"arrow key held", [](Still&) { pw::inputDevice().keyHeld(pw::Key::Left, true); }, 0,
+       [](Still&) { pw::inputDevice().keyHeld(pw::Key::Left, false); }},
       {"toast", [](Still&) { pw::platform().toast("copied", 1.f); }, 1, nullptr},
       {"particles",
        [](Still& t) {
-         t.obj->particles = std::make_unique<pw::ParticleOverlay>();
+         pw::SceneTree::make(t.obj->particles);
          t.obj->particles->lifetime = 0.5f;
          t.obj->particles->play();
        },
        0, [](Still& t) { t.obj->particles->stop(); }},
       {"animator playing a state",
        [](Still& t) {
-         t.obj->animator = std::make_unique<pw::Animator>();
+         pw::SceneTree::make(t.obj->animator);
          pw::AnimState s;
          s.name = "pop";
          s.duration = 0.5f;
@@ -197,14 +197,14 @@ TEST(Idle, APhysicsBodyKeepsFramesComingUntilItFallsAsleep) {
   EXPECT_EQ(t.settle(), kForever);
   auto* ground = testutil::addObject(e.root(), "Ground");
   ground->setLocalPosition({500, 100, 0});
-  ground->collider = std::make_unique<pw::Collider>();
+  pw::SceneTree::make(ground->collider);
   ground->collider->size = {1000, 40};
   auto* ball = testutil::addObject(e.root(), "Ball");
   ball->setLocalPosition({500, 200, 0});
-  ball->collider = std::make_unique<pw::Collider>();
+  pw::SceneTree::make(ball->collider);
   ball->collider->shape = pw::ColliderShape::Circle;
   ball->collider->radius = 20;
-  ball->body = std::make_unique<pw::Rigidbody>();
+  pw::SceneTree::make(ball->body);
   for (int i = 0; i < 8; ++i) EXPECT_EQ(t.frame(), 0) << "falling, frame " << i;
   t.h.advance(5);  // lands and rests
   EXPECT_EQ(t.settle(), kForever) << "a body at rest sleeps, and so may the loop";

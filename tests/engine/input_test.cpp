@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "pollywick/input.h"
+#include "engine/input/input.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/audio/audio.h"
 #include "engine/core/scheduler.h"
 #include "engine/core/tween.h"
 #include "pollywick/api.h"
@@ -78,6 +79,17 @@ TEST_F(Lifetime, AHandleResolvesToNothingFromTheMomentItsObjectIsDestroyed) {
   EXPECT_EQ(h.fields("LifeProbe")["target"], nullptr);
 }
 
+TEST_F(Lifetime, APlayerHandleIsTrueWhileItsObjectLivesAndAskingMakesNoPlayer) {
+  pw::SceneObject* target = probe.target.get();
+  ASSERT_FALSE(target->audio) << "the fixture's target has no player yet";
+  pw::PlayerRef player = probe.target;
+  EXPECT_TRUE(player);
+  EXPECT_FALSE(target->audio) << "testing the handle made a player";
+  player->playOneShot(nullptr);
+  EXPECT_TRUE(target->audio) << "playing makes it";
+  pw::destroy(probe.target);
+  EXPECT_FALSE(player);
+}
 TEST_F(Lifetime, ATweenStopsWithItsTargetOrWithTheScriptThatStartedIt) {
   enum Gone { TheTarget, TheOwner };
   for (Gone gone : {TheTarget, TheOwner}) {

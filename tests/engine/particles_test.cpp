@@ -70,7 +70,7 @@ TEST(ParticlesInScenes, HidingTheObjectStopsTheEffect) {
   Harness h;
   auto* o = testutil::addObject(h.engine().root(), "Stars");
   o->setSize({200, 200});
-  o->particles = std::make_unique<pw::ParticleOverlay>();
+  pw::SceneTree::make(o->particles);
   o->particles->play();
   h.advance(0.5);
   size_t flying = o->particles->particles().size();
@@ -103,7 +103,7 @@ struct OnScreen : ::testing::Test {
     if (!obj) obj = testutil::addObject(h.engine().root(), "Stars");
     obj->setLocalPosition({centre.x, centre.y, 0});
     obj->setSize(size);
-    if (!obj->particles) obj->particles = std::make_unique<pw::ParticleOverlay>();
+    if (!obj->particles) pw::SceneTree::make(obj->particles);
     fx = obj->particles.get();
     fx->emitFromTop = false;
     fx->speedMin = fx->speedMax = {0, 0};

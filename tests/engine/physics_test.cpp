@@ -35,10 +35,10 @@ const bool registered = pw::ScriptClass<PhysicsProbe>("PhysicsProbe");
 pw::SceneObject* body(pw::SceneObject& parent, const std::string& name, pw::Vec3 pos, float mass = 1) {
   auto* o = testutil::addObject(parent, name);
   o->setLocalPosition(pos);
-  o->collider = std::make_unique<pw::Collider>();
+  pw::SceneTree::make(o->collider);
   o->collider->shape = pw::ColliderShape::Circle;
   o->collider->radius = 20;
-  o->body = std::make_unique<pw::Rigidbody>();
+  pw::SceneTree::make(o->body);
   o->body->mass = mass;
   return o;
 }
@@ -46,7 +46,7 @@ pw::SceneObject* body(pw::SceneObject& parent, const std::string& name, pw::Vec3
 pw::SceneObject* box(pw::SceneObject& parent, const std::string& name, pw::Vec3 pos, pw::Vec2 size) {
   auto* o = testutil::addObject(parent, name);
   o->setLocalPosition(pos);
-  o->collider = std::make_unique<pw::Collider>();
+  pw::SceneTree::make(o->collider);
   o->collider->size = size;
   return o;
 }
@@ -136,7 +136,7 @@ TEST(Physics, BoundsFollowShapeScaleAndRotation) {
     o->setPosition({500, 300, 0});
     o->setLocalScale({c.scale.x, c.scale.y, 1});
     o->setLocalRotation(c.rot);
-    o->collider = std::make_unique<pw::Collider>();
+    pw::SceneTree::make(o->collider);
     o->collider->shape = c.shape;
     o->collider->size = c.size;
     o->collider->radius = c.radius;
@@ -166,7 +166,7 @@ TEST(Physics, HitTestNeedsAnEnabledColliderOnAnActiveObject) {
 TEST(Physics, TouchingIsExactNotJustOverlappingBounds) {
   pw::SceneObject root("");
   auto* ball = testutil::addObject(root, "Ball");
-  ball->collider = std::make_unique<pw::Collider>();
+  pw::SceneTree::make(ball->collider);
   ball->collider->shape = pw::ColliderShape::Circle;
   ball->collider->radius = 50;
   auto* near = box(root, "Near", {90, 90, 0}, {100, 100});  // corner 56.6 px from the centre

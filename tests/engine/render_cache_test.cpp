@@ -1,6 +1,7 @@
-// The renderer's one cache: its byte budget, the longest unused going first,
-// copies going with what they were made from, ids that are never given out
-// twice, and the two-frame rule that decides when a copy is kept.
+// The renderer's one cache: its byte budget, the longest unused going first
+// (copies before pictures), copies going with what they were made from, ids
+// that are never given out twice, and the two-frame rule that decides when a
+// copy is kept.
 #include "engine/render/cache.h"
 
 #include <SDL.h>
@@ -60,6 +61,26 @@ TEST_F(RenderCache, TheLongestUnusedGoFirstAndNothingTheLastTwoFramesUsed) {
   EXPECT_TRUE(cache.has("a") && cache.has("c") && cache.has("d"));
   EXPECT_FALSE(cache.room(2048));
   EXPECT_LE(cache.bytes(), cache.budget());
+}
+
+TEST_F(RenderCache, CopiesGoBeforePicturesAndACopyMakesRoomFromCopiesOnly) {
+  cache.beginFrame(1);
+  add("old picture");
+  cache.beginFrame(2);
+  CacheId pic = add("picture");
+  add("its copy", pic);
+  cache.beginFrame(4);
+  add("new picture");
+  // The copy goes first, though the oldest picture is older.
+  EXPECT_TRUE(cache.room(256));
+  EXPECT_FALSE(cache.has("its copy"));
+  EXPECT_TRUE(cache.has("old picture") && cache.has("picture"));
+  add("another");
+  // A copy finds no room where only pictures could make it: those cost far more to make again.
+  EXPECT_FALSE(cache.room(256, true));
+  EXPECT_TRUE(cache.has("old picture"));
+  EXPECT_TRUE(cache.room(256));
+  EXPECT_FALSE(cache.has("old picture"));
 }
 
 TEST_F(RenderCache, WhatNoFrameUsedForAWhileIsLetGoWithinTheBudget) {

@@ -31,7 +31,7 @@ pw::SceneObject* addPicture(Harness& h, const std::string& name, pw::Vec2 at, pw
   auto* o = testutil::addObject(h.engine().root(), name);
   o->setLocalPosition({at.x, at.y, 0});
   o->setSize(size);
-  o->image = std::make_unique<pw::Image>();
+  pw::SceneTree::make(o->image);
   o->image->picture = pic;
   o->image->fit = pw::Fit::Stretch;
   return o;
@@ -141,7 +141,7 @@ Ink inkOf(const std::string& text) {
   auto* o = testutil::addObject(h.engine().root(), "Label");
   o->setLocalPosition({320, 120, 0});
   o->setSize({600, 200});
-  o->text = std::make_unique<pw::Text>();
+  pw::SceneTree::make(o->text);
   o->text->text = text;
   o->text->fontSize = 80;
   h.frame();
@@ -264,14 +264,14 @@ pw::SceneObject* subject(pw::SceneObject& parent, const std::string& name, pw::V
 }
 
 pw::Image& picture(pw::SceneObject& o, const std::string& pic = "test/solid") {
-  o.image = std::make_unique<pw::Image>();
+  pw::SceneTree::make(o.image);
   o.image->picture = pic;
   o.image->fit = pw::Fit::Stretch;
   return *o.image;
 }
 
 pw::Image& shape(pw::SceneObject& o, pw::Shape s) {
-  o.image = std::make_unique<pw::Image>();
+  pw::SceneTree::make(o.image);
   o.image->shape = s;
   o.image->color = {0.2f, 0.6f, 0.3f, 1};
   return *o.image;
@@ -279,14 +279,14 @@ pw::Image& shape(pw::SceneObject& o, pw::Shape s) {
 
 pw::Text& label(pw::SceneObject& o, const std::string& text = "Hello") {
   o.setSize({300, 120});
-  o.text = std::make_unique<pw::Text>();
+  pw::SceneTree::make(o.text);
   o.text->text = text;
   o.text->outlineColor = {0, 0, 1, 1};
   return *o.text;
 }
 
 pw::LineDrawer& line(pw::SceneObject& o) {
-  o.line = std::make_unique<pw::LineDrawer>();
+  pw::SceneTree::make(o.line);
   o.line->points = {{60, 100, 0}, {160, 160, 0}, {260, 100, 0}};
   o.line->width = 8;
   return *o.line;
@@ -387,7 +387,7 @@ TEST(Render, EveryDrawablePropertyChangedAloneShowsInTheNextFrame) {
       {"particles",
        [](O& o) {
          o.setSize({320, 200});
-         o.particles = std::make_unique<pw::ParticleOverlay>();
+         pw::SceneTree::make(o.particles);
          o.particles->emitFromTop = false;
        },
        [](O& o) {
@@ -447,7 +447,7 @@ TEST(Render, MovingThingsAreDrawnEveryFrameAndTheToastOverTheKeptFrame) {
   Shots shots{h};
   auto* o = subject(h.engine().root(), "Confetti");
   o->setSize({320, 200});
-  o->particles = std::make_unique<pw::ParticleOverlay>();
+  pw::SceneTree::make(o->particles);
   o->particles->emitFromTop = false;
   o->particles->pictures = {"test/solid"};
   o->particles->play();
@@ -671,13 +671,13 @@ TEST(Render, AnOverlayDrawnBeforeAChildLeavesThatChildOnTop) {
       auto* o = testutil::addObject(*layer, name);
       o->setLocalPosition({x, 0, 0});
       o->setSize({120, 160});
-      o->image = std::make_unique<pw::Image>();
+      pw::SceneTree::make(o->image);
       o->image->shape = pw::Shape::RoundRect;
       o->image->color = {0, 0, 1, 1};
     };
     square("Picture", -80);
     square("Buttons", 80);
-    layer->particles = std::make_unique<pw::ParticleOverlay>();
+    pw::SceneTree::make(layer->particles);
     pw::ParticleOverlay& fx = *layer->particles;
     fx.emitFromTop = false;
     fx.rate = 4000;
@@ -790,13 +790,17 @@ TEST(Render, ShapesShowTheirCornersAndShadows) {
   (void)c;
 }
 
-TEST(Render, AShapeTextureIsMadeOncePerLookAndTheCacheStaysBounded) {
+TEST(Render, AShapeTextureIsMadeOncePerLookAndNoneForEachSizeOfATween) {
   Harness h("", sized(640, 480));
   pw::Renderer& r = *h.engine().renderer();
   pw::SceneObject* o = addShape(h, "Card", {320, 240}, {200, 120}, pw::Shape::RoundRect);
   o->image->cornerRadius = 30;
   render(h);
+  EXPECT_EQ(r.cachedTextures(), 0u) << "kept only once its look has held for two frames";
+  r.forgetFrame();
+  render(h);
   size_t base = r.cachedTextures();
+  EXPECT_EQ(base, 1u);
   // Moving it, or fading it, reuses its texture.
   for (int i = 0; i < 10; ++i) {
     o->setLocalPosition({300.f + 3 * i, 240, 0});
@@ -806,16 +810,21 @@ TEST(Render, AShapeTextureIsMadeOncePerLookAndTheCacheStaysBounded) {
   EXPECT_EQ(r.cachedTextures(), base);
   o->image->color = {1, 0, 0, 1};
   render(h);
-  EXPECT_EQ(r.cachedTextures(), base + 1) << "another colour is another look";
-  // A shape that grows every frame makes a texture each, within a budget.
+  EXPECT_EQ(r.cachedTextures(), base) << "another colour is another look, drawn from a texture of its own at first";
+  r.forgetFrame();
+  render(h);
+  EXPECT_EQ(r.cachedTextures(), base + 1);
+  // A shape that grows every frame keeps none of its sizes: each is made for its draw alone.
   o->image->shadowOffset = {0, -8};
-  for (int i = 0; i < 80; ++i) {
+  for (int i = 0; i < 20; ++i) {
     o->setSize({400.f + 2 * i, 400.f + 2 * i});
     render(h);
   }
-  // Each is over 0.6 MB: 80 of them would be far past the budget.
-  EXPECT_LT(r.cachedTextures(), base + 60);
-  EXPECT_GT(r.cachedTextures(), base + 10);
+  EXPECT_EQ(r.cachedTextures(), base + 1);
+  // Held for a second frame, it is kept.
+  r.forgetFrame();
+  render(h);
+  EXPECT_EQ(r.cachedTextures(), base + 2);
 }
 
 // A see-through panel drawn again and again while something else moves gets
@@ -833,7 +842,7 @@ TEST(Render, ASeeThroughShapeHoldingStillLooksTheSameWhileOthersMove) {
   pw::SceneObject* mover = addShape(h, "Mover", {20, 20}, {20, 20}, pw::Shape::Circle);
   auto panelPixels = [](const testutil::Picture& p) { return boxPixels(p, 36, 36, 284, 164); };
   std::vector<uint8_t> first = panelPixels(shots.shot());
-  size_t textures = r.cachedTextures();
+  size_t textures = 0;
   for (int i = 1; i <= 4; ++i) {
     mover->setLocalPosition({20.f + 3 * static_cast<float>(i), 20, 0});
     r.forgetFrame();
@@ -841,8 +850,9 @@ TEST(Render, ASeeThroughShapeHoldingStillLooksTheSameWhileOthersMove) {
     int worst = 0;
     for (size_t k = 0; k < now.size(); ++k) worst = std::max(worst, std::abs(now[k] - first[k]));
     EXPECT_LE(worst, 4) << "frame " << i;
+    if (i == 1) textures = r.cachedTextures();  // the panel with its alpha among them, from its second frame
   }
-  EXPECT_EQ(r.cachedTextures(), textures + 1) << "the panel with its alpha, made once";
+  EXPECT_EQ(r.cachedTextures(), textures) << "the panel with its alpha, made once";
 }
 
 // Pixels drawn count each draw's destination clipped to the screen, in
@@ -898,7 +908,7 @@ TEST(Render, FramesDrawnWhereTheyChangedLookAsIfDrawnAfresh) {
   picture(*turned, "test/wide").color = {1, 0.8f, 0.8f, 0.9f};
   auto* label = subject(root, "Label", {240, 280, 0});
   label->setSize({0, 0});  // as wide as its text
-  label->text = std::make_unique<pw::Text>();
+  pw::SceneTree::make(label->text);
   label->text->fontSize = 28;
   auto* card = subject(root, "Card", {120, 200, 0});
   card->setSize({80, 50});
@@ -906,12 +916,12 @@ TEST(Render, FramesDrawnWhereTheyChangedLookAsIfDrawnAfresh) {
   card->image->shadowOffset = {6, -6};
   card->image->shadowColor = {0, 0, 0, 0.4f};
   auto* line = subject(root, "Line", {});
-  line->line = std::make_unique<pw::LineDrawer>();
+  pw::SceneTree::make(line->line);
   line->line->width = 10;
   line->line->color = {0.1f, 0.2f, 0.9f, 1};
   auto* stars = subject(root, "Stars", {300, 120, 0});
   stars->setSize({120, 60});
-  stars->particles = std::make_unique<pw::ParticleOverlay>();
+  pw::SceneTree::make(stars->particles);
   stars->particles->lifetime = 0.5f;
   stars->particles->rate = 40;
   stars->particles->play();

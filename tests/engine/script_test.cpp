@@ -6,8 +6,8 @@
 #include <variant>
 #include <vector>
 
+#include "engine/audio/audio.h"
 #include "engine/scene/scene.h"
-#include "pollywick/audio.h"
 #include "pollywick/object.h"
 #include "pollywick/script.h"
 #include "pollywick/ui.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "pollywick/input.h"
+#include "engine/input/input.h"
 #include "pollywick/object.h"
 #include "pollywick/script.h"
 #include "pollywick/ui.h"
@@ -100,11 +100,11 @@ struct Buttons : ::testing::Test {
     UiProbe::seen.clear();
   }
   void touch(pw::Vec2 down, pw::Vec2 up) {
-    pw::input().pointerDown(1, down);
+    pw::inputDevice().pointerDown(1, down);
     h.frame();
-    pw::input().pointerMove(1, up);
+    pw::inputDevice().pointerMove(1, up);
     h.frame();
-    pw::input().pointerUp(1, up);
+    pw::inputDevice().pointerUp(1, up);
     h.frame();
   }
 };
@@ -136,14 +136,14 @@ TEST_F(Buttons, TheTopmostTargetUnderTheFingerGetsTheClick) {
 TEST_F(Buttons, PressSquashesAndReleaseOutsideDoesNotClick) {
   pw::SceneObject* over = h.object("Canvas/Over");
   pw::Vec2 on{centre.x + 250, centre.y};
-  pw::input().pointerDown(1, on);
+  pw::inputDevice().pointerDown(1, on);
   h.frame();
   EXPECT_FLOAT_EQ(over->localScale().x, 0.9f);
   EXPECT_TRUE(over->button->pressed);
   EXPECT_EQ(UiProbe::seen, Seen{"down Over"});
-  pw::input().pointerMove(1, {100, 1000});  // slides off before lifting
+  pw::inputDevice().pointerMove(1, {100, 1000});  // slides off before lifting
   h.frame();
-  pw::input().pointerUp(1, {100, 1000});
+  pw::inputDevice().pointerUp(1, {100, 1000});
   h.frame();
   EXPECT_EQ(UiProbe::seen, (Seen{"down Over", "up Over"}));
   EXPECT_FLOAT_EQ(over->localScale().x, 1.f);
@@ -151,10 +151,10 @@ TEST_F(Buttons, PressSquashesAndReleaseOutsideDoesNotClick) {
 
   // Hidden while held: released without a click, and the scale comes back.
   UiProbe::seen.clear();
-  pw::input().pointerDown(1, on);
+  pw::inputDevice().pointerDown(1, on);
   h.frame();
   over->setActive(false);
-  pw::input().pointerUp(1, on);
+  pw::inputDevice().pointerUp(1, on);
   h.frame();
   EXPECT_EQ(UiProbe::seen, (Seen{"down Over", "up Over"}));
   EXPECT_FLOAT_EQ(over->localScale().x, 1.f);

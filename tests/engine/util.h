@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/tree.h"
 #include "pollywick/log.h"
 #include "pollywick/object.h"
 #include "pollywick/script.h"
@@ -47,7 +48,7 @@ struct LibraryLeaksAllowed {
 };
 
 inline pw::SceneObject* addObject(pw::SceneObject& parent, const std::string& name, int index = -1) {
-  return parent.addChild(std::make_unique<pw::SceneObject>(name), index);
+  return pw::SceneTree::addChild(parent, std::make_unique<pw::SceneObject>(name), index);
 }
 
 // Attaches a registered script without raising any hook.
@@ -56,7 +57,7 @@ template <class T> T* addScript(pw::SceneObject& obj, const std::string& type) {
   if (!t) return nullptr;
   auto s = t->create();
   pw::ScriptRegistry::attach(*s, obj, *t);
-  return static_cast<T*>(obj.addScript(std::move(s)));
+  return static_cast<T*>(pw::SceneTree::addScript(obj, std::move(s)));
 }
 
 // Raises awake and onEnable as a freshly loaded scene would.

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/audio/audio.h"
+#include "engine/input/input.h"
 #include "games/words/spelling/Game7_Words.h"
-#include "pollywick/audio.h"
-#include "pollywick/input.h"
 #include "pollywick/object.h"
 #include "pollywick/ui.h"
 #include "shell/GameHelper.h"
@@ -98,9 +98,9 @@ TEST(DemoHand, TapsAFewTimesUntilTheFirstTouch) {
     EXPECT_EQ(brightest, 1.f);
     EXPECT_LT(smallest, 0.95f) << "it presses";
     EXPECT_EQ(largest, 1.f) << "and lifts";
-    pw::input().pointerDown(0, {1700, 900});
+    pw::inputDevice().pointerDown(0, {1700, 900});
     h.frame();
-    pw::input().pointerUp(0, {1700, 900});
+    pw::inputDevice().pointerUp(0, {1700, 900});
     h.advance(0.5);
     EXPECT_EQ(handAlpha(h), 0.f) << "gone at the first touch";
     h.advance(3);

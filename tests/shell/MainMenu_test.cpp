@@ -5,7 +5,7 @@
 
 #include <fstream>
 
-#include "pollywick/audio.h"
+#include "engine/audio/audio.h"
 #include "pollywick/object.h"
 #include "pollywick/platform.h"
 #include "pollywick/settings.h"

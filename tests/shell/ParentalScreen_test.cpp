@@ -5,7 +5,8 @@
 #include <filesystem>
 #include <sstream>
 
-#include "pollywick/audio.h"
+#include "engine/audio/audio.h"
+#include "engine/input/input.h"
 #include "pollywick/focus.h"
 #include "pollywick/input.h"
 #include "pollywick/object.h"
@@ -194,13 +195,13 @@ TEST(ParentalScreen, GoesHome) {
 CreditsView& creditsOf(Harness& h) { return *h.object("Canvas/Page/About/Credits/Body")->script<CreditsView>(); }
 
 void drag(Harness& h, pw::Vec2 from, float dy) {
-  pw::input().pointerDown(3, from);
+  pw::inputDevice().pointerDown(3, from);
   h.frame();
   for (int i = 1; i <= 8; ++i) {
-    pw::input().pointerMove(3, {from.x, from.y + dy * static_cast<float>(i) / 8});
+    pw::inputDevice().pointerMove(3, {from.x, from.y + dy * static_cast<float>(i) / 8});
     h.frame();
   }
-  pw::input().pointerUp(3, {from.x, from.y + dy});
+  pw::inputDevice().pointerUp(3, {from.x, from.y + dy});
   h.frame();
 }
 
@@ -296,10 +297,10 @@ TEST(Credits, TheMouseWheelScrolls) {
   Harness h("ParentalScreen");
   h.frame();
   CreditsView& v = creditsOf(h);
-  pw::input().wheel(-1);  // towards the user: further down the text
+  pw::inputDevice().wheel(-1);  // towards the user: further down the text
   h.frame();
   EXPECT_EQ(v.offset(), 2);
-  pw::input().wheel(1);
+  pw::inputDevice().wheel(1);
   h.frame();
   h.frame();
   EXPECT_EQ(v.offset(), 0);

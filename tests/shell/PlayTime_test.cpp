@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-#include "pollywick/audio.h"
+#include "engine/audio/audio.h"
 #include "pollywick/object.h"
 #include "pollywick/paths.h"
 #include "pollywick/settings.h"

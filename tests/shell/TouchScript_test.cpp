@@ -2,7 +2,8 @@
 // while a dispatch runs.
 #include <gtest/gtest.h>
 
-#include "pollywick/input.h"
+#include "engine/core/tree.h"
+#include "engine/input/input.h"
 #include "pollywick/object.h"
 #include "pollywick/script.h"
 #include "shell/TouchScript.h"
@@ -33,11 +34,11 @@ struct Dispatch : ::testing::Test {
   Harness h;
   Recorder& rec = add<Recorder>("Recorder", "TouchRecorder");
   template <class T> T& add(const char* name, const char* type) {
-    auto* o = h.engine().root().addChild(std::make_unique<pw::SceneObject>(name));
+    auto* o = pw::SceneTree::addChild(h.engine().root(), std::make_unique<pw::SceneObject>(name));
     const pw::ScriptType* t = pw::ScriptRegistry::instance().find(type);
     auto s = t->create();
     pw::ScriptRegistry::attach(*s, *o, *t);
-    T& made = *static_cast<T*>(o->addScript(std::move(s)));
+    T& made = *static_cast<T*>(pw::SceneTree::addScript(*o, std::move(s)));
     o->setActive(false);
     o->setActive(true);
     return made;
@@ -48,19 +49,19 @@ struct Dispatch : ::testing::Test {
 TEST_F(Dispatch, PhasesMapToTheThreeEventsInTouchListOrder) {
   addDispatcher();
   rec.subscribe();
-  pw::input().pointerDown(1, {10, 20});
-  pw::input().pointerDown(2, {30, 40});
+  pw::inputDevice().pointerDown(1, {10, 20});
+  pw::inputDevice().pointerDown(2, {30, 40});
   h.frame();
   EXPECT_EQ(rec.seen, (std::vector<std::string>{"begin 1@10,20", "begin 2@30,40"}));
   rec.seen.clear();
   h.frame();  // both held still
   EXPECT_TRUE(rec.seen.empty());
-  pw::input().pointerMove(2, {35, 45});
-  pw::input().pointerUp(1, {10, 20}, /*cancelled=*/true);
+  pw::inputDevice().pointerMove(2, {35, 45});
+  pw::inputDevice().pointerUp(1, {10, 20}, /*cancelled=*/true);
   h.frame();
   EXPECT_EQ(rec.seen, (std::vector<std::string>{"end 1@10,20", "move 2@35,45"}));
   rec.seen.clear();
-  pw::input().pointerUp(2, {35, 45});
+  pw::inputDevice().pointerUp(2, {35, 45});
   h.frame();
   h.frame();
   EXPECT_EQ(rec.seen, (std::vector<std::string>{"end 2@35,45"}));
@@ -70,7 +71,7 @@ TEST_F(Dispatch, SubscribedTwiceIsCalledTwiceAndUnsubscribeRemovesOne) {
   addDispatcher();
   rec.subscribe();
   TouchScript::OnTouchBegin += OnClickEvent::of<&Recorder::begin>(&rec);
-  pw::input().pointerDown(0, {1, 1});
+  pw::inputDevice().pointerDown(0, {1, 1});
   h.frame();
   EXPECT_EQ(rec.seen.size(), 2u);
   TouchScript::OnTouchBegin -= OnClickEvent::of<&Recorder::begin>(&rec);
@@ -92,7 +93,7 @@ TEST_F(Dispatch, AHandlerThatUnsubscribesDuringDispatchDoesNotStopTheOthers) {
   addDispatcher();
   TouchScript::OnTouchBegin += OnClickEvent::of<&SelfRemoving::quit>(&quitter);
   rec.subscribe();
-  pw::input().pointerDown(0, {5, 5});
+  pw::inputDevice().pointerDown(0, {5, 5});
   h.frame();
   EXPECT_EQ(rec.seen.size(), 1u) << "the list the dispatch started with is called in full";
   EXPECT_EQ(TouchScript::OnTouchBegin.size(), 0u);
@@ -100,15 +101,15 @@ TEST_F(Dispatch, AHandlerThatUnsubscribesDuringDispatchDoesNotStopTheOthers) {
 
 TEST_F(Dispatch, WithoutHandlersTouchesAreDroppedAndReachNoLaterHandler) {
   addDispatcher();
-  pw::input().pointerDown(0, {5, 5});
+  pw::inputDevice().pointerDown(0, {5, 5});
   h.frame();
-  pw::input().pointerMove(0, {6, 6});
+  pw::inputDevice().pointerMove(0, {6, 6});
   h.frame();
   EXPECT_EQ(TouchScript::OnTouchBegin.size(), 0u);
   rec.subscribe();
   h.frame();  // the finger is held still: its old begin and move are not replayed
   EXPECT_TRUE(rec.seen.empty());
-  pw::input().pointerUp(0, {6, 6});
+  pw::inputDevice().pointerUp(0, {6, 6});
   h.frame();
   EXPECT_EQ(rec.seen, (std::vector<std::string>{"end 0@6,6"}));
 }
@@ -126,9 +127,9 @@ TEST_F(Dispatch, AHandlerWhoseObjectIsDestroyedIsNeverCalled) {
   doomed.subscribe();  // and never unsubscribes
   rec.subscribe();
   h.engine().destroy(h.object("Doomed"));
-  pw::input().pointerDown(0, {5, 5});
+  pw::inputDevice().pointerDown(0, {5, 5});
   h.frame();  // the destroyed recorder is freed at the end of this frame; ASan would catch a call after it
-  pw::input().pointerUp(0, {5, 5});
+  pw::inputDevice().pointerUp(0, {5, 5});
   h.frame();
   EXPECT_EQ(rec.seen, (std::vector<std::string>{"begin 0@5,5", "end 0@5,5"}));
   rec.subscribe();  // a new subscription drops the dead entries
@@ -139,7 +140,7 @@ TEST_F(Dispatch, TwoDispatchersRaiseEveryEventTwice) {
   addDispatcher();
   addDispatcher();
   rec.subscribe();
-  pw::input().pointerDown(0, {5, 5});
+  pw::inputDevice().pointerDown(0, {5, 5});
   h.frame();
   EXPECT_EQ(rec.seen.size(), 2u);
 }

@@ -7,7 +7,8 @@
 #include <filesystem>
 #include <map>
 
-#include "pollywick/audio.h"
+#include "engine/audio/audio.h"
+#include "engine/core/tree.h"
 #include "pollywick/clock.h"
 #include "pollywick/object.h"
 #include "pollywick/particles.h"
@@ -227,7 +228,7 @@ TEST_P(ExitButton, GoesWhereItsFlagsSay) {
   const pw::ScriptType* t = pw::ScriptRegistry::instance().find("Exit");
   auto s = t->create();
   pw::ScriptRegistry::attach(*s, *host, *t);
-  auto* exit = static_cast<Exit*>(host->addScript(std::move(s)));
+  auto* exit = static_cast<Exit*>(pw::SceneTree::addScript(*host, std::move(s)));
   exit->toMainMenu = c.toMainMenu;
   exit->toExitApp = c.toExitApp;
   exit->sceneName = c.sceneName;

@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/input/input.h"
 #include "engine/runner/engine.h"
 #include "engine/runner/headless.h"
 #include "engine/scene/scene.h"
@@ -110,7 +111,7 @@ struct Soak {
 
   // One frame's worth of random input.
   void feed(pw::Engine& e, std::string& nextScene) {
-    pw::Input& in = pw::input();
+    pw::Input& in = pw::inputDevice();
     pw::Vec2 screen = e.screenSize();
     if (chance(0.08) && down.size() < 4) {
       int f = pick(6);

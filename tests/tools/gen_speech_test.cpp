@@ -15,7 +15,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "pollywick/audio.h"
+#include "engine/audio/audio.h"
 #include "tests/engine/util.h"
 #include "tests/harness.h"
 

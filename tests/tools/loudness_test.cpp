@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "pollywick/audio.h"
+#include "engine/audio/audio.h"
 #include "pollywick/paths.h"
 #include "tests/harness.h"
 

@@ -3,7 +3,7 @@
 set(POLLYWICK_WEB_OUT ${CMAKE_BINARY_DIR}/site CACHE PATH "The folder the page is assembled in")
 set(POLLYWICK_WEB_ASSETS "" CACHE PATH "Generated speech and sounds, as a desktop build made them")
 
-add_executable(pollywick app/web_main.cpp app/window_input.cpp)
+add_executable(pollywick app/web_main.cpp)
 target_include_directories(pollywick PRIVATE ${CMAKE_SOURCE_DIR})
 target_link_libraries(pollywick PRIVATE -Wl,--whole-archive pollywick_scripts -Wl,--no-whole-archive pollywick_engine
                       PkgConfig::SDL2 nlohmann_json::nlohmann_json)

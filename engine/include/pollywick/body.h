@@ -3,10 +3,9 @@
 #pragma once
 #include "pollywick/math.h"
 
-class b2Body;
-class b2Fixture;
-
 namespace pw {
+
+struct ColliderBody;  // the physics world's side of a collider, engine/physics/physics.cpp
 
 enum class ColliderShape { Box, Circle, Capsule };
 
@@ -24,9 +23,10 @@ struct Collider {
   Vec2 offset;
   bool isTrigger = false;
   bool enabled = true;
-  // Box2D side, owned by Physics.
-  b2Body* body = nullptr;
-  b2Fixture* fixture = nullptr;
+
+ private:
+  friend class Physics;
+  ColliderBody* link_ = nullptr;  // owned by the scene's physics world
 };
 
 struct Rigidbody {

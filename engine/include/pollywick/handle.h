@@ -38,6 +38,11 @@ template <> LineDrawer* componentOf<LineDrawer>(SceneObject& o);
 template <> ParticleOverlay* componentOf<ParticleOverlay>(SceneObject& o);
 template <> PaintCanvas* componentOf<PaintCanvas>(SceneObject& o);
 
+// Whether a live object has the component: an audio player is always there
+// to be made on first use, so asking makes none.
+template <class T> bool hasComponent(SceneObject& o) { return componentOf<T>(o) != nullptr; }
+template <> inline bool hasComponent<AudioPlayer>(SceneObject&) { return true; }
+
 template <class T = SceneObject> class Ref {
  public:
   Ref() = default;
@@ -54,7 +59,10 @@ template <class T = SceneObject> class Ref {
   SceneObject* object() const { return resolveObject(id_); }
   T* operator->() const { return get(); }
   T& operator*() const { return *get(); }
-  explicit operator bool() const { return get() != nullptr; }
+  explicit operator bool() const {
+    SceneObject* o = resolveObject(id_);
+    return o && hasComponent<T>(*o);
+  }
   uint64_t id() const { return id_; }
   void reset() { id_ = 0; }
   bool operator==(const Ref& o) const { return id_ == o.id_; }

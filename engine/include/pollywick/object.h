@@ -2,6 +2,7 @@
 // transform in screen pixels (origin bottom-left, y up) and a fixed set of
 // optional components, plus the scripts attached to them.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -25,6 +26,23 @@ class ParticleOverlay;
 class PaintCanvas;
 struct Focusable;
 class Script;
+struct SceneTree;
+
+// A component slot of an object: scripts use the component it holds, only the
+// engine fills or empties it (a collider taken away mid-frame would be met as
+// null by the physics step).
+template <class T> class Owned {
+ public:
+  T* get() const { return p_.get(); }
+  T* operator->() const { return p_.get(); }
+  T& operator*() const { return *p_; }
+  explicit operator bool() const { return p_ != nullptr; }
+  bool operator==(std::nullptr_t) const { return p_ == nullptr; }
+
+ private:
+  friend struct SceneTree;
+  std::unique_ptr<T> p_;
+};
 
 // A UI rectangle laid out against its parent's rectangle, in reference units
 // (the canvas scales reference units to pixels).
@@ -79,8 +97,6 @@ class SceneObject {
   // Relative path such as "Interior/Imatge" or "Pond/Lily#2"; a plain name
   // is the first child of that name.
   SceneObject* find(std::string_view path) const;
-  SceneObject* addChild(std::unique_ptr<SceneObject> c, int index = -1);
-  std::unique_ptr<SceneObject> detach(SceneObject* c);
   int siblingIndex() const;
   void setSiblingIndex(int i);
   const std::vector<std::unique_ptr<SceneObject>>& children() const { return children_; }
@@ -116,24 +132,23 @@ class SceneObject {
   Vec2 worldCenter() const;
 
   // Components; each is optional.
-  std::unique_ptr<Image> image;
-  std::unique_ptr<Text> text;
-  std::unique_ptr<Button> button;
-  std::unique_ptr<Collider> collider;
-  std::unique_ptr<Rigidbody> body;
-  std::unique_ptr<AudioPlayer> audio;
+  Owned<Image> image;
+  Owned<Text> text;
+  Owned<Button> button;
+  Owned<Collider> collider;
+  Owned<Rigidbody> body;
+  Owned<AudioPlayer> audio;
   // The object's audio player, made on first use: scripts play their sounds there.
   AudioPlayer& audioPlayer();
-  std::unique_ptr<Animator> animator;
-  std::unique_ptr<LineDrawer> line;
-  std::unique_ptr<ParticleOverlay> particles;
-  std::unique_ptr<GridLayout> grid;
-  std::unique_ptr<PaintCanvas> paint;
-  std::unique_ptr<Focusable> focus;  // pressable by keys, a controller or a switch
+  Owned<Animator> animator;
+  Owned<LineDrawer> line;
+  Owned<ParticleOverlay> particles;
+  Owned<GridLayout> grid;
+  Owned<PaintCanvas> paint;
+  Owned<Focusable> focus;  // pressable by keys, a controller or a switch
   bool isCanvas = false;
 
   const std::vector<std::unique_ptr<Script>>& scripts() const { return scripts_; }
-  Script* addScript(std::unique_ptr<Script> s);
   Script* script(std::string_view typeName) const;
   template <class T> T* script() const {
     for (auto& s : scripts_)
@@ -141,10 +156,16 @@ class SceneObject {
     return nullptr;
   }
 
+  // From the moment destruction is asked for (pw::destroy); the object is
+  // freed at the end of the frame.
   bool destroyed() const { return destroyed_; }
-  void markDestroyed();
 
  private:
+  friend struct SceneTree;  // the engine's own changes: engine/core/tree.h
+  SceneObject* addChild(std::unique_ptr<SceneObject> c, int index = -1);
+  std::unique_ptr<SceneObject> detach(SceneObject* c);
+  Script* addScript(std::unique_ptr<Script> s);
+  void markDestroyed();
   void propagateActive(bool wasActive);
 
   uint64_t id_;

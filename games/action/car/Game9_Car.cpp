@@ -24,7 +24,7 @@ void Game9_Car::start() {
   if (car) anim = car.get();
 
   // Without an accelerometer a child can also hold a finger on the side to go to.
-  pw::input().setTiltSources({.heldArrows = true, .pointerHalves = true});
+  pw::setTiltSources({.heldArrows = true, .pointerHalves = true});
   // The arrows steer here; Tab moves the focus, to the steering pads among others.
   pw::setArrowsSteer(true);
 
@@ -56,7 +56,7 @@ void Game9_Car::followScreen() {
 void Game9_Car::update() {
   followScreen();
   if (STOP_GAME || FINISH_GAME || !car) return;
-  const pw::Input& in = pw::input();
+  const pw::InputReader& in = pw::input();
   const float tilt = in.acceleration().x;
 
   pw::Vec3 p = car->position();

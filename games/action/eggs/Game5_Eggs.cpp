@@ -20,7 +20,7 @@ void Game5_Eggs::start() {
   limit_dreta = pw::screenSize().x;
   // A desktop without an accelerometer steers by a held finger or mouse on
   // one half of the screen; the arrows step 50 per press and nothing more.
-  pw::input().setTiltSources({.heldArrows = false, .pointerHalves = true});
+  pw::setTiltSources({.heldArrows = false, .pointerHalves = true});
   // The arrows steer here; Tab moves the focus, to the steering pads among others.
   pw::setArrowsSteer(true);
 
@@ -41,7 +41,7 @@ void Game5_Eggs::update() {
   if (STOP_GAME || !k) return;
   // Per frame, as the steering factor is: the same tilt moves further at a
   // higher frame rate.
-  const pw::Input& in = pw::input();
+  const pw::InputReader& in = pw::input();
   pw::Vec3 p = k->position();
   p.x += in.acceleration().x * speed;
   if (in.getKeyDown(pw::Key::Left))

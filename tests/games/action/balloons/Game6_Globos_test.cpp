@@ -9,6 +9,7 @@
 #include <string>
 
 #include "engine/core/tween.h"
+#include "engine/input/input.h"
 #include "engine/physics/physics.h"
 #include "games/action/balloons/Game6_Globos.h"
 #include "pollywick/focus.h"
@@ -50,9 +51,9 @@ struct Play {
   }
   pw::SceneObject* balloon(int n) { return h.object("Canvas/Globos/" + std::to_string(n)); }
   void touch(pw::Vec2 p) {
-    pw::input().pointerDown(0, p);
+    pw::inputDevice().pointerDown(0, p);
     h.frame();
-    pw::input().pointerUp(0, p);
+    pw::inputDevice().pointerUp(0, p);
     h.frame();
   }
   int sounds(const std::string& clip) {

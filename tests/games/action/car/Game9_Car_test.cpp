@@ -12,12 +12,12 @@
 #include <vector>
 
 #include "engine/core/tween.h"
+#include "engine/input/input.h"
 #include "engine/physics/physics.h"
 #include "games/action/car/G9_contact_objects.h"
 #include "games/action/car/Game9_Car.h"
 #include "pollywick/animator.h"
 #include "pollywick/api.h"
-#include "pollywick/input.h"
 #include "pollywick/log.h"
 #include "pollywick/object.h"
 #include "pollywick/ui.h"
@@ -294,8 +294,8 @@ TEST(Car, ASpinStopsSteeringAndTrafficForTwoSecondsFromTheFirstSwirl) {
   const double spinAt = p.h.time();
   EXPECT_EQ(p.car()->animator->current(), "Colision");
 
-  pw::input().setTiltOverride(0.5f);
-  pw::input().keyDown(pw::Key::Right);
+  pw::inputDevice().setTiltOverride(0.5f);
+  pw::inputDevice().keyDown(pw::Key::Right);
   p.h.advance(1);
   p.drop(7);  // a second swirl one second in
   p.h.advance(3 * kFrame);
@@ -311,7 +311,7 @@ TEST(Car, ASpinStopsSteeringAndTrafficForTwoSecondsFromTheFirstSwirl) {
   EXPECT_GT(p.car()->position().x, x0) << "steering again";
   p.h.advance(1.5);
   EXPECT_GE(p.game->COUNT, 1) << "traffic again";
-  pw::input().setTiltOverride(0);
+  pw::inputDevice().setTiltOverride(0);
 }
 
 TEST(Car, SteeringFollowsTheTiltAndTheArrowsWithinTheBand) {
@@ -330,13 +330,13 @@ TEST(Car, SteeringFollowsTheTiltAndTheArrowsWithinTheBand) {
     SCOPED_TRACE(std::to_string(c.tilt) + (c.key ? std::string(" ") + c.key : ""));
     Play p(1);
     const float x0 = p.car()->position().x;
-    pw::input().setTiltOverride(c.tilt);
-    if (c.key) pw::input().keyDown(std::string(c.key) == "left" ? pw::Key::Left : pw::Key::Right);
+    pw::inputDevice().setTiltOverride(c.tilt);
+    if (c.key) pw::inputDevice().keyDown(std::string(c.key) == "left" ? pw::Key::Left : pw::Key::Right);
     for (int i = 0; i < c.frames; ++i) p.h.frame();
     const float x = std::clamp(x0 + c.dx, 1920 * 0.1f, 1920 * 0.9f);
     EXPECT_NEAR(p.car()->position().x, x, 1e-2);
     EXPECT_EQ(p.car()->animator->current(), c.state);
-    pw::input().setTiltOverride(0);
+    pw::inputDevice().setTiltOverride(0);
   }
 }
 
@@ -348,12 +348,12 @@ TEST(Car, TheSteeringBandFollowsAResizedScreen) {
     SCOPED_TRACE(w);
     ASSERT_TRUE(p.h.resize(w, w == 1080 ? 1920 : w * 9 / 16));
     for (float tilt : {3.f, -3.f}) {
-      pw::input().setTiltOverride(tilt);
+      pw::inputDevice().setTiltOverride(tilt);
       for (int i = 0; i < 40; ++i) p.h.frame();
       EXPECT_NEAR(p.car()->position().x, tilt > 0 ? w * 0.9f : w * 0.1f, 1e-2);
     }
   }
-  pw::input().setTiltOverride(0);
+  pw::inputDevice().setTiltOverride(0);
 }
 
 // The road and the drain go by physics steps: the same at 30 and 120 frames
@@ -367,11 +367,11 @@ TEST(Car, RoadAndDrainKeepTimeAtAnyFrameRateSteeringDoesNot) {
     p.ghost();
     const int frames = static_cast<int>(std::lround(10 / dt));
     float carX = 0;
-    pw::input().setTiltOverride(0.05f);  // one pixel a frame
+    pw::inputDevice().setTiltOverride(0.05f);  // one pixel a frame
     for (int i = 0; i < frames; ++i) {
       if (i == frames / 10) {
         carX = p.car()->position().x;
-        pw::input().setTiltOverride(0);
+        pw::inputDevice().setTiltOverride(0);
       }
       p.h.engine().step(dt);
     }
@@ -474,7 +474,7 @@ struct Autopilot {
     return best;
   }
   void frame() {
-    pw::input().setTiltOverride(std::clamp((lane() - p.car()->position().x) / 20.f, -1.f, 1.f));
+    pw::inputDevice().setTiltOverride(std::clamp((lane() - p.car()->position().x) / 20.f, -1.f, 1.f));
     p.h.frame();
   }
 };
@@ -489,7 +489,7 @@ TEST(Car, AWholeGameDrivenWellWinsAndTheWinLayerComesThreeSecondsLater) {
       pilot.frame();
       if (finishedAt < 0 && p.game->FINISH_GAME) finishedAt = p.h.time();
     }
-    pw::input().setTiltOverride(0);
+    pw::inputDevice().setTiltOverride(0);
     ASSERT_TRUE(p.won()) << "fill " << p.fill() << " count " << p.game->COUNT;
     EXPECT_FALSE(p.lost());
     EXPECT_GT(p.sounds("sounds/honk"), 0) << "fuel was picked up";

@@ -10,6 +10,7 @@
 #include <map>
 #include <string>
 
+#include "engine/input/input.h"
 #include "engine/physics/physics.h"
 #include "games/action/eggs/Game5_Eggs.h"
 #include "pollywick/api.h"
@@ -122,12 +123,12 @@ TEST(Eggs, AStunnedCharacterIgnoresTiltAndKeysForTwoSecondsAtAnyFrameRate) {
     SCOPED_TRACE(fps);
     Play p(0);
     p.putKid(960);
-    pw::input().setTiltOverride(0.5f);
+    pw::inputDevice().setTiltOverride(0.5f);
     p.game->tocadoObjeto(3);
     EXPECT_TRUE(p.game->STOP_GAME);
     EXPECT_TRUE(isRed(p.kid()->image->color));
     for (int i = 0; i < 6; ++i) {
-      pw::input().keyDown(i % 2 ? pw::Key::Left : pw::Key::Right);
+      pw::inputDevice().keyDown(i % 2 ? pw::Key::Left : pw::Key::Right);
       p.h.advanceAt(0.3, fps);
     }
     EXPECT_EQ(p.kidX(), 960) << "still at 1.8 s";
@@ -139,7 +140,7 @@ TEST(Eggs, AStunnedCharacterIgnoresTiltAndKeysForTwoSecondsAtAnyFrameRate) {
     p.h.advanceAt(0.5, fps);
     EXPECT_NEAR(p.kidX() - at, 0.5 * 20 * std::lround(0.5 * fps), 1e-2) << "tilt moves it again";
     at = p.kidX();
-    pw::input().keyDown(pw::Key::Left);
+    pw::inputDevice().keyDown(pw::Key::Left);
     p.h.advanceAt(1 / fps, fps);
     EXPECT_NEAR(p.kidX() - at, 10 - 50, 1e-2) << "and so do the keys";
   }
@@ -174,10 +175,10 @@ TEST(Eggs, SteeringByTiltAndKeysAtSeveralFrameRates) {
     SCOPED_TRACE(std::to_string(c.fps) + " fps, tilt " + std::to_string(c.tilt));
     Play p(0);
     p.putKid(900);
-    pw::input().setTiltOverride(c.tilt);
-    pw::input().keyHeld(pw::Key::Left, true);  // held, not pressed: nothing
+    pw::inputDevice().setTiltOverride(c.tilt);
+    pw::inputDevice().keyHeld(pw::Key::Left, true);  // held, not pressed: nothing
     for (int i = 0; i < c.presses; ++i) {
-      pw::input().keyDown(pw::Key::Right);
+      pw::inputDevice().keyDown(pw::Key::Right);
       p.h.advanceAt(1.0 / c.presses, c.fps);
     }
     if (c.presses == 0) p.h.advanceAt(1, c.fps);
@@ -200,11 +201,11 @@ TEST(Eggs, TheCharacterStaysOnTheScreenAtEverySize) {
     EXPECT_EQ(p.game->limit_dreta, static_cast<float>(c.w));
     pw::SceneObject* k = p.kid();
     k->setPosition({k->position().x, k->position().y, 7});
-    pw::input().setTiltOverride(c.tilt);
+    pw::inputDevice().setTiltOverride(c.tilt);
     p.h.advance(3);
     EXPECT_EQ(p.kidX(), c.x);
     EXPECT_EQ(k->position().z, 0) << "z is set to 0 when held at the edge";
-    pw::input().keyDown(c.tilt < 0 ? pw::Key::Left : pw::Key::Right);
+    pw::inputDevice().keyDown(c.tilt < 0 ? pw::Key::Left : pw::Key::Right);
     p.h.frame();
     EXPECT_EQ(p.kidX(), c.x) << "a key press past the edge";
   }
@@ -218,13 +219,13 @@ TEST(Eggs, TheLimitsFollowAResizedScreen) {
     SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
     ASSERT_TRUE(p.h.resize(w, h));
     for (float tilt : {1.f, -1.f}) {
-      pw::input().setTiltOverride(tilt);
+      pw::inputDevice().setTiltOverride(tilt);
       p.h.advance(3);
       EXPECT_EQ(p.kidX(), tilt > 0 ? static_cast<float>(w) : 0.f);
     }
     EXPECT_EQ(p.game->limit_dreta, static_cast<float>(w));
   }
-  pw::input().setTiltOverride(0);
+  pw::inputDevice().setTiltOverride(0);
 }
 
 // Without an accelerometer a finger or mouse held on one half of the screen
@@ -232,23 +233,23 @@ TEST(Eggs, TheLimitsFollowAResizedScreen) {
 TEST(Eggs, AHeldFingerSteersWhereThereIsNoAccelerometer) {
   Play p(0);
   p.putKid(960);
-  pw::input().pointerDown(0, {300, 500});
+  pw::inputDevice().pointerDown(0, {300, 500});
   p.h.advance(1);
   float left = p.kidX();
   EXPECT_LT(left, 960 - 300);
-  pw::input().pointerUp(0, {300, 500});
+  pw::inputDevice().pointerUp(0, {300, 500});
   p.h.advance(0.5);
   float stopped = p.kidX();
   p.h.advance(0.5);
   EXPECT_EQ(p.kidX(), stopped) << "level again once let go";
-  pw::input().pointerDown(0, {1700, 500});
+  pw::inputDevice().pointerDown(0, {1700, 500});
   p.h.advance(1);
   EXPECT_GT(p.kidX(), stopped + 300);
-  pw::input().pointerUp(0, {1700, 500});
+  pw::inputDevice().pointerUp(0, {1700, 500});
 
   ASSERT_TRUE(p.h.load("MainMenu"));
-  EXPECT_TRUE(pw::input().tiltSources().heldArrows);
-  EXPECT_FALSE(pw::input().tiltSources().pointerHalves);
+  EXPECT_TRUE(pw::inputDevice().tiltSources().heldArrows);
+  EXPECT_FALSE(pw::inputDevice().tiltSources().pointerHalves);
 }
 
 TEST(Eggs, DifficultySetsGravityAndTheDropRate) {
@@ -377,7 +378,7 @@ TEST(Eggs, PlayedWithTheKeysToTheWinLayer) {
     while (p.h.time() < 120 && wonAt < 0) {
       const float target = lowestEgg(p);
       if (target >= 0 && std::fabs(target - p.kidX()) > 40)
-        pw::input().keyDown(target < p.kidX() ? pw::Key::Left : pw::Key::Right);
+        pw::inputDevice().keyDown(target < p.kidX() ? pw::Key::Left : pw::Key::Right);
       int before = p.sounds("sounds/egg");
       p.h.advanceAt(0.1, fps);
       eggs += p.sounds("sounds/egg") - before;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/core/tween.h"
+#include "engine/input/input.h"
 #include "engine/physics/physics.h"
 #include "games/action/fishing/G11_contact_objects.h"
 #include "games/action/fishing/Game11_Fisherman.h"
@@ -67,11 +68,11 @@ struct Play {
     if (on == holding) return;
     holding = on;
     if (keys)
-      pw::input().key(pw::Key::Enter, on);
+      pw::inputDevice().key(pw::Key::Enter, on);
     else if (on)
-      pw::input().pointerDown(0, kFinger);
+      pw::inputDevice().pointerDown(0, kFinger);
     else
-      pw::input().pointerUp(0, kFinger);
+      pw::inputDevice().pointerUp(0, kFinger);
   }
   int sounds(const std::string& clip) {
     int n = 0;

@@ -7,10 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/audio/audio.h"
 #include "engine/core/tween.h"
+#include "engine/input/input.h"
 #include "games/action/frog/Game1_Frog.h"
 #include "pollywick/animator.h"
-#include "pollywick/audio.h"
 #include "pollywick/clock.h"
 #include "pollywick/focus.h"
 #include "pollywick/input.h"
@@ -53,9 +54,9 @@ struct FrogRun {
 
   // Fingers down in one frame, up in the next.
   void touch(std::vector<int> fingers = {0}) {
-    for (int f : fingers) pw::input().pointerDown(f, centre);
+    for (int f : fingers) pw::inputDevice().pointerDown(f, centre);
     h.frame();
-    for (int f : fingers) pw::input().pointerUp(f, centre);
+    for (int f : fingers) pw::inputDevice().pointerUp(f, centre);
     h.frame();
   }
   // Frames until the aim is (or is not) on the next lily; false if it never is.
@@ -365,10 +366,10 @@ TEST(FrogLose, SplashOrLeftLimitOpenTheLoseLayerAfterThreeSeconds) {
     pw::Vec3 aim = r.circle()->position();
     pw::Vec3 start = r.frog()->position();
     if (how == RedCircle) {
-      pw::input().pointerDown(0, {960, 540});
+      pw::inputDevice().pointerDown(0, {960, 540});
       r.h.frame();
       lostAt = r.h.time();
-      pw::input().pointerUp(0, {960, 540});
+      pw::inputDevice().pointerUp(0, {960, 540});
       EXPECT_EQ(r.frog()->animator->current(), "jumplose");
     } else {
       pw::Vec3 p = g.limitEsquerra->position();

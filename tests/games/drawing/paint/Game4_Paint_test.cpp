@@ -18,9 +18,9 @@
 #include <thread>
 
 #include <nlohmann/json.hpp>
+#include "engine/audio/audio.h"
+#include "engine/input/input.h"
 #include "games/drawing/paint/Game4_Paint.h"
-#include "pollywick/audio.h"
-#include "pollywick/input.h"
 #include "pollywick/log.h"
 #include "pollywick/object.h"
 #include "pollywick/paint_canvas.h"
@@ -89,13 +89,13 @@ struct Paint : ::testing::Test {
   }
   // One finger down at the first point, moved through the others a frame each, up.
   void stroke(int finger, std::vector<pw::Vec2> pagePoints) {
-    pw::input().pointerDown(finger, screenAt(pagePoints[0].x, pagePoints[0].y));
+    pw::inputDevice().pointerDown(finger, screenAt(pagePoints[0].x, pagePoints[0].y));
     h->frame();
     for (size_t i = 1; i < pagePoints.size(); ++i) {
-      pw::input().pointerMove(finger, screenAt(pagePoints[i].x, pagePoints[i].y));
+      pw::inputDevice().pointerMove(finger, screenAt(pagePoints[i].x, pagePoints[i].y));
       h->frame();
     }
-    pw::input().pointerUp(finger, screenAt(pagePoints.back().x, pagePoints.back().y));
+    pw::inputDevice().pointerUp(finger, screenAt(pagePoints.back().x, pagePoints.back().y));
     h->frame();
   }
   Rgb pixel(SDL_Surface* s, int x, int y) {
@@ -180,9 +180,9 @@ TEST_F(Paint, AStrokeShowsOnThePageAndAFastOneHasNoGaps) {
   EXPECT_TRUE(isWhite(onScreen(960, 300)));
   EXPECT_EQ(canvas().recordCount(), 1u);
   // A touch off the page paints nothing.
-  pw::input().pointerDown(0, {30, 540});
+  pw::inputDevice().pointerDown(0, {30, 540});
   h->frame();
-  pw::input().pointerUp(0, {30, 540});
+  pw::inputDevice().pointerUp(0, {30, 540});
   h->frame();
   EXPECT_EQ(canvas().recordCount(), 1u);
 }
@@ -223,14 +223,14 @@ TEST_F(Paint, KeysMoveABrushThatPaintsWhileThePressIsHeld) {
 }
 
 TEST_F(Paint, TwoFingersPaintTwoStrokesAtOnce) {
-  pw::input().pointerDown(0, screenAt(300, 200));
-  pw::input().pointerDown(1, screenAt(300, 900));
+  pw::inputDevice().pointerDown(0, screenAt(300, 200));
+  pw::inputDevice().pointerDown(1, screenAt(300, 900));
   h->frame();
-  pw::input().pointerMove(0, screenAt(1600, 200));
-  pw::input().pointerMove(1, screenAt(1600, 900));
+  pw::inputDevice().pointerMove(0, screenAt(1600, 200));
+  pw::inputDevice().pointerMove(1, screenAt(1600, 900));
   h->frame();
-  pw::input().pointerUp(0, screenAt(1600, 200));
-  pw::input().pointerUp(1, screenAt(1600, 900));
+  pw::inputDevice().pointerUp(0, screenAt(1600, 200));
+  pw::inputDevice().pointerUp(1, screenAt(1600, 900));
   h->frame();
   ASSERT_EQ(canvas().recordCount(), 2u);
   EXPECT_TRUE(isRed(onScreen(960, 200)));
@@ -539,12 +539,12 @@ TEST_F(Paint, EveryStrokeIsOnTheDiskAMomentAfterItEnds) {
   EXPECT_EQ(keptDraft().strokes.size(), 1u);
   // A finger still painting is not kept yet; the one that ended is.
   stroke(0, {{200, 300}, {1700, 300}});
-  pw::input().pointerDown(1, screenAt(300, 900));
+  pw::inputDevice().pointerDown(1, screenAt(300, 900));
   h->frame();
-  pw::input().pointerMove(1, screenAt(1600, 900));
+  pw::inputDevice().pointerMove(1, screenAt(1600, 900));
   h->frame();
   EXPECT_EQ(keptDraft().strokes.size(), 2u);
-  pw::input().pointerUp(1, screenAt(1600, 900));
+  pw::inputDevice().pointerUp(1, screenAt(1600, 900));
   h->frame();
   h->frame();
   EXPECT_EQ(keptDraft().strokes.size(), 3u);
@@ -648,14 +648,14 @@ TEST_F(Paint, ADraftOfAnEarlierVersionStillOpens) {
 // goes, and the first finger's stroke goes on.
 TEST_F(Paint, AnUndoWhileAFingerPaintsTakesTheLastFinishedStroke) {
   stroke(0, {{200, 300}, {1700, 300}});
-  pw::input().pointerDown(1, screenAt(200, 800));
+  pw::inputDevice().pointerDown(1, screenAt(200, 800));
   h->frame();
-  pw::input().pointerMove(1, screenAt(900, 800));
+  pw::inputDevice().pointerMove(1, screenAt(900, 800));
   h->frame();
   h->tap("Canvas/Undo");
-  pw::input().pointerMove(1, screenAt(1700, 800));
+  pw::inputDevice().pointerMove(1, screenAt(1700, 800));
   h->frame();
-  pw::input().pointerUp(1, screenAt(1700, 800));
+  pw::inputDevice().pointerUp(1, screenAt(1700, 800));
   h->frame();
   ASSERT_EQ(canvas().recordCount(), 1u);
   EXPECT_TRUE(isWhite(onScreen(960, 300)));
@@ -664,10 +664,10 @@ TEST_F(Paint, AnUndoWhileAFingerPaintsTakesTheLastFinishedStroke) {
   // With only a stroke in progress, undo has nothing to take.
   h->tap("Canvas/Undo");
   ASSERT_EQ(canvas().recordCount(), 0u);
-  pw::input().pointerDown(1, screenAt(200, 500));
+  pw::inputDevice().pointerDown(1, screenAt(200, 500));
   h->frame();
   h->tap("Canvas/Undo");
-  pw::input().pointerUp(1, screenAt(1700, 500));
+  pw::inputDevice().pointerUp(1, screenAt(1700, 500));
   h->frame();
   EXPECT_EQ(canvas().recordCount(), 1u);
 }
@@ -685,9 +685,9 @@ TEST_F(Paint, ATapPlacesTheChosenStampAtTheFingerAndUndoTakesItAway) {
   EXPECT_EQ(canvas().recordCount(), 0u);  // choosing over the page paints nothing
   EXPECT_EQ(h->object("Canvas/Stamps/Icon")->image->picture, "words/002");
   for (pw::Vec2 at : {pw::Vec2{500, 400}, pw::Vec2{1300, 700}}) {
-    pw::input().pointerDown(0, screenAt(at.x, at.y));
+    pw::inputDevice().pointerDown(0, screenAt(at.x, at.y));
     h->frame();
-    pw::input().pointerUp(0, screenAt(at.x, at.y));
+    pw::inputDevice().pointerUp(0, screenAt(at.x, at.y));
     h->frame();
   }
   ASSERT_EQ(canvas().recordCount(), 2u);
@@ -716,9 +716,9 @@ TEST_F(Paint, TheSavedPictureHasTheStampsAndSoDoesTheDraft) {
   h->frame();
   h->tap("Canvas/StampPicker/Panel/Sun");
   h->frame();
-  pw::input().pointerDown(0, screenAt(700, 500));
+  pw::inputDevice().pointerDown(0, screenAt(700, 500));
   h->frame();
-  pw::input().pointerUp(0, screenAt(700, 500));
+  pw::inputDevice().pointerUp(0, screenAt(700, 500));
   h->frame();
   h->tap("Canvas/Palette/Red");
   h->frame();

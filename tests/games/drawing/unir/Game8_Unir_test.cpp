@@ -13,12 +13,12 @@
 #include <vector>
 
 #include "engine/core/tween.h"
+#include "engine/input/input.h"
 #include "engine/physics/physics.h"
 #include "games/drawing/dots/DotLevels.h"
 #include "games/drawing/unir/Game8_Unir.h"
 #include "pollywick/animator.h"
 #include "pollywick/body.h"
-#include "pollywick/input.h"
 #include "pollywick/line.h"
 #include "pollywick/object.h"
 #include "pollywick/settings.h"
@@ -58,15 +58,15 @@ struct Dots {
   pw::Vec2 at(int i) { return point(i)->position().xy(); }
   const DotLevel& level() { return *DotLevels::shared().level(game->LEVEL); }
   void down(pw::Vec2 p) {
-    pw::input().pointerDown(0, p);
+    pw::inputDevice().pointerDown(0, p);
     h.frame();
   }
   void move(pw::Vec2 p) {
-    pw::input().pointerMove(0, p);
+    pw::inputDevice().pointerMove(0, p);
     h.frame();
   }
   void up(pw::Vec2 p) {
-    pw::input().pointerUp(0, p);
+    pw::inputDevice().pointerUp(0, p);
     h.frame();
   }
   void tap(pw::Vec2 p) {

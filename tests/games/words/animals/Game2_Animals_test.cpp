@@ -10,10 +10,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/audio/audio.h"
 #include "games/words/animals/Game2_Animals.h"
 #include "games/words/wordlist/WordList.h"
 #include "pollywick/animator.h"
-#include "pollywick/audio.h"
 #include "pollywick/object.h"
 #include "pollywick/paths.h"
 #include "pollywick/ui.h"

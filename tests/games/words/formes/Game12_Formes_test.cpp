@@ -17,9 +17,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/audio/audio.h"
+#include "engine/input/input.h"
 #include "games/words/formes/Game12_Formes.h"
-#include "pollywick/audio.h"
-#include "pollywick/input.h"
 #include "pollywick/log.h"
 #include "pollywick/object.h"
 #include "pollywick/ui.h"
@@ -64,15 +64,15 @@ struct Puzzle {
     return n;
   }
   void down(pw::Vec2 p, int finger = 0) {
-    pw::input().pointerDown(finger, p);
+    pw::inputDevice().pointerDown(finger, p);
     h.frame();
   }
   void move(pw::Vec2 p, int finger = 0) {
-    pw::input().pointerMove(finger, p);
+    pw::inputDevice().pointerMove(finger, p);
     h.frame();
   }
   void up(pw::Vec2 p, int finger = 0) {
-    pw::input().pointerUp(finger, p);
+    pw::inputDevice().pointerUp(finger, p);
     h.frame();
   }
   // Picks piece i up where it lies, carries it to p and lets go.
@@ -464,9 +464,9 @@ TEST(ShapePuzzle, ScenesThatLackWhatTheScriptNeedsSaySo) {
       return s.find(u.mention) != std::string::npos;
     })) << (problems.empty() ? "no problem logged" : problems.front());
     EXPECT_TRUE(game->STOP_GAME);
-    pw::input().pointerDown(0, h.object("Canvas/Piezas")->child(0)->position().xy());
+    pw::inputDevice().pointerDown(0, h.object("Canvas/Piezas")->child(0)->position().xy());
     h.frame();
-    pw::input().pointerUp(0, {960, 540});
+    pw::inputDevice().pointerUp(0, {960, 540});
     h.frame();
     EXPECT_EQ(game->POS_PIEZA_ACTUAL, -1);
   }

@@ -6,9 +6,9 @@
 #include <map>
 #include <set>
 
+#include "engine/audio/audio.h"
 #include "games/words/memory/Game3_Memory.h"
 #include "pollywick/animator.h"
-#include "pollywick/audio.h"
 #include "pollywick/log.h"
 #include "pollywick/object.h"
 #include "pollywick/ui.h"

@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/audio/audio.h"
+#include "engine/input/input.h"
 #include "engine/physics/physics.h"
 #include "games/words/relacionar/Game10_Relacionar.h"
 #include "games/words/wordlist/WordList.h"
-#include "pollywick/audio.h"
-#include "pollywick/input.h"
 #include "pollywick/line.h"
 #include "pollywick/log.h"
 #include "pollywick/object.h"
@@ -78,15 +78,15 @@ struct Play {
   }
 
   void down(int finger, pw::Vec2 p) {
-    pw::input().pointerDown(finger, p);
+    pw::inputDevice().pointerDown(finger, p);
     h.frame();
   }
   void move(int finger, pw::Vec2 p) {
-    pw::input().pointerMove(finger, p);
+    pw::inputDevice().pointerMove(finger, p);
     h.frame();
   }
   void up(int finger, pw::Vec2 p) {
-    pw::input().pointerUp(finger, p);
+    pw::inputDevice().pointerUp(finger, p);
     h.frame();
   }
   // A finger sliding from a to b in a few moves, as a hand does.

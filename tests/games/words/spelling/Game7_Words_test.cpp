@@ -9,9 +9,9 @@
 #include <set>
 #include <string>
 
+#include "engine/audio/audio.h"
+#include "engine/input/input.h"
 #include "games/words/spelling/Game7_Words.h"
-#include "pollywick/audio.h"
-#include "pollywick/input.h"
 #include "pollywick/log.h"
 #include "pollywick/object.h"
 #include "pollywick/settings.h"
@@ -68,15 +68,15 @@ struct Play {
   pw::Vec2 home(int j) const { return game->pos_inicial_lletres[static_cast<size_t>(j)].xy(); }
 
   void down(int finger, pw::Vec2 p) {
-    pw::input().pointerDown(finger, p);
+    pw::inputDevice().pointerDown(finger, p);
     h.frame();
   }
   void move(int finger, pw::Vec2 p) {
-    pw::input().pointerMove(finger, p);
+    pw::inputDevice().pointerMove(finger, p);
     h.frame();
   }
   void up(int finger, pw::Vec2 p, bool cancelled = false) {
-    pw::input().pointerUp(finger, p, cancelled);
+    pw::inputDevice().pointerUp(finger, p, cancelled);
     h.frame();
   }
   // Tray letter j picked up, carried to a point and let go there; then the
@@ -492,9 +492,9 @@ TEST(Spelling, WithoutAWordListTheGameDoesNotStartAndNothingBreaks) {
   EXPECT_TRUE(game->listaObjetos.empty());
   EXPECT_TRUE(game->STOP_GAME);
   EXPECT_TRUE(game->arraySonidoParaules.empty()) << "nothing loaded for a game that cannot start";
-  pw::input().pointerDown(0, game->zona_lletres_touch->child(0)->position().xy());
+  pw::inputDevice().pointerDown(0, game->zona_lletres_touch->child(0)->position().xy());
   h.frame();
-  pw::input().pointerUp(0, {960, 540});
+  pw::inputDevice().pointerUp(0, {960, 540});
   h.frame();
   EXPECT_TRUE(h.tap("Canvas/Help"));
   EXPECT_TRUE(h.tap("Canvas/Speak"));
