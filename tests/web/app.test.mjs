@@ -146,6 +146,46 @@ describe('playing', () => {
   });
 });
 
+describe('the keys', () => {
+  test('Tab moves a ring that shows where the focus is, and leaves nothing where it was', async () => {
+    const b = await open('?sw=0');
+    const page = b.page;
+    // The canvas's pixels over the left half of an object and of its ring
+    // (the right half may meet the next one's), as the page shows them.
+    const around = async (objectPath) => {
+      const d = await page.dump();
+      const o = d.objects.find((x) => x.path === objectPath);
+      const half = Math.ceil(o.size[0] * o.scale[0] * 0.6);
+      const [x, y] = await pointOf(page, objectPath);
+      const [x0, y0, w, h] = [Math.round(x - half), Math.round(y - half), half, 2 * half];
+      return page.eval(`(() => { const t = document.createElement('canvas'); t.width = ${w}; t.height = ${h};
+        const g = t.getContext('2d', { willReadFrequently: true });
+        g.drawImage(document.getElementById('canvas'), ${x0}, ${y0}, ${w}, ${h}, 0, 0, ${w}, ${h});
+        return Array.from(g.getImageData(0, 0, ${w}, ${h}).data); })()`);
+    };
+    const changed = (a, z) => a.filter((v, i) => Math.abs(v - z[i]) > 24).length;
+    try {
+      const tiles = ['Canvas/Games/Game2', 'Canvas/Games/Game3'];
+      // Once the first frames' quick pictures have given way to the real ones.
+      await new Promise((ok) => setTimeout(ok, 1000));
+      const before = await Promise.all(tiles.map(around));
+      await page.key('Tab', 'Tab', 9);
+      await page.waitFor(`window.pollywick.dump().focus === '${tiles[0]}'`, 5000);
+      await new Promise((ok) => setTimeout(ok, 200));
+      assert.ok(changed(before[0], await around(tiles[0])) > 500, 'a ring around the first tile');
+      await page.key('Tab', 'Tab', 9);
+      await page.waitFor(`window.pollywick.dump().focus === '${tiles[1]}'`, 5000);
+      await new Promise((ok) => setTimeout(ok, 200));
+      assert.ok(changed(before[1], await around(tiles[1])) > 500, 'a ring around the next tile');
+      const left = changed(before[0], await around(tiles[0]));
+      assert.ok(left < 100, 'no ring left around the first: ' + left);
+      quiet(page);
+    } finally {
+      await b.close();
+    }
+  });
+});
+
 describe('the browser\'s own', () => {
   test('a first touch starts the sound, the corner button goes full screen', async () => {
     const b = await open('?sw=0');
