@@ -14,7 +14,6 @@
   const fullButton = document.getElementById('full');
   const standalone = matchMedia('(display-mode: standalone), (display-mode: fullscreen)').matches ||
                      navigator.standalone === true;
-  const coarse = matchMedia('(pointer: coarse)').matches;
 
   const browserLanguage = ((navigator.languages && navigator.languages[0]) || navigator.language || 'en')
       .slice(0, 2).toLowerCase();
@@ -117,20 +116,14 @@
       if (navigator.clipboard) navigator.clipboard.writeText(text).catch(() => {});
       return false;
     },
-    // A saved painting leaves the app's memory for the user's downloads, or
-    // for the share sheet on a tablet that has one (to keep it in the photos).
+    // A saved painting leaves the app's memory for the user's downloads. Not
+    // for the share sheet, though a tablet has one: that would send it out of
+    // the app from a child's button, past no grown-up.
     pictureSaved(path) {
       const FS = Module.FS;
       const name = path.slice(path.lastIndexOf('/') + 1);
       const blob = new Blob([FS.readFile(path)], { type: 'image/png' });
       try { FS.unlink(path); } catch (e) { /* already gone */ }
-      const file = new File([blob], name, { type: 'image/png' });
-      if (coarse && navigator.canShare && navigator.canShare({ files: [file] })) {
-        navigator.share({ files: [file], title: name }).catch((e) => {
-          if (e.name !== 'AbortError') download(blob, name);
-        });
-        return;
-      }
       download(blob, name);
       window.pollywick.saved.push(name);
     },

@@ -38,6 +38,17 @@ async function pointOf(page, objectPath) {
   return [o.position[0] * sx, (d.screen[1] - o.position[1]) * sy];
 }
 
+// A browser page as on a tablet with a share sheet, which records what is shared.
+async function tablet(options = {}) {
+  const b = await Browser.launch(options);
+  await b.page.send('Emulation.setTouchEmulationEnabled', { enabled: true, maxTouchPoints: 5 });
+  await b.page.send('Page.addScriptToEvaluateOnNewDocument', { source: `window.shared = [];
+    navigator.canShare = () => true;
+    navigator.share = (d) => { window.shared.push({ title: d.title, text: d.text, url: d.url, files: (d.files || []).length });
+                               return Promise.resolve(); };` });
+  return b;
+}
+
 // Nothing warned of in the page's console, by the app or by the browser.
 function quiet(page) {
   assert.deepEqual(page.warnings.concat(page.errors), [], 'the console stays clean');
@@ -272,6 +283,31 @@ describe('the browser\'s own', () => {
   });
 });
 
+describe('the grown-ups\' gate', () => {
+  test('on a tablet with a share sheet, sharing asks a grown-up first, and the numbers asked for share', async () => {
+    const b = await tablet();
+    const page = b.page;
+    try {
+      await page.goto(server.url + '?sw=0&scene=ParentalScreen');
+      await started(page);
+      await page.touch([await pointOf(page, 'Canvas/Page/Links/List/Share')]);
+      await page.waitFor(`window.pollywick.dump().objects.some((o) => o.path === 'Canvas/AdultGate/Overlay' && o.visible)`, 5000);
+      assert.deepEqual(await page.eval('window.shared'), [], 'nothing shared before the gate is passed');
+      const gate = (await page.dump()).scripts.find((s) => s.type === 'AdultGate').fields;
+      for (const n of [gate.first, gate.second]) {
+        await page.touch([await pointOf(page, 'Canvas/AdultGate/Overlay/Panel/Keys/' + n)]);
+        await new Promise((ok) => setTimeout(ok, 150));
+      }
+      await page.waitFor('window.shared.length === 1', 5000);
+      const [shared] = await page.eval('window.shared');
+      assert.match(shared.url, /^https:\/\//);
+      quiet(page);
+    } finally {
+      await b.close();
+    }
+  });
+});
+
 describe('nothing lost', () => {
   test('a language chosen in the menu is there after a reload and after the browser restarts', async () => {
     const profile = mkdtempSync(path.join(tmpdir(), 'pollywick-profile-'));
@@ -332,10 +368,13 @@ describe('nothing lost', () => {
     }
   });
 
-  test('a saved painting arrives as a download named as on the desktop', async () => {
+  test('a saved painting arrives as a download named as on the desktop, on a tablet too', async () => {
     const downloads = mkdtempSync(path.join(tmpdir(), 'pollywick-downloads-'));
-    const b = await open('?sw=0&scene=Game4_Paint');
+    // A tablet's share sheet would send it out of the app from a child's button.
+    const b = await tablet();
     try {
+      await b.page.goto(server.url + '?sw=0&scene=Game4_Paint');
+      await started(b.page);
       await b.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
       const d = await b.page.dump();
       const save = d.objects.find((o) => /save/i.test(o.name) && o.visible && o.size[0] > 40);
@@ -352,6 +391,7 @@ describe('nothing lost', () => {
       const png = readFileSync(path.join(downloads, files[0]));
       assert.equal(png.subarray(1, 4).toString(), 'PNG');
       assert.ok(statSync(path.join(downloads, files[0])).size > 1000);
+      assert.deepEqual(await b.page.eval('window.shared'), [], 'nothing went to the share sheet');
       quiet(b.page);
     } finally {
       await b.close();
