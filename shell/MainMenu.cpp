@@ -8,6 +8,7 @@
 #include "pollywick/api.h"
 #include "pollywick/audio.h"
 #include "pollywick/clock.h"
+#include "pollywick/kit.h"
 #include "pollywick/log.h"
 #include "pollywick/object.h"
 #include "pollywick/platform.h"
@@ -77,12 +78,8 @@ void MainMenu::update() {
   if (parentalImage) parentalImage->fillAmount = timeParentalTouch / parentalTimeToOpen;
 }
 
-void MainMenu::play(pw::AudioClip* clip) {
-  if (audioSrc && clip) audioSrc->playOneShot(clip);
-}
-
 void MainMenu::loadGame(int numberGame) {
-  play(soundTouch);
+  pw::play(audioSrc, soundTouch);
   const char* scene = sceneOfGame(numberGame);
   if (!scene) return;
   pw::requestScene(scene);
@@ -90,7 +87,7 @@ void MainMenu::loadGame(int numberGame) {
 
 void MainMenu::selectLanguageWithSound(int lan) {
   if (lan >= 1 && lan <= static_cast<int>(arraySoundIdiomes.size()))
-    play(arraySoundIdiomes[static_cast<size_t>(lan - 1)]);
+    pw::play(audioSrc, arraySoundIdiomes[static_cast<size_t>(lan - 1)]);
   selectLanguage(lan);
 }
 
@@ -126,7 +123,7 @@ void MainMenu::closeDifficultyScreen() {
 }
 
 void MainMenu::openDifficultyScreen(bool exitScreen) {
-  play(soundTouch);
+  pw::play(audioSrc, soundTouch);
   if (diffultyScreen) diffultyScreen->setActive(true);
   if (btnExitGame) btnExitGame->setActive(exitScreen);
 }
@@ -136,7 +133,7 @@ void MainMenu::OnPointerDownParental() { parentalTouch = true; }
 void MainMenu::OnPointerUpParental() {
   parentalTouch = false;
   if (timeParentalTouch > parentalTimeToOpen) {
-    play(soundTouch);
+    pw::play(audioSrc, soundTouch);
     pw::requestScene("ParentalScreen");
   }
   timeParentalTouch = 0;

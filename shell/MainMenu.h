@@ -59,5 +59,4 @@ class MainMenu : public pw::Script {
   static const char* sceneOfGame(int numberGame);  // nullptr outside 1..12
 
  private:
-  void play(pw::AudioClip* clip);
 };

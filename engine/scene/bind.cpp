@@ -43,6 +43,13 @@ void Builder::checkChildren(const PendingField& pf, SceneObject* o, const Templa
   }
 }
 
+void Builder::checkScript(const PendingField& pf, SceneObject* o) {
+  const std::string& type = pf.field->requiredScript;
+  if (type.empty() || (o && o->script(type))) return;
+  pf.site->fail(pf.at, "field \"" + pf.field->name + "\": " +
+                           (o ? "\"" + o->path() + "\" has no script " + type : "needs the object with " + type));
+}
+
 void Builder::bindField(PendingField& pf) {
   const FieldDesc& f = *pf.field;
   void* addr = f.address(pf.script);
@@ -86,6 +93,7 @@ void Builder::bindField(PendingField& pf) {
     case FieldKind::Object: {
       SceneObject* o = object(v);
       if (o) checkChildren(pf, o, nullptr);
+      checkScript(pf, o);
       *static_cast<ObjectRef*>(addr) = ObjectRef(o);
       break;
     }

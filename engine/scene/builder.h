@@ -195,6 +195,7 @@ struct Builder {
   // scene_bind.cpp: fields and buttons, once the whole tree exists.
   SceneObject* resolve(const std::string& path, SceneObject* context, const Site& site, const KeyPath& at);
   void checkChildren(const PendingField& pf, SceneObject* o, const Template* p);
+  void checkScript(const PendingField& pf, SceneObject* o);
   void bindField(PendingField& pf);
   void bindButton(PendingBinding& pb);
   void finish();

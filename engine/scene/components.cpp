@@ -461,6 +461,13 @@ void Builder::scripts(const Reader& r, const json& v, SceneObject& o, SceneObjec
       ScriptRegistry::attach(*script, o, *st);
       made = SceneTree::addScript(o, std::move(script));
     }
+    // A field that must name a script's object cannot be left out either
+    // (only where everything is merged: a template may leave it to its copies).
+    if (!check)
+      for (const FieldDesc& f : st->fields)
+        if (!f.requiredScript.empty() && !(fieldValues && fieldValues->contains(f.name)))
+          r.site.fail(at,
+                      "script " + type + " needs its field \"" + f.name + "\": the object with " + f.requiredScript);
     if (!fieldValues) continue;
     for (auto it = fieldValues->begin(); it != fieldValues->end(); ++it) {
       const FieldDesc* fd = st->field(it.key());

@@ -119,6 +119,17 @@ TEST(SceneLoader, BrokenScenesSayWhereAndLeaveTheCurrentSceneRunning) {
       {"TestSceneDotsPointNoNumber",
        {"TestSceneDotsPointNoNumber.json:10:", "object \"Game\"", "zona_crear_puntos",
         "\"Canvas/Puntos\" has no child \"1/Number\""}},
+      // A contact script calls back into its game: a scene that does not name
+      // the object carrying that game script is refused.
+      {"TestSceneEggsBasketNoGame",
+       {"TestSceneEggsBasketNoGame.json:7:", "object \"Basket\"", "scripGame5", "\"Game\" has no script Game5_Eggs"}},
+      {"TestSceneFishingHookOtherGame",
+       {"TestSceneFishingHookOtherGame.json:7:", "object \"Hook\"", "\"Game\" has no script Game11_Fisherman"}},
+      {"TestSceneCarNoGame",
+       {"TestSceneCarNoGame.json:6:", "object \"Car\"", "\"scripGame\"", "needs the object with Game9_Car"}},
+      {"TestSceneBalloonsEdgeNoGame",
+       {"TestSceneBalloonsEdgeNoGame.json:5:", "object \"Edge\"", "G6_contact_objects", "\"scripGame6\"",
+        "the object with Game6_Globos"}},
   };
   for (auto& c : cases) {
     std::string err;

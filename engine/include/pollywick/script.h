@@ -145,6 +145,9 @@ struct FieldDesc {
   std::vector<std::string> requiredChildren;
   // Of those, the ones that must carry a collider (a hook, a catcher).
   std::vector<std::string> requiredColliders;
+  // The script the referenced object must carry: a companion script's game,
+  // which the scene must then name.
+  std::string requiredScript;
 };
 
 // What a button, a delayed call or the headless runner passes to a method.
@@ -274,6 +277,11 @@ template <class C> class ScriptClass {
     auto& f = type_->fields.back();
     for (auto& c : childPaths) f.requiredChildren.push_back(c);
     f.requiredColliders = std::move(childPaths);
+    return *this;
+  }
+  // The last declared field must be set, to an object carrying this script.
+  ScriptClass& needsScript(std::string typeName) {
+    type_->fields.back().requiredScript = std::move(typeName);
     return *this;
   }
   operator bool() const { return true; }

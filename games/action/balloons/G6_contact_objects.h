@@ -7,18 +7,14 @@ namespace pw {
 class SceneObject;
 struct Template;
 }  // namespace pw
-class Game6_Globos;
 
 class G6_contact_objects : public pw::Script {
  public:
   pw::ObjectRef board;
   pw::Template* prefabParticle = nullptr;
-  // Scene fields name objects, so the scene names the object that carries
-  // the game script; the script itself is taken from it at start-up.
+  // The object that carries the game script: a scene that names none fails
+  // to load. The script is taken from it at each contact.
   pw::ObjectRef scripGame6;
 
-  void start() override;
   void onTriggerEnter2D(pw::SceneObject& other) override;
-  // Looked up through the handle each time: the game's object may go first.
-  Game6_Globos* game() const;
 };

@@ -1,7 +1,7 @@
 #include "Game6_Globos.h"
 
-#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "GameHelper.h"
 #include "Instruction.h"
@@ -11,6 +11,7 @@
 #include "pollywick/body.h"
 #include "pollywick/clock.h"
 #include "pollywick/focus.h"
+#include "pollywick/kit.h"
 #include "pollywick/object.h"
 #include "pollywick/random.h"
 #include "pollywick/ui.h"
@@ -80,8 +81,8 @@ void Game6_Globos::OnTouchBegin(TouchEventData& eventData) {
   if (STOP_GAME) return;
   for (pw::ObjectRef b : listaObjetos) {
     if (!pw::hitTest(b, eventData.position)) continue;
-    if (audioSrc) audioSrc->playOneShot(soundAcierto);
-    tocadoObjeto(std::stoi(b->name()));
+    pw::play(audioSrc, soundAcierto);
+    tocadoObjeto(pw::nameNumber(b->name()));
     return;
   }
 }
@@ -115,8 +116,8 @@ void Game6_Globos::tocadoObjeto(int name) {
       });
   std::erase(listaObjetos, b);
 
-  addProgress(kCatchGain);
-  if (progress && progress->fillAmount >= 1) {
+  pw::addProgress(progress, kCatchGain);
+  if (pw::progressFull(progress)) {
     STOP_GAME = true;
     cancelInvoke("createObject");
     startCoroutine("openWinLayer", 2);
@@ -128,21 +129,13 @@ void Game6_Globos::eliminarObjeto(int pos, bool touched) {
   if (!b) return;
   if (!touched) {
     std::erase(listaObjetos, b);
-    if (audioSrc) audioSrc->playOneShot(soundExplosion);
-    if (!STOP_GAME && !pw::scanning()) addProgress(-kEscapeCost);
+    pw::play(audioSrc, soundExplosion);
+    if (!STOP_GAME && !pw::scanning()) pw::addProgress(progress, -kEscapeCost);
   }
   pw::destroy(b);
 }
 
-void Game6_Globos::addProgress(float delta) {
-  if (!progress) return;
-  progress->fillAmount = std::clamp(progress->fillAmount + delta, 0.f, 1.f);
-}
-
-pw::Routine Game6_Globos::openWinLayer(float time) {
-  co_await pw::seconds(time);
-  if (WinLayer) WinLayer->setActive(true);
-}
+pw::Routine Game6_Globos::openWinLayer(float time) { return pw::openAfter(time, WinLayer); }
 
 static const bool registered = pw::ScriptClass<Game6_Globos>("Game6_Globos")
                                    .field("WinLayer", &Game6_Globos::WinLayer)

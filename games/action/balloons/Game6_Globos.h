@@ -57,6 +57,5 @@ class Game6_Globos : public pw::Script {
 
  private:
   pw::SceneObject* balloon(int name) const;
-  void addProgress(float delta);
   bool demoShown_ = false;
 };

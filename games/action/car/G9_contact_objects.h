@@ -6,16 +6,12 @@
 namespace pw {
 class SceneObject;
 }
-class Game9_Car;
 
 class G9_contact_objects : public pw::Script {
  public:
-  // Scene fields name objects, so the scene names the object that carries
-  // the game script; the script itself is taken from it when needed.
+  // The object that carries the game script: a scene that names none fails
+  // to load. The script is taken from it at each contact.
   pw::ObjectRef scripGame;
 
-  void start() override;
   void onTriggerEnter2D(pw::SceneObject& other) override;
-  // Looked up through the handle each time: the game's object may go first.
-  Game9_Car* game() const;
 };

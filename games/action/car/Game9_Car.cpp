@@ -1,6 +1,5 @@
 #include "Game9_Car.h"
 
-#include <algorithm>
 #include <string>
 
 #include "GameHelper.h"
@@ -9,6 +8,7 @@
 #include "pollywick/audio.h"
 #include "pollywick/focus.h"
 #include "pollywick/input.h"
+#include "pollywick/kit.h"
 #include "pollywick/log.h"
 #include "pollywick/object.h"
 #include "pollywick/random.h"
@@ -39,7 +39,7 @@ void Game9_Car::start() {
   invokeRepeating("createObject", 3, 1.25f);
   invoke("llevarINIT", 4);
 
-  play(soundStart);
+  pw::play(audioSrc, soundStart);
   const int height = static_cast<int>(screen.y);
   pw::log().debug("Screen height: " + std::to_string(height));
   velocity = static_cast<float>(height / 270);
@@ -96,7 +96,7 @@ void Game9_Car::fixedUpdate() {
       background2->setPosition({other.x, other.y + height, other.z});
     }
   }
-  addFill(-kDrainPerStep);
+  pw::addProgress(progress, -kDrainPerStep);
 }
 
 void Game9_Car::createObject() {
@@ -180,15 +180,15 @@ void Game9_Car::tocadoObjeto(int tipo) {
   if (fill() <= 0) return;
   if (tipo == kSpin) {
     STOP_GAME = true;
-    play(soundGiro);
+    pw::play(audioSrc, soundGiro);
     invoke("activarMovimiento", 2);
     if (anim) anim->play("Colision");
   } else if (tipo == kBonus) {
-    play(soundClaxon);
-    addFill(kBonusGain);
+    pw::play(audioSrc, soundClaxon);
+    pw::addProgress(progress, kBonusGain);
   } else {
-    play(soundGolpe);
-    addFill(-kCrashCost);
+    pw::play(audioSrc, soundGolpe);
+    pw::addProgress(progress, -kCrashCost);
   }
 }
 
@@ -208,11 +208,11 @@ void Game9_Car::stopGame(bool win) {
     for (size_t i = 0; i < zone->childCount(); ++i) zone->child(i)->setActive(false);
   }
   if (win) {
-    play(soundWin);
+    pw::play(audioSrc, soundWin);
     if (anim) anim->play("Lose");
     startCoroutine("openWinLayer", 3.0f);
   } else {
-    play(soundGolpe);
+    pw::play(audioSrc, soundGolpe);
     startCoroutine("openLoseLayer", 3.0f);
   }
 }
@@ -221,29 +221,15 @@ void Game9_Car::llevarINIT() {
   if (INIT) INIT->setActive(false);
 }
 
-pw::Routine Game9_Car::openWinLayer(float time) {
-  co_await pw::seconds(time);
-  if (WinLayer) WinLayer->setActive(true);
-}
+pw::Routine Game9_Car::openWinLayer(float time) { return pw::openAfter(time, WinLayer); }
 
-pw::Routine Game9_Car::openLoseLayer(float time) {
-  co_await pw::seconds(time);
-  if (LoseLayer) LoseLayer->setActive(true);
-}
-
-void Game9_Car::play(pw::AudioClip* clip) {
-  if (audioSrc && clip) audioSrc->playOneShot(clip);
-}
+pw::Routine Game9_Car::openLoseLayer(float time) { return pw::openAfter(time, LoseLayer); }
 
 void Game9_Car::steerState(const char* state) {
   if (anim && anim->current() != state) anim->play(state);
 }
 
 float Game9_Car::fill() const { return progress ? progress->fillAmount : 0.f; }
-
-void Game9_Car::addFill(float delta) {
-  if (progress) progress->fillAmount = std::clamp(progress->fillAmount + delta, 0.f, 1.f);
-}
 
 static const bool registered = pw::ScriptClass<Game9_Car>("Game9_Car")
                                    .field("INIT", &Game9_Car::INIT)

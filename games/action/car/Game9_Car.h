@@ -70,9 +70,7 @@ class Game9_Car : public pw::Script {
 
  private:
   void followScreen();
-  void play(pw::AudioClip* clip);
   // Steering asks for its state every frame: only a change restarts it.
   void steerState(const char* state);
-  void addFill(float delta);
   float fill() const;
 };

@@ -6,14 +6,12 @@
 namespace pw {
 class SceneObject;
 }
-class Game5_Eggs;
 
 class G5_contact_objects : public pw::Script {
  public:
-  // The object that carries the game script; the script is taken from it.
+  // The object that carries the game script: a scene that names none fails
+  // to load. The script is taken from it at each contact.
   pw::ObjectRef scripGame5;
 
-  void start() override;
   void onTriggerEnter2D(pw::SceneObject& other) override;
-  Game5_Eggs* game() const;
 };

@@ -1,6 +1,5 @@
 #include "Game5_Eggs.h"
 
-#include <algorithm>
 #include <string>
 
 #include "GameHelper.h"
@@ -8,6 +7,7 @@
 #include "pollywick/audio.h"
 #include "pollywick/focus.h"
 #include "pollywick/input.h"
+#include "pollywick/kit.h"
 #include "pollywick/log.h"
 #include "pollywick/object.h"
 #include "pollywick/random.h"
@@ -78,26 +78,26 @@ void Game5_Eggs::createObject() {
 void Game5_Eggs::tocadoObjeto(int tipo) {
   switch (tipo) {
     case 3:
-      if (audioSrc) audioSrc->playOneShot(soundSerp);
+      pw::play(audioSrc, soundSerp);
       if (STOP_GAME) return;
-      addProgress(-kHitCost);
-      if (GameHelper::DIFICULTAD == 1) addProgress(kSnakeEasyRefund);
+      pw::addProgress(progress, -kHitCost);
+      if (GameHelper::DIFICULTAD == 1) pw::addProgress(progress, kSnakeEasyRefund);
       if (kid) kid->color = {1, 0, 0, 1};
       STOP_GAME = true;
       invoke("activarMovimiento", kStun);
       break;
     case 2:
-      if (audioSrc) audioSrc->playOneShot(soundPedra);
-      addProgress(-kHitCost);
-      if (GameHelper::DIFICULTAD == 1) addProgress(kStoneEasyRefund);
+      pw::play(audioSrc, soundPedra);
+      pw::addProgress(progress, -kHitCost);
+      if (GameHelper::DIFICULTAD == 1) pw::addProgress(progress, kStoneEasyRefund);
       break;
     case 1:
-      if (audioSrc) audioSrc->playOneShot(soundOu);
-      addProgress(kEggGain);
+      pw::play(audioSrc, soundOu);
+      pw::addProgress(progress, kEggGain);
       break;
     default: return;
   }
-  if (progress && progress->fillAmount >= 1) {
+  if (pw::progressFull(progress)) {
     STOP_GAME = true;
     cancelInvoke("createObject");
     startCoroutine("openWinLayer", 2);
@@ -113,15 +113,7 @@ void Game5_Eggs::llevarINIT() {
   if (INIT) INIT->setActive(false);
 }
 
-pw::Routine Game5_Eggs::openWinLayer(float time) {
-  co_await pw::seconds(time);
-  if (WinLayer) WinLayer->setActive(true);
-}
-
-void Game5_Eggs::addProgress(float delta) {
-  if (!progress) return;
-  progress->fillAmount = std::clamp(progress->fillAmount + delta, 0.f, 1.f);
-}
+pw::Routine Game5_Eggs::openWinLayer(float time) { return pw::openAfter(time, WinLayer); }
 
 static const bool registered = pw::ScriptClass<Game5_Eggs>("Game5_Eggs")
                                    .field("INIT", &Game5_Eggs::INIT)

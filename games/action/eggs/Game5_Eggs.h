@@ -46,5 +46,4 @@ class Game5_Eggs : public pw::Script {
   pw::Routine openWinLayer(float time);
 
  private:
-  void addProgress(float delta);
 };

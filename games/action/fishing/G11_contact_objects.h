@@ -6,14 +6,12 @@
 namespace pw {
 class SceneObject;
 }
-class Game11_Fisherman;
 
 class G11_contact_objects : public pw::Script {
  public:
-  // Scene fields name objects: this one is the object that carries the game.
+  // The object that carries the game script: a scene that names none fails
+  // to load. The script is taken from it at each contact.
   pw::ObjectRef scripGame;
 
-  void start() override;
   void onTriggerEnter2D(pw::SceneObject& other) override;
-  Game11_Fisherman* game() const;
 };

@@ -12,6 +12,7 @@
 #include "pollywick/body.h"
 #include "pollywick/clock.h"
 #include "pollywick/focus.h"
+#include "pollywick/kit.h"
 #include "pollywick/line.h"
 #include "pollywick/log.h"
 #include "pollywick/object.h"
@@ -187,45 +188,36 @@ void Game11_Fisherman::tocadoObjeto(int tipo, pw::ObjectRef obj) {
   caught_.push_back(obj);
   if (obj->collider) obj->collider->enabled = false;
 
-  pw::AudioPlayer* player = audioSrc.get();
   if (tipo == kTypeJelly) {
-    if (player) player->playOneShot(soundGrito);
-    addProgress(-0.08f);
+    pw::play(audioSrc, soundGrito);
+    pw::addProgress(progress, -0.08f);
   } else if (tipo == kTypeBoot) {
-    if (player) player->playOneShot(soundFallo);
-    addProgress(-0.06f);
+    pw::play(audioSrc, soundFallo);
+    pw::addProgress(progress, -0.06f);
   } else if (tipo == kTypeCan) {
-    if (player) player->playOneShot(soundFallo);
-    addProgress(-0.02f);
+    pw::play(audioSrc, soundFallo);
+    pw::addProgress(progress, -0.02f);
   } else {
-    if (player) player->playOneShot(soundAcierto);
-    addProgress(0.1f);
-    if (GameHelper::DIFICULTAD == 1) addProgress(0.05f);
+    pw::play(audioSrc, soundAcierto);
+    pw::addProgress(progress, 0.1f);
+    if (GameHelper::DIFICULTAD == 1) pw::addProgress(progress, 0.05f);
   }
   // Drawn over the other swimmers while it flies.
   if (obj->parent()) obj->setSiblingIndex(static_cast<int>(obj->parent()->childCount()) - 1);
   startCoroutine("ScaleOverTime", ScaleOverTime(0.4f, obj, {10, 10, 10}, true));
 
-  if (progress && progress->fillAmount >= 1) {
+  if (pw::progressFull(progress)) {
     STOP_GAME = true;
-    if (player) player->playOneShot(soundWin);
+    pw::play(audioSrc, soundWin);
     startCoroutine("openWinLayer", 3.0f);
   }
-}
-
-void Game11_Fisherman::addProgress(float delta) {
-  if (!progress) return;
-  progress->fillAmount = std::clamp(progress->fillAmount + delta, 0.f, 1.f);
 }
 
 void Game11_Fisherman::llevarINIT() {
   if (INIT) INIT->setActive(false);
 }
 
-pw::Routine Game11_Fisherman::openWinLayer(float time) {
-  co_await pw::seconds(time);
-  if (WinLayer) WinLayer->setActive(true);
-}
+pw::Routine Game11_Fisherman::openWinLayer(float time) { return pw::openAfter(time, WinLayer); }
 
 pw::Routine Game11_Fisherman::ScaleOverTime(float time, pw::ObjectRef obj, pw::Vec3 destinationScale, bool active) {
   if (!obj) co_return;

@@ -83,6 +83,5 @@ class Game11_Fisherman : public pw::Script {
   std::vector<Swimmer> swimmers_;
   void setLine(float width, float height);
   void drawLine();
-  void addProgress(float delta);
   std::vector<pw::ObjectRef> caught_;
 };

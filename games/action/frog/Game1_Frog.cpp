@@ -12,6 +12,7 @@
 #include "pollywick/audio.h"
 #include "pollywick/clock.h"
 #include "pollywick/focus.h"
+#include "pollywick/kit.h"
 #include "pollywick/log.h"
 #include "pollywick/object.h"
 #include "pollywick/random.h"
@@ -193,7 +194,7 @@ void Game1_Frog::MoveGranota() {
   if (JUMP_OK && NEXT_POS >= 0 && NEXT_POS < static_cast<int>(listaNenufar.size())) {
     target = listaNenufar[static_cast<size_t>(NEXT_POS)]->position();
     playState("jumpok");
-    play(soundJump);
+    pw::play(audioSrc, soundJump);
   } else {
     lose();
     playState("jumplose");
@@ -205,11 +206,11 @@ void Game1_Frog::MoveGranota() {
 
 void Game1_Frog::onLanding() {
   if (_YOU_LOSE) {
-    play(soundWater);
+    pw::play(audioSrc, soundWater);
     return;
   }
   if (NEXT_POS >= 0 && NEXT_POS < static_cast<int>(arraySonidoNumeros.size()))
-    play(arraySonidoNumeros[static_cast<size_t>(NEXT_POS)]);
+    pw::play(audioSrc, arraySonidoNumeros[static_cast<size_t>(NEXT_POS)]);
   raiseNumber(NEXT_POS, true);
   if (NEXT_POS == TOTAL_NENUFARS - 1) {
     win();
@@ -248,15 +249,9 @@ void Game1_Frog::win() {
   startCoroutine("openWinLayer", 2.0f);
 }
 
-pw::Routine Game1_Frog::openLoseLayer(float time) {
-  co_await pw::seconds(time);
-  if (LoseLayer) LoseLayer->setActive(true);
-}
+pw::Routine Game1_Frog::openLoseLayer(float time) { return pw::openAfter(time, LoseLayer); }
 
-pw::Routine Game1_Frog::openWinLayer(float time) {
-  co_await pw::seconds(time);
-  if (WinLayer) WinLayer->setActive(true);
-}
+pw::Routine Game1_Frog::openWinLayer(float time) { return pw::openAfter(time, WinLayer); }
 
 void Game1_Frog::enableJump() {
   _STOP_GAME = false;
@@ -286,10 +281,6 @@ void Game1_Frog::raiseNumber(int lily, bool up) {
 
 void Game1_Frog::showCircle(bool show) {
   if (pw::SceneObject* c = circleObject()) c->setActive(show);
-}
-
-void Game1_Frog::play(pw::AudioClip* clip) {
-  if (audioSrc && clip) audioSrc->playOneShot(clip);
 }
 
 void Game1_Frog::playState(const char* state) {

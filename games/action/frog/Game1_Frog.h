@@ -78,7 +78,6 @@ class Game1_Frog : public pw::Script {
   void showCircle(bool show);
   // Lifts the number of lily index `lily` clear of the frog, or puts it back.
   void raiseNumber(int lily, bool up);
-  void play(pw::AudioClip* clip);
   void playState(const char* state);
   pw::SceneObject* circleObject() const;
 };

@@ -9,6 +9,7 @@
 #include "pollywick/animator.h"
 #include "pollywick/api.h"
 #include "pollywick/audio.h"
+#include "pollywick/kit.h"
 #include "pollywick/line.h"
 #include "pollywick/log.h"
 #include "pollywick/object.h"
@@ -219,7 +220,7 @@ void Game8_Unir::checkTouch(TouchEventData& eventData) {
   pw::SceneObject* next = NEXT_POINT < POINTS_TO_WIN ? point(NEXT_POINT) : nullptr;
   if (next && pw::hitTest(next, P)) {
     if (NEXT_POINT < static_cast<int>(arraySonidoNumeros.size()))
-      play(arraySonidoNumeros[static_cast<size_t>(NEXT_POINT)]);
+      pw::play(audioSrc, arraySonidoNumeros[static_cast<size_t>(NEXT_POINT)]);
     if (next->animator) next->animator->enabled = false;
     if (next->image) next->image->color = kReached;
     next->setLocalScale({0.6f, 0.6f, 0.6f});
@@ -248,9 +249,9 @@ void Game8_Unir::checkTouch(TouchEventData& eventData) {
 void Game8_Unir::checkWin() {
   STOP_GAME = true;
   markNext();
-  if (progress) progress->fillAmount = std::clamp(progress->fillAmount + kLevelGain, 0.f, 1.f);
+  pw::addProgress(progress, kLevelGain);
   if (pw::LineDrawer* l = line()) l->loop = true;
-  play(soundComplete);
+  pw::play(audioSrc, soundComplete);
 
   if (imatge) {
     tweenColor(
@@ -271,7 +272,7 @@ void Game8_Unir::checkWin() {
   }
   invoke("decirPalabra", kWordDelay);
 
-  if (progress && progress->fillAmount >= 1) {
+  if (pw::progressFull(progress)) {
     advanceLevel();
     startCoroutine("openWinLayer", kNextLevel);
   } else {
@@ -284,7 +285,7 @@ void Game8_Unir::activeHelp() {
   if (pw::SceneObject* p = point(NEXT_POINT); p && p->animator) p->animator->enabled = true;
 }
 
-void Game8_Unir::decirPalabra() { play(soundPalabra); }
+void Game8_Unir::decirPalabra() { pw::play(audioSrc, soundPalabra); }
 
 void Game8_Unir::pararCelebracion() {
   if (celebracion && celebracion->particles) celebracion->particles->stop();
@@ -309,10 +310,7 @@ pw::Routine Game8_Unir::restart(float time) {
   markNext();
 }
 
-pw::Routine Game8_Unir::openWinLayer(float time) {
-  co_await pw::seconds(time);
-  if (WinLayer) WinLayer->setActive(true);
-}
+pw::Routine Game8_Unir::openWinLayer(float time) { return pw::openAfter(time, WinLayer); }
 
 void Game8_Unir::markNext() {
   if (!marcaSiguiente) return;
@@ -328,10 +326,6 @@ void Game8_Unir::syncFondo() {
   if (!l || !lineaFondo || !lineaFondo->line) return;
   lineaFondo->line->points = l->points;
   lineaFondo->line->loop = l->loop;
-}
-
-void Game8_Unir::play(pw::AudioClip* clip) {
-  if (audioSrc && clip) audioSrc->playOneShot(clip);
 }
 
 namespace {

@@ -87,7 +87,6 @@ class Game8_Unir : public pw::Script {
   void placeLevel();
   void markNext();
   void syncFondo();
-  void play(pw::AudioClip* clip);
   pw::Vec2 laidOutFor_;
   float lineWidth_ = 0, backWidth_ = 0;
 };

@@ -6,6 +6,7 @@
 #include "animal_table.inc"
 #include "pollywick/audio.h"
 #include "pollywick/focus.h"
+#include "pollywick/kit.h"
 #include "pollywick/object.h"
 #include "pollywick/ui.h"
 #include "words/wordlist/WordList.h"
@@ -47,10 +48,6 @@ pw::AudioClip* Game2_Animals::at(const std::vector<pw::AudioClip*>& clips, int i
   return i >= 0 && i < static_cast<int>(clips.size()) ? clips[static_cast<size_t>(i)] : nullptr;
 }
 
-void Game2_Animals::play(pw::AudioClip* clip) {
-  if (audioSrc && clip) audioSrc->playOneShot(clip);
-}
-
 void Game2_Animals::loadElement() {
   const int i = currentAnimal();
   const auto idx = static_cast<size_t>(i);
@@ -75,14 +72,14 @@ pw::AudioClip* Game2_Animals::nameOf(int i) const {
 
 void Game2_Animals::onClickPrev() {
   if (STOP_GAME) return;
-  play(soundTouchCarta);
+  pw::play(audioSrc, soundTouchCarta);
   _CURRENT_ELEMENT = mod(_CURRENT_ELEMENT - 1, _TOTAL_ELEMENTS);
   loadElement();
 }
 
 void Game2_Animals::onClickNext() {
   if (STOP_GAME) return;
-  play(soundTouchCarta);
+  pw::play(audioSrc, soundTouchCarta);
   _CURRENT_ELEMENT = _TOTAL_ELEMENTS > 0 ? (_CURRENT_ELEMENT + 1) % _TOTAL_ELEMENTS : 0;
   loadElement();
 }
@@ -91,7 +88,7 @@ void Game2_Animals::onClickPlayName() {
   if (STOP_GAME) return;
   const int i = currentAnimal();
   if (audioSrc) audioSrc->stop();
-  play(nameOf(i));
+  pw::play(audioSrc, nameOf(i));
 }
 
 void Game2_Animals::onClickPlaySound() {
@@ -102,7 +99,7 @@ void Game2_Animals::onClickPlaySound() {
     return;
   }
   if (audioSrc) audioSrc->stop();
-  play(at(_animals_sound, i));
+  pw::play(audioSrc, at(_animals_sound, i));
 }
 
 static const bool registered = pw::ScriptClass<Game2_Animals>("Game2_Animals")

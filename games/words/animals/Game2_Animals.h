@@ -45,7 +45,6 @@ class Game2_Animals : public pw::Script {
 
  private:
   int currentAnimal() const;
-  void play(pw::AudioClip* clip);
   static pw::AudioClip* at(const std::vector<pw::AudioClip*>& clips, int i);
   pw::AudioClip* nameOf(int animal) const;  // its spoken name in the chosen language
 };

@@ -10,6 +10,7 @@
 #include "pollywick/api.h"
 #include "pollywick/audio.h"
 #include "pollywick/body.h"
+#include "pollywick/kit.h"
 #include "pollywick/log.h"
 #include "pollywick/object.h"
 #include "pollywick/particles.h"
@@ -35,10 +36,6 @@ pw::Vec2 downward(const pw::SceneObject& p, pw::Vec2 screenOffset) {
 
 void Game12_Formes::onEnable() { TouchScript::subscribe(this); }
 void Game12_Formes::onDisable() { TouchScript::unsubscribe(this); }
-
-void Game12_Formes::play(pw::AudioClip* clip) {
-  if (audioSrc && clip) audioSrc->playOneShot(clip);
-}
 
 pw::SceneObject* Game12_Formes::target(int j) const {
   if (j < 0 || j >= static_cast<int>(targets_.size())) return nullptr;
@@ -157,7 +154,7 @@ void Game12_Formes::OnTouchBegin(TouchEventData& eventData) {
   for (int i = 0; i < kPieces; ++i) {
     pw::SceneObject* p = piece(i);
     if (!p || !pw::hitTest(p, eventData.position)) continue;
-    play(soundTouch);
+    pw::play(audioSrc, soundTouch);
     POS_PIEZA_ACTUAL = i;
     fingerID = eventData.fingerId;
     stopTween(p, "vuelta");
@@ -195,11 +192,11 @@ void Game12_Formes::OnTouchEnd(TouchEventData& eventData) {
     if (!(c.x - half <= p.x && p.x < c.x + half && c.y - half <= p.y && p.y < c.y + half)) continue;
     if (t->image->color == colorNormal) continue;
     if (held->name() == t->name()) {
-      play(soundAcierto);
+      pw::play(audioSrc, soundAcierto);
       t->image->color = colorNormal;
       held->image->color = {1, 1, 1, 0};
       ACIERTOS += 1;
-      play(soundAcierto);
+      pw::play(audioSrc, soundAcierto);
       popTarget(t, 0.22f);
       if (pw::SceneObject* s = t->findChild("Sparkles"); s && s->particles) {
         s->particles->play();
@@ -209,7 +206,7 @@ void Game12_Formes::OnTouchEnd(TouchEventData& eventData) {
         });
       }
     } else {
-      play(soundFallo);
+      pw::play(audioSrc, soundFallo);
     }
   }
 
@@ -217,10 +214,10 @@ void Game12_Formes::OnTouchEnd(TouchEventData& eventData) {
 
   if (ACIERTOS == ACIERTOS_TO_WIN) {
     STOP_GAME = true;
-    if (progress) progress->fillAmount = std::clamp(progress->fillAmount + kBoardGain, 0.f, 1.f);
-    play(soundComplete);
+    pw::addProgress(progress, kBoardGain);
+    pw::play(audioSrc, soundComplete);
     wiggleTargets();
-    if (progress && progress->fillAmount >= 1)
+    if (pw::progressFull(progress))
       startCoroutine("openWinLayer", 2);
     else
       startCoroutine("restart", 2.5f);
@@ -287,10 +284,7 @@ pw::Routine Game12_Formes::restart(float time) {
   init();
 }
 
-pw::Routine Game12_Formes::openWinLayer(float time) {
-  co_await pw::seconds(time);
-  if (WinLayer) WinLayer->setActive(true);
-}
+pw::Routine Game12_Formes::openWinLayer(float time) { return pw::openAfter(time, WinLayer); }
 
 static const bool registered = pw::ScriptClass<Game12_Formes>("Game12_Formes")
                                    .field("WinLayer", &Game12_Formes::WinLayer)

@@ -69,7 +69,6 @@ class Game12_Formes : public pw::Script {
   pw::SceneObject* piece(int i) const;
 
  private:
-  void play(pw::AudioClip* clip);
   int used() const;
   void glideHome(int i);
   void popTarget(pw::SceneObject* t, float amount);

@@ -7,6 +7,7 @@
 #include "pollywick/animator.h"
 #include "pollywick/api.h"
 #include "pollywick/audio.h"
+#include "pollywick/kit.h"
 #include "pollywick/log.h"
 #include "pollywick/object.h"
 #include "pollywick/ui.h"
@@ -95,10 +96,6 @@ pw::SceneObject* Game3_Memory::carta(int numCarta) const {
   return listaCartas[static_cast<size_t>(numCarta)].get();
 }
 
-void Game3_Memory::play(pw::AudioClip* clip, float volume) {
-  if (audioSrc && clip) audioSrc->playOneShot(clip, volume);
-}
-
 void Game3_Memory::animate(int numCarta, const char* child, const char* state) {
   pw::SceneObject* card = carta(numCarta);
   pw::SceneObject* part = card ? card->findChild(child) : nullptr;
@@ -125,7 +122,7 @@ void Game3_Memory::onClickCarta(int numCarta) {
     pw::log().debug("toca una carta diferente... ");
     return;
   }
-  play(soundTouchCarta);
+  pw::play(audioSrc, soundTouchCarta);
   animate(numCarta, "Tapa", "AbrirTapa");
   animate(numCarta, "Interior", "AbrirCarta");
   coverTakesTouches(numCarta, false);
@@ -151,14 +148,14 @@ void Game3_Memory::onClickCarta(int numCarta) {
 
 pw::Routine Game3_Memory::animacionAcierto(float time) {
   co_await pw::seconds(time);
-  play(soundAcierto);
+  pw::play(audioSrc, soundAcierto);
   animate(posTapa[0], "Interior", "AciertoCarta");
   animate(posTapa[1], "Interior", "AciertoCarta");
 }
 
 pw::Routine Game3_Memory::animacionFallo(float time) {
   co_await pw::seconds(time);
-  play(soundFallo, 0.5f);
+  pw::play(audioSrc, soundFallo, 0.5f);
   animate(posTapa[0], "Interior", "FalloCarta");
   animate(posTapa[1], "Interior", "FalloCarta");
   co_await pw::seconds(0.5f);
@@ -174,10 +171,7 @@ pw::Routine Game3_Memory::resumeGame(float time) {
   STOP_GAME = false;
 }
 
-pw::Routine Game3_Memory::openWinLayer(float time) {
-  co_await pw::seconds(time);
-  if (WinLayer) WinLayer->setActive(true);
-}
+pw::Routine Game3_Memory::openWinLayer(float time) { return pw::openAfter(time, WinLayer); }
 
 static const bool registered = pw::ScriptClass<Game3_Memory>("Game3_Memory")
                                    .runtimeField("COLS", &Game3_Memory::COLS)

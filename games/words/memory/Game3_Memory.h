@@ -50,7 +50,6 @@ class Game3_Memory : public pw::Script {
 
  private:
   pw::SceneObject* carta(int numCarta) const;
-  void play(pw::AudioClip* clip, float volume = 1.f);
   void animate(int numCarta, const char* child, const char* state);
   void coverTakesTouches(int numCarta, bool takes);
 };

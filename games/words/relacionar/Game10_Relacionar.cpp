@@ -1,8 +1,6 @@
 #include "Game10_Relacionar.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdlib>
 
 #include "GameHelper.h"
 #include "Language.h"
@@ -11,6 +9,7 @@
 #include "pollywick/api.h"
 #include "pollywick/audio.h"
 #include "pollywick/focus.h"
+#include "pollywick/kit.h"
 #include "pollywick/line.h"
 #include "pollywick/log.h"
 #include "pollywick/object.h"
@@ -18,17 +17,6 @@
 #include "words/wordlist/WordList.h"
 
 namespace {
-
-// A slot's name read as its picture number; -1 when it is not one.
-int numberOf(const pw::SceneObject& s) {
-  const std::string& n = s.name();
-  if (n.empty() || n.size() > 9) return -1;
-  char* end = nullptr;
-  errno = 0;
-  long v = std::strtol(n.c_str(), &end, 10);
-  if (errno != 0 || *end != '\0' || v < 0) return -1;
-  return static_cast<int>(v);
-}
 
 // The tint of a matched card: its line's colour, mostly white.
 pw::Color pale(pw::Color c) { return {c.r * 0.3f + 0.7f, c.g * 0.3f + 0.7f, c.b * 0.3f + 0.7f, 1}; }
@@ -117,14 +105,10 @@ pw::Vec3 Game10_Relacionar::pictureAnchor(const pw::SceneObject& s) const {
 // Rows are IDIOMA - 1; like the result layer, any other code reads as Portuguese.
 int Game10_Relacionar::row() { return GameHelper::IDIOMA == 1 ? 0 : GameHelper::IDIOMA == 2 ? 1 : 2; }
 
-void Game10_Relacionar::play(pw::AudioClip* clip) {
-  if (audioSrc && clip) audioSrc->playOneShot(clip);
-}
-
 // The spoken word of the slot numbered `number` (picture index + 1).
 void Game10_Relacionar::say(int number) {
   if (number >= 1 && number <= static_cast<int>(arraySonidoParaules.size()))
-    play(arraySonidoParaules[static_cast<size_t>(number - 1)]);
+    pw::play(audioSrc, arraySonidoParaules[static_cast<size_t>(number - 1)]);
 }
 
 void Game10_Relacionar::animate(pw::SceneObject* s, const char* state) {
@@ -231,9 +215,9 @@ void Game10_Relacionar::checkTouch(TouchEventData& eventData) {
     pw::SceneObject* word = slot(zona_inferior, i);
     if (entry() != 1 && pw::hitTest(word, eventData.position)) {
       pw::LineDrawer* l = line(ACIERTOS);
-      play(soundTouch);
+      pw::play(audioSrc, soundTouch);
       animate(word, "Tocar");
-      piezasTocadas[0] = numberOf(*word);
+      piezasTocadas[0] = pw::nameNumber(word->name());
       posWorld = wordAnchor(*word);
       if (l) l->setPosition(0, {posWorld.x, posWorld.y, 0});
       if (entry() == -1) {
@@ -248,9 +232,9 @@ void Game10_Relacionar::checkTouch(TouchEventData& eventData) {
     pw::SceneObject* picture = slot(zona_superior, i);
     if (entry() != 0 && pw::hitTest(picture, eventData.position)) {
       pw::LineDrawer* l = line(ACIERTOS);
-      play(soundTouch);
+      pw::play(audioSrc, soundTouch);
       animate(picture, "Tocar");
-      piezasTocadas[1] = numberOf(*picture);
+      piezasTocadas[1] = pw::nameNumber(picture->name());
       posWorld = pictureAnchor(*picture);
       if (l) l->setPosition(1, {posWorld.x, posWorld.y, 0});
       if (entry() == -1) {
@@ -279,7 +263,7 @@ void Game10_Relacionar::comprobarAcierto() {
   CAN_TOUCH = false;
   const int w = piezasTocadas[0], p = piezasTocadas[1];
   if (w == -1 || p == -1 || w != p) {
-    play(soundFallo);
+    pw::play(audioSrc, soundFallo);
     animate(slotNamed(zona_inferior, w), "Fallo");
     animate(slotNamed(zona_superior, p), "Fallo");
     startLimpiar(1, ACIERTOS);
@@ -296,7 +280,7 @@ void Game10_Relacionar::comprobarAcierto() {
     animate(s, "Acierto");
   }
   ACIERTOS += 1;
-  play(soundAcierto);
+  pw::play(audioSrc, soundAcierto);
   say(w);
   startCoroutine("Resume", 1);
   piezasTocadas = {-1, -1};
@@ -304,9 +288,9 @@ void Game10_Relacionar::comprobarAcierto() {
 
   STOP_GAME = true;
   ACIERTOS = 0;
-  if (progress) progress->fillAmount = std::clamp(progress->fillAmount + kBoardGain, 0.f, 1.f);
-  play(soundComplete);
-  if (progress && progress->fillAmount >= 1) {
+  pw::addProgress(progress, kBoardGain);
+  pw::play(audioSrc, soundComplete);
+  if (pw::progressFull(progress)) {
     startCoroutine("openWinLayer", 2);
   } else {
     startLimpiar(2, 0);
@@ -340,10 +324,7 @@ pw::Routine Game10_Relacionar::Resume(float time) {
   STOP_GAME = false;
 }
 
-pw::Routine Game10_Relacionar::openWinLayer(float time) {
-  co_await pw::seconds(time);
-  if (WinLayer) WinLayer->setActive(true);
-}
+pw::Routine Game10_Relacionar::openWinLayer(float time) { return pw::openAfter(time, WinLayer); }
 
 static const bool registered = pw::ScriptClass<Game10_Relacionar>("Game10_Relacionar")
                                    .field("INIT", &Game10_Relacionar::INIT)

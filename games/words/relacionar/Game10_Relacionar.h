@@ -74,7 +74,6 @@ class Game10_Relacionar : public pw::Script {
   pw::Vec3 wordAnchor(const pw::SceneObject& s) const;
   pw::Vec3 pictureAnchor(const pw::SceneObject& s) const;
   static pw::Vec3 toWorld(pw::Vec3 screen);
-  void play(pw::AudioClip* clip);
   void say(int number);
   static int row();
   // The look of a piece: a short animation, and its card tinted once matched.

@@ -10,6 +10,7 @@
 #include "pollywick/animator.h"
 #include "pollywick/api.h"
 #include "pollywick/audio.h"
+#include "pollywick/kit.h"
 #include "pollywick/log.h"
 #include "pollywick/object.h"
 #include "pollywick/random.h"
@@ -42,10 +43,6 @@ Game7_Words::Game7_Words() {
 
 void Game7_Words::onEnable() { TouchScript::subscribe(this); }
 void Game7_Words::onDisable() { TouchScript::unsubscribe(this); }
-
-void Game7_Words::play(pw::AudioClip* clip) {
-  if (audioSrc && clip) audioSrc->playOneShot(clip);
-}
 
 // A language code outside 1..3 (a hand-edited "LANGUAGE") reads English
 // rather than past the table.
@@ -183,7 +180,8 @@ void Game7_Words::init() {
         break;
       }
   }
-  if (LEVEL < static_cast<int>(arraySonidoParaules.size())) play(arraySonidoParaules[static_cast<size_t>(LEVEL)]);
+  if (LEVEL < static_cast<int>(arraySonidoParaules.size()))
+    pw::play(audioSrc, arraySonidoParaules[static_cast<size_t>(LEVEL)]);
   invoke("llegirTamanyLletra", 0.25f);
 }
 
@@ -250,7 +248,7 @@ void Game7_Words::btnHelp() {
 
 void Game7_Words::btnSoParaula() {
   if (LEVEL >= 0 && LEVEL < static_cast<int>(arraySonidoParaules.size()))
-    play(arraySonidoParaules[static_cast<size_t>(LEVEL)]);
+    pw::play(audioSrc, arraySonidoParaules[static_cast<size_t>(LEVEL)]);
 }
 
 void Game7_Words::OnTouchBegin(TouchEventData& eventData) {
@@ -260,7 +258,7 @@ void Game7_Words::OnTouchBegin(TouchEventData& eventData) {
   for (int i = 0; i < static_cast<int>(tray_.size()); ++i) {
     pw::SceneObject* letter = touchLetter(i);
     if (!letter || !pw::hitTest(letter, eventData.position)) continue;
-    play(soundTouch);
+    pw::play(audioSrc, soundTouch);
     POS_PIEZA_ACTUAL = i;
     fingerID = eventData.fingerId;
     stopTween(letter, "vuelta");
@@ -302,13 +300,13 @@ void Game7_Words::OnTouchEnd(TouchEventData& eventData) {
     if (!(c.x - half <= p.x && p.x < c.x + half && c.y - half <= p.y && p.y < c.y + half)) continue;
     if (s->image->color == colorNormal) continue;
     if (letter->name() == piece->name()) {
-      play(soundAcierto);
+      pw::play(audioSrc, soundAcierto);
       s->image->color = colorNormal;
       ACIERTOS += 1;
-      play(soundAcierto);
+      pw::play(audioSrc, soundAcierto);
       celebrate(piece, "Acierto");
     } else {
-      play(soundFallo);
+      pw::play(audioSrc, soundFallo);
       celebrate(piece, "Fallo");
     }
   }
@@ -317,11 +315,11 @@ void Game7_Words::OnTouchEnd(TouchEventData& eventData) {
 
   if (ACIERTOS == ACIERTOS_TO_WIN) {
     STOP_GAME = true;
-    if (progress) progress->fillAmount = std::clamp(progress->fillAmount + kWordGain, 0.f, 1.f);
-    play(soundComplete);
+    pw::addProgress(progress, kWordGain);
+    pw::play(audioSrc, soundComplete);
     for (pw::ObjectRef& piece : listaObjetos) celebrate(piece.get(), "Completa");
     if (imatge_paraula && imatge_paraula.object()->animator) imatge_paraula.object()->animator->play("Bien");
-    if (progress && progress->fillAmount >= 1) {
+    if (pw::progressFull(progress)) {
       advanceLevel();
       startCoroutine("openWinLayer", 2);
     } else {
@@ -379,10 +377,7 @@ pw::Routine Game7_Words::restart(float time) {
   init();
 }
 
-pw::Routine Game7_Words::openWinLayer(float time) {
-  co_await pw::seconds(time);
-  if (WinLayer) WinLayer->setActive(true);
-}
+pw::Routine Game7_Words::openWinLayer(float time) { return pw::openAfter(time, WinLayer); }
 
 static const bool registered =
     pw::ScriptClass<Game7_Words>("Game7_Words")

@@ -85,7 +85,6 @@ class Game7_Words : public pw::Script {
   static pw::SceneObject* stateOf(pw::SceneObject* piece);
 
  private:
-  void play(pw::AudioClip* clip);
   int row() const;
   void advanceLevel();
   void layoutRow();
