@@ -1,12 +1,11 @@
 #include "GameHelper.h"
 
-#include <fstream>
-
 #include <nlohmann/json.hpp>
 
 #include "AdultGate.h"
 #include "Language.h"
 #include "pollywick/clock.h"
+#include "pollywick/json_file.h"
 #include "pollywick/log.h"
 #include "pollywick/object.h"
 #include "pollywick/paths.h"
@@ -34,6 +33,14 @@ struct AppConfig {
   std::string advertUnitId = "pollywick-interstitial-unset";
 };
 
+// What config/app.json may hold; anything else is a mistake worth naming.
+constexpr pw::KeySpec kConfigKeys[] = {
+    {"applicationId", pw::ValueKind::String, {}, "the app's id in store links"},
+    {"publisherName", pw::ValueKind::String, {}, "the publisher's name in store searches"},
+    {"storeWebAddress", pw::ValueKind::String, {}, "the store's web address"},
+    {"advertUnitId", pw::ValueKind::String, {}, "the interstitial advert's unit"},
+};
+
 AppConfig readConfig() {
   AppConfig c;
   std::string file = pw::findResource("config/app", {".json"});
@@ -41,16 +48,16 @@ AppConfig readConfig() {
     pw::log().warn("missing config/app.json (looked in " + pw::resourceRoots() + "); using built-in store settings");
     return c;
   }
-  try {
-    std::ifstream in(file);
-    nlohmann::json j = nlohmann::json::parse(in);
-    c.applicationId = j.value("applicationId", c.applicationId);
-    c.publisherName = j.value("publisherName", c.publisherName);
-    c.storeWebAddress = j.value("storeWebAddress", c.storeWebAddress);
-    c.advertUnitId = j.value("advertUnitId", c.advertUnitId);
-  } catch (const std::exception& e) {
-    pw::log().warn(file + ": " + e.what() + "; using built-in store settings");
+  nlohmann::json j;
+  std::string text, error;
+  if (!pw::readJsonFile(file, j, text, error) || !pw::checkJsonObject(file, text, j, "", kConfigKeys, error)) {
+    pw::log().warn(error + "; using built-in store settings");
+    return c;
   }
+  c.applicationId = j.value("applicationId", c.applicationId);
+  c.publisherName = j.value("publisherName", c.publisherName);
+  c.storeWebAddress = j.value("storeWebAddress", c.storeWebAddress);
+  c.advertUnitId = j.value("advertUnitId", c.advertUnitId);
   return c;
 }
 

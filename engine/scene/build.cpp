@@ -2,6 +2,7 @@
 // overrides that patch their children, and an object's own keys.
 #include "engine/core/tree.h"
 #include "engine/scene/builder.h"
+#include "engine/scene/schema.h"
 #include "pollywick/object.h"
 #include "pollywick/particles.h"
 
@@ -142,7 +143,7 @@ std::vector<Expansion> Builder::children(const Expansion& ex) {
 void Builder::check(const Layer& l) {
   std::string_view name = nameOf(*l.def);
   Site site{{l}, std::string(name.empty() ? l.implied : name)};
-  Reader r(*l.def, site, {});
+  Reader r(*l.def, site, {}, schema::kObject.keys);
   SceneObject scratch("");
   object(r, scratch, nullptr, true);
   r.finish();
@@ -194,9 +195,6 @@ std::unique_ptr<SceneObject> Builder::build(Expansion ex, SceneObject* context, 
   site.layers = ex.layers;
   site.name = ex.name();
   if (depth > 64) site.fail({}, "objects nest too deep");
-  if (site.name.empty()) site.fail({}, "an object has no \"name\"");
-  if (site.name.find_first_of("/#") != std::string::npos)
-    site.fail(KeyPath{} / "name", "a name cannot hold '/' or '#': they make paths");
   const json* own = ex.layers.front().def;
   if (ex.layers.size() > 1) {
     // Each layer is checked where it is written; templates were at load.
@@ -209,11 +207,15 @@ std::unique_ptr<SceneObject> Builder::build(Expansion ex, SceneObject* context, 
   auto obj = std::make_unique<SceneObject>(site.name);
   // A template's paths are written from its own root.
   if (!ex.layers.front().implied.empty()) context = obj.get();
-  Reader r(*own, site, {});
+  Reader r(*own, site, {}, schema::kObject.keys);
   bool active = true;
   r.flag("active", active);
   object(r, *obj, context, false);
+  // After the keys: a misspelt "name" is told as the unknown key it is.
   r.finish();
+  if (site.name.empty()) site.fail({}, "an object has no \"name\"");
+  if (site.name.find_first_of("/#") != std::string::npos)
+    site.fail(KeyPath{} / "name", "a name cannot hold '/' or '#': they make paths");
   for (auto& c : children(ex)) SceneTree::addChild(*obj, build(std::move(c), context, depth + 1));
   if (obj->particles && !obj->particles->drawBefore.empty() && !obj->findChild(obj->particles->drawBefore))
     site.fail(KeyPath{} / "particles" / "before", "no child \"" + obj->particles->drawBefore + "\" to draw before");

@@ -3,9 +3,11 @@
 // objects. Only engine/scene/*.cpp include this.
 #pragma once
 #include <array>
+#include <cstdint>
 #include <deque>
 #include <initializer_list>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -14,6 +16,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/scene/scene.h"
+#include "pollywick/json_file.h"
 #include "pollywick/math.h"
 
 namespace pw {
@@ -52,7 +55,7 @@ struct KeyPath {
   }
 };
 
-std::string escapePointer(std::string_view key);
+inline std::string escapePointer(std::string_view key) { return escapeJsonPointer(key); }
 
 // One raw definition of an object as written in a file.
 struct Layer {
@@ -73,11 +76,13 @@ struct Site {
   [[noreturn]] void fail(const KeyPath& p, const std::string& what) const;
 };
 
-// Reads one JSON object of a definition: each key asked for is declared;
-// finish() fails on any key nobody asked for.
+// Reads one JSON object of a definition by its table (engine/scene/schema.h):
+// each key is read with the kind its table gives it, and finish() fails on a
+// key the table lacks or a value of the wrong kind. Without a table (a map of
+// names, such as an animator's states) any key goes.
 class Reader {
  public:
-  Reader(const json& j, const Site& site, KeyPath at);
+  Reader(const json& j, const Site& site, KeyPath at, std::span<const KeySpec> table = {});
   const json* take(std::string_view key);
   bool flag(std::string_view key, bool& out);
   bool number(std::string_view key, float& out);
@@ -86,8 +91,8 @@ class Reader {
   bool vec3(std::string_view key, Vec3& out);
   bool color(std::string_view key, Color& out);
   template <class E> bool oneOf(std::string_view key, std::initializer_list<std::pair<const char*, E>> options, E& out);
-  // A nested object, read with its own keys.
-  Reader object(std::string_view key, const json& value) const;
+  // A nested object, read by its own table.
+  Reader object(std::string_view key, const json& value, std::span<const KeySpec> table = {}) const;
   [[noreturn]] void fail(std::string_view key, const std::string& what) const { site.fail(at / key, what); }
   [[noreturn]] void failHere(const std::string& what) const { site.fail(at, what); }
   void finish() const;
@@ -97,27 +102,25 @@ class Reader {
   KeyPath at;
 
  private:
-  std::array<std::string_view, 40> declared_{};
-  int declaredCount_ = 0;
-  size_t taken_ = 0;
+  // The value of key, checked against the kind its table declares; a reader
+  // asking for a kind its table does not give is the engine's own mistake.
+  const json* read(std::string_view key, ValueKind kind);
+  std::span<const KeySpec> table_;
+  uint64_t asked_ = 0;  // the table's keys this reader asked for, by index
 };
 
 template <class E>
 bool Reader::oneOf(std::string_view key, std::initializer_list<std::pair<const char*, E>> options, E& out) {
-  const json* v = take(key);
+  const json* v = read(key, ValueKind::OneOf);
   if (!v) return false;
-  std::string names;
-  if (v->is_string())
-    for (auto& [name, value] : options)
-      if (v->get_ref<const std::string&>() == name) {
-        out = value;
-        return true;
-      }
-  for (auto& o : options) names += std::string(names.empty() ? "" : ", ") + o.first;
-  fail(key, "\"" + std::string(key) + "\" is one of " + names + ", not " + v->dump());
+  for (auto& [name, value] : options)
+    if (v->get_ref<const std::string&>() == name) {
+      out = value;
+      return true;
+    }
+  throw Failure{"scene reader: \"" + std::string(key) + "\" has no value for " + v->dump()};
 }
 
-bool parseColor(const json& j, Color& out);
 // Whether a path segment ("Lily", "Lily#2") names the n-th (0-based) of the
 // siblings called name.
 bool segmentNames(std::string_view segment, std::string_view name, int n);

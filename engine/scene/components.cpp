@@ -2,12 +2,12 @@
 // reads, and any other key in its object is an error at its line.
 #include <algorithm>
 #include <map>
-#include <sstream>
 
 #include "engine/audio/audio.h"
 #include "engine/core/tree.h"
 #include "engine/physics/physics.h"
 #include "engine/scene/builder.h"
+#include "engine/scene/schema.h"
 #include "pollywick/animator.h"
 #include "pollywick/focus.h"
 #include "pollywick/line.h"
@@ -21,138 +21,85 @@ namespace pw {
 
 namespace {
 
-size_t distance(std::string_view a, std::string_view b) {
-  std::vector<size_t> row(b.size() + 1);
-  for (size_t j = 0; j <= b.size(); ++j) row[j] = j;
-  for (size_t i = 1; i <= a.size(); ++i) {
-    size_t diag = row[0];
-    row[0] = i;
-    for (size_t j = 1; j <= b.size(); ++j) {
-      size_t up = row[j];
-      bool same =
-          std::tolower(static_cast<unsigned char>(a[i - 1])) == std::tolower(static_cast<unsigned char>(b[j - 1]));
-      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diag + (same ? 0 : 1)});
-      diag = up;
-    }
-  }
-  return row[b.size()];
-}
-
 bool isNumber(const json& j) { return j.is_number(); }
 
 }  // namespace
 
-bool parseColor(const json& j, Color& out) {
-  if (j.is_string()) {
-    const std::string& s = j.get_ref<const std::string&>();
-    if (s.size() != 7 && s.size() != 9) return false;
-    if (s[0] != '#' || s.find_first_not_of("0123456789abcdefABCDEF", 1) != std::string::npos) return false;
-    unsigned v = 0;
-    std::istringstream in(s.substr(1));
-    in >> std::hex >> v;
-    if (in.fail()) return false;
-    if (s.size() == 7) v = (v << 8) | 0xff;
-    out = {((v >> 24) & 0xff) / 255.f, ((v >> 16) & 0xff) / 255.f, ((v >> 8) & 0xff) / 255.f, (v & 0xff) / 255.f};
-    return true;
-  }
-  if (j.is_array() && (j.size() == 3 || j.size() == 4)) {
-    if (!std::all_of(j.begin(), j.end(), isNumber)) return false;
-    out = {j[0].get<float>(), j[1].get<float>(), j[2].get<float>(), j.size() == 4 ? j[3].get<float>() : 1.f};
-    return true;
-  }
-  return false;
-}
+Reader::Reader(const json& value, const Site& s, KeyPath path, std::span<const KeySpec> table)
+    : j(value), site(s), at(path), table_(table) {}
 
-Reader::Reader(const json& value, const Site& s, KeyPath path) : j(value), site(s), at(path) {}
-
-const json* Reader::take(std::string_view key) {
-  if (declaredCount_ < static_cast<int>(declared_.size())) declared_[static_cast<size_t>(declaredCount_++)] = key;
+const json* Reader::read(std::string_view key, ValueKind kind) {
+  const KeySpec* spec = table_.empty() ? nullptr : findKey(table_, key);
+  if (!table_.empty() && (!spec || (kind != ValueKind::Value && spec->kind != kind)))
+    throw Failure{"scene reader: \"" + std::string(key) + "\" is not in its table as " + std::string(kindName(kind))};
+  if (spec) asked_ |= uint64_t{1} << (spec - table_.data());
   if (!j.is_object()) return nullptr;
   auto it = j.find(std::string(key));
   if (it == j.end()) return nullptr;
-  ++taken_;
+  if (kind != ValueKind::Value) {
+    std::string why = kindError(*it, spec ? *spec : KeySpec{key, kind, {}, {}});
+    if (!why.empty()) fail(key, why);
+  }
   return &*it;
 }
 
+const json* Reader::take(std::string_view key) { return read(key, ValueKind::Value); }
+
 bool Reader::flag(std::string_view key, bool& out) {
-  const json* v = take(key);
-  if (!v) return false;
-  if (!v->is_boolean()) fail(key, "\"" + std::string(key) + "\" needs true or false");
-  out = v->get<bool>();
-  return true;
+  const json* v = read(key, ValueKind::Flag);
+  if (v) out = v->get<bool>();
+  return v;
 }
 
 bool Reader::number(std::string_view key, float& out) {
-  const json* v = take(key);
-  if (!v) return false;
-  if (!v->is_number()) fail(key, "\"" + std::string(key) + "\" needs a number");
-  out = v->get<float>();
-  return true;
+  const json* v = read(key, ValueKind::Number);
+  if (v) out = v->get<float>();
+  return v;
 }
 
 bool Reader::string(std::string_view key, std::string& out) {
-  const json* v = take(key);
-  if (!v) return false;
-  if (!v->is_string()) fail(key, "\"" + std::string(key) + "\" needs a string");
-  out = v->get<std::string>();
-  return true;
+  const json* v = read(key, ValueKind::String);
+  if (v) out = v->get<std::string>();
+  return v;
 }
 
 bool Reader::vec2(std::string_view key, Vec2& out, bool scalar) {
-  const json* v = take(key);
+  const json* v = read(key, scalar ? ValueKind::Vec2OrNumber : ValueKind::Vec2);
   if (!v) return false;
-  if (scalar && v->is_number()) {
+  if (v->is_number())
     out = {v->get<float>(), v->get<float>()};
-    return true;
-  }
-  if (!v->is_array() || v->size() != 2 || !std::all_of(v->begin(), v->end(), isNumber))
-    fail(key, "\"" + std::string(key) + "\" needs [x, y]" + (scalar ? " or a number" : ""));
-  out = {(*v)[0].get<float>(), (*v)[1].get<float>()};
+  else
+    out = {(*v)[0].get<float>(), (*v)[1].get<float>()};
   return true;
 }
 
 bool Reader::vec3(std::string_view key, Vec3& out) {
-  const json* v = take(key);
-  if (!v) return false;
-  if (!v->is_array() || v->size() < 2 || v->size() > 3 || !std::all_of(v->begin(), v->end(), isNumber))
-    fail(key, "\"" + std::string(key) + "\" needs [x, y] or [x, y, z]");
-  out = {(*v)[0].get<float>(), (*v)[1].get<float>(), v->size() > 2 ? (*v)[2].get<float>() : 0.f};
-  return true;
+  const json* v = read(key, ValueKind::Vec3);
+  if (v) out = {(*v)[0].get<float>(), (*v)[1].get<float>(), v->size() > 2 ? (*v)[2].get<float>() : 0.f};
+  return v;
 }
 
 bool Reader::color(std::string_view key, Color& out) {
-  const json* v = take(key);
-  if (!v) return false;
-  if (!parseColor(*v, out)) fail(key, "bad colour " + v->dump() + ": \"#RRGGBB\", \"#RRGGBBAA\" or [r, g, b, a]");
-  return true;
+  const json* v = read(key, ValueKind::Color);
+  if (v) parseColor(*v, out);
+  return v;
 }
 
-Reader Reader::object(std::string_view key, const json& value) const {
+Reader Reader::object(std::string_view key, const json& value, std::span<const KeySpec> table) const {
   if (!value.is_object()) fail(key, "\"" + std::string(key) + "\" needs an object");
-  return Reader(value, site, at / key);
+  return Reader(value, site, at / key, table);
 }
 
 void Reader::finish() const {
-  if (!j.is_object() || taken_ == j.size()) return;
+  if (table_.empty() || !j.is_object()) return;
   for (auto it = j.begin(); it != j.end(); ++it) {
-    std::string_view key = it.key();
-    auto known = declared_.begin() + declaredCount_;
-    if (std::find(declared_.begin(), known, key) != known) continue;
-    std::string_view nearest;
-    size_t best = 3;
-    for (auto d = declared_.begin(); d != known; ++d)
-      if (size_t n = distance(key, *d); n < best) {
-        best = n;
-        nearest = *d;
-      }
-    std::string hint;
-    if (!nearest.empty()) {
-      hint = " (did you mean \"" + std::string(nearest) + "\"?)";
-    } else {
-      for (auto d = declared_.begin(); d != known; ++d) hint += (hint.empty() ? " (known: " : ", ") + std::string(*d);
-      if (!hint.empty()) hint += ")";
-    }
-    fail(key, "unknown key \"" + std::string(key) + "\"" + hint);
+    const KeySpec* spec = findKey(table_, it.key());
+    if (!spec) fail(it.key(), unknownKeyMessage(table_, it.key()));
+    // A key its table declares but its reader never asked for would be
+    // taken silently and do nothing.
+    if (!(asked_ & (uint64_t{1} << (spec - table_.data()))))
+      throw Failure{"scene reader: nothing reads \"" + it.key() + "\" of its table"};
+    if (std::string why = kindError(*it, *spec); !why.empty()) fail(it.key(), why);
   }
 }
 
@@ -164,7 +111,7 @@ void Builder::image(const Reader& parent, const json& v, SceneObject& o) {
     return;
   }
   if (!v.is_object()) parent.fail("image", "\"image\" needs a picture path or an object");
-  Reader r = parent.object("image", v);
+  Reader r = parent.object("image", v, schema::kImage.keys);
   r.string("picture", im.picture);
   r.color("color", im.color);
   r.oneOf("shape", {{"picture", Shape::Picture}, {"roundrect", Shape::RoundRect}, {"circle", Shape::Circle}}, im.shape);
@@ -195,7 +142,7 @@ void Builder::text(const Reader& parent, const json& v, SceneObject& o) {
     return;
   }
   if (!v.is_object()) parent.fail("text", "\"text\" needs a string or an object");
-  Reader r = parent.object("text", v);
+  Reader r = parent.object("text", v, schema::kText.keys);
   r.string("text", x.text);
   r.number("size", x.fontSize);
   r.color("color", x.color);
@@ -207,7 +154,7 @@ void Builder::text(const Reader& parent, const json& v, SceneObject& o) {
 }
 
 void Builder::button(const Reader& parent, const json& v, SceneObject& o, SceneObject* context, bool check) {
-  Reader r = parent.object("button", v);
+  Reader r = parent.object("button", v, schema::kButton.keys);
   SceneTree::make(o.button);
   r.number("pressScale", o.button->pressScale);
   r.flag("interactable", o.button->interactable);
@@ -218,7 +165,7 @@ void Builder::button(const Reader& parent, const json& v, SceneObject& o, SceneO
     if (!l) return;
     auto one = [&](const json& e, const KeyPath& at) {
       if (!e.is_object()) r.site.fail(at, "a binding is {\"target\": PATH, \"method\": NAME, \"arg\": VALUE}");
-      Reader b(e, r.site, at);
+      Reader b(e, r.site, at, schema::kBinding.keys);
       std::string s;
       b.string("target", s);
       if (!b.string("method", s)) b.failHere("a binding needs a \"method\"");
@@ -240,7 +187,7 @@ void Builder::button(const Reader& parent, const json& v, SceneObject& o, SceneO
 }
 
 void Builder::collider(const Reader& parent, const json& v, SceneObject& o) {
-  Reader r = parent.object("collider", v);
+  Reader r = parent.object("collider", v, schema::kCollider.keys);
   SceneTree::make(o.collider);
   Collider& k = *o.collider;
   r.oneOf("shape",
@@ -257,7 +204,7 @@ void Builder::collider(const Reader& parent, const json& v, SceneObject& o) {
 }
 
 void Builder::body(const Reader& parent, const json& v, SceneObject& o) {
-  Reader r = parent.object("body", v);
+  Reader r = parent.object("body", v, schema::kBody.keys);
   SceneTree::make(o.body);
   r.number("mass", o.body->mass);
   r.number("gravityScale", o.body->gravityScale);
@@ -267,14 +214,14 @@ void Builder::body(const Reader& parent, const json& v, SceneObject& o) {
 }
 
 void Builder::audioPlayer(const Reader& parent, const json& v, SceneObject& o) {
-  Reader r = parent.object("audio", v);
+  Reader r = parent.object("audio", v, schema::kAudio.keys);
   SceneTree::make(o.audio);
   r.number("volume", o.audio->volume);
   r.finish();
 }
 
 void Builder::animator(const Reader& parent, const json& v, SceneObject& o, bool check) {
-  Reader r = parent.object("animator", v);
+  Reader r = parent.object("animator", v, schema::kAnimator.keys);
   SceneTree::make(o.animator);
   Animator& a = *o.animator;
   r.string("default", a.defaultState);
@@ -286,7 +233,7 @@ void Builder::animator(const Reader& parent, const json& v, SceneObject& o, bool
   if (const json* states = r.take("states")) {
     Reader all = r.object("states", *states);
     for (auto it = states->begin(); it != states->end(); ++it) {
-      Reader st = all.object(it.key(), *it);
+      Reader st = all.object(it.key(), *it, schema::kAnimState.keys);
       AnimState s;
       s.name = it.key();
       st.number("duration", s.duration);
@@ -327,7 +274,7 @@ void Builder::animator(const Reader& parent, const json& v, SceneObject& o, bool
 }
 
 void Builder::line(const Reader& parent, const json& v, SceneObject& o) {
-  Reader r = parent.object("line", v);
+  Reader r = parent.object("line", v, schema::kLine.keys);
   SceneTree::make(o.line);
   r.number("width", o.line->width);
   r.flag("loop", o.line->loop);
@@ -345,7 +292,7 @@ void Builder::line(const Reader& parent, const json& v, SceneObject& o) {
 }
 
 void Builder::paint(const Reader& parent, const json& v, SceneObject& o) {
-  Reader r = parent.object("paint", v);
+  Reader r = parent.object("paint", v, schema::kPaint.keys);
   SceneTree::make(o.paint);
   PaintCanvas& c = *o.paint;
   Vec2 page{static_cast<float>(c.painting.width), static_cast<float>(c.painting.height)};
@@ -362,7 +309,7 @@ void Builder::paint(const Reader& parent, const json& v, SceneObject& o) {
 }
 
 void Builder::focus(const Reader& parent, const json& v, SceneObject& o) {
-  Reader r = parent.object("focus", v);
+  Reader r = parent.object("focus", v, schema::kFocus.keys);
   Focusable& f = SceneTree::make(o.focus);
   r.oneOf("press",
           {{"hold", Focusable::Press::Hold}, {"drag", Focusable::Press::Drag}, {"cursor", Focusable::Press::Cursor}},
@@ -378,7 +325,7 @@ void Builder::focus(const Reader& parent, const json& v, SceneObject& o) {
 }
 
 void Builder::particles(const Reader& parent, const json& v, SceneObject& o) {
-  Reader r = parent.object("particles", v);
+  Reader r = parent.object("particles", v, schema::kParticles.keys);
   SceneTree::make(o.particles);
   ParticleOverlay& po = *o.particles;
   r.number("rate", po.rate);
@@ -411,7 +358,7 @@ void Builder::particles(const Reader& parent, const json& v, SceneObject& o) {
 }
 
 void Builder::grid(const Reader& parent, const json& v, SceneObject& o) {
-  Reader r = parent.object("grid", v);
+  Reader r = parent.object("grid", v, schema::kGrid.keys);
   SceneTree::make(o.grid);
   GridLayout& g = *o.grid;
   r.vec2("cell", g.cell, true);
@@ -441,7 +388,7 @@ void Builder::scripts(const Reader& r, const json& v, SceneObject& o, SceneObjec
     if (s.is_string()) {
       type = s.get<std::string>();
     } else if (s.is_object()) {
-      Reader e(s, r.site, at);
+      Reader e(s, r.site, at, schema::kScript.keys);
       if (!e.string("type", type)) e.failHere("a script needs a \"type\"");
       fieldValues = e.take("fields");
       if (fieldValues && !fieldValues->is_object()) e.fail("fields", "\"fields\" needs an object of field values");
@@ -471,8 +418,20 @@ void Builder::scripts(const Reader& r, const json& v, SceneObject& o, SceneObjec
     if (!fieldValues) continue;
     for (auto it = fieldValues->begin(); it != fieldValues->end(); ++it) {
       const FieldDesc* fd = st->field(it.key());
-      if (!fd || fd->isStatic)
-        r.site.fail(at / "fields" / it.key(), "script " + type + " has no field \"" + it.key() + "\"");
+      if (!fd || fd->isStatic) {
+        std::vector<KeySpec> sceneSet;
+        for (const FieldDesc& f : st->fields)
+          if (f.sceneSet) sceneSet.push_back({f.name, ValueKind::Value, {}, {}});
+        std::string_view near = nearestKey(sceneSet, it.key());
+        r.site.fail(at / "fields" / it.key(),
+                    "script " + type + " has no field \"" + it.key() + "\"" +
+                        (near.empty() ? "" : " (did you mean \"" + std::string(near) + "\"?)"));
+      }
+      // What the code computes is its own: a value written for it would be
+      // applied and then run over, or worse, counted from.
+      if (!fd->sceneSet)
+        r.site.fail(at / "fields" / it.key(),
+                    "field \"" + it.key() + "\" of script " + type + " is computed at run time; a scene cannot set it");
       if (!check) fields.push_back({made, fd, &*it, context, &r.site, at / "fields" / it.key()});
     }
   }

@@ -9,8 +9,11 @@
 
 #include "engine/core/tree.h"
 #include "engine/platform/files.h"
+#include "engine/platform/json_lines.h"
 #include "engine/scene/builder.h"
 #include "engine/scene/scene.h"
+#include "engine/scene/schema.h"
+#include "pollywick/json_file.h"
 #include "pollywick/object.h"
 #include "pollywick/paths.h"
 #include "pollywick/script.h"
@@ -25,96 +28,7 @@ const Template* SceneData::findTemplate(const std::string& n) const {
   return nullptr;
 }
 
-std::string escapePointer(std::string_view key) {
-  std::string out;
-  out.reserve(key.size());
-  for (char c : key) {
-    if (c == '~')
-      out += "~0";
-    else if (c == '/')
-      out += "~1";
-    else
-      out += c;
-  }
-  return out;
-}
-
 namespace {
-
-// One walk over the text: the line of every object key and array element,
-// under its JSON pointer.
-void mapLines(const std::string& t, std::unordered_map<std::string, int>& out) {
-  struct Frame {
-    bool array;
-    int index;
-    std::string base;
-  };
-  std::vector<Frame> stack;
-  std::string member;  // pointer of the value after the last key
-  bool expectKey = false;
-  int line = 1;
-  out.emplace("", 1);
-  auto begin = [&]() -> std::string {
-    if (stack.empty() || !stack.back().array) return member;
-    std::string p = stack.back().base + "/" + std::to_string(stack.back().index);
-    out.emplace(p, line);
-    return p;
-  };
-  for (size_t i = 0; i < t.size(); ++i) {
-    char c = t[i];
-    switch (c) {
-      case '\n': ++line; break;
-      case ' ':
-      case '\t':
-      case '\r':
-      case ':': break;
-      case ',':
-        if (!stack.empty()) {
-          if (stack.back().array)
-            ++stack.back().index;
-          else
-            expectKey = true;
-        }
-        break;
-      case '}':
-      case ']':
-        if (!stack.empty()) stack.pop_back();
-        expectKey = false;
-        break;
-      case '{':
-        stack.push_back({false, 0, begin()});
-        expectKey = true;
-        break;
-      case '[': stack.push_back({true, 0, begin()}); break;
-      case '"': {
-        int at = line;
-        std::string s;
-        size_t j = i + 1;
-        for (; j < t.size() && t[j] != '"'; ++j) {
-          if (t[j] == '\\' && j + 1 < t.size()) {
-            char e = t[++j];
-            s += e == 'n' ? '\n' : e == 't' ? '\t' : e;
-          } else {
-            if (t[j] == '\n') ++line;
-            s += t[j];
-          }
-        }
-        i = j;
-        if (expectKey && !stack.empty()) {
-          member = stack.back().base + "/" + escapePointer(s);
-          out.emplace(member, at);
-          expectKey = false;
-        } else {
-          begin();
-        }
-        break;
-      }
-      default:  // a number, true, false or null
-        begin();
-        while (i + 1 < t.size() && std::string_view(",}] \t\r\n").find(t[i + 1]) == std::string_view::npos) ++i;
-    }
-  }
-}
 
 int lineAt(const std::string& text, size_t pos) {
   int line = 1;
@@ -158,12 +72,8 @@ std::shared_ptr<SceneSource> parseSource(const std::string& path) {
     throw Failure{path + ": cannot read the scene file (" + why + ")"};
   if (size_t at = tooDeep(s->text); at != std::string::npos)
     throw Failure{path + ":" + std::to_string(lineAt(s->text, at)) + ": objects nest too deep"};
-  try {
-    s->doc = json::parse(s->text);
-  } catch (const json::parse_error& e) {
-    throw Failure{path + ":" + std::to_string(lineAt(s->text, e.byte > 0 ? e.byte - 1 : 0)) +
-                  ": malformed scene file: " + e.what()};
-  }
+  std::string error;
+  if (!parseJsonStrict(path, s->text, s->doc, error)) throw Failure{error};
   return s;
 }
 
@@ -216,7 +126,7 @@ void importFile(const std::string& name, const Site& from, const KeyPath& at, Sc
 void readTemplates(const SceneSource& src, SceneData& data, std::set<std::string>& seen, int depth, bool scene) {
   Site site{{Layer{&src.doc, &src, "", {}, false}}, ""};
   if (!src.doc.is_object()) site.fail({}, "a scene file is a JSON object");
-  Reader r(src.doc, site, {});
+  Reader r(src.doc, site, {}, scene ? schema::kSceneFile.keys : schema::kSharedFile.keys);
   const json* imports = r.take("imports");
   const json* templates = r.take("templates");
   const json* objects = scene ? r.take("objects") : nullptr;
@@ -252,7 +162,7 @@ void readTemplates(const SceneSource& src, SceneData& data, std::set<std::string
 
 int SceneSource::line(std::string_view pointer) const {
   if (!mapped_) {
-    mapLines(text, lines_);
+    mapJsonLines(text, lines_);
     mapped_ = true;
   }
   std::string p(pointer);

@@ -26,6 +26,7 @@ struct SceneProbe : pw::Script {
   pw::Template* spawn = nullptr;
   pw::ObjectRef card;
   pw::Template* cardTemplate = nullptr;
+  int COUNT = 0;  // counted by the code from its start value
   static std::vector<std::string> events;
   void onEnable() override { events.push_back("enable " + gameObject().path()); }
   void onDisable() override { events.push_back("disable " + gameObject().path()); }
@@ -41,6 +42,7 @@ const bool registered = pw::ScriptClass<SceneProbe>("SceneProbe")
                             .needsChildren({"Face"})
                             .field("cardTemplate", &SceneProbe::cardTemplate)
                             .needsChildren({"Face"})
+                            .runtimeField("COUNT", &SceneProbe::COUNT)
                             .method("bump", &SceneProbe::bump);
 
 SceneProbe* probe(Harness& h, const std::string& path) {
@@ -72,9 +74,16 @@ TEST(SceneLoader, BrokenScenesSayWhereAndLeaveTheCurrentSceneRunning) {
     const char* scene;
     std::vector<std::string> mentions;  // all must appear in the error
   } cases[] = {
-      {"TestSceneMalformed", {"TestSceneMalformed.json:5:", "malformed"}},
+      {"TestSceneMalformed", {"TestSceneMalformed.json:5:", "not valid JSON"}},
       {"TestSceneUnknownScript", {"TestSceneUnknownScript.json:6:", "\"Lamp\"", "NoSuchScript"}},
       {"TestSceneUnknownField", {"TestSceneUnknownField.json:10:", "\"Lamp\"", "SceneProbe", "\"colour\""}},
+      {"TestSceneFieldTypo", {"TestSceneFieldTypo.json:5:", "no field \"numbr\"", "(did you mean \"number\"?)"}},
+      // A field the code computes is not the scene's to set, not even to start from.
+      {"TestSceneRuntimeField",
+       {"TestSceneRuntimeField.json:10:", "\"Lamp\"", "\"COUNT\"", "computed at run time; a scene cannot set it"}},
+      // The parser would keep the last of the two silently.
+      {"TestSceneDuplicateKey",
+       {"TestSceneDuplicateKey.json:9:", "key \"color\" is written twice in one object (first on line 7)"}},
       {"TestSceneNoObject", {"TestSceneNoObject.json:9:", "\"Lamp\"", "Canvas/Missing"}},
       {"TestSceneWrongType", {"TestSceneWrongType.json:9:", "\"Lamp\"", "\"number\"", "integer"}},
       {"TestSceneUnknownMethod", {"TestSceneUnknownMethod.json:14:", "\"Switch\"", "\"explode\"", "Lamp"}},
@@ -88,6 +97,7 @@ TEST(SceneLoader, BrokenScenesSayWhereAndLeaveTheCurrentSceneRunning) {
       {"TestSceneBadFileKey", {"TestSceneBadFileKey.json:3:", "unknown key \"templtes\"", "\"templates\"?"}},
       // The second of two objects of the same name.
       {"TestSceneBadObjectKey", {"TestSceneBadObjectKey.json:6:", "\"Lamp\"", "unknown key \"imgae\"", "\"image\"?"}},
+      {"TestSceneMisspeltName", {"TestSceneMisspeltName.json:5:", "unknown key \"nmae\"", "(did you mean \"name\"?)"}},
       {"TestSceneBadComponentKey",
        {"TestSceneBadComponentKey.json:12:", "\"Bar\"", "\"fillamount\"", "\"fillAmount\"?"}},
       {"TestSceneBadEnum",

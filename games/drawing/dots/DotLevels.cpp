@@ -1,12 +1,12 @@
 #include "DotLevels.h"
 
 #include <cmath>
-#include <fstream>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
 #include <utility>
 
+#include "pollywick/json_file.h"
 #include "pollywick/log.h"
 #include "pollywick/paths.h"
 
@@ -36,6 +36,20 @@ bool parseBox(const json& b, std::array<float, 4>& out) {
   for (size_t i = 0; i < 4; i++) out[i] = static_cast<float>(v[i]);
   return true;
 }
+
+// The table's keys, and a level's; each value is checked where it is read.
+constexpr pw::KeySpec kFileKeys[] = {
+    {"format", pw::ValueKind::Value, {}, "what made the table"},
+    {"levels", pw::ValueKind::Value, {}, "the levels in order"},
+    {"picture_box", pw::ValueKind::Value, {}, "where the pictures lie in their square"},
+};
+constexpr pw::KeySpec kLevelKeys[] = {
+    {"level", pw::ValueKind::Value, {}, "its number"},
+    {"picture", pw::ValueKind::Value, {}, "the word picture's number"},
+    {"picture_box", pw::ValueKind::Value, {}, "this picture's own box"},
+    {"picture_fnv1a", pw::ValueKind::Value, {}, "the hash of the picture traced"},
+    {"points", pw::ValueKind::Value, {}, "the dots in order"},
+};
 
 const char* kBadBox = "\"picture_box\" must be [left, bottom, right, top] with left < right and bottom < top";
 
@@ -88,18 +102,10 @@ const DotLevels& DotLevels::shared() {
 }
 
 bool DotLevels::load(const std::string& path, std::string& error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    error = path + ": cannot read the level table";
-    return false;
-  }
   json j;
-  try {
-    j = json::parse(in);
-  } catch (const json::exception& e) {
-    error = path + ": not valid JSON: " + e.what();
-    return false;
-  }
+  std::string text;
+  if (!pw::readJsonFile(path, j, text, error)) return false;
+  if (j.is_object() && !pw::checkJsonObject(path, text, j, "", kFileKeys, error)) return false;
   if (!j.is_object() || !j.contains("levels") || !j["levels"].is_array()) {
     error = path + ": no \"levels\" array";
     return false;
@@ -112,6 +118,9 @@ bool DotLevels::load(const std::string& path, std::string& error) {
   std::vector<DotLevel> levels;
   const json& arr = j["levels"];
   for (size_t i = 0; i < arr.size(); i++) {
+    if (arr[i].is_object() &&
+        !pw::checkJsonObject(path, text, arr[i], "/levels/" + std::to_string(i), kLevelKeys, error))
+      return false;
     DotLevel lv;
     std::string why = parseLevel(arr[i], static_cast<int>(i) + 1, box, lv);
     if (!why.empty()) {

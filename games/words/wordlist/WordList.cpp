@@ -4,16 +4,26 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <fstream>
 #include <memory>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
+#include "pollywick/json_file.h"
 #include "pollywick/paths.h"
 
 namespace {
 
 using json = nlohmann::json;
+
+// The file's keys and a word's; each value is checked where it is read.
+constexpr pw::KeySpec kFileKeys[] = {
+    {"letters", pw::ValueKind::Value, {}, "the letter table"},
+    {"words", pw::ValueKind::Value, {}, "the words, a column each"},
+};
+constexpr pw::KeySpec kEntryKeys[] = {
+    {"en", pw::ValueKind::Value, {}, "English"},
+    {"es", pw::ValueKind::Value, {}, "Spanish"},
+    {"pt", pw::ValueKind::Value, {}, "Portuguese"},
+};
 
 // Code points of a UTF-8 string in composed form; false on invalid UTF-8 or NUL.
 bool codePoints(const std::string& s, std::vector<int32_t>& out) {
@@ -143,21 +153,10 @@ std::string letterKeyForm(const std::string& utf8) {
 }
 
 bool WordList::load(const std::string& path, WordList& out, std::string& error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    error = path + ": cannot be read";
-    return false;
-  }
-  std::stringstream buf;
-  buf << in.rdbuf();
-  const std::string text = buf.str();
   json doc;
-  try {
-    doc = json::parse(text);
-  } catch (const json::parse_error& e) {
-    error = where(path, lineAt(text, e.byte > 0 ? e.byte - 1 : 0)) + ": not valid JSON (" + e.what() + ")";
-    return false;
-  }
+  std::string text;
+  if (!pw::readJsonFile(path, doc, text, error)) return false;
+  if (doc.is_object() && !pw::checkJsonObject(path, text, doc, "", kFileKeys, error)) return false;
   if (!doc.is_object()) {
     error = path + ": expected an object with \"words\" and \"letters\"";
     return false;
@@ -215,6 +214,7 @@ bool WordList::load(const std::string& path, WordList& out, std::string& error) 
       error = at() + ": expected an object with \"en\", \"es\" and \"pt\"";
       return false;
     }
+    if (!pw::checkJsonObject(path, text, entry, "/words/" + std::to_string(col), kEntryKeys, error)) return false;
     for (int row = 0; row < kLanguages; ++row) {
       const Language& lang = kLanguageRows[row];
       if (!entry.contains(lang.key) || !entry[lang.key].is_string()) {

@@ -209,7 +209,7 @@ struct BadFile {
 TEST(DotLevels, BadFilesAreReportedWithTheirPathAndKeepTheTable) {
   const std::string dir = std::string(POLLYWICK_TEST_FIXTURES) + "/dots/";
   const BadFile cases[] = {
-      {"missing.json", "cannot read"},
+      {"missing.json", "cannot be read"},
       {"truncated.json", "not valid JSON"},
       {"no_levels.json", "no \"levels\" array"},
       {"two_levels.json", "2 levels, expected 131"},
@@ -222,6 +222,7 @@ TEST(DotLevels, BadFilesAreReportedWithTheirPathAndKeepTheTable) {
       {"wrong_level_number.json", "\"level\" is 2, expected 1"},
       {"bad_picture_box.json", "\"picture_box\""},
       {"bad_level_picture_box.json", "level 1: \"picture_box\""},
+      {"misspelt_key.json", "misspelt_key.json:2: unknown key \"pionts\" (did you mean \"points\"?)"},
   };
   DotLevels t;
   std::string error;

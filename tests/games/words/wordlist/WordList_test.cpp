@@ -259,6 +259,9 @@ TEST(WordList, BrokenFilesAreReportedWithFileAndLine) {
       {"letters_not_alphabet", 2, "letter 0 must be A"},
       {"letters_repeat", 2, "letter 39 repeats the key 'A'"},
       {"letters_lack_key", 4, "needs the letter key 'c'"},
+      // Read as strictly as a scene: the parser alone would keep the last of the two.
+      {"duplicate_key", 6, "key \"es\" is written twice in one object"},
+      {"misspelt_key", 6, "unknown key \"tp\" (did you mean \"pt\"?)"},
   };
   for (auto& c : cases) {
     SCOPED_TRACE(c.file);

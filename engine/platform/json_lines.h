@@ -1,0 +1,11 @@
+// The line of every key and array element of a JSON text, under its JSON
+// pointer: made once for a file that is asked about more than once.
+#pragma once
+#include <string>
+#include <unordered_map>
+
+namespace pw {
+
+void mapJsonLines(const std::string& text, std::unordered_map<std::string, int>& out);
+
+}  // namespace pw
