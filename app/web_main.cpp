@@ -14,6 +14,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/audio/audio.h"
 #include "engine/input/input.h"
 #include "engine/platform/files.h"
 #include "engine/render/render.h"
@@ -109,6 +110,9 @@ EMSCRIPTEN_KEEPALIVE void pw_web_motion(double x, double y, double z) {
                                       static_cast<float>(y / SDL_STANDARD_GRAVITY),
                                       static_cast<float>(z / SDL_STANDARD_GRAVITY)});
 }
+
+// The page put more resources in place (the other languages' voices).
+EMSCRIPTEN_KEEPALIVE void pw_web_resources_added() { pw::audio().findMissing(); }
 
 // The same document as a headless dump, for tests.
 EMSCRIPTEN_KEEPALIVE const char* pw_web_dump() {

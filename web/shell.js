@@ -306,7 +306,11 @@
     started = true;
     showFullButton();
     // The other languages' voices, after the menu shows.
-    Promise.all(later.map(async (name) => unpack(Module.FS, await fetchBytes(BUILD.packs[name].file), name)))
+    // A game started meanwhile looks for its words again as each arrives.
+    Promise.all(later.map(async (name) => {
+      unpack(Module.FS, await fetchBytes(BUILD.packs[name].file), name);
+      Module._pw_web_resources_added();
+    }))
         .then(() => { window.pollywick.allLoaded = true; })
         .catch((e) => console.warn('pollywick: voices not loaded:', e));
     offlineCopy();

@@ -343,6 +343,35 @@ describe('nothing lost', () => {
     }
   });
 
+  test('a game started before its language\'s voices arrive speaks its words once they have', async () => {
+    const b = await Browser.launch();
+    const page = b.page;
+    const held = [];
+    b.on((m) => { if (m.method === 'Fetch.requestPaused' && m.sessionId === page.sessionId) held.push(m.params.requestId); });
+    try {
+      // A first visit on a slow line: the Spanish voices are late.
+      await page.send('Fetch.enable', { patterns: [{ urlPattern: '*voices-2.*' }] });
+      await page.goto(server.url + '?sw=0');
+      await started(page);
+      await page.touch([await pointOf(page, 'Canvas/Top/FlagEs')]);
+      await page.waitFor('window.pollywick.dump().statics.GameHelper.IDIOMA === 2', 5000);
+      await page.touch([await pointOf(page, 'Canvas/Games/Game7')]);
+      await waitForScene(page, 'Game7_Words');
+      await new Promise((ok) => setTimeout(ok, 500));
+      assert.equal(held.length, 1, 'the Spanish voices were held back');
+      assert.equal(await page.eval('window.pollywick.allLoaded'), false);
+      for (const requestId of held) await page.send('Fetch.continueRequest', { requestId });
+      await page.waitFor('window.pollywick.allLoaded', 30000);
+      await page.eval('window.pollywick.loudest = 0');
+      await page.touch([await pointOf(page, 'Canvas/Speak')]);
+      await page.waitFor('window.pollywick.loudest > 0.05', 5000);
+      // What was missing while the voices were on their way, and nothing else.
+      assert.deepEqual(page.warnings.filter((w) => !/missing sound (formes|frases)\/2\//.test(w)), []);
+    } finally {
+      await b.close();
+    }
+  });
+
   test('the painting\'s draft survives a reload in the middle of painting', async () => {
     const b = await open('?sw=0&scene=Game4_Paint');
     const page = b.page;
