@@ -29,7 +29,7 @@ void ParentalScreen::start() {
   if (txtPaintings)
     txtPaintings->text =
         std::string(Language::pick(Texts::kPaintings)) + "\n" +
-        (pw::platform().host().picturesDownloaded() ? Language::pick(Texts::kDownloads) : paintingsFolder());
+        (pw::platform().host().picturesDownloaded() ? Language::pick(Texts::kDownloads) : pw::shownPath(paintingsFolder()));
   showLevels();
   showChoices();
 }

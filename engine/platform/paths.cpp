@@ -101,6 +101,14 @@ std::string picturesDir() {
   return home() + "/Pictures";
 }
 
+std::string shownPath(const std::string& path) {
+  std::string h = env("HOME");
+  while (h.size() > 1 && h.back() == '/') h.pop_back();
+  if (h.size() < 2 || path.compare(0, h.size(), h) != 0) return path;
+  if (path.size() == h.size()) return "~";
+  return path[h.size()] == '/' ? "~" + path.substr(h.size()) : path;
+}
+
 OwnFolders::OwnFolders(const std::string& who) {
   std::string tmp = env("TMPDIR");
   std::string tmpl = (tmp.empty() || tmp[0] != '/' ? std::string("/tmp") : tmp) + "/" + who + "-XXXXXX";

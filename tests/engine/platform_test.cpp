@@ -149,3 +149,22 @@ TEST(XdgFolders, AbsoluteValuesAreUsedAndOthersFallBackToHome) {
 }
 
 }  // namespace
+
+TEST(XdgFolders, APathShownToAPersonWritesTheHomeAsTilde) {
+  struct Case {
+    const char *home, *path, *shown;
+  } cases[] = {
+      {"/home/anna", "/home/anna/Pictures/TinyTrail", "~/Pictures/TinyTrail"},
+      {"/home/anna/", "/home/anna/Pictures", "~/Pictures"},
+      {"/home/anna", "/home/anna", "~"},
+      {"/home/anna", "/home/annabel/Pictures", "/home/annabel/Pictures"},  // a name that only starts the same
+      {"/home/anna", "/srv/pictures", "/srv/pictures"},
+      {"/", "/srv/pictures", "/srv/pictures"},
+      {"", "/srv/pictures", "/srv/pictures"},
+  };
+  Env env;
+  for (auto c : cases) {
+    env.set("HOME", c.home);
+    EXPECT_EQ(pw::shownPath(c.path), c.shown) << c.home << " " << c.path;
+  }
+}

@@ -16,6 +16,9 @@ tmp="$(mktemp -d)"
 trap 'rm -rf "$tmp"' EXIT
 . "$here/../own_folders.sh"
 own_folders "$tmp"
+# Inside the home, so the parents' page shows the same ~/... in every run.
+export XDG_PICTURES_DIR=$HOME/Pictures
+mkdir -p "$XDG_PICTURES_DIR"
 export SDL_AUDIODRIVER=dummy
 run() {  # NAME SCENE SECONDS [INPUT]
   local input=()

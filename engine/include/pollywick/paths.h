@@ -17,6 +17,8 @@ std::string xdgConfigHome();  // $XDG_CONFIG_HOME or ~/.config
 std::string xdgDataHome();    // $XDG_DATA_HOME or ~/.local/share
 std::string xdgCacheHome();   // $XDG_CACHE_HOME or ~/.cache
 std::string picturesDir();    // XDG pictures folder, or ~/Pictures
+// A path as a person reads it: the home folder written as ~.
+std::string shownPath(const std::string& path);
 
 // For our tools and tests: HOME, every XDG folder and the pictures folder
 // point into a new temporary folder for as long as this lives (and what it
