@@ -326,7 +326,7 @@ int main(int argc, char** argv) {
   // A second start on the same display brings the first forward and ends;
   // runs that end by themselves (benchmarks, tools) are left to run side by side.
   pw::SingleInstance instance;
-  if (!headless && frames == 0 && until <= 0 && instance.claim(pw::displayKey()) == pw::SingleInstance::Claim::Other) {
+  if (!headless && frames == 0 && until <= 0 && instance.claim(pw::instanceKey()) == pw::SingleInstance::Claim::Other) {
     std::fputs("pollywick: already running on this display: brought it to the front\n", stderr);
     return 0;
   }

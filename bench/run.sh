@@ -331,39 +331,52 @@ confetti confetti
 confetti confetti1 taskset -c "$PIN1"
 
 # ---- the first start on a new machine ------------------------------------------------
-# The menu's peak memory with an empty cache folder (nothing remembered about
-# GL), against a start that finds the cache the runs above filled.
+# The menu's peak memory on a first start, in new folders (no settings, no
+# cache: nothing known about GL), against the start after it in those folders.
+menu_start() {  # menu_start OUT.json: a window started as a family starts it
+  "$APP" --windowed --size 1920x1080 --stats "$1" --frames 60 >>"$TMP/app.log" 2>&1 ||
+    { echo "bench: the app failed (a start in new folders):" >&2; tail -n 20 "$TMP/app.log" >&2; exit 1; }
+}
 : >"$TMP/firststart.rss"
 : >"$TMP/laterstart.rss"
 for i in $(seq 3); do
-  XDG_CACHE_HOME=$TMP/fresh$i window "$TMP/firststart$i.json" --frames 60
+  (
+    own_folders "$TMP/new$i"
+    menu_start "$TMP/firststart$i.json"
+    menu_start "$TMP/laterstart$i.json"
+  )
   field "$TMP/firststart$i.json" peak_rss_kb >>"$TMP/firststart.rss"
-  window "$TMP/laterstart$i.json" --frames 60
   field "$TMP/laterstart$i.json" peak_rss_kb >>"$TMP/laterstart.rss"
 done
 
 # ---- the idle menu, and each scene left alone -----------------------------------------
 # CPU time of the whole process (all its threads) over IDLE_S seconds of the
 # menu as shipped (vsync on), from 3 s after its start, when it has settled.
-# The run ends by itself a little after it is measured (--until), so that it
-# is never taken for a second start on this display (which brings the first
-# forward and ends at once) and never outlives the bench; it is stopped as
-# soon as it is measured.
-ticks() {  # ticks PID: CPU ticks so far; stops the bench, saying why, if the app has ended
-  awk '{print $14 + $15}' "/proc/$1/stat" 2>/dev/null && return
-  echo "bench: the app ended before its CPU was measured ($*):" >&2
+# It ends by itself a little after it is measured (--until), so a bench
+# stopped half way leaves no window behind, and is stopped as soon as it is
+# measured; one that ends before stops the bench with its exit code and log.
+ticks() {  # ticks PID: CPU ticks so far; fails once the app has ended
+  awk '$3 != "Z" {print $14 + $15; found = 1} END {exit !found}' "/proc/$1/stat" 2>/dev/null
+}
+ended_early() {  # ended_early PID FLAGS...: stops the bench, saying how the app ended
+  local pid=$1 code=0
+  shift
+  wait "$pid" || code=$?
+  echo "bench: the app ended (exit $code) before its CPU was measured (${*:-the menu as shipped}); its log ends:" >&2
   tail -n 20 "$TMP/app.log" >&2
   exit 1
 }
 idle_cpu() {  # idle_cpu [FLAGS...]: percent of one core
   "$APP" --windowed --size 1920x1080 --settings "$SETTINGS" --until "$((IDLE_S + 30))" "$@" >>"$TMP/app.log" 2>&1 &
   local pid=$! a b
+  BENCH_PIDS=$pid
   sleep 3
-  a=$(ticks "$pid" "$@") || exit 1
+  a=$(ticks "$pid") || ended_early "$pid" "$@"
   sleep "$IDLE_S"
-  b=$(ticks "$pid" "$@") || exit 1
+  b=$(ticks "$pid") || ended_early "$pid" "$@"
   kill -TERM "$pid"
   wait "$pid" 2>/dev/null || true
+  BENCH_PIDS=
   awk -v a="$a" -v b="$b" -v hz="$(getconf CLK_TCK)" -v s="$IDLE_S" 'BEGIN {printf "%.1f", (b - a) / hz / s * 100}'
 }
 # Every scene as shipped while nobody touches it: what a game costs while it
@@ -532,8 +545,8 @@ row "result layer confetti frame p99" "$(ms "$CP")" "8 ms" "$(ratio "$CP" 8)" "t
 row "result layer confetti frame p99, 1 core" "$(ms "$CP1")" "16.7 ms" "$(ratio "$CP1" 16.7)" "the same, taskset -c $PIN1"
 FS=$(median <"$TMP/firststart.rss")
 LS=$(median <"$TMP/laterstart.rss")
-row "peak RSS, menu, first start" "$(kb_mb "$FS")" "" "$(ratio "$FS" "$LS")" "as shipped, an empty cache folder; ratio to a later start"
-row "peak RSS, menu, later start" "$(kb_mb "$LS")" "" "" "as shipped, the cache folder kept from the runs before"
+row "peak RSS, menu, first start" "$(kb_mb "$FS")" "" "$(ratio "$FS" "$LS")" "as shipped, new HOME and XDG folders: no settings, no cache; ratio to a later start"
+row "peak RSS, menu, later start" "$(kb_mb "$LS")" "" "" "as shipped, the next start in those folders"
 row "idle menu CPU, as shipped" "$IDLE_DEFAULT %" "2 %" "$(ratio "$IDLE_DEFAULT" 2)" "of one core, whole process, ${IDLE_S} s from 3 s after start, vsync on"
 row "idle menu CPU, accelerated" "$IDLE_ACCEL %" "2 %" "$(ratio "$IDLE_ACCEL" 2)" "the same with ${ACCEL[*]:-the default (accelerated) path}"
 row "idle menu CPU, software" "$IDLE_SOFT %" "2 %" "$(ratio "$IDLE_SOFT" 2)" "the same with --software"

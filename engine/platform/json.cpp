@@ -157,6 +157,10 @@ void mapJsonLines(const std::string& text, std::unordered_map<std::string, int>&
 int jsonLine(const std::string& text, std::string_view pointer) {
   std::unordered_map<std::string, int> lines;
   mapJsonLines(text, lines);
+  return lineIn(lines, pointer);
+}
+
+int lineIn(const std::unordered_map<std::string, int>& lines, std::string_view pointer) {
   std::string p(pointer);
   for (;;) {
     auto it = lines.find(p);

@@ -7,12 +7,16 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstddef>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "pollywick/paths.h"
+#include "pollywick/render_hash.h"
+
 namespace pw {
 
-std::string displayKey() {
+std::string instanceKey() {
   const char* driver = std::getenv("SDL_VIDEODRIVER");
   if (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) return "";
   std::string display;
@@ -26,7 +30,12 @@ std::string displayKey() {
   } else {
     display = "console";
   }
-  return std::to_string(::getuid()) + "/" + display;
+  // The folders in full may not fit an address: their hash does.
+  FrameHash h;
+  h.all(xdgConfigHome(), xdgDataHome());
+  char folders[17];
+  std::snprintf(folders, sizeof folders, "%016llx", static_cast<unsigned long long>(h.value()));
+  return std::to_string(::getuid()) + "/" + display + "/" + folders;
 }
 
 namespace {

@@ -7,9 +7,12 @@
 
 namespace pw {
 
-// What names the display a window opens on, with the user: "" when the run
-// opens no window anyone sees (SDL's offscreen or dummy driver asked for).
-std::string displayKey();
+// What names a start: the user, the display its window opens on and the
+// folders its settings and drafts live in, so a start in folders of its own
+// (a benchmark, a test) never meets a family's window nor another such start.
+// "" when the run opens no window anyone sees (SDL's offscreen or dummy driver
+// asked for).
+std::string instanceKey();
 
 class SingleInstance {
  public:

@@ -259,6 +259,7 @@ bool Engine::loadScene(const std::string& name, std::string* error) {
   relayout();
   awakeAndEnable(*root_);
   loadMs_ = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  log().debug("scene " + name + " loaded");
   if (onSceneChange) onSceneChange(name, "");
   return true;
 }

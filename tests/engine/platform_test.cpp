@@ -1,6 +1,6 @@
 // Platform and paths: the user's language from the environment, which links
-// may be opened, resource lookups that stay inside their folders, and the
-// XDG folders.
+// may be opened, resource lookups that stay inside their folders, the XDG
+// folders, and what makes one start the same app as another.
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 
+#include "engine/platform/single_instance.h"
 #include "pollywick/log.h"
 #include "pollywick/paths.h"
 #include "pollywick/platform.h"
@@ -145,6 +146,49 @@ TEST(XdgFolders, AbsoluteValuesAreUsedAndOthersFallBackToHome) {
   std::string direct = (dir / "shots").string();
   env.set("XDG_PICTURES_DIR", direct.c_str());
   EXPECT_EQ(pw::picturesDir(), direct);
+  fs::remove_all(dir);
+}
+
+// A second start brings the first forward only when it would share its
+// display and its folders: a benchmark or a test in folders of its own, on a
+// display whose number a family's window once had, runs as a window of its own.
+TEST(SingleInstance, AStartMeetsOnlyOneOnItsDisplayAndInItsFolders) {
+  auto dir = makeTempDir();
+  Env env;
+  auto place = [&](const char* display, const char* config, const char* data) {
+    env.set("SDL_VIDEODRIVER", nullptr);
+    env.set("WAYLAND_DISPLAY", nullptr);
+    env.set("HOME", dir.c_str());
+    env.set("DISPLAY", display);
+    env.set("XDG_CONFIG_HOME", config ? (dir / config).c_str() : nullptr);
+    env.set("XDG_DATA_HOME", data ? (dir / data).c_str() : nullptr);
+    return pw::instanceKey();
+  };
+  const std::string first = place(":7", "config", "data");
+  pw::SingleInstance holder;
+  ASSERT_EQ(holder.claim(first), pw::SingleInstance::Claim::First);
+  struct Case {
+    const char* what;
+    const char *display, *config, *data;
+    bool meets;
+  } cases[] = {
+      {"the same display and folders", ":7", "config", "data", true},
+      {"its screen 0 named", ":7.0", "config", "data", true},
+      {"another display", ":8", "config", "data", false},
+      {"settings of its own", ":7", "config2", "data", false},
+      {"drafts of their own", ":7", "config", "data2", false},
+      {"the folders under HOME", ":7", nullptr, nullptr, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string key = place(c.display, c.config, c.data);
+    EXPECT_EQ(key == first, c.meets) << key << " against " << first;
+    pw::SingleInstance later;
+    EXPECT_EQ(later.claim(key), c.meets ? pw::SingleInstance::Claim::Other : pw::SingleInstance::Claim::First);
+  }
+  EXPECT_TRUE(holder.askedForward()) << "the starts that met it asked it forward";
+  env.set("SDL_VIDEODRIVER", "offscreen");
+  EXPECT_EQ(pw::instanceKey(), "") << "a run nobody sees claims nothing";
   fs::remove_all(dir);
 }
 
