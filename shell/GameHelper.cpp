@@ -34,7 +34,7 @@ struct AppConfig {
 };
 
 // What config/app.json may hold; anything else is a mistake worth naming.
-constexpr pw::KeySpec kConfigKeys[] = {
+constexpr pw::KeyRule kConfigKeys[] = {
     {"applicationId", pw::ValueKind::String, {}, "the app's id in store links"},
     {"publisherName", pw::ValueKind::String, {}, "the publisher's name in store searches"},
     {"storeWebAddress", pw::ValueKind::String, {}, "the store's web address"},

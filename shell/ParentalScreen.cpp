@@ -27,9 +27,9 @@ void ParentalScreen::start() {
   for (pw::ObjectRef b : {btnQuit, btnRate, btnMoreGames, btnConsent})
     if (b && b->parent() && b->parent()->grid) b->parent()->applyLayout();
   if (txtPaintings)
-    txtPaintings->text =
-        std::string(Language::pick(Texts::kPaintings)) + "\n" +
-        (pw::platform().host().picturesDownloaded() ? Language::pick(Texts::kDownloads) : pw::shownPath(paintingsFolder()));
+    txtPaintings->text = std::string(Language::pick(Texts::kPaintings)) + "\n" +
+                         (pw::platform().host().picturesDownloaded() ? Language::pick(Texts::kDownloads)
+                                                                     : pw::shownPath(paintingsFolder()));
   showLevels();
   showChoices();
 }

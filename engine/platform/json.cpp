@@ -157,6 +157,10 @@ void mapJsonLines(const std::string& text, std::unordered_map<std::string, int>&
 int jsonLine(const std::string& text, std::string_view pointer) {
   std::unordered_map<std::string, int> lines;
   mapJsonLines(text, lines);
+  return lineIn(lines, pointer);
+}
+
+int lineIn(const std::unordered_map<std::string, int>& lines, std::string_view pointer) {
   std::string p(pointer);
   for (;;) {
     auto it = lines.find(p);
@@ -240,12 +244,12 @@ bool parseColor(const json& j, Color& out) {
   return false;
 }
 
-std::string kindError(const json& v, const KeySpec& spec) {
-  const std::string k = "\"" + std::string(spec.key) + "\"";
+std::string kindError(const json& v, const KeyRule& rule) {
+  const std::string k = "\"" + std::string(rule.key) + "\"";
   auto pair = [](const json& a, size_t lo, size_t hi) {
     return a.is_array() && a.size() >= lo && a.size() <= hi && std::all_of(a.begin(), a.end(), isNumber);
   };
-  switch (spec.kind) {
+  switch (rule.kind) {
     case ValueKind::Flag: return v.is_boolean() ? "" : k + " needs true or false";
     case ValueKind::Number: return v.is_number() ? "" : k + " needs a number";
     case ValueKind::Integer: return v.is_number_integer() ? "" : k + " needs a whole number";
@@ -259,14 +263,14 @@ std::string kindError(const json& v, const KeySpec& spec) {
     }
     case ValueKind::OneOf: {
       if (v.is_string()) {
-        std::string_view s = v.get_ref<const std::string&>(), names = spec.values;
+        std::string_view s = v.get_ref<const std::string&>(), names = rule.values;
         while (!names.empty()) {
           size_t comma = names.find(", ");
           if (names.substr(0, comma) == s) return "";
           names = comma == std::string_view::npos ? std::string_view() : names.substr(comma + 2);
         }
       }
-      return k + " is one of " + std::string(spec.values) + ", not " + v.dump();
+      return k + " is one of " + std::string(rule.values) + ", not " + v.dump();
     }
     case ValueKind::Object: return v.is_object() ? "" : k + " needs an object";
     case ValueKind::List: return v.is_array() ? "" : k + " needs a list";
@@ -275,16 +279,16 @@ std::string kindError(const json& v, const KeySpec& spec) {
   return "";
 }
 
-const KeySpec* findKey(std::span<const KeySpec> table, std::string_view key) {
-  for (const KeySpec& s : table)
+const KeyRule* findKey(std::span<const KeyRule> table, std::string_view key) {
+  for (const KeyRule& s : table)
     if (s.key == key) return &s;
   return nullptr;
 }
 
-std::string_view nearestKey(std::span<const KeySpec> table, std::string_view key) {
+std::string_view nearestKey(std::span<const KeyRule> table, std::string_view key) {
   std::string_view nearest;
   size_t best = 3;
-  for (const KeySpec& s : table)
+  for (const KeyRule& s : table)
     if (size_t n = distance(key, s.key); n < best) {
       best = n;
       nearest = s.key;
@@ -292,19 +296,19 @@ std::string_view nearestKey(std::span<const KeySpec> table, std::string_view key
   return nearest;
 }
 
-std::string unknownKeyMessage(std::span<const KeySpec> table, std::string_view key) {
+std::string unknownKeyMessage(std::span<const KeyRule> table, std::string_view key) {
   std::string hint;
   if (std::string_view nearest = nearestKey(table, key); !nearest.empty()) {
     hint = " (did you mean \"" + std::string(nearest) + "\"?)";
   } else {
-    for (const KeySpec& s : table) hint += (hint.empty() ? " (known: " : ", ") + std::string(s.key);
+    for (const KeyRule& s : table) hint += (hint.empty() ? " (known: " : ", ") + std::string(s.key);
     if (!hint.empty()) hint += ")";
   }
   return "unknown key \"" + std::string(key) + "\"" + hint;
 }
 
 bool checkJsonObject(const std::string& file, const std::string& text, const json& object, std::string_view pointer,
-                     std::span<const KeySpec> table, std::string& error) {
+                     std::span<const KeyRule> table, std::string& error) {
   auto at = [&](const std::string& key) {
     return file + ":" + std::to_string(jsonLine(text, std::string(pointer) + "/" + escapeJsonPointer(key))) + ": ";
   };
@@ -313,12 +317,12 @@ bool checkJsonObject(const std::string& file, const std::string& text, const jso
     return false;
   }
   for (auto it = object.begin(); it != object.end(); ++it) {
-    const KeySpec* spec = findKey(table, it.key());
-    if (!spec) {
+    const KeyRule* rule = findKey(table, it.key());
+    if (!rule) {
       error = at(it.key()) + unknownKeyMessage(table, it.key());
       return false;
     }
-    if (std::string why = kindError(*it, *spec); !why.empty()) {
+    if (std::string why = kindError(*it, *rule); !why.empty()) {
       error = at(it.key()) + why;
       return false;
     }

@@ -82,7 +82,7 @@ struct Site {
 // names, such as an animator's states) any key goes.
 class Reader {
  public:
-  Reader(const json& j, const Site& site, KeyPath at, std::span<const KeySpec> table = {});
+  Reader(const json& j, const Site& site, KeyPath at, std::span<const KeyRule> table = {});
   const json* take(std::string_view key);
   bool flag(std::string_view key, bool& out);
   bool number(std::string_view key, float& out);
@@ -92,7 +92,7 @@ class Reader {
   bool color(std::string_view key, Color& out);
   template <class E> bool oneOf(std::string_view key, std::initializer_list<std::pair<const char*, E>> options, E& out);
   // A nested object, read by its own table.
-  Reader object(std::string_view key, const json& value, std::span<const KeySpec> table = {}) const;
+  Reader object(std::string_view key, const json& value, std::span<const KeyRule> table = {}) const;
   [[noreturn]] void fail(std::string_view key, const std::string& what) const { site.fail(at / key, what); }
   [[noreturn]] void failHere(const std::string& what) const { site.fail(at, what); }
   void finish() const;
@@ -105,7 +105,7 @@ class Reader {
   // The value of key, checked against the kind its table declares; a reader
   // asking for a kind its table does not give is the engine's own mistake.
   const json* read(std::string_view key, ValueKind kind);
-  std::span<const KeySpec> table_;
+  std::span<const KeyRule> table_;
   uint64_t asked_ = 0;  // the table's keys this reader asked for, by index
 };
 

@@ -25,19 +25,19 @@ bool isNumber(const json& j) { return j.is_number(); }
 
 }  // namespace
 
-Reader::Reader(const json& value, const Site& s, KeyPath path, std::span<const KeySpec> table)
+Reader::Reader(const json& value, const Site& s, KeyPath path, std::span<const KeyRule> table)
     : j(value), site(s), at(path), table_(table) {}
 
 const json* Reader::read(std::string_view key, ValueKind kind) {
-  const KeySpec* spec = table_.empty() ? nullptr : findKey(table_, key);
-  if (!table_.empty() && (!spec || (kind != ValueKind::Value && spec->kind != kind)))
+  const KeyRule* rule = table_.empty() ? nullptr : findKey(table_, key);
+  if (!table_.empty() && (!rule || (kind != ValueKind::Value && rule->kind != kind)))
     throw Failure{"scene reader: \"" + std::string(key) + "\" is not in its table as " + std::string(kindName(kind))};
-  if (spec) asked_ |= uint64_t{1} << (spec - table_.data());
+  if (rule) asked_ |= uint64_t{1} << (rule - table_.data());
   if (!j.is_object()) return nullptr;
   auto it = j.find(std::string(key));
   if (it == j.end()) return nullptr;
   if (kind != ValueKind::Value) {
-    std::string why = kindError(*it, spec ? *spec : KeySpec{key, kind, {}, {}});
+    std::string why = kindError(*it, rule ? *rule : KeyRule{key, kind, {}, {}});
     if (!why.empty()) fail(key, why);
   }
   return &*it;
@@ -85,7 +85,7 @@ bool Reader::color(std::string_view key, Color& out) {
   return v;
 }
 
-Reader Reader::object(std::string_view key, const json& value, std::span<const KeySpec> table) const {
+Reader Reader::object(std::string_view key, const json& value, std::span<const KeyRule> table) const {
   if (!value.is_object()) fail(key, "\"" + std::string(key) + "\" needs an object");
   return Reader(value, site, at / key, table);
 }
@@ -93,13 +93,13 @@ Reader Reader::object(std::string_view key, const json& value, std::span<const K
 void Reader::finish() const {
   if (table_.empty() || !j.is_object()) return;
   for (auto it = j.begin(); it != j.end(); ++it) {
-    const KeySpec* spec = findKey(table_, it.key());
-    if (!spec) fail(it.key(), unknownKeyMessage(table_, it.key()));
+    const KeyRule* rule = findKey(table_, it.key());
+    if (!rule) fail(it.key(), unknownKeyMessage(table_, it.key()));
     // A key its table declares but its reader never asked for would be
     // taken silently and do nothing.
-    if (!(asked_ & (uint64_t{1} << (spec - table_.data()))))
+    if (!(asked_ & (uint64_t{1} << (rule - table_.data()))))
       throw Failure{"scene reader: nothing reads \"" + it.key() + "\" of its table"};
-    if (std::string why = kindError(*it, *spec); !why.empty()) fail(it.key(), why);
+    if (std::string why = kindError(*it, *rule); !why.empty()) fail(it.key(), why);
   }
 }
 
@@ -419,7 +419,7 @@ void Builder::scripts(const Reader& r, const json& v, SceneObject& o, SceneObjec
     for (auto it = fieldValues->begin(); it != fieldValues->end(); ++it) {
       const FieldDesc* fd = st->field(it.key());
       if (!fd || fd->isStatic) {
-        std::vector<KeySpec> sceneSet;
+        std::vector<KeyRule> sceneSet;
         for (const FieldDesc& f : st->fields)
           if (f.sceneSet) sceneSet.push_back({f.name, ValueKind::Value, {}, {}});
         std::string_view near = nearestKey(sceneSet, it.key());

@@ -165,14 +165,7 @@ int SceneSource::line(std::string_view pointer) const {
     mapJsonLines(text, lines_);
     mapped_ = true;
   }
-  std::string p(pointer);
-  for (;;) {
-    auto it = lines_.find(p);
-    if (it != lines_.end()) return it->second;
-    size_t slash = p.rfind('/');
-    if (slash == std::string::npos) return 1;
-    p.resize(slash);
-  }
+  return lineIn(lines_, pointer);
 }
 
 std::string Site::where(const KeyPath& p) const {

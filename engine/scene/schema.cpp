@@ -8,17 +8,17 @@ namespace {
 
 using K = ValueKind;
 
-constexpr KeySpec kSceneFileKeys[] = {
+constexpr KeyRule kSceneFileKeys[] = {
     {"imports", K::List, {}, "shared files whose templates this scene uses, such as \"shared/result_layer\""},
     {"templates", K::Object, {}, "named templates: object definitions built on demand, by scripts or other objects"},
     {"objects", K::List, {}, "the scene's top-level objects"},
 };
-constexpr KeySpec kSharedFileKeys[] = {
+constexpr KeyRule kSharedFileKeys[] = {
     {"imports", K::List, {}, "further shared files"},
     {"templates", K::Object, {}, "the named templates it offers"},
 };
 
-constexpr KeySpec kObjectKeys[] = {
+constexpr KeyRule kObjectKeys[] = {
     {"name", K::String, {}, "the object's name; no `/` or `#`, which make paths"},
     {"template", K::String, {}, "builds the named template, with this object's keys merged over it"},
     {"override", K::Object, {}, "patches of the template's children, by path (\"Interior/Imatge\")"},
@@ -52,7 +52,7 @@ constexpr KeySpec kObjectKeys[] = {
     {"scripts", K::List, {}, "script type names, or scripts with field values (below)"},
 };
 
-constexpr KeySpec kImageKeys[] = {
+constexpr KeyRule kImageKeys[] = {
     {"picture", K::String, {}, "the picture under `images/`, without extension"},
     {"color", K::Color, {}, "tint, or the shape's colour"},
     {"shape", K::OneOf, "picture, roundrect, circle", "what is drawn (default picture)"},
@@ -72,7 +72,7 @@ constexpr KeySpec kImageKeys[] = {
     {"offset", K::Vec2, {}, "the texture's offset, for a scrolling background"},
 };
 
-constexpr KeySpec kTextKeys[] = {
+constexpr KeyRule kTextKeys[] = {
     {"text", K::String, {}, "UTF-8 text"},
     {"size", K::Number, {}, "font size in reference units"},
     {"color", K::Color, {}, "the text's colour"},
@@ -82,7 +82,7 @@ constexpr KeySpec kTextKeys[] = {
     {"wrap", K::Flag, {}, "wraps at the rectangle's width"},
 };
 
-constexpr KeySpec kButtonKeys[] = {
+constexpr KeyRule kButtonKeys[] = {
     {"onClick", K::Value, {}, "a binding or a list of them (below), called on a click"},
     {"onDown", K::Value, {}, "bindings called when a finger goes down on it"},
     {"onUp", K::Value, {}, "bindings called when the finger comes up"},
@@ -91,14 +91,14 @@ constexpr KeySpec kButtonKeys[] = {
     {"sound", K::String, {}, "a clip played the moment a finger goes down"},
 };
 
-constexpr KeySpec kBindingKeys[] = {
+constexpr KeyRule kBindingKeys[] = {
     {"target", K::String, {}, "the object whose script is called (default the button's own)"},
     {"method", K::String, {}, "the method's name"},
     {"script", K::String, {}, "the script type, where the target has several"},
     {"arg", K::Value, {}, "the method's argument: a number, true or false, or a string"},
 };
 
-constexpr KeySpec kColliderKeys[] = {
+constexpr KeyRule kColliderKeys[] = {
     {"shape", K::OneOf, "box, circle, capsule", "the collider's shape (default box)"},
     {"size", K::Vec2, {}, "box and capsule extent (default the object's size)"},
     {"radius", K::Number, {}, "a circle's radius (default half the smaller side)"},
@@ -107,24 +107,24 @@ constexpr KeySpec kColliderKeys[] = {
     {"enabled", K::Flag, {}, "false: neither touches nor contacts hit it"},
 };
 
-constexpr KeySpec kBodyKeys[] = {
+constexpr KeyRule kBodyKeys[] = {
     {"mass", K::Number, {}, "mass (default 1)"},
     {"gravityScale", K::Number, {}, "how much of the world's gravity it feels (default 1)"},
     {"kinematic", K::Flag, {}, "moved by scripts only, not by forces"},
     {"freezeRotation", K::Flag, {}, "false: contacts may turn it (default true)"},
 };
 
-constexpr KeySpec kAudioKeys[] = {
+constexpr KeyRule kAudioKeys[] = {
     {"volume", K::Number, {}, "the player's volume, 0 to 1"},
 };
 
-constexpr KeySpec kAnimatorKeys[] = {
+constexpr KeyRule kAnimatorKeys[] = {
     {"default", K::String, {}, "the state it starts in"},
     {"enabled", K::Flag, {}, "false: it starts switched off"},
     {"states", K::Object, {}, "named states (below)"},
 };
 
-constexpr KeySpec kAnimStateKeys[] = {
+constexpr KeyRule kAnimStateKeys[] = {
     {"duration", K::Number, {}, "seconds"},
     {"loop", K::Flag, {}, "starts again at the end"},
     {"next", K::String, {}, "the state that follows at the end"},
@@ -135,14 +135,14 @@ constexpr KeySpec kAnimStateKeys[] = {
     {"pictures", K::List, {}, "a list of [time, picture]"},
 };
 
-constexpr KeySpec kLineKeys[] = {
+constexpr KeyRule kLineKeys[] = {
     {"width", K::Number, {}, "in pixels"},
     {"loop", K::Flag, {}, "closes the line"},
     {"color", K::Color, {}, "the line's colour"},
     {"points", K::List, {}, "a list of [x, y] or [x, y, z]"},
 };
 
-constexpr KeySpec kParticlesKeys[] = {
+constexpr KeyRule kParticlesKeys[] = {
     {"rate", K::Number, {}, "particles a second"},
     {"lifetime", K::Number, {}, "seconds each lives"},
     {"gravity", K::Number, {}, "pixels a second squared"},
@@ -156,7 +156,7 @@ constexpr KeySpec kParticlesKeys[] = {
     {"colors", K::List, {}, "colours to pick from"},
 };
 
-constexpr KeySpec kGridKeys[] = {
+constexpr KeyRule kGridKeys[] = {
     {"cell", K::Vec2OrNumber, {}, "a cell's size in pixels, at most"},
     {"spacing", K::Vec2OrNumber, {}, "between cells"},
     {"columns",
@@ -165,14 +165,14 @@ constexpr KeySpec kGridKeys[] = {
      "a column count from 1 to 64, or a list of them: the one that gives the largest cells is taken"},
 };
 
-constexpr KeySpec kPaintKeys[] = {
+constexpr KeyRule kPaintKeys[] = {
     {"page", K::Vec2, {}, "[width, height] of the page in pixels, 16 to 8192"},
     {"paper", K::Color, {}, "the page's colour"},
     {"color", K::Color, {}, "the brush's first colour"},
     {"brush", K::Number, {}, "the brush's width in page pixels"},
 };
 
-constexpr KeySpec kFocusKeys[] = {
+constexpr KeyRule kFocusKeys[] = {
     {"press", K::OneOf, "hold, drag, cursor",
      "hold: down and up as a finger; drag: picked up by one press, let go by the next; cursor: the arrows move a "
      "brush over it"},
@@ -184,7 +184,7 @@ constexpr KeySpec kFocusKeys[] = {
     {"say", K::String, {}, "a clip spoken when the focus comes to it"},
 };
 
-constexpr KeySpec kScriptKeys[] = {
+constexpr KeyRule kScriptKeys[] = {
     {"type", K::String, {}, "the script's registered name"},
     {"fields",
      K::Object,
@@ -229,7 +229,7 @@ std::string reference() {
   for (const Table* t : all()) {
     out += "\n**`" + std::string(t->name) + "`**: " + std::string(t->doc) + ".\n\n";
     out += "| key | holds | |\n|---|---|---|\n";
-    for (const KeySpec& k : t->keys) {
+    for (const KeyRule& k : t->keys) {
       std::string holds = k.kind == ValueKind::OneOf ? std::string(k.values) : std::string(kindName(k.kind));
       if (k.kind == ValueKind::OneOf) {
         std::string names;

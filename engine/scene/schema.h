@@ -14,7 +14,7 @@ namespace pw::schema {
 struct Table {
   std::string_view name;  // the key it is written under, or what it is
   std::string_view doc;
-  std::span<const KeySpec> keys;
+  std::span<const KeyRule> keys;
 };
 
 extern const Table kSceneFile, kSharedFile, kObject, kImage, kText, kButton, kBinding, kCollider, kBody, kAudio,

@@ -25,7 +25,7 @@ struct SchemaProbe : pw::Script {
 const bool registered = pw::ScriptClass<SchemaProbe>("SchemaProbe").field("n", &SchemaProbe::n);
 
 // A value of the key's kind that its reader takes.
-json sample(const pw::schema::Table& t, const pw::KeySpec& k) {
+json sample(const pw::schema::Table& t, const pw::KeyRule& k) {
   const std::string at = std::string(t.name) + "." + std::string(k.key);
   if (at == "object.name") return "O";
   if (at == "object.template") return "T";
@@ -62,7 +62,7 @@ json sample(const pw::schema::Table& t, const pw::KeySpec& k) {
 }
 
 // A value of another kind.
-json wrong(const pw::KeySpec& k) {
+json wrong(const pw::KeyRule& k) {
   switch (k.kind) {
     case pw::ValueKind::String: return 7;
     case pw::ValueKind::OneOf: return "nonesuch";
@@ -129,9 +129,9 @@ TEST(SceneSchema, EveryKeyOfEveryTableIsReadWithItsKindAndRefusedWithAnother) {
     SCOPED_TRACE(std::string(t->name));
     ASSERT_LE(t->keys.size(), 64u) << "a reader keeps what it asked for in 64 bits";
     json all = json::object();
-    for (const pw::KeySpec& k : t->keys) all[std::string(k.key)] = sample(*t, k);
+    for (const pw::KeyRule& k : t->keys) all[std::string(k.key)] = sample(*t, k);
     EXPECT_EQ(build(place(*t, all)), "") << "every key at once";
-    for (const pw::KeySpec& k : t->keys) {
+    for (const pw::KeyRule& k : t->keys) {
       if (k.kind == pw::ValueKind::OneOf) {
         // Each allowed value is one the reader knows.
         std::string_view v = k.values;
@@ -187,7 +187,7 @@ TEST(StrictJson, ARepeatedKeyOrAMisspeltOneIsRefusedWithItsLine) {
     EXPECT_EQ(ok, std::string(c.error).empty()) << c.text << ": " << error;
     EXPECT_EQ(error.rfind(c.error, 0), 0u) << c.text << ": " << error;
   }
-  static constexpr pw::KeySpec table[] = {{"applicationId", pw::ValueKind::String, {}, {}},
+  static constexpr pw::KeyRule table[] = {{"applicationId", pw::ValueKind::String, {}, {}},
                                           {"volume", pw::ValueKind::Number, {}, {}}};
   const std::string text = "{\n \"volume\": 1,\n \"aplicationId\": \"x\"\n}";
   json doc = json::parse(text);

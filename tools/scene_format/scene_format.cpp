@@ -3,10 +3,9 @@
 // says a scene may hold is what the loader takes.
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <string>
 
+#include "engine/platform/files.h"
 #include "engine/scene/schema.h"
 
 namespace {
@@ -33,13 +32,11 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string path = argv[1];
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  std::string text = s.str();
+  std::string text, error;
+  const bool read = pw::readRegularFile(path, 16u << 20, text, error);
   const size_t begin = text.find(pw::schema::kReferenceBegin);
   const size_t end = text.find(pw::schema::kReferenceEnd);
-  if (!in || begin == std::string::npos || end == std::string::npos || end < begin) {
+  if (!read || begin == std::string::npos || end == std::string::npos || end < begin) {
     std::fprintf(stderr, "scene_format: %s: no %s ... %s markers to write between\n", path.c_str(),
                  std::string(pw::schema::kReferenceBegin).c_str(), std::string(pw::schema::kReferenceEnd).c_str());
     return 1;
@@ -47,20 +44,8 @@ int main(int argc, char** argv) {
   size_t after = end + pw::schema::kReferenceEnd.size();
   if (after < text.size() && text[after] == '\n') ++after;
   text.replace(begin, after - begin, reference);
-  // Beside the file, then over it: a failed write leaves the old one whole.
-  const std::string tmp = path + ".tmp";
-  {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    out << text;
-    if (!out.flush()) {
-      std::fprintf(stderr, "scene_format: cannot write %s\n", tmp.c_str());
-      std::remove(tmp.c_str());
-      return 1;
-    }
-  }
-  if (std::rename(tmp.c_str(), path.c_str()) != 0) {
-    std::fprintf(stderr, "scene_format: cannot replace %s\n", path.c_str());
-    std::remove(tmp.c_str());
+  if (!pw::writeFileAtomically(path, text, error)) {
+    std::fprintf(stderr, "scene_format: cannot write %s (%s)\n", path.c_str(), error.c_str());
     return 1;
   }
   return 0;

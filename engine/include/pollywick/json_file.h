@@ -31,7 +31,7 @@ enum class ValueKind {
 
 // One key of a table: its name, what it holds, the names it may take (for
 // OneOf, comma-separated), and one line for the reference.
-struct KeySpec {
+struct KeyRule {
   std::string_view key;
   ValueKind kind;
   std::string_view values;
@@ -41,18 +41,18 @@ struct KeySpec {
 // "a number", "[x, y]", ...: for messages and the reference.
 std::string_view kindName(ValueKind k);
 
-// Why v cannot be the value of spec's key; empty when it can.
-std::string kindError(const nlohmann::json& v, const KeySpec& spec);
+// Why v cannot be the value of rule's key; empty when it can.
+std::string kindError(const nlohmann::json& v, const KeyRule& rule);
 
-// The spec of key in the table, or null.
-const KeySpec* findKey(std::span<const KeySpec> table, std::string_view key);
+// The rule of key in the table, or null.
+const KeyRule* findKey(std::span<const KeyRule> table, std::string_view key);
 
 // The nearest of the table's keys to a misspelt one (two edits at most,
 // ignoring case), or empty.
-std::string_view nearestKey(std::span<const KeySpec> table, std::string_view key);
+std::string_view nearestKey(std::span<const KeyRule> table, std::string_view key);
 
 // "unknown key "X" (did you mean "Y"?)", or the known keys when none is near.
-std::string unknownKeyMessage(std::span<const KeySpec> table, std::string_view key);
+std::string unknownKeyMessage(std::span<const KeyRule> table, std::string_view key);
 
 bool parseColor(const nlohmann::json& j, Color& out);
 
@@ -68,7 +68,7 @@ int jsonLine(const std::string& text, std::string_view pointer);
 // unknown key, or a value of the wrong kind. On failure false, and error is
 // "file:line: what". Nested objects are the caller's.
 bool checkJsonObject(const std::string& file, const std::string& text, const nlohmann::json& object,
-                     std::string_view pointer, std::span<const KeySpec> table, std::string& error);
+                     std::string_view pointer, std::span<const KeyRule> table, std::string& error);
 
 // Reads a whole data file: its size bounded, parsed strictly.
 bool readJsonFile(const std::string& path, nlohmann::json& out, std::string& text, std::string& error);

@@ -38,12 +38,12 @@ bool parseBox(const json& b, std::array<float, 4>& out) {
 }
 
 // The table's keys, and a level's; each value is checked where it is read.
-constexpr pw::KeySpec kFileKeys[] = {
+constexpr pw::KeyRule kFileKeys[] = {
     {"format", pw::ValueKind::Value, {}, "what made the table"},
     {"levels", pw::ValueKind::Value, {}, "the levels in order"},
     {"picture_box", pw::ValueKind::Value, {}, "where the pictures lie in their square"},
 };
-constexpr pw::KeySpec kLevelKeys[] = {
+constexpr pw::KeyRule kLevelKeys[] = {
     {"level", pw::ValueKind::Value, {}, "its number"},
     {"picture", pw::ValueKind::Value, {}, "the word picture's number"},
     {"picture_box", pw::ValueKind::Value, {}, "this picture's own box"},

@@ -15,11 +15,11 @@ namespace {
 using json = nlohmann::json;
 
 // The file's keys and a word's; each value is checked where it is read.
-constexpr pw::KeySpec kFileKeys[] = {
+constexpr pw::KeyRule kFileKeys[] = {
     {"letters", pw::ValueKind::Value, {}, "the letter table"},
     {"words", pw::ValueKind::Value, {}, "the words, a column each"},
 };
-constexpr pw::KeySpec kEntryKeys[] = {
+constexpr pw::KeyRule kEntryKeys[] = {
     {"en", pw::ValueKind::Value, {}, "English"},
     {"es", pw::ValueKind::Value, {}, "Spanish"},
     {"pt", pw::ValueKind::Value, {}, "Portuguese"},
