@@ -120,16 +120,20 @@ void TextureCache::trim() {
 bool TextureCache::held(const std::string& look) {
   Look& l = looks_[look];
   if (l.last != frame_) {
+    if (l.last != frame_ - 1) {
+      l.returned = l.last >= 0 && frame_ - l.last <= kUnusedFrames;
+      l.since = frame_;
+    }
     l.before = l.last;
     l.last = frame_;
   }
   return l.before >= 0 && l.before == frame_ - 1;
 }
 
-bool TextureCache::seenBefore(const std::string& look) const {
+bool TextureCache::recurs(const std::string& look) const {
   auto it = looks_.find(look);
-  if (it == looks_.end()) return false;
-  return it->second.last < frame_ ? it->second.last >= 0 : it->second.before >= 0;
+  if (it == looks_.end() || it->second.last != frame_) return false;
+  return it->second.returned || frame_ - it->second.since + 1 >= kSteadyFrames;
 }
 
 }  // namespace pw::render

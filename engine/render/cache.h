@@ -89,8 +89,12 @@ class TextureCache {
   // has held for two frames; until then it is drawn from scratch, the same
   // pixels, so a first frame and the ones after it look alike.
   bool held(const std::string& look);
-  // Whether the look was asked for in any earlier frame, lately.
-  bool seenBefore(const std::string& look) const;
+  // Whether a look asked for in this frame recurs: it came back within
+  // kUnusedFrames of its last frame (a swaying turn), or has been asked for
+  // in each of the last kSteadyFrames (a still one); not a look passed on
+  // the way (a spin takes each turn for a few frames and goes on).
+  static constexpr long kSteadyFrames = 8;
+  bool recurs(const std::string& look) const;
 
   // Frames so far that had to make something for the cache: what they drew
   // was missing from it.
@@ -109,6 +113,8 @@ class TextureCache {
   };
   struct Look {
     long last = -1, before = -1;  // the last two frames it was asked for in
+    long since = -1;              // the first of the frames running up to last
+    bool returned = false;        // that run came after an earlier one, lately
   };
   void free(Entry& e);
 

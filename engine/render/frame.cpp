@@ -435,24 +435,59 @@ void Renderer::buildBase(const SceneObject& root, size_t items) {
   baseDrawn_ = true;
 }
 
+SDL_Surface* Renderer::lockOutput() {
+  if (accelerated_) return nullptr;
+  SDL_Surface* out = SDL_GetRenderTarget(r_) ? nullptr : surface_ ? surface_ : SDL_GetWindowSurface(window_);
+  if (!out || out->w != w_ || out->h != h_ || out->format->BytesPerPixel != 4 ||
+      (out->format->format != SDL_PIXELFORMAT_ARGB8888 && out->format->format != SDL_PIXELFORMAT_RGB888))
+    return nullptr;
+  SDL_RenderFlush(r_);  // what is queued goes under what is drawn now
+  if (SDL_MUSTLOCK(out) && SDL_LockSurface(out) != 0) return nullptr;
+  return out;
+}
+
+void Renderer::unlockOutput(SDL_Surface* out) {
+  if (SDL_MUSTLOCK(out)) SDL_UnlockSurface(out);
+}
+
+bool Renderer::overOutput(const SDL_Rect& to, const Paint& paint) {
+  int x0 = std::max(to.x, 0), y0 = std::max(to.y, 0);
+  int x1 = std::min(to.x + to.w, w_), y1 = std::min(to.y + to.h, h_);
+  if (clip_) {
+    x0 = std::max(x0, clip_->x0), y0 = std::max(y0, clip_->y0);
+    x1 = std::min(x1, clip_->x1), y1 = std::min(y1, clip_->y1);
+  }
+  if (x0 >= x1 || y0 >= y1) return true;
+  const int w = x1 - x0, h = y1 - y0;
+  if (SDL_Surface* out = lockOutput()) {
+    const int pitch = out->pitch / 4;
+    paint(static_cast<uint32_t*>(out->pixels) + static_cast<ptrdiff_t>(y0) * pitch + x0, pitch, x0, y0, w, h);
+    unlockOutput(out);
+    return true;
+  }
+  int pitch = 0;
+  uint32_t* px = lockScratch(w, h, pitch);
+  if (!px) return false;
+  const SDL_Rect box{x0, y0, w, h};
+  const bool read = SDL_RenderReadPixels(r_, &box, SDL_PIXELFORMAT_ARGB8888, px, pitch) == 0;
+  if (read) paint(px, pitch / 4, x0, y0, w, h);
+  SDL_UnlockTexture(scratch_);
+  if (!read) return false;
+  SDL_SetTextureBlendMode(scratch_, SDL_BLENDMODE_NONE);
+  const SDL_Rect area{0, 0, w, h};
+  SDL_RenderCopy(r_, scratch_, &area, &box);
+  return true;
+}
+
 // A scene's first frame meets all its pictures at once: gathered first, the
 // new ones are rasterised side by side instead of one by one mid-frame.
 void Renderer::prefetch(const SceneObject& root) {
-  rasterisePending();  // what ahead_ rasterised since the last frame, in before any stand-in is chosen
+  storeRasterised();  // what the background rasterised since the last frame, in before any stand-in is chosen
   standIn_ = false;
-  aheadKeys_.clear();
-  // Sizes from the frame just before only: a picture is growing or shrinking
-  // now, not since a frame drawn long ago.
-  long now = gameTime().frameCount;
-  if (keysFrame_ == now - 1)
-    lastKeys_ = std::move(keys_);
-  else
-    lastKeys_.clear();
-  keys_.clear();
-  keysFrame_ = now;
+  pictures_.beginFrame(gameTime().frameCount);
   gatherPictures(root);
-  rasterisePending();
-  rasteriseLater();
+  storeRasterised();
+  if (!pictures_.startBackground()) storeRasterised();  // no thread for it: drawn at their own size now
 }
 
 // Asks for every picture drawObject will draw, at the size it will draw it.

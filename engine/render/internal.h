@@ -2,6 +2,9 @@
 // triangle batches and the textured quad every picture and label goes through.
 #pragma once
 #include <SDL.h>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include <cstdint>
 #include <string>
@@ -116,11 +119,49 @@ inline uint32_t lerp(uint32_t a, uint32_t b, uint32_t w) {  // w in 0..256
   return rb | ag;
 }
 
+// Premultiplied front over back, back's weight rounded exactly.
+inline uint32_t over(uint32_t back, uint32_t front) {
+  uint32_t inv = 255 - (front >> 24);
+  uint32_t rb = (back & 0xff00ffu) * inv + 0x800080u;
+  rb = ((rb + ((rb >> 8) & 0xff00ffu)) >> 8) & 0xff00ffu;
+  uint32_t ag = ((back >> 8) & 0xff00ffu) * inv + 0x800080u;
+  ag = (ag + ((ag >> 8) & 0xff00ffu)) & 0xff00ff00u;
+  return front + (rb | ag);
+}
+
+inline uint32_t scale256(uint32_t c, uint32_t a) {  // a in 0..256
+  return ((((c & 0xff00ffu) * a) >> 8) & 0xff00ffu) | ((((c >> 8) & 0xff00ffu) * a) & 0xff00ff00u);
+}
+
+// Premultiplied front over back, back's weight (256 - front's alpha) / 256:
+// what overRow does four pixels at a time, the same to the last bit.
+inline uint32_t overQuick(uint32_t back, uint32_t front) { return scale256(back, 256 - (front >> 24)) + front; }
+
+// n premultiplied front pixels laid over dst, as overQuick lays each.
+inline void overRow(uint32_t* dst, const uint32_t* front, int n) {
+  int x = 0;
+#ifdef __SSE2__
+  const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi16(256);
+  auto two = [&](__m128i back16, __m128i front16) {
+    __m128i fa = _mm_shufflehi_epi16(_mm_shufflelo_epi16(front16, 0xff), 0xff);
+    return _mm_srli_epi16(_mm_mullo_epi16(back16, _mm_sub_epi16(full, fa)), 8);
+  };
+  for (; x + 4 <= n; x += 4) {
+    __m128i f = _mm_loadu_si128(reinterpret_cast<const __m128i*>(front + x));
+    __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + x));
+    __m128i back = _mm_packus_epi16(two(_mm_unpacklo_epi8(d, zero), _mm_unpacklo_epi8(f, zero)),
+                                    two(_mm_unpackhi_epi8(d, zero), _mm_unpackhi_epi8(f, zero)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + x), _mm_adds_epu8(back, f));
+  }
+#endif
+  for (; x < n; ++x) dst[x] = overQuick(dst[x], front[x]);
+}
+
 // A surface's pixels, alpha multiplied in.
 Premultiplied premultiply(SDL_Surface* s);
 // The part [u0, u1] x [v0, v1] of a picture over the screen quad s (corners as
-// texturedQuad takes them), tinted (colour and alpha multiplied in), sampled
-// into ow x oh pixels of out, straight alpha 0xAARRGGBB, whose first pixel
+// texturedQuad takes them), tinted (colour and alpha multiplied in), laid over
+// ow x oh pixels of out (0xAARRGGBB, premultiplied over) whose first pixel
 // lies at (ox, oy) on screen.
 void turnInto(const Premultiplied& src, float u0, float v0, float u1, float v1, const Vec2 s[4], SDL_Color tint,
               uint32_t* out, int pitchPixels, int ox, int oy, int ow, int oh);

@@ -55,13 +55,13 @@ Renderer::Atlas* Renderer::particleAtlas(const std::vector<std::string>& picture
   std::string key = "atlas:" + std::to_string(sizes.front()) + "-" + std::to_string(sizes.back());
   for (const std::string& p : pictures) key += "|" + p;
   if (render::CacheId id = cache_.find(key)) return cache_.extra<Atlas>(id);
-  std::vector<Pending> cells(sizes.size() * pictures.size());
+  std::vector<render::Raster> cells(sizes.size() * pictures.size());
   for (size_t k = 0; k < sizes.size(); ++k)
     for (size_t i = 0; i < pictures.size(); ++i)
-      if (!pictureKey(pictures[i], sizes[k], sizes[k], cells[k * pictures.size() + i])) return nullptr;
-  std::vector<Pending*> todo;
-  for (Pending& p : cells) todo.push_back(&p);
-  rasteriseAll(todo);
+      if (!pictures_.raster(pictures[i], sizes[k], sizes[k], cells[k * pictures.size() + i])) return nullptr;
+  std::vector<render::Raster*> todo;
+  for (render::Raster& p : cells) todo.push_back(&p);
+  pictures_.rasteriseAll(todo);
   // Shelves, one a size; two clear pixels between cells keep filtering apart.
   constexpr int kGap = 2, kWhite = 4;
   int w = kWhite + 2 * kGap, h = kWhite + 2 * kGap;
@@ -106,7 +106,7 @@ Renderer::Atlas* Renderer::particleAtlas(const std::vector<std::string>& picture
     }
     a.tex = upload(sheet, false);
   }
-  for (Pending& p : cells) {
+  for (render::Raster& p : cells) {
     if (!p.surface) log().warnOnce("pic:" + p.file, "cannot rasterise picture " + p.file + ": " + p.error);
     SDL_FreeSurface(p.surface);
   }

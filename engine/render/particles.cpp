@@ -17,7 +17,6 @@
 #include <functional>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -30,30 +29,11 @@
 
 namespace pw {
 
-render::Workers& render::sharedWorkers() {
-  static Workers workers(std::max(1u, std::thread::hardware_concurrency()) - 1);
-  return workers;
-}
-
 namespace {
 
 // Bands of rows are the threads' work; a band's tiles are what is cleared,
 // drawn and copied.
 constexpr int kBand = 16, kTile = 64;
-
-inline uint32_t scale256(uint32_t c, uint32_t a) {  // a in 0..256
-  return ((((c & 0xff00ffu) * a) >> 8) & 0xff00ffu) | ((((c >> 8) & 0xff00ffu) * a) & 0xff00ff00u);
-}
-
-// Premultiplied front over back, back's weight rounded exactly.
-inline uint32_t over(uint32_t back, uint32_t front) {
-  uint32_t inv = 255 - (front >> 24);
-  uint32_t rb = (back & 0xff00ffu) * inv + 0x800080u;
-  rb = ((rb + ((rb >> 8) & 0xff00ffu)) >> 8) & 0xff00ffu;
-  uint32_t ag = ((back >> 8) & 0xff00ffu) * inv + 0x800080u;
-  ag = (ag + ((ag >> 8) & 0xff00ffu)) & 0xff00ff00u;
-  return front + (rb | ag);
-}
 
 // A picture at one raster size, premultiplied, with a clear texel round it
 // so that bilinear sampling may read one past any edge.
@@ -114,7 +94,8 @@ inline uint32_t sampleUnder(uint32_t front, uint32_t p00, uint32_t p01, uint32_t
 #else
 inline uint32_t sampleUnder(uint32_t front, uint32_t p00, uint32_t p01, uint32_t p10, uint32_t p11, uint32_t wu,
                             uint32_t wv, uint32_t alpha) {
-  return over(scale256(render::lerp(render::lerp(p00, p01, wu), render::lerp(p10, p11, wu), wv), alpha), front);
+  return render::over(render::scale256(render::lerp(render::lerp(p00, p01, wu), render::lerp(p10, p11, wu), wv), alpha),
+                      front);
 }
 #endif
 
@@ -134,7 +115,7 @@ void solidUnder(uint32_t* row, int n, uint32_t colour) {
     _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x), _mm_adds_epu8(add, f));
   }
 #endif
-  for (; x < n; ++x) row[x] = over(colour, row[x]);
+  for (; x < n; ++x) row[x] = render::over(colour, row[x]);
 }
 
 void pictureRow(const Quad& q, uint32_t* row, int y, int ox, int oy) {
@@ -186,7 +167,7 @@ void stripRow(const Quad& q, uint32_t* row, int y, int ox, int oy) {
     float s = s0 + q.i00 * static_cast<float>(x), t = t0 + q.i10 * static_cast<float>(x);
     float cover =
         std::clamp((1 - std::fabs(s)) * q.hx + 0.5f, 0.f, 1.f) * std::clamp((1 - std::fabs(t)) * q.hy + 0.5f, 0.f, 1.f);
-    row[x] = over(scale256(q.colour, static_cast<uint32_t>(cover * 256.f + 0.5f)), row[x]);
+    row[x] = render::over(render::scale256(q.colour, static_cast<uint32_t>(cover * 256.f + 0.5f)), row[x]);
   };
   for (int x = a; x < ia; ++x) edge(x);
   solidUnder(row + ia, ib - ia, q.colour);
@@ -205,26 +186,6 @@ template <class F> void eachRun(const uint8_t* tiles, int n, F f) {
     f(t, e);
     t = e;
   }
-}
-
-// The particles' premultiplied sum laid over what is already drawn there.
-void overBackground(uint32_t* dst, const uint32_t* front, int n) {
-  int x = 0;
-#ifdef __SSE2__
-  const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi16(256);
-  auto two = [&](__m128i back16, __m128i front16) {
-    __m128i fa = _mm_shufflehi_epi16(_mm_shufflelo_epi16(front16, 0xff), 0xff);
-    return _mm_srli_epi16(_mm_mullo_epi16(back16, _mm_sub_epi16(full, fa)), 8);
-  };
-  for (; x + 4 <= n; x += 4) {
-    __m128i f = _mm_loadu_si128(reinterpret_cast<const __m128i*>(front + x));
-    __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + x));
-    __m128i back = _mm_packus_epi16(two(_mm_unpacklo_epi8(d, zero), _mm_unpacklo_epi8(f, zero)),
-                                    two(_mm_unpackhi_epi8(d, zero), _mm_unpackhi_epi8(f, zero)));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + x), _mm_adds_epu8(back, f));
-  }
-#endif
-  for (; x < n; ++x) dst[x] = over(dst[x], front[x]);
 }
 
 }  // namespace
@@ -254,21 +215,21 @@ bool Renderer::drawParticlesTogether(const SceneObject& obj) {
     Sprite* sprite;
   };
   std::unordered_map<int, Use> uses;  // picture * 8192 + raster size
-  std::vector<Pending> fresh;
+  std::vector<render::Raster> fresh;
   auto useOf = [&](const Particle& p) -> Use* {
     if (p.picture < 0 || static_cast<size_t>(p.picture) >= po.pictures.size()) return nullptr;
     int px = std::clamp(particlePixels(p, scale), 1, 4096);
     auto [it, added] = uses.try_emplace(p.picture * 8192 + px);
     if (added) {
-      Pending pend;
-      if (!pictureKey(po.pictures[static_cast<size_t>(p.picture)], px, px, pend)) {
+      render::Raster pend;
+      if (!pictures_.raster(po.pictures[static_cast<size_t>(p.picture)], px, px, pend)) {
         it->second.sprite = nullptr;
         return nullptr;
       }
       it->second.key = "sprite:" + pend.key;
       it->second.sprite = cache_.extra<Sprite>(cache_.find(it->second.key));
       if (!it->second.sprite &&
-          std::none_of(fresh.begin(), fresh.end(), [&](const Pending& f) { return f.key == pend.key; }))
+          std::none_of(fresh.begin(), fresh.end(), [&](const render::Raster& f) { return f.key == pend.key; }))
         fresh.push_back(std::move(pend));
     }
     return &it->second;
@@ -277,10 +238,10 @@ bool Renderer::drawParticlesTogether(const SceneObject& obj) {
   std::vector<Use*> useAt(all.size());
   for (size_t i = 0; i < all.size(); ++i) useAt[i] = useOf(all[i]);
   if (!fresh.empty()) {
-    std::vector<Pending*> todo;
-    for (Pending& f : fresh) todo.push_back(&f);
-    rasteriseAll(todo);
-    for (Pending& f : fresh) {
+    std::vector<render::Raster*> todo;
+    for (render::Raster& f : fresh) todo.push_back(&f);
+    pictures_.rasteriseAll(todo);
+    for (render::Raster& f : fresh) {
       auto made = std::make_unique<Sprite>();
       Sprite& sp = *made;
       render::Premultiplied pm = f.surface ? render::premultiply(f.surface) : render::Premultiplied{};
@@ -335,7 +296,7 @@ bool Renderer::drawParticlesTogether(const SceneObject& obj) {
       } else {
         SDL_Color col = render::toSdl(pq.color);
         uint32_t rgb = (uint32_t{col.r} << 16) | (uint32_t{col.g} << 8) | col.b;
-        q.colour = scale256((uint32_t{col.a} << 24) | rgb, col.a + (col.a >> 7u));
+        q.colour = render::scale256((uint32_t{col.a} << 24) | rgb, col.a + (col.a >> 7u));
         q.colour = (q.colour & 0x00ffffffu) | (uint32_t{col.a} << 24);
       }
       if ((q.sprite ? q.alpha : q.colour >> 24) == 0) continue;
@@ -395,17 +356,7 @@ bool Renderer::drawParticlesTogether(const SceneObject& obj) {
     }
   }
 
-  // Drawn straight onto the output's own pixels where the frame is drawn
-  // there (the software renderer's window surface, or headless its memory
-  // surface): nothing to read back, nor to copy over again.
-  SDL_Surface* out = SDL_GetRenderTarget(r_) ? nullptr : surface_ ? surface_ : SDL_GetWindowSurface(window_);
-  if (out && (out->w != w_ || out->h != h_ || out->format->BytesPerPixel != 4 ||
-              (out->format->format != SDL_PIXELFORMAT_ARGB8888 && out->format->format != SDL_PIXELFORMAT_RGB888)))
-    out = nullptr;
-  if (out) {
-    SDL_RenderFlush(r_);  // what is queued goes under the particles
-    if (SDL_MUSTLOCK(out) && SDL_LockSurface(out) != 0) out = nullptr;
-  }
+  SDL_Surface* out = lockOutput();
   if (!out && (!cv.tex || cv.w != w_ || cv.h != h_)) {
     if (cv.tex) SDL_DestroyTexture(cv.tex);
     cv.tex = SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w_, h_);
@@ -459,8 +410,8 @@ bool Renderer::drawParticlesTogether(const SceneObject& obj) {
     eachRun(tiles, tilesX, [&](int t, int e) {
       int x0 = t * kTile, x1 = std::min(region.w, e * kTile);
       for (int y = y0; y < y1; ++y)
-        overBackground(reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + y * pitch) + x0, row(y) + x0,
-                       x1 - x0);
+        render::overRow(reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + y * pitch) + x0, row(y) + x0,
+                        x1 - x0);
     });
   };
   // A small overlay is not worth waking the helpers for.
@@ -468,8 +419,10 @@ bool Renderer::drawParticlesTogether(const SceneObject& obj) {
     for (int b = 0; b < bands; ++b) band(b);
   else
     render::sharedWorkers().run(bands, band);
-  if (out && SDL_MUSTLOCK(out)) SDL_UnlockSurface(out);
-  if (!out) SDL_UnlockTexture(cv.tex);
+  if (out)
+    unlockOutput(out);
+  else
+    SDL_UnlockTexture(cv.tex);
 
   for (int b = 0; b < bands; ++b)
     eachRun(&used[static_cast<size_t>(b) * static_cast<size_t>(tilesX)], tilesX, [&](int t, int e) {

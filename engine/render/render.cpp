@@ -213,14 +213,7 @@ void Renderer::updateOutputSize() {
 }
 
 void Renderer::shutdown() {
-  joinAhead();
-  for (Pending& p : pending_)
-    if (p.surface) SDL_FreeSurface(p.surface);
-  pending_.clear();
-  later_.clear();
-  aheadKeys_.clear();
-  keys_.clear();
-  lastKeys_.clear();
+  pictures_.clear();
   dropCaches();
   dropTargets();
   for (auto& [px, f] : fonts_) TTF_CloseFont(f);

@@ -1,23 +1,28 @@
 // Rendering over an SDL renderer: the accelerated driver first, the software
 // one as fallback, and a software renderer on a memory surface for headless
-// runs. Draws the scene tree in sibling order; rasterises SVG pictures at the
-// size they are drawn; draws again only the boxes where something changed
-// (damage.h); keeps every texture and copy in one cache under one budget
-// (cache.h); saves any frame to PNG. The work is split by job over the
-// folder's files.
+// runs. Draws the scene tree in sibling order; draws again only the boxes
+// where something changed; saves any frame to PNG. Its parts:
+//   picture_store.h  finding picture files and rasterising them (no renderer)
+//   workers.h        the threads every parallel job runs on, or inline without
+//   cache.h          every texture and copy under one budget; the two-frame rule
+//   damage.h         which boxes of the screen changed since the last frame
+//   frame.cpp        the kept frame and its base layer, and the frame's order
+//   pictures.cpp     pictures as textures; shapes.cpp, text.cpp, lines.cpp
+//   turn.cpp         the software path's turned and tinted pictures
+//   particles.cpp    the software path's particles, rasterised together
 #pragma once
 #include <cstdint>
-#include <list>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
-#include <thread>
 #include <unordered_map>
 #include <vector>
 
 #include "engine/render/cache.h"
 #include "engine/render/damage.h"
 #include "engine/render/gl_probe.h"
+#include "engine/render/picture_store.h"
 #include "pollywick/math.h"
 
 struct SDL_Window;
@@ -170,19 +175,6 @@ class Renderer {
     render::CacheId id = 0;
     explicit operator bool() const { return tex != nullptr; }
   };
-  struct PicInfo {
-    std::string file;  // empty when missing
-    bool svg = false;
-    float aspect = 1;
-    int w = 0, h = 0;
-  };
-  struct Pending {  // a picture to rasterise at a size
-    std::string key, file;
-    bool svg = false;
-    int w = 0, h = 0;
-    SDL_Surface* surface = nullptr;
-    std::string error;
-  };
   // Where a picture goes in its object's rectangle and at what raster size.
   struct Placement {
     Vec2 mn, mx;                           // local units
@@ -190,23 +182,13 @@ class Renderer {
     int w = 0, h = 0;                      // pixels to rasterise at
   };
 
-  // Pictures (render_pictures.cpp).
-  const PicInfo& info(const std::string& name);
-  // The cache key and raster size of a picture drawn at about w x h; false if missing.
-  bool pictureKey(const std::string& name, int w, int h, Pending& out);
-  // Queues for the next rasterisePending; an object's picture whose size
-  // changed since the last frame is rasterised on ahead_ instead, while the
-  // frame draws the last one.
+  // Pictures as textures (pictures.cpp), from the picture store's surfaces.
+  // Asks the store for a picture the frame will draw at about w x h.
   void want(const std::string& name, int w, int h, const SceneObject* obj = nullptr);
-  Pic standIn(const std::string& key);                   // what is drawn while ahead_ rasterises key
+  Pic standIn(const std::string& key);                   // what is drawn while the background rasterises key
   Pic pictureOf(const std::string& name, int w, int h);  // picture(), with its id
-  void rasteriseLater();
-  void rasterisePending();
-  void rasteriseAll(const std::vector<Pending*>& todo);  // side by side, on every core
-  void rasteriseSurfaces();                              // those of pending_ not yet tried, side by side
-  void joinAhead();
-  void rasterise(Pending& p);
-  Pic store(Pending& p);
+  void storeRasterised();                                // what the frame asked for, rasterised and stored
+  Pic store(render::Raster& p);
   void evict();
   // Text (render_text.cpp).
   _TTF_Font* font(int px);
@@ -308,6 +290,19 @@ class Renderer {
   // The output keeps its pixels from one frame to the next (the software
   // renderer's surface): only what changed is drawn, straight onto it.
   bool persistent() const { return !accelerated_; }
+  // The output's own pixels, locked, where the frame is drawn straight onto
+  // them (the software renderer's window surface, or headless its memory
+  // surface) with everything queued before drawn; null where it is not.
+  SDL_Surface* lockOutput();
+  void unlockOutput(SDL_Surface* out);
+  // Our own pixels laid over the box `to` of what is being drawn, within the
+  // output and the box being redrawn: paint(first, pitch, x0, y0, w, h)
+  // changes in place the w x h pixels (0xAARRGGBB) from first, whose top-left
+  // lies at (x0, y0) on screen. Straight onto the output where the frame is
+  // drawn there, else read back from what is drawn into and put back as it
+  // stands; false when it cannot be read.
+  using Paint = std::function<void(uint32_t* first, int pitchPixels, int x0, int y0, int w, int h)>;
+  bool overOutput(const SDL_Rect& to, const Paint& paint);
   void presentLater(const render::Box& b) {
     if (!window_ || presentAll_) return;
     if (presentBoxes_.size() >= 32) presentAll_ = true;
@@ -365,16 +360,9 @@ class Renderer {
   long frame_ = 0;
   DrawnPixels drawn_;  // the frame being drawn
   bool counting_ = false, counted_ = false;
-  PixelStats pixels_;                                       // the frames before it
-  std::vector<Pending> pending_;                            // the ahead_ thread's until joined
-  std::vector<Pending> later_;                              // for ahead_, once this frame's pictures are stored
-  std::unordered_map<std::string, std::string> aheadKeys_;  // on ahead_, with the stand-in drawn meanwhile
-  // Each object's picture at its raster size, this frame and the frame before.
-  std::unordered_map<uint64_t, std::string> keys_, lastKeys_;  // by object id: an address may be reused
-  long keysFrame_ = -2;                                        // the game frame keys_ was gathered in
-  bool standIn_ = false;                                       // the last frame drew one: the next is drawn afresh
-  std::thread ahead_;
-  std::unordered_map<std::string, PicInfo> infos_;
+  PixelStats pixels_;  // the frames before it
+  render::PictureStore pictures_{render::sharedWorkers()};
+  bool standIn_ = false;  // the last frame drew one: the next is drawn afresh
   render::TextureCache cache_{kDefaultTextureBudget};
   SDL_Texture* scratch_ = nullptr;  // what a turn or tint not kept is drawn into
   int scratchW_ = 0, scratchH_ = 0;

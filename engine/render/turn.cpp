@@ -2,16 +2,18 @@
 // path. SDL's software renderer turns a copy by building a new rotated
 // surface on every draw, and blends a tinted one several times slower than a
 // plain one; here a turned picture is sampled from its pixels (bilinear,
-// premultiplied, so see-through edges stay clean) once for each turn it takes,
-// and a tinted one is tinted once, both kept as textures that are then copied.
+// premultiplied, so see-through edges stay clean) and laid over what is drawn
+// by our own sums, its turns that recur kept; a tinted one is tinted once
+// into a texture that is then copied.
 #include <SDL.h>
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -45,24 +47,8 @@ Premultiplied premultiply(SDL_Surface* s) {
   return out;
 }
 
-namespace {
-
-// 255 / a in 16.16, to take the alpha back out of a premultiplied pixel.
-const std::array<uint32_t, 256>& unpremultiplyTable() {
-  static const std::array<uint32_t, 256> t = [] {
-    std::array<uint32_t, 256> v{};
-    for (uint32_t a = 1; a < 256; ++a) v[a] = (255u << 16) / a;
-    return v;
-  }();
-  return t;
-}
-
-}  // namespace
-
 void turnInto(const Premultiplied& src, float u0, float v0, float u1, float v1, const Vec2 s[4], SDL_Color tint,
               uint32_t* out, int pitchPixels, int ox, int oy, int ow, int oh) {
-  for (int y = 0; y < oh; ++y)
-    std::memset(out + static_cast<size_t>(y) * static_cast<size_t>(pitchPixels), 0, static_cast<size_t>(ow) * 4);
   // The quad's corners: s[3] shows (u0, v0), s[2] (u1, v0), s[0] (u0, v1).
   const Vec2 A = s[2] - s[3], B = s[0] - s[3];
   const float det = A.x * B.y - A.y * B.x;
@@ -77,7 +63,6 @@ void turnInto(const Premultiplied& src, float u0, float v0, float u1, float v1, 
   const int cx1 = std::clamp(cx0 + std::max(1, static_cast<int>(std::lround((u1 - u0) * sw))), 0, src.w);
   const int cy1 = std::clamp(cy0 + std::max(1, static_cast<int>(std::lround((v1 - v0) * sh))), 0, src.h);
   const bool whole = cx0 == 0 && cy0 == 0 && cx1 == src.w && cy1 == src.h;
-  const auto& inv = unpremultiplyTable();
   auto div255 = [](uint32_t x) { return (x + 128 + ((x + 128) >> 8)) >> 8; };  // rounded, x < 65536
   const bool white = tint.r == 255 && tint.g == 255 && tint.b == 255 && tint.a == 255;
   const uint32_t* px = src.px.data();
@@ -131,17 +116,14 @@ void turnInto(const Premultiplied& src, float u0, float v0, float u1, float v1, 
       uint32_t a = m >> 24;
       if (a == 0) continue;
       uint32_t r = (m >> 16) & 255, g = (m >> 8) & 255, b = m & 255;
-      if (a < 255) {
-        const uint32_t k = inv[a];
-        r = std::min<uint32_t>(255, (r * k + 32768) >> 16);
-        g = std::min<uint32_t>(255, (g * k + 32768) >> 16);
-        b = std::min<uint32_t>(255, (b * k + 32768) >> 16);
-      }
+      // Rounding may lift a channel past its alpha: held to it.
+      r = std::min(r, a), g = std::min(g, a), b = std::min(b, a);
       if (!white) {
-        r = div255(r * tint.r), g = div255(g * tint.g), b = div255(b * tint.b), a = div255(a * tint.a);
+        r = div255(div255(r * tint.r) * tint.a), g = div255(div255(g * tint.g) * tint.a);
+        b = div255(div255(b * tint.b) * tint.a), a = div255(a * tint.a);
         if (a == 0) continue;
       }
-      row[x] = (a << 24) | (r << 16) | (g << 8) | b;
+      row[x] = overQuick(row[x], (a << 24) | (r << 16) | (g << 8) | b);
     }
   }
 }
@@ -265,18 +247,15 @@ Renderer::Pic Renderer::tinted(Pic t, SDL_Color col, float& fu, float& fv) {
 
 namespace {
 
-// A picture sampled into w x h pixels of out, in bands side by side when
-// large: each row depends on itself alone, so the bands change nothing.
-void sampleInto(const render::Premultiplied& src, float u0, float v0, float u1, float v1, const Vec2 s[4],
-                SDL_Color col, uint32_t* out, int pitchPixels, int ox, int oy, int w, int h) {
-  auto band = [&](int k, int bands) {
-    const int r0 = h * k / bands, r1 = h * (k + 1) / bands;
-    render::turnInto(src, u0, v0, u1, v1, s, col, out + static_cast<size_t>(r0) * static_cast<size_t>(pitchPixels),
-                     pitchPixels, ox, oy + r0, w, r1 - r0);
-  };
-  constexpr int kPixelsABand = 8000;
-  const int bands = std::clamp(w * h / kPixelsABand, 1, 16);
-  render::sharedWorkers().run(bands, [&](int k) { band(k, bands); });
+// Pixels a thread takes at least: a sample costs several times what laying
+// a kept pixel over does.
+constexpr int kSampledABand = 8000, kLaidABand = 65536;
+
+// rows(r0, r1) over the rows of a w x h box, in bands side by side when it
+// is large: each row depends on itself alone, so the bands change nothing.
+void inBands(int w, int h, int pixelsABand, const std::function<void(int, int)>& rows) {
+  const int bands = std::clamp(w * h / pixelsABand, 1, 16);
+  render::sharedWorkers().run(bands, [&](int k) { rows(h * k / bands, h * (k + 1) / bands); });
 }
 
 }  // namespace
@@ -314,41 +293,47 @@ bool Renderer::turnedQuad(Pic t, const Vec2 s[4], float u0, float v0, float u1, 
   const std::string key = std::string(look) + "|" + std::to_string(quarter);
   Vec2 local[4];
   for (int i = 0; i < 4; ++i) local[i] = d[i] + Vec2{static_cast<float>(bw) / 2, static_cast<float>(bh) / 2};
-  const SDL_Rect to{static_cast<int>(std::lround(c.x)) - bw / 2, static_cast<int>(std::lround(c.y)) - bh / 2, bw, bh};
+  SDL_Rect to{static_cast<int>(std::lround(c.x)) - bw / 2, static_cast<int>(std::lround(c.y)) - bh / 2, bw, bh};
   // Kept once its size has held for two frames running (sizes in a tween
-  // seldom do) and it takes a turn it took before: a still or swaying
-  // picture, not one that spins on. Till then sampled into the scratch
-  // texture, the same way.
+  // seldom do) and its turn recurs: a still or swaying picture, not one
+  // that spins on. Till then sampled for this draw alone, the same way.
   render::CacheId id = cache_.find(key);
-  const bool sizeHeld = cache_.held(look), turnedBefore = cache_.seenBefore(key);
+  const bool sizeHeld = cache_.held(look);
   cache_.held(key);
+  const bool recurs = cache_.recurs(key);
   const size_t bytes = static_cast<size_t>(bw) * static_cast<size_t>(bh) * 4;
-  if (!id && sizeHeld && turnedBefore && cache_.room(bytes, true)) {
-    SDL_Texture* made = SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, bw, bh);
-    void* pixels = nullptr;
-    int pitch = 0;
-    if (made && SDL_LockTexture(made, nullptr, &pixels, &pitch) == 0) {
-      sampleInto(*src, u0, v0, u1, v1, local, col, static_cast<uint32_t*>(pixels), pitch / 4, 0, 0, bw, bh);
-      SDL_UnlockTexture(made);
-      SDL_SetTextureBlendMode(made, SDL_BLENDMODE_BLEND);
-      id = cache_.add(key, made, bytes, t.id);
-    } else if (made) {
-      SDL_DestroyTexture(made);
-    }
+  if (!id && sizeHeld && recurs && cache_.room(bytes, true)) {
+    auto made = std::make_unique<render::Premultiplied>();
+    made->w = bw, made->h = bh;
+    made->px.assign(static_cast<size_t>(bw) * static_cast<size_t>(bh), 0);
+    inBands(bw, bh, kSampledABand, [&](int r0, int r1) {
+      render::turnInto(*src, u0, v0, u1, v1, local, col, made->px.data() + static_cast<size_t>(r0 * bw), bw, 0, r0, bw,
+                       r1 - r0);
+    });
+    id = cache_.add(key, nullptr, bytes, t.id, std::move(made));
   }
-  if (SDL_Texture* kept = cache_.texture(id)) {
-    SDL_RenderCopy(r_, kept, nullptr, &to);
-    return true;
-  }
-  int pitch = 0;
-  uint32_t* out = lockScratch(bw, bh, pitch);
-  if (!out) return false;
-  sampleInto(*src, u0, v0, u1, v1, local, col, out, pitch / 4, 0, 0, bw, bh);
-  SDL_UnlockTexture(scratch_);
-  SDL_SetTextureBlendMode(scratch_, SDL_BLENDMODE_BLEND);
-  const SDL_Rect area{0, 0, bw, bh};
-  SDL_RenderCopy(r_, scratch_, &area, &to);
-  return true;
+  // Laid over what is drawn by the same sums whether kept or not, so the
+  // two look exactly alike.
+  const auto* kept = cache_.extra<render::Premultiplied>(id);
+  // A copy made at another residue of the turn may be a pixel larger or smaller.
+  if (kept) to = {to.x + to.w / 2 - kept->w / 2, to.y + to.h / 2 - kept->h / 2, kept->w, kept->h};
+  Vec2 on[4];
+  for (int i = 0; i < 4; ++i) on[i] = local[i] + Vec2{static_cast<float>(to.x), static_cast<float>(to.y)};
+  return overOutput(to, [&](uint32_t* first, int pitchPixels, int ox, int oy, int w, int h) {
+    inBands(w, h, kept ? kLaidABand : kSampledABand, [&](int r0, int r1) {
+      if (!kept) {
+        render::turnInto(*src, u0, v0, u1, v1, on, col, first + static_cast<ptrdiff_t>(r0) * pitchPixels, pitchPixels,
+                         ox, oy + r0, w, r1 - r0);
+        return;
+      }
+      for (int y = r0; y < r1; ++y) {
+        uint32_t* row = first + static_cast<ptrdiff_t>(y) * pitchPixels;
+        const uint32_t* from = kept->px.data() + static_cast<size_t>(oy + y - to.y) * static_cast<size_t>(kept->w) +
+                               static_cast<size_t>(ox - to.x);
+        render::overRow(row, from, w);
+      }
+    });
+  });
 }
 
 }  // namespace pw

@@ -1,12 +1,14 @@
-// Helper threads that the software path's large jobs share out among
-// themselves and the calling thread: particles, turned pictures.
+// The threads every parallel job of the renderer runs on, behind one
+// interface: a job's parts shared out among helper threads and the calling
+// thread, and one job started ahead of the frame that needs it. Where no
+// thread can be had (a browser build without shared memory, or none left to
+// start), every job runs on the calling thread, with the same result.
 #pragma once
 #include <atomic>
 #include <condition_variable>
-#include <cstdint>
+#include <deque>
 #include <functional>
 #include <mutex>
-#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -14,8 +16,6 @@
 
 namespace pw::render {
 
-// Helper threads that share out one job's indices with the calling thread;
-// kept between frames, so a frame pays no thread start.
 class Workers {
  public:
   explicit Workers(unsigned helpers) {
@@ -38,58 +38,92 @@ class Workers {
   Workers(const Workers&) = delete;
   Workers& operator=(const Workers&) = delete;
 
-  // job(i) for every i below count; returns when all are done.
+  unsigned helpers() const { return static_cast<unsigned>(threads_.size()); }
+
+  // job(i) for every i below count; returns when all are done. Any thread
+  // may call it, at the same time as another or from within a job: each call
+  // is a job of its own that its caller works on too.
   void run(int count, const std::function<void(int)>& job) {
     if (count <= 1 || threads_.empty()) {
       for (int i = 0; i < count; ++i) job(i);
       return;
     }
+    Job j(&job, count);
     {
       std::lock_guard<std::mutex> l(m_);
-      job_ = &job;
-      count_ = count;
-      next_ = 0;
-      busy_ = threads_.size();
-      ++round_;
+      queue_.push_back(&j);
     }
     wake_.notify_all();
-    take(job, count);
+    for (int i; (i = take(j)) >= 0;) finish(j, i);
     std::unique_lock<std::mutex> l(m_);
-    done_.wait(l, [&] { return busy_ == 0; });
-    job_ = nullptr;
+    j.done_.wait(l, [&] { return j.finished == j.count; });
   }
 
+  // One job started now on a thread of its own and joined by join() (or by
+  // the next start), or run at once where no thread can be had.
+  class Background {
+   public:
+    Background() = default;
+    ~Background() { join(); }
+    Background(const Background&) = delete;
+    Background& operator=(const Background&) = delete;
+    // False when f ran at once.
+    bool start(std::function<void()> f) {
+      join();
+      if (port::startThread(t_, f)) return true;
+      f();
+      return false;
+    }
+    void join() {
+      if (t_.joinable()) t_.join();
+    }
+
+   private:
+    std::thread t_;
+  };
+
  private:
-  void take(const std::function<void(int)>& job, int count) {
-    for (int i; (i = next_++) < count;) job(i);
+  struct Job {
+    Job(const std::function<void(int)>* job, int parts) : f(job), count(parts) {}
+    const std::function<void(int)>* f;
+    int count;
+    int next = 0, finished = 0;  // under m_
+    std::condition_variable done_;
+  };
+  // The next part of j, or -1; a job all of whose parts are taken leaves the
+  // queue, so no helper meets it after its caller has returned.
+  int take(Job& j) {
+    std::lock_guard<std::mutex> l(m_);
+    if (j.next >= j.count) return -1;
+    const int i = j.next++;
+    if (j.next == j.count) std::erase(queue_, &j);
+    return i;
+  }
+  void finish(Job& j, int i) {
+    (*j.f)(i);
+    std::lock_guard<std::mutex> l(m_);
+    if (++j.finished == j.count) j.done_.notify_all();
   }
   void serve() {
-    uint64_t seen = 0;
     for (;;) {
-      const std::function<void(int)>* job;
-      int count;
+      Job* j;
+      int i;
       {
         std::unique_lock<std::mutex> l(m_);
-        wake_.wait(l, [&] { return quit_ || round_ != seen; });
+        wake_.wait(l, [&] { return quit_ || !queue_.empty(); });
         if (quit_) return;
-        seen = round_;
-        job = job_;
-        count = count_;
+        j = queue_.front();
+        i = j->next++;
+        if (j->next == j->count) queue_.pop_front();
       }
-      take(*job, count);
-      std::lock_guard<std::mutex> l(m_);
-      if (--busy_ == 0) done_.notify_one();
+      finish(*j, i);
     }
   }
 
   std::vector<std::thread> threads_;
   std::mutex m_;
-  std::condition_variable wake_, done_;
-  const std::function<void(int)>* job_ = nullptr;
-  int count_ = 0;
-  std::atomic<int> next_{0};
-  size_t busy_ = 0;
-  uint64_t round_ = 0;
+  std::condition_variable wake_;
+  std::deque<Job*> queue_;  // jobs with parts not yet taken, oldest first
   bool quit_ = false;
 };
 

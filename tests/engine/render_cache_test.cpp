@@ -150,13 +150,32 @@ TEST_F(RenderCache, ALookIsHeldOnceAskedForInTwoFramesRunning) {
     }
     EXPECT_EQ(held, c.heldAtLast) << c.name;
   }
+}
+
+TEST_F(RenderCache, ALookRecursOnceItComesBackOrStaysNotWhenPassedOnTheWay) {
+  struct Case {
+    const char* name;
+    std::vector<long> frames;  // the frames the look is asked for in, the last one now
+    bool recurs;
+  };
+  for (const Case& c :
+       {Case{"once", {5}, false}, Case{"two frames of a spin", {4, 5}, false},
+        Case{"five frames of a slow spin", {1, 2, 3, 4, 5}, false},
+        Case{"still for eight frames", {1, 2, 3, 4, 5, 6, 7, 8}, true}, Case{"a sway comes back", {1, 2, 10}, true},
+        Case{"and stays back", {1, 2, 10, 11}, true}, Case{"asked twice in a frame", {4, 5, 5}, false},
+        Case{"back after a long while", {1, 300}, false}}) {
+    TextureCache fresh;
+    for (long f : c.frames) {
+      if (f != fresh.frame()) fresh.beginFrame(f);
+      fresh.held("turn");
+    }
+    EXPECT_EQ(fresh.recurs("turn"), c.recurs) << c.name;
+  }
   TextureCache t;
   t.beginFrame(1);
-  EXPECT_FALSE(t.seenBefore("turn"));
   t.held("turn");
-  EXPECT_FALSE(t.seenBefore("turn"));  // this frame is not before
-  t.beginFrame(5);
-  EXPECT_TRUE(t.seenBefore("turn"));
+  t.beginFrame(2);
+  EXPECT_FALSE(t.recurs("turn")) << "not asked for in this frame";
 }
 
 TEST_F(RenderCache, FramesThatHadToMakeSomethingAreCountedOnce) {
