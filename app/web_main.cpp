@@ -14,6 +14,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/audio/audio.h"
 #include "engine/input/input.h"
 #include "engine/platform/files.h"
 #include "engine/render/render.h"
@@ -110,6 +111,9 @@ EMSCRIPTEN_KEEPALIVE void pw_web_motion(double x, double y, double z) {
                                       static_cast<float>(z / SDL_STANDARD_GRAVITY)});
 }
 
+// The page put more resources in place (the other languages' voices).
+EMSCRIPTEN_KEEPALIVE void pw_web_resources_added() { pw::audio().findMissing(); }
+
 // The same document as a headless dump, for tests.
 EMSCRIPTEN_KEEPALIVE const char* pw_web_dump() {
   static std::string text;
@@ -151,6 +155,10 @@ int main(int argc, char** argv) {
     if (k == "--verbose" && v == "1") eo.verbose = true;
   }
   pw_js_keep_sdl_needs();
+  // SDL's software frame has the window's size in CSS pixels while a dense
+  // screen's canvas has more: it would fill only a corner. The software path
+  // draws CSS pixels, which the browser stretches to the screen.
+  if (eo.render == pw::RenderMode::Software) SDL_SetHint(SDL_HINT_VIDEO_HIGHDPI_DISABLED, "1");
   gApp = new App(eo);  // lives as long as the page
   pw::resetProcessState();
   pw::platform().setHost(std::make_unique<BrowserHost>());

@@ -14,7 +14,6 @@
   const fullButton = document.getElementById('full');
   const standalone = matchMedia('(display-mode: standalone), (display-mode: fullscreen)').matches ||
                      navigator.standalone === true;
-  const coarse = matchMedia('(pointer: coarse)').matches;
 
   const browserLanguage = ((navigator.languages && navigator.languages[0]) || navigator.language || 'en')
       .slice(0, 2).toLowerCase();
@@ -117,20 +116,14 @@
       if (navigator.clipboard) navigator.clipboard.writeText(text).catch(() => {});
       return false;
     },
-    // A saved painting leaves the app's memory for the user's downloads, or
-    // for the share sheet on a tablet that has one (to keep it in the photos).
+    // A saved painting leaves the app's memory for the user's downloads. Not
+    // for the share sheet, though a tablet has one: that would send it out of
+    // the app from a child's button, past no grown-up.
     pictureSaved(path) {
       const FS = Module.FS;
       const name = path.slice(path.lastIndexOf('/') + 1);
       const blob = new Blob([FS.readFile(path)], { type: 'image/png' });
       try { FS.unlink(path); } catch (e) { /* already gone */ }
-      const file = new File([blob], name, { type: 'image/png' });
-      if (coarse && navigator.canShare && navigator.canShare({ files: [file] })) {
-        navigator.share({ files: [file], title: name }).catch((e) => {
-          if (e.name !== 'AbortError') download(blob, name);
-        });
-        return;
-      }
       download(blob, name);
       window.pollywick.saved.push(name);
     },
@@ -141,6 +134,90 @@
       firstFrameDone();
     },
   });
+
+  // ---- Sound out --------------------------------------------------------------
+  // SDL hands its samples to a ScriptProcessorNode, which browsers have
+  // deprecated (and say so in the console). Where the browser has audio
+  // worklets, SDL gets a stand-in with the same face: a worklet plays
+  // buffers that SDL's callback fills on this thread as the worklet asks.
+  const WORKLET = `
+    class PollywickOut extends AudioWorkletProcessor {
+      constructor(o) {
+        super();
+        this.queue = []; this.at = 0; this.queued = 0; this.asked = 0;
+        this.size = o.processorOptions.size;
+        this.port.onmessage = (e) => { this.queue.push(e.data); this.queued += this.size; this.asked--; };
+      }
+      process(inputs, outputs) {
+        const out = outputs[0], n = out[0].length;
+        for (let i = 0; i < n;) {
+          const b = this.queue[0];
+          if (!b) break;
+          const k = Math.min(n - i, this.size - this.at);
+          for (let c = 0; c < out.length; ++c) out[c].set(b[Math.min(c, b.length - 1)].subarray(this.at, this.at + k), i);
+          i += k; this.at += k; this.queued -= k;
+          if (this.at === this.size) { this.queue.shift(); this.at = 0; }
+        }
+        // Two buffers ahead, as the node it stands in for keeps.
+        while (this.queued + this.asked * this.size < 2 * this.size) { this.asked++; this.port.postMessage(0); }
+        return true;
+      }
+    }
+    registerProcessor('pollywick-out', PollywickOut);`;
+  const workletReady = new WeakMap();
+  const nativeScriptProcessor = typeof AudioContext !== 'undefined' && AudioContext.prototype.createScriptProcessor;
+  if (nativeScriptProcessor && typeof AudioWorkletNode !== 'undefined') {
+    AudioContext.prototype.createScriptProcessor = function (size, inputs, channels) {
+      const ctx = this;
+      if (inputs || !ctx.audioWorklet) return nativeScriptProcessor.call(ctx, size, inputs, channels);
+      if (!workletReady.has(ctx)) {
+        const url = URL.createObjectURL(new Blob([WORKLET], { type: 'text/javascript' }));
+        workletReady.set(ctx, ctx.audioWorklet.addModule(url).finally(() => URL.revokeObjectURL(url)));
+      }
+      let node = null, target = null, gone = false;
+      const fill = () => {
+        const data = [];
+        for (let c = 0; c < channels; ++c) data.push(new Float32Array(size));
+        const outputBuffer = { numberOfChannels: channels, length: size, getChannelData: (c) => data[c] };
+        if (stand.onaudioprocess) stand.onaudioprocess({ outputBuffer });
+        const made = window.pollywick;
+        made.soundFrames += size;
+        for (const d of data) for (let i = 0; i < size; i += 16) made.loudest = Math.max(made.loudest, Math.abs(d[i]));
+        return data;
+      };
+      const stand = {
+        onaudioprocess: null,
+        connect(to) {
+          target = to;
+          if (node) node.connect(to);
+        },
+        disconnect() {
+          target = null;
+          if (node) node.disconnect();
+        },
+      };
+      workletReady.get(ctx).then(() => {
+        if (gone || ctx.state === 'closed') return;
+        node = new AudioWorkletNode(ctx, 'pollywick-out', {
+          numberOfInputs: 0, numberOfOutputs: 1, outputChannelCount: [channels], processorOptions: { size },
+        });
+        node.port.onmessage = () => {
+          const data = fill();
+          node.port.postMessage(data, data.map((d) => d.buffer));
+        };
+        if (target) node.connect(target);
+      }, (e) => {
+        // No worklet after all: the node itself, warning and all.
+        console.info('pollywick: sound through the older audio node:', e);
+        if (gone) return;
+        node = nativeScriptProcessor.call(ctx, size, 0, channels);
+        node.onaudioprocess = (ev) => { if (stand.onaudioprocess) stand.onaudioprocess(ev); };
+        if (target) node.connect(target);
+      });
+      ctx.addEventListener('statechange', () => { if (ctx.state === 'closed') gone = true; });
+      return stand;
+    };
+  }
 
   // ---- Touch, sound, tilt, full screen ----------------------------------------
   function audioContext() {
@@ -229,7 +306,11 @@
     started = true;
     showFullButton();
     // The other languages' voices, after the menu shows.
-    Promise.all(later.map(async (name) => unpack(Module.FS, await fetchBytes(BUILD.packs[name].file), name)))
+    // A game started meanwhile looks for its words again as each arrives.
+    Promise.all(later.map(async (name) => {
+      unpack(Module.FS, await fetchBytes(BUILD.packs[name].file), name);
+      Module._pw_web_resources_added();
+    }))
         .then(() => { window.pollywick.allLoaded = true; })
         .catch((e) => console.warn('pollywick: voices not loaded:', e));
     offlineCopy();
@@ -295,12 +376,15 @@
     }],
     onRuntimeInitialized() {
       const FS = Module.FS;
-      const voices = 'voices-' + storedLanguage(FS);
-      later = Object.keys(BUILD.packs).filter((n) => n !== 'core' && n !== voices);
-      Promise.all([core, fetchBytes(BUILD.packs[voices].file), storeRead])
-          .then(([c, v]) => {
+      // A scene named in the address starts without the menu, which is what
+      // reads the stored language: it may speak any of them.
+      const first = params.get('scene') ? Object.keys(BUILD.packs).filter((n) => n.startsWith('voices-'))
+                                        : ['voices-' + storedLanguage(FS)];
+      later = Object.keys(BUILD.packs).filter((n) => n !== 'core' && !first.includes(n));
+      Promise.all([core, storeRead, ...first.map((n) => fetchBytes(BUILD.packs[n].file))])
+          .then(([c, , ...v]) => {
             unpack(FS, c, 'core');
-            unpack(FS, v, voices);
+            v.forEach((bytes, i) => unpack(FS, bytes, first[i]));
             const r = canvas.getBoundingClientRect();
             Module.callMain(args(Math.round(r.width), Math.round(r.height)));
           })
@@ -318,6 +402,9 @@
     firstFrameAt: 0,
     allLoaded: false,
     saved: [],
+    // How many frames of sound the app has made, and the loudest sample.
+    soundFrames: 0,
+    loudest: 0,
     dump: () => JSON.parse(Module.UTF8ToString(Module._pw_web_dump())),
     frameTimes: () => JSON.parse(Module.UTF8ToString(Module._pw_web_frame_times())),
   };

@@ -349,6 +349,20 @@ AudioClip* Audio::load(const std::string& resourcePath) {
   return raw;
 }
 
+void Audio::findMissing() {
+  for (auto& [path, clip] : clips_) {
+    if (!clip->file_.empty()) continue;
+    std::string file = findResource(path, {".ogg", ".wav", ""});
+    if (file.empty()) continue;
+    // No worker ever has a clip without a file: it is the main thread's.
+    clip->file_ = std::move(file);
+    clip->samples_.clear();
+    clip->error_.clear();
+    clip->reported_ = false;
+    clip->state_.store(AudioClip::kPending, std::memory_order_release);
+  }
+}
+
 std::vector<AudioClip*> Audio::loadAll(const std::vector<std::string>& resourcePaths) {
   std::vector<AudioClip*> out;
   std::vector<const AudioClip*> todo;

@@ -93,6 +93,10 @@ class Audio {
   }
   // Always returns a clip: a missing file is reported once and plays nothing.
   AudioClip* load(const std::string& resourcePath);
+  // The clips whose files were missing look for them again: a browser puts
+  // the other languages' voices in place after the first frame, and a game
+  // may have asked for them before.
+  void findMissing();
   // The same as load() for each path, decoded ahead of play by worker threads
   // so that the caller does not wait: a clip played before its turn is
   // decoded there and then, or waited for if a worker has it.

@@ -92,6 +92,13 @@ void Renderer::drawFocusRing(Vec2 min, Vec2 max, bool round, float radius, float
   Vec2 topLeft = toScreen({min.x - thick, max.y + thick});
   SDL_FRect dst{topLeft.x - 1, topLeft.y - 1, static_cast<float>(k.w + 2), static_cast<float>(k.h + 2)};
   SDL_RenderCopyF(r_, ring_, nullptr, &dst);
+  if (persistent()) {
+    // Over the output, as the toast is: shown now, and gone with the next frame's show.
+    render::Box b{static_cast<int>(std::floor(dst.x)) - 1, static_cast<int>(std::floor(dst.y)) - 1,
+                  static_cast<int>(std::ceil(dst.x + dst.w)) + 1, static_cast<int>(std::ceil(dst.y + dst.h)) + 1};
+    overBox_ = overBox_.united(b.clipped(w_, h_));
+    presentLater(overBox_);
+  }
 }
 
 }  // namespace pw

@@ -211,12 +211,12 @@ void Renderer::show() {
   if (!fresh) beginCount();  // shown again, unchanged
   counted_ = false;
   if (persistent()) {
-    // The toast drew over the output: the scene there again.
-    if (!toastBox_.empty() && root_) {
-      drawBox(*root_, &toastBox_);
-      presentLater(toastBox_);
+    // The toast or the focus ring drew over the output: the scene there again.
+    if (!overBox_.empty() && root_) {
+      drawBox(*root_, &overBox_);
+      presentLater(overBox_);
     }
-    toastBox_ = {};
+    overBox_ = {};
     overdrawn_ = false;
     return;
   }
@@ -653,8 +653,8 @@ void Renderer::drawToast(const std::string& text, float alpha, float scale) {
       b = b.united({static_cast<int>(std::floor(p.x)) - 2, static_cast<int>(std::floor(p.y)) - 2,
                     static_cast<int>(std::ceil(p.x)) + 2, static_cast<int>(std::ceil(p.y)) + 2});
     }
-    toastBox_ = toastBox_.united(b.clipped(w_, h_));
-    presentLater(toastBox_);
+    overBox_ = overBox_.united(b.clipped(w_, h_));
+    presentLater(overBox_);
   }
 }
 

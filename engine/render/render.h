@@ -321,7 +321,7 @@ class Renderer {
   std::vector<render::Box> itemBoxes_;       // what each covers on screen
   render::Damage damage_;
   const render::Box* clip_ = nullptr;      // the box being drawn; null: all of the output
-  render::Box toastBox_;                   // where the toast was drawn over the output
+  render::Box overBox_;                    // where the toast or the focus ring was drawn over the output
   std::vector<render::Box> presentBoxes_;  // what the next present shows
   bool presentAll_ = true;
   SDL_Window* window_ = nullptr;

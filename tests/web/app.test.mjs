@@ -38,6 +38,22 @@ async function pointOf(page, objectPath) {
   return [o.position[0] * sx, (d.screen[1] - o.position[1]) * sy];
 }
 
+// A browser page as on a tablet with a share sheet, which records what is shared.
+async function tablet(options = {}) {
+  const b = await Browser.launch(options);
+  await b.page.send('Emulation.setTouchEmulationEnabled', { enabled: true, maxTouchPoints: 5 });
+  await b.page.send('Page.addScriptToEvaluateOnNewDocument', { source: `window.shared = [];
+    navigator.canShare = () => true;
+    navigator.share = (d) => { window.shared.push({ title: d.title, text: d.text, url: d.url, files: (d.files || []).length });
+                               return Promise.resolve(); };` });
+  return b;
+}
+
+// Nothing warned of in the page's console, by the app or by the browser.
+function quiet(page) {
+  assert.deepEqual(page.warnings.concat(page.errors), [], 'the console stays clean');
+}
+
 async function waitForScene(page, name) {
   await page.waitFor(`window.pollywick.dump().scene === ${JSON.stringify(name)}`, 30000);
 }
@@ -54,6 +70,7 @@ describe('starting', () => {
       assert.deepEqual(d.problems, []);
       await b.page.touch([await pointOf(b.page, 'Canvas/Games/Game6')]);
       await waitForScene(b.page, 'Game6_Globos');
+      quiet(b.page);
     } finally {
       await b.close();
     }
@@ -84,6 +101,7 @@ describe('starting', () => {
       assert.equal(yes.text, 'Sim');
       // A first run is in English until a flag is chosen, as on the desktop.
       assert.equal(d.statics.GameHelper.IDIOMA, 1);
+      quiet(b.page);
     } finally {
       await b.close();
     }
@@ -111,6 +129,7 @@ describe('playing', () => {
       const d = await page.dump();
       const bar = d.objects.find((o) => o.path.endsWith('progress'));
       assert.ok(!bar || bar.fill >= 1, 'the progress bar is full at the win');
+      quiet(page);
     } finally {
       await b.close();
     }
@@ -131,6 +150,47 @@ describe('playing', () => {
       assert.ok(afterKeys.log.concat(afterKeys.problems).every((l) => !/error/i.test(l)));
       const pos = (d) => JSON.stringify(d.objects.find((o) => o.path === 'Canvas/Kid').position);
       assert.notEqual(pos(afterKeys), pos(before), 'the arrows moved the catcher');
+      quiet(b.page);
+    } finally {
+      await b.close();
+    }
+  });
+});
+
+describe('the keys', () => {
+  test('Tab moves a ring that shows where the focus is, and leaves nothing where it was', async () => {
+    const b = await open('?sw=0');
+    const page = b.page;
+    // The canvas's pixels over the left half of an object and of its ring
+    // (the right half may meet the next one's), as the page shows them.
+    const around = async (objectPath) => {
+      const d = await page.dump();
+      const o = d.objects.find((x) => x.path === objectPath);
+      const half = Math.ceil(o.size[0] * o.scale[0] * 0.6);
+      const [x, y] = await pointOf(page, objectPath);
+      const [x0, y0, w, h] = [Math.round(x - half), Math.round(y - half), half, 2 * half];
+      return page.eval(`(() => { const t = document.createElement('canvas'); t.width = ${w}; t.height = ${h};
+        const g = t.getContext('2d', { willReadFrequently: true });
+        g.drawImage(document.getElementById('canvas'), ${x0}, ${y0}, ${w}, ${h}, 0, 0, ${w}, ${h});
+        return Array.from(g.getImageData(0, 0, ${w}, ${h}).data); })()`);
+    };
+    const changed = (a, z) => a.filter((v, i) => Math.abs(v - z[i]) > 24).length;
+    try {
+      const tiles = ['Canvas/Games/Game2', 'Canvas/Games/Game3'];
+      // Once the first frames' quick pictures have given way to the real ones.
+      await new Promise((ok) => setTimeout(ok, 1000));
+      const before = await Promise.all(tiles.map(around));
+      await page.key('Tab', 'Tab', 9);
+      await page.waitFor(`window.pollywick.dump().focus === '${tiles[0]}'`, 5000);
+      await new Promise((ok) => setTimeout(ok, 200));
+      assert.ok(changed(before[0], await around(tiles[0])) > 500, 'a ring around the first tile');
+      await page.key('Tab', 'Tab', 9);
+      await page.waitFor(`window.pollywick.dump().focus === '${tiles[1]}'`, 5000);
+      await new Promise((ok) => setTimeout(ok, 200));
+      assert.ok(changed(before[1], await around(tiles[1])) > 500, 'a ring around the next tile');
+      const left = changed(before[0], await around(tiles[0]));
+      assert.ok(left < 100, 'no ring left around the first: ' + left);
+      quiet(page);
     } finally {
       await b.close();
     }
@@ -152,6 +212,44 @@ describe('the browser\'s own', () => {
         return [r.x + r.width / 2, r.y + r.height / 2]; })()`);
       await page.touch([[x, y]]);
       await page.waitFor('!!document.fullscreenElement', 5000);
+      quiet(page);
+    } finally {
+      await b.close();
+    }
+  });
+
+  test('a flag speaks its language out loud, through the browser\'s current audio path', async () => {
+    const b = await open('?sw=0');
+    const page = b.page;
+    try {
+      await page.touch([await pointOf(page, 'Canvas/Top/FlagEs')]);
+      await page.waitFor('window.pollywick.loudest > 0.05', 5000);
+      const made = await page.eval('window.pollywick.soundFrames');
+      await new Promise((ok) => setTimeout(ok, 500));
+      assert.ok(await page.eval(`window.pollywick.soundFrames > ${made}`), 'the sound keeps coming');
+      // The deprecated node would say so in the console.
+      quiet(page);
+    } finally {
+      await b.close();
+    }
+  });
+
+  test('on a dense screen the picture fills the page and a touch lands where it shows', async () => {
+    const b = await Browser.launch({ width: 1024, height: 768 });
+    const page = b.page;
+    try {
+      await page.send('Emulation.setDeviceMetricsOverride', { width: 1024, height: 768, deviceScaleFactor: 2, mobile: true });
+      await page.goto(server.url + '?sw=0');
+      await started(page);
+      await new Promise((ok) => setTimeout(ok, 300));
+      // The canvas shrunk to a grid of 4 x 4 cells: every cell drawn, none left see-through.
+      const alpha = await page.eval(`(() => { const c = document.createElement('canvas'); c.width = c.height = 4;
+        const g = c.getContext('2d'); g.drawImage(document.getElementById('canvas'), 0, 0, 4, 4);
+        return Array.from(g.getImageData(0, 0, 4, 4).data.filter((v, i) => i % 4 === 3)); })()`);
+      assert.ok(alpha.every((a) => a === 255), 'every part of the page is drawn: ' + alpha);
+      await page.touch([await pointOf(page, 'Canvas/Games/Game12')]);
+      await waitForScene(page, 'Game12_Formes');
+      quiet(page);
     } finally {
       await b.close();
     }
@@ -178,6 +276,32 @@ describe('the browser\'s own', () => {
       assert.ok(Math.abs(one - start) > 100, `the first tilt moved the catcher (${start} -> ${one})`);
       assert.ok(Math.sign(other - one) === -Math.sign(one - start) && Math.abs(other - one) > 100,
           `the other tilt moved it back (${one} -> ${other})`);
+      quiet(page);
+    } finally {
+      await b.close();
+    }
+  });
+});
+
+describe('the grown-ups\' gate', () => {
+  test('on a tablet with a share sheet, sharing asks a grown-up first, and the numbers asked for share', async () => {
+    const b = await tablet();
+    const page = b.page;
+    try {
+      await page.goto(server.url + '?sw=0&scene=ParentalScreen');
+      await started(page);
+      await page.touch([await pointOf(page, 'Canvas/Page/Links/List/Share')]);
+      await page.waitFor(`window.pollywick.dump().objects.some((o) => o.path === 'Canvas/AdultGate/Overlay' && o.visible)`, 5000);
+      assert.deepEqual(await page.eval('window.shared'), [], 'nothing shared before the gate is passed');
+      const gate = (await page.dump()).scripts.find((s) => s.type === 'AdultGate').fields;
+      for (const n of [gate.first, gate.second]) {
+        await page.touch([await pointOf(page, 'Canvas/AdultGate/Overlay/Panel/Keys/' + n)]);
+        await new Promise((ok) => setTimeout(ok, 150));
+      }
+      await page.waitFor('window.shared.length === 1', 5000);
+      const [shared] = await page.eval('window.shared');
+      assert.match(shared.url, /^https:\/\//);
+      quiet(page);
     } finally {
       await b.close();
     }
@@ -187,8 +311,9 @@ describe('the browser\'s own', () => {
 describe('nothing lost', () => {
   test('a language chosen in the menu is there after a reload and after the browser restarts', async () => {
     const profile = mkdtempSync(path.join(tmpdir(), 'pollywick-profile-'));
+    let b = null;
     try {
-      let b = await Browser.launch({ userDataDir: profile });
+      b = await Browser.launch({ userDataDir: profile });
       await b.page.goto(server.url + '?sw=0');
       await started(b.page);
       await b.page.touch([await pointOf(b.page, 'Canvas/Top/FlagEs')]);
@@ -197,15 +322,53 @@ describe('nothing lost', () => {
       await b.page.reload();
       await started(b.page);
       assert.equal((await b.page.dump()).settings.LANGUAGE, 2);
+      quiet(b.page);
       await b.close();
+      b = null;
       b = await Browser.launch({ userDataDir: profile });
       await b.page.goto(server.url + '?sw=0');
       await started(b.page);
       const d = await b.page.dump();
       assert.equal(d.settings.LANGUAGE, 2);
-      await b.close();
+      // A game the address names starts without the menu, in English: its
+      // words are there although the stored language is another.
+      await b.page.goto(server.url + '?sw=0&scene=Game1_Frog');
+      await started(b.page);
+      assert.equal((await b.page.dump()).scene, 'Game1_Frog');
+      await new Promise((ok) => setTimeout(ok, 500));
+      quiet(b.page);
     } finally {
+      if (b) await b.close();
       rmSync(profile, { recursive: true, force: true, maxRetries: 20, retryDelay: 100 });
+    }
+  });
+
+  test('a game started before its language\'s voices arrive speaks its words once they have', async () => {
+    const b = await Browser.launch();
+    const page = b.page;
+    const held = [];
+    b.on((m) => { if (m.method === 'Fetch.requestPaused' && m.sessionId === page.sessionId) held.push(m.params.requestId); });
+    try {
+      // A first visit on a slow line: the Spanish voices are late.
+      await page.send('Fetch.enable', { patterns: [{ urlPattern: '*voices-2.*' }] });
+      await page.goto(server.url + '?sw=0');
+      await started(page);
+      await page.touch([await pointOf(page, 'Canvas/Top/FlagEs')]);
+      await page.waitFor('window.pollywick.dump().statics.GameHelper.IDIOMA === 2', 5000);
+      await page.touch([await pointOf(page, 'Canvas/Games/Game7')]);
+      await waitForScene(page, 'Game7_Words');
+      await new Promise((ok) => setTimeout(ok, 500));
+      assert.equal(held.length, 1, 'the Spanish voices were held back');
+      assert.equal(await page.eval('window.pollywick.allLoaded'), false);
+      for (const requestId of held) await page.send('Fetch.continueRequest', { requestId });
+      await page.waitFor('window.pollywick.allLoaded', 30000);
+      await page.eval('window.pollywick.loudest = 0');
+      await page.touch([await pointOf(page, 'Canvas/Speak')]);
+      await page.waitFor('window.pollywick.loudest > 0.05', 5000);
+      // What was missing while the voices were on their way, and nothing else.
+      assert.deepEqual(page.warnings.filter((w) => !/missing sound (formes|frases)\/2\//.test(w)), []);
+    } finally {
+      await b.close();
     }
   });
 
@@ -228,15 +391,19 @@ describe('nothing lost', () => {
       const draft = JSON.parse(await page.eval(`Module.FS.readFile(${JSON.stringify(draftFile)}, {encoding: 'utf8'})`));
       assert.ok(draft.strokes.length >= 1, 'the stroke was kept');
       assert.ok(draft.strokes[draft.strokes.length - 1].points.length >= 8);
+      quiet(page);
     } finally {
       await b.close();
     }
   });
 
-  test('a saved painting arrives as a download named as on the desktop', async () => {
+  test('a saved painting arrives as a download named as on the desktop, on a tablet too', async () => {
     const downloads = mkdtempSync(path.join(tmpdir(), 'pollywick-downloads-'));
-    const b = await open('?sw=0&scene=Game4_Paint');
+    // A tablet's share sheet would send it out of the app from a child's button.
+    const b = await tablet();
     try {
+      await b.page.goto(server.url + '?sw=0&scene=Game4_Paint');
+      await started(b.page);
       await b.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
       const d = await b.page.dump();
       const save = d.objects.find((o) => /save/i.test(o.name) && o.visible && o.size[0] > 40);
@@ -253,6 +420,8 @@ describe('nothing lost', () => {
       const png = readFileSync(path.join(downloads, files[0]));
       assert.equal(png.subarray(1, 4).toString(), 'PNG');
       assert.ok(statSync(path.join(downloads, files[0])).size > 1000);
+      assert.deepEqual(await b.page.eval('window.shared'), [], 'nothing went to the share sheet');
+      quiet(b.page);
     } finally {
       await b.close();
       rmSync(downloads, { recursive: true, force: true, maxRetries: 20, retryDelay: 100 });
@@ -277,6 +446,7 @@ describe('offline', () => {
       await page.goto(server.url + '?scene=Game3_Memory');
       await started(page);
       assert.equal((await page.dump()).scene, 'Game3_Memory');
+      quiet(page);
     } finally {
       await b.close();
     }
@@ -310,6 +480,7 @@ describe('offline', () => {
       await page.reload();
       await page.waitFor(`window.pollywick && window.pollywick.version === '${fresh}' && window.pollywick.firstFrameAt > 0`, 60000);
       await page.waitFor(`caches.keys().then((k) => k.length === 1 && k[0] === 'pollywick-${fresh}')`, 30000);
+      quiet(page);
     } finally {
       await b.close();
       own.stop();

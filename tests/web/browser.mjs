@@ -114,6 +114,8 @@ export class Page {
     this.sessionId = sessionId;
     this.console = [];
     this.errors = [];
+    // What the page or the browser warned of: a clean run has none.
+    this.warnings = [];
   }
 
   send(method, params) { return this.b.send(method, params, this.sessionId); }
@@ -121,13 +123,19 @@ export class Page {
   async init() {
     this.b.on((m) => {
       if (m.sessionId !== this.sessionId) return;
-      if (m.method === 'Runtime.consoleAPICalled')
-        this.console.push(m.params.type + ': ' + m.params.args.map((a) => a.value ?? a.description).join(' '));
+      if (m.method === 'Runtime.consoleAPICalled') {
+        const line = m.params.type + ': ' + m.params.args.map((a) => a.value ?? a.description).join(' ');
+        this.console.push(line);
+        if (m.params.type === 'warning' || m.params.type === 'error') this.warnings.push(line);
+      }
+      if (m.method === 'Log.entryAdded' && (m.params.entry.level === 'warning' || m.params.entry.level === 'error'))
+        this.warnings.push(m.params.entry.level + ': ' + m.params.entry.text + (m.params.entry.url ? ' (' + m.params.entry.url + ')' : ''));
       if (m.method === 'Runtime.exceptionThrown') this.errors.push(m.params.exceptionDetails.exception?.description ||
                                                                    m.params.exceptionDetails.text);
     });
     await this.send('Page.enable');
     await this.send('Runtime.enable');
+    await this.send('Log.enable');
     await this.send('Network.enable');
   }
 
