@@ -147,7 +147,8 @@ void Renderer::drawParticles(const SceneObject& obj) {
     }
   // The software renderer samples textured triangles unfiltered and draws
   // them no faster than one turned copy each: there, pictures are copies.
-  Atlas* atlas = po.pictures.empty() || !accelerated_
+  // Strips alone need no atlas (their sizes would start at the sentinel).
+  Atlas* atlas = po.pictures.empty() || !accelerated_ || largest == 0
                      ? nullptr
                      : particleAtlas(po.pictures, smallest, std::max(smallest, largest));
   // Strips go over the pictures, as they always have; with an atlas both

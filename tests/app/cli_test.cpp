@@ -174,6 +174,21 @@ TEST_F(Cli, TheRendererIsChosenByItselfOrForcedAndTheLogSaysWhy) {
   }
 }
 
+// On the accelerated path an overlay's pictures are packed into an atlas at
+// the sizes its picture particles take. A puff whose one particle is a plain
+// strip has none of those: it needs no atlas, not every picture rasterised at
+// the largest size there is (a 64 MiB texture here, 200 MiB over the balloons,
+// for a moment each time one was popped). Seed 1 makes that strip.
+TEST_F(Cli, APuffOfStripsOnTheAcceleratedPathRasterisesNoPictures) {
+  Result r = run({"--windowed", "--size", "320x200", "--accelerated", "--scene", "TestScenePuffOfOne", "--seed", "1",
+                  "--until", "0.6", "--settings", file("s.ini"), "--stats", file("stats.json")},
+                 std::string("SDL_VIDEODRIVER=offscreen POLLYWICK_RESOURCES=") + POLLYWICK_TEST_FIXTURES);
+  ASSERT_EQ(r.code, 0) << r.err;
+  nlohmann::json st = nlohmann::json::parse(testutil::readFile(file("stats.json")));
+  ASSERT_TRUE(st["accelerated"].get<bool>()) << st["renderer_choice"];
+  EXPECT_LT(st["texture_cache"]["peak_mib"].get<double>(), 4) << "what the renderer kept of pictures";
+}
+
 TEST_F(Cli, BadInputScriptsAndSourcesExitOneWithTheReason) {
   struct Case {
     const char* what;
