@@ -95,16 +95,7 @@ void CreditsView::update() {
 }
 
 namespace {
-bool inside(const pw::SceneObject* o, pw::Vec2 p) {
-  if (!o) return false;
-  pw::Vec2 q[4];
-  o->worldCorners(q);
-  float x0 = q[0].x, x1 = q[0].x, y0 = q[0].y, y1 = q[0].y;
-  for (const pw::Vec2& c : q) {
-    x0 = std::min(x0, c.x), x1 = std::max(x1, c.x), y0 = std::min(y0, c.y), y1 = std::max(y1, c.y);
-  }
-  return p.x >= x0 && p.x <= x1 && p.y >= y0 && p.y <= y1;
-}
+bool inside(const pw::SceneObject* o, pw::Vec2 p) { return o && o->worldBounds().contains(p); }
 }  // namespace
 
 void CreditsView::OnTouchBegin(TouchEventData& d) {

@@ -288,6 +288,17 @@ void SceneObject::worldCorners(Vec2 out[4]) const {
   out[3] = m.apply({mn.x, mx.y});
 }
 
+Bounds SceneObject::worldBounds() const {
+  Vec2 q[4];
+  worldCorners(q);
+  Bounds b{q[0], q[0]};
+  for (Vec2 p : q) {
+    b.min = {std::min(b.min.x, p.x), std::min(b.min.y, p.y)};
+    b.max = {std::max(b.max.x, p.x), std::max(b.max.y, p.y)};
+  }
+  return b;
+}
+
 Vec2 SceneObject::worldCenter() const {
   Vec2 local = size_ * (Vec2{0.5f, 0.5f} - pivot_);
   return worldMatrix().apply(local);

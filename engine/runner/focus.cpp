@@ -72,16 +72,7 @@ bool cursorOf(const SceneObject* o) { return o && o->focus && o->focus->press ==
 // its rectangle.
 Bounds boxOf(const SceneObject& o) {
   if (o.collider && !o.button) return Physics::bounds(o);
-  if (o.size().x > 0 && o.size().y > 0) {
-    Vec2 q[4];
-    o.worldCorners(q);
-    Bounds b{q[0], q[0]};
-    for (Vec2 p : q) {
-      b.min = {std::min(b.min.x, p.x), std::min(b.min.y, p.y)};
-      b.max = {std::max(b.max.x, p.x), std::max(b.max.y, p.y)};
-    }
-    return b;
-  }
+  if (o.size().x > 0 && o.size().y > 0) return o.worldBounds();
   return Physics::bounds(o);
 }
 

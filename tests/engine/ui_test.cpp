@@ -28,19 +28,8 @@ const bool registered = pw::ScriptClass<UiProbe>("UiProbe")
 
 using Seen = std::vector<std::string>;
 
-struct Rect {
-  pw::Vec2 min, max;
-};
-Rect worldRect(const pw::SceneObject& o) {
-  pw::Vec2 q[4];
-  o.worldCorners(q);
-  Rect r{q[0], q[0]};
-  for (auto p : q) {
-    r.min = {std::min(r.min.x, p.x), std::min(r.min.y, p.y)};
-    r.max = {std::max(r.max.x, p.x), std::max(r.max.y, p.y)};
-  }
-  return r;
-}
+using Rect = pw::Bounds;
+Rect worldRect(const pw::SceneObject& o) { return o.worldBounds(); }
 
 TEST(Layout, CanvasScalesTheReferenceAndAnchorsHoldAtEverySize) {
   HarnessOptions first;

@@ -9,13 +9,6 @@ struct ColliderBody;  // the physics world's side of a collider, engine/physics/
 
 enum class ColliderShape { Box, Circle, Capsule };
 
-struct Bounds {
-  Vec2 min, max;
-  bool contains(Vec2 p) const { return p.x >= min.x && p.x <= max.x && p.y >= min.y && p.y <= max.y; }
-  Vec2 center() const { return (min + max) * 0.5f; }
-  Vec2 size() const { return max - min; }
-};
-
 struct Collider {
   ColliderShape shape = ColliderShape::Box;
   Vec2 size{100, 100};  // local units: box and capsule extent; circle uses radius

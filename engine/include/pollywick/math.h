@@ -69,4 +69,12 @@ struct Affine {
   float rotationDeg() const { return std::atan2(b, a) / kDegToRad; }
 };
 
+// An axis-aligned box in world units.
+struct Bounds {
+  Vec2 min, max;
+  bool contains(Vec2 p) const { return p.x >= min.x && p.x <= max.x && p.y >= min.y && p.y <= max.y; }
+  Vec2 center() const { return (min + max) * 0.5f; }
+  Vec2 size() const { return max - min; }
+};
+
 }  // namespace pw

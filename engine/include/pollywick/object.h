@@ -129,6 +129,7 @@ class SceneObject {
   void applyGrid();
   // The four world corners of the rectangle, counter-clockwise from bottom-left.
   void worldCorners(Vec2 out[4]) const;
+  Bounds worldBounds() const;  // the box round those corners
   Vec2 worldCenter() const;
 
   // Components; each is optional.
