@@ -191,6 +191,9 @@ bool Renderer::refresh(SceneObject& root) {
   direct_ = changing_ >= 3 || !frameTarget();
   if (direct_) {
     kept_ = false;
+    // Nothing is drawn into the kept frame while the scene changes all
+    // over: its memory goes until a frame is kept again.
+    if (target_) SDL_DestroyTexture(target_), target_ = nullptr, counted("kept frame", target_);
     drawScene(root, false);
     return true;
   }
