@@ -146,6 +146,9 @@ class Renderer {
     dropBase();
     items_.clear();  // nothing has held still, so no base is made from it
   }
+  // Another scene is drawn from the next frame on: what the last one kept
+  // makes room for it first.
+  void newScene() { cache_.newScene(); }
   size_t cachedTextures() const { return cache_.count(); }
   // What every picture, label, shape and copy of one may take together; the
   // oldest go first past it.

@@ -254,6 +254,7 @@ bool Engine::loadScene(const std::string& name, std::string* error) {
   malloc_trim(0);
 #endif
   root_ = std::move(fresh);
+  if (renderer_) renderer_->newScene();
   data_ = std::move(nd);
   fixedAccumulator_ = 0;
   relayout();
