@@ -624,6 +624,7 @@ bool readBase(const fs::path& file, const Painting& p, std::shared_ptr<const Pag
     error = "not a picture of the page's size";
     return false;
   }
+  if (error = render::pngDamage(bytes); !error.empty()) return false;
   SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
   SDL_Surface* s = rw ? IMG_LoadPNG_RW(rw) : nullptr;
   if (rw) SDL_RWclose(rw);
