@@ -117,17 +117,24 @@ TEST(Render, APictureThatCannotBeReadIsReportedOnce) {
       // allocated for that first (14 GB and 18 s for the PNG, 10 GB for the JPEG).
       {"test/lying_size", "lying_size.png", "claims 60000 x 60000 pixels"},
       {"test/lying_size_jpeg", "lying_size_jpeg.jpg", "claims 60000 x 60000 pixels"},
+      // A bit flipped on the way, and a file cut short: ours is the only
+      // line said of them, the decoder's own stays out of the log's way.
+      {"test/bad_checksum", "bad_checksum.png", "damaged"},
+      {"test/truncated", "truncated.png", "damaged"},
   };
   for (auto& c : cases) {
     SCOPED_TRACE(c.file);
     Harness h("", sized(320, 200));
     addPicture(h, "Stub", {80, 100}, {60, 60}, c.picture);
+    ::testing::internal::CaptureStderr();
     h.frame();
     shoot(h);
     h.frame();
     shoot(h);
+    const std::string said = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(testutil::problemsMentioning(c.file), 1);
     EXPECT_EQ(testutil::problemsMentioning(c.why), 1);
+    EXPECT_EQ(said.find("libpng"), std::string::npos) << said;
   }
 }
 
