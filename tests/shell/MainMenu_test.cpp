@@ -143,6 +143,22 @@ TEST(MainMenu, KeysGoThroughTheGridAndTheHeaderAndStartAGame) {
   EXPECT_EQ(h.engine().sceneName(), "Game2_Animals") << "the tile under the flag";
 }
 
+// The header's ends lead nowhere: nothing lies beyond them, and the grid
+// below is not the way pressed.
+TEST(MainMenu, ArrowsPastTheHeadersEndsStayInTheHeader) {
+  Harness h("MainMenu");
+  h.frame();
+  ASSERT_TRUE(h.tabTo("Canvas/Top/Parental"));
+  h.key("right");
+  EXPECT_EQ(h.focus(), "Canvas/Top/Parental");
+  ASSERT_TRUE(h.tabTo("Canvas/Top/FlagUsa"));
+  h.key("left");
+  EXPECT_EQ(h.focus(), "Canvas/Top/FlagUsa");
+  ASSERT_TRUE(h.tabTo("Canvas/Games/Game1"));
+  h.key("left");
+  EXPECT_EQ(h.focus(), "Canvas/Games/Game1") << "nor from the grid into the header";
+}
+
 // The difficulty screen takes the focus and Escape closes it, giving the
 // focus back; the lock opens only after its whole hold, as with a finger.
 TEST(MainMenu, KeysOpenAndCloseTheDifficultyScreenAndHoldTheLock) {
