@@ -27,7 +27,6 @@ struct EnginePlatform {
 
 struct EngineSettings {
   static void open(Settings& s, const std::string& path) { s.open(path); }
-  static void open(Settings& s, std::unique_ptr<SettingsStorage> storage) { s.open(std::move(storage)); }
 };
 
 // The clock as the frame loop advances it.
