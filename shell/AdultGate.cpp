@@ -56,7 +56,7 @@ std::string AdultGate::questionFor(int a, int b) {
 
 bool AdultGate::openLink(const std::string& link) {
   // A classroom kiosk opens no link at all: nothing to ask.
-  if (pw::platform().kiosk) {
+  if (pw::platform().kiosk()) {
     pw::log().debug("kiosk: no link opens: " + link);
     return false;
   }

@@ -958,6 +958,55 @@ TEST(Render, FramesDrawnWhereTheyChangedLookAsIfDrawnAfresh) {
   EXPECT_LE(worstApart(part, shots.shot()), 4);
 }
 
+// Where most of the screen moves by whole pixels, last frame's pixels are
+// moved and only what came in, and what did not move with them, is drawn:
+// the frame must look as if drawn afresh, whether a picture with its children
+// rolls down under a still bar and label, or a tiled picture slides by its
+// offset, a part of a pixel some frames and none others.
+TEST(Render, ScrolledFramesLookAsIfDrawnAfresh) {
+  struct Case {
+    const char* name;
+    bool tiled;
+  };
+  for (const Case& c : {Case{"rolling", false}, Case{"sliding", true}}) {
+    Harness h("", sized(480, 320));
+    Shots shots{h};
+    pw::SceneObject& root = h.engine().root();
+    auto* back = subject(root, "Back", {240, 160, 0});
+    back->setSize({480, c.tiled ? 320.f : 720.f});
+    picture(*back, "test/wide");
+    if (c.tiled) {
+      back->image->tiled = true;
+      back->image->tiling = {4, 2};
+      back->image->textureOffset = {0.3f / 120, 0};  // the tiles as they fall from here on
+    }
+    auto* ring = subject(*back, "Ring", {-120, 40, 0});
+    ring->setSize({90, 90});
+    picture(*ring, "test/ring");
+    auto* bar = subject(root, "Bar", {240, 290, 0});
+    bar->setSize({300, 30});
+    shape(*bar, pw::Shape::RoundRect).cornerRadius = 10;
+    auto* score = subject(root, "Score", {400, 40, 0});
+    label(*score, "12 m").fontSize = 30;
+    shots.shot();
+    for (int i = 0; i < 12; ++i) {
+      const float t = static_cast<float>(i + 1);
+      if (c.tiled) {
+        back->image->textureOffset = {(0.3f + t * 2.4f) / 120, 0};
+        ring->setLocalPosition({-120 + 30 * t, 40, 0});  // not with the tiles
+      } else {
+        back->setLocalPosition({240, 160 - 4 * t, 0});
+      }
+      h.frame();
+      const testutil::Picture part = shots.shot();
+      const double drawn = h.engine().renderer()->pixelStats().last;
+      h.engine().renderer()->forgetFrame();
+      EXPECT_LE(worstApart(part, shots.shot()), 4) << c.name << " frame " << i;
+      EXPECT_LT(drawn, 0.6) << c.name << " frame " << i;
+    }
+  }
+}
+
 // All the renderer keeps stays within the cache's budget: pictures no longer
 // drawn go first when new ones need room, and a picture let go (with the
 // copies made from it) is made again, looking as it did.

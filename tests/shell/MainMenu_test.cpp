@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "engine/audio/audio.h"
+#include "engine/platform/engine_side.h"
 #include "pollywick/object.h"
 #include "pollywick/platform.h"
 #include "pollywick/settings.h"
@@ -40,7 +41,7 @@ TEST(MainMenu, FirstRunWithEmptyStoreChoosesEnglishEasyAndCountsOneStart) {
   EXPECT_FALSE(h.object("Canvas/Top/Difficulty/ImagenDificil")->activeSelf());
   // Each frame ends by saving: read the file as the next run would.
   pw::Settings again;
-  again.open(h.settingsPath());
+  pw::EngineSettings::open(again, h.settingsPath());
   EXPECT_EQ(again.getInt("RATE_COUNT", -1), 1);
   EXPECT_EQ(again.getInt("LANGUAGE", -1), 1);
   EXPECT_EQ(again.getInt("DIFICULTAD", -1), 1);

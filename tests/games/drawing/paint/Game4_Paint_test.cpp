@@ -22,6 +22,7 @@
 #include <nlohmann/json.hpp>
 #include "engine/audio/audio.h"
 #include "engine/input/input.h"
+#include "engine/platform/engine_side.h"
 #include "games/drawing/paint/Game4_Paint.h"
 #include "pollywick/log.h"
 #include "pollywick/object.h"
@@ -296,7 +297,7 @@ TEST_F(Paint, ClearNeedsAHoldAndCanBeUndone) {
 }
 
 TEST_F(Paint, SavingWritesThePaintingAtFullSizeAndTwoSavesInOneSecondBothStay) {
-  pw::platform().setClock([] { return 1766491749LL; });  // one fixed second
+  pw::EnginePlatform::setClock([] { return 1766491749LL; });  // one fixed second
   stroke(0, {{200, 540}, {1700, 540}});
   std::string name = Game4_Paint::getPhotoName();
   EXPECT_EQ(name, "picture_" + pw::platform().localTime("%Y-%m-%d_%H-%M-%S") + ".png");
@@ -435,7 +436,7 @@ TEST_F(Paint, ASavedPictureIsHandedToTheHost) {
   std::vector<std::string> saved;
   auto host = std::make_unique<Downloads>();
   host->saved = &saved;
-  pw::platform().setHost(std::move(host));
+  pw::EnginePlatform::setHost(std::move(host));
   stroke(0, {{200, 540}, {1700, 540}});
   h->tap("Canvas/Save");
   h->frame();
