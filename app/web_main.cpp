@@ -16,6 +16,7 @@
 
 #include "engine/audio/audio.h"
 #include "engine/input/input.h"
+#include "engine/platform/engine_side.h"
 #include "engine/platform/files.h"
 #include "engine/render/render.h"
 #include "engine/runner/engine.h"
@@ -161,7 +162,7 @@ int main(int argc, char** argv) {
   if (eo.render == pw::RenderMode::Software) SDL_SetHint(SDL_HINT_VIDEO_HIGHDPI_DISABLED, "1");
   gApp = new App(eo);  // lives as long as the page
   pw::resetProcessState();
-  pw::platform().setHost(std::make_unique<BrowserHost>());
+  pw::EnginePlatform::setHost(std::make_unique<BrowserHost>());
   // A scene the address named that does not exist: the menu instead.
   if (pw::findResource("scenes/" + scene, {".json"}).empty()) {
     pw::log().warn("no scene " + scene + "; starting with the menu");
@@ -169,7 +170,7 @@ int main(int argc, char** argv) {
   }
   if (!gApp->engine.init(scene)) return 1;
   // A page cannot close its tab: the parents' page offers no Quit.
-  pw::platform().kiosk = true;
+  pw::EnginePlatform::setKiosk(true);
   gApp->input = std::make_unique<pw::WindowInput>();
   gApp->persisted = pw::durableWrites();
   emscripten_set_main_loop(frame, 0, 0);

@@ -37,6 +37,13 @@ void AdultGate::awake() {
   close();
 }
 
+// Open on the wait text: once the wait is over it asks, without a parent
+// having to close it and come back.
+void AdultGate::update() {
+  if (first != 0 || shutFor() > 0) return;
+  if (pw::SceneObject* o = gameObject().findChild("Overlay"); o && o->activeSelf()) ask();
+}
+
 AdultGate* AdultGate::current() { return sceneGate() ? sceneGate()->script<AdultGate>() : nullptr; }
 
 std::string AdultGate::questionFor(int a, int b) {
@@ -49,7 +56,7 @@ std::string AdultGate::questionFor(int a, int b) {
 
 bool AdultGate::openLink(const std::string& link) {
   // A classroom kiosk opens no link at all: nothing to ask.
-  if (pw::platform().kiosk) {
+  if (pw::platform().kiosk()) {
     pw::log().debug("kiosk: no link opens: " + link);
     return false;
   }

@@ -26,6 +26,7 @@ class AdultGate : public pw::Script {
   static double shutFor();
 
   void awake() override;
+  void update() override;
   void press(int digit);
   void close();
 

@@ -58,7 +58,7 @@ void MainMenu::start() {
   store.setInt("RATE_COUNT", count < INT32_MAX ? count + 1 : count);
 
   // The rate dialog follows the system's language, not the game's.
-  int sys = Language::ofSystemCode(pw::platform().systemLanguage);
+  int sys = Language::ofSystemCode(pw::platform().systemLanguage());
   if (const char* t = Language::pick(sys, Texts::kRateQuestion); t && txtRateDialog) txtRateDialog->text = t;
   if (const char* t = Language::pick(sys, Texts::kRateYes); t && txtRateYes) txtRateYes->text = t;
   if (const char* t = Language::pick(sys, Texts::kRateNo); t && txtRateNo) txtRateNo->text = t;

@@ -21,7 +21,7 @@ std::string ParentalScreen::paintingsFolder() { return pw::picturesDir() + "/Tin
 void ParentalScreen::start() {
   audioSrc = self();
   for (pw::ObjectRef b : {btnQuit, btnRate, btnMoreGames})
-    if (b && pw::platform().kiosk) b->setActive(false);
+    if (b && pw::platform().kiosk()) b->setActive(false);
   if (btnConsent && !pw::platform().adverts().canEverShow()) btnConsent->setActive(false);
   // The buttons left close up, with no gap where a hidden one stood.
   for (pw::ObjectRef b : {btnQuit, btnRate, btnMoreGames, btnConsent})

@@ -15,7 +15,13 @@ struct SceneTree {
     return parent.addChild(std::move(c), index);
   }
   static std::unique_ptr<SceneObject> detach(SceneObject& parent, SceneObject* c) { return parent.detach(c); }
-  static Script* addScript(SceneObject& o, std::unique_ptr<Script> s) { return o.addScript(std::move(s)); }
+  // A new script of that type on the object, raising no hook.
+  static Script* addScript(SceneObject& o, const ScriptType& type) {
+    std::unique_ptr<Script> s = type.create();
+    s->object_ = &o;
+    s->type_ = &type;
+    return o.addScript(std::move(s));
+  }
   static void markDestroyed(SceneObject& o) { o.markDestroyed(); }
 
   // A fresh component in the slot, replacing what it held.

@@ -1,10 +1,14 @@
 #include "pollywick/clock.h"
 
+#include "engine/platform/engine_side.h"
+
 namespace pw {
 
-Time& gameTime() {
+Time& engineTime() {
   static Time t;
   return t;
 }
+
+const Time& gameTime() { return engineTime(); }
 
 }  // namespace pw

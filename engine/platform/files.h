@@ -66,6 +66,21 @@ int writeTemporary(const std::string& dir, const std::string& stem, const std::s
 void removeStaleTemporaries(const std::string& dir, const std::function<bool(const std::string& stem)>& ours,
                             double minAgeSeconds);
 
+// Held while an instance reads and rewrites files in dir that belong
+// together (the settings; a draft and the page it names), and while stale
+// temporaries there are cleared: the folder is locked, not a file, which a
+// rename replaces. Other processes, and other locks of this one, wait.
+class FolderLock {
+ public:
+  explicit FolderLock(const std::string& dir);
+  ~FolderLock();
+  FolderLock(const FolderLock&) = delete;
+  FolderLock& operator=(const FolderLock&) = delete;
+
+ private:
+  int fd_;
+};
+
 // A rename or link into dir is durable only once dir itself is synced.
 void syncFolder(const std::string& dir);
 // How many folders have been synced so far: a host whose files live in

@@ -55,13 +55,13 @@ bool Platform::openURL(const std::string& url) {
     return false;
   }
   // A classroom kiosk never lets a child out of the app, whatever asked.
-  if (kiosk) {
+  if (kiosk_) {
     log().debug("kiosk: no link opens: " + url);
     return false;
   }
   opened_.push_back(url);
   log().debug("open link: " + url);
-  if (headless) return true;
+  if (headless_) return true;
   // SDL hands the link to the desktop's opener directly, with no shell.
   if (SDL_OpenURL(url.c_str()) != 0) {
     log().warn("cannot open " + url + ": " + SDL_GetError());
@@ -72,7 +72,7 @@ bool Platform::openURL(const std::string& url) {
 
 void Platform::copyToClipboard(const std::string& text) {
   clipboard_ = text;
-  if (!headless && SDL_SetClipboardText(text.c_str()) != 0)
+  if (!headless_ && SDL_SetClipboardText(text.c_str()) != 0)
     log().warn(std::string("cannot use the clipboard: ") + SDL_GetError());
 }
 
@@ -89,7 +89,7 @@ void Platform::tick(float dt) {
 
 void Platform::keepScreenOn(bool on) {
   screenOn_ = on;
-  if (headless) return;
+  if (headless_) return;
   if (on)
     SDL_DisableScreenSaver();
   else

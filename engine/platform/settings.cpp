@@ -1,7 +1,6 @@
 #include "pollywick/settings.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -43,24 +42,6 @@ std::string trim(std::string s) {
   size_t b = s.find_last_not_of(" \t\r");
   return a == std::string::npos ? "" : s.substr(a, b - a + 1);
 }
-
-// Held while an instance reads and rewrites the file, and while stale
-// temporaries are cleared: the folder is locked, not the file, which a
-// rename replaces.
-class FolderLock {
- public:
-  explicit FolderLock(const std::string& dir) : fd_(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
-    if (fd_ >= 0) ::flock(fd_, LOCK_EX);
-  }
-  ~FolderLock() {
-    if (fd_ >= 0) ::close(fd_);  // and with it the lock
-  }
-  FolderLock(const FolderLock&) = delete;
-  FolderLock& operator=(const FolderLock&) = delete;
-
- private:
-  int fd_;
-};
 
 std::string folderOf(const fs::path& p) { return p.has_parent_path() ? p.parent_path().string() : "."; }
 

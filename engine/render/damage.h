@@ -3,6 +3,10 @@
 // comes with its look and the box it covers; an item whose look or box
 // changed, or that came or went, marks its old and its new box. Only those
 // boxes are drawn again and, where the output allows, presented.
+// Where most of the screen moved the same whole pixels (a road rolling down,
+// water sliding by), the frame is a scroll: last frame's pixels are moved by
+// that much, and only what came in, and what did not move with them, is
+// drawn again.
 #pragma once
 #include <algorithm>
 #include <cstdint>
@@ -22,6 +26,7 @@ struct Box {
   }
   Box clipped(int w, int h) const { return {std::max(x0, 0), std::max(y0, 0), std::min(x1, w), std::min(y1, h)}; }
   bool meets(const Box& o) const { return x0 < o.x1 && o.x0 < x1 && y0 < o.y1 && o.y0 < y1; }
+  Box moved(int dx, int dy) const { return {x0 + dx, y0 + dy, x1 + dx, y1 + dy}; }
   bool operator==(const Box&) const = default;
 };
 
@@ -31,11 +36,24 @@ class Damage {
     uint64_t key = 0;   // the same item from frame to frame
     uint64_t look = 0;  // what it shows; one that moves by itself never matches
     Box box;            // what it covers on screen
+    // How it moves: its look wherever it is, and where it is in whole
+    // pixels. One that slides shows its picture moving within a box that
+    // stays (a tiled picture's offset); the others carry their box along.
+    // Left as they are, the item never scrolls.
+    uint64_t still = 0;
+    int atX = 0, atY = 0;
+    bool slides = false;
+  };
+  struct Shift {
+    int dx = 0, dy = 0;
+    explicit operator bool() const { return dx != 0 || dy != 0; }
   };
   // At most this many boxes; past it the nearest are joined.
   static constexpr size_t kMostBoxes = 12;
   // Damage over this share of the screen is drawn whole.
   static constexpr double kWholeShare = 0.6;
+  // What moving the screen's pixels costs, as a share of drawing them.
+  static constexpr double kMoveCost = 0.4;
 
   // This frame's items, in drawing order, on a w x h output: the damage
   // against the frame before.
@@ -51,13 +69,24 @@ class Damage {
   const std::vector<Box>& boxes() const { return boxes_; }
   // Pixels to draw again: the boxes', or the screen's.
   long area() const;
+  // What last frame's pixels move by before the boxes are drawn; none
+  // unless the frame is a scroll.
+  Shift shift() const { return shift_; }
 
  private:
+  // The boxes, clipped and joined, and their area.
+  long settle(const std::vector<Box>& marks);
+  // The marks of a scroll by s, given which of last frame's items each of
+  // this frame's is (or none).
+  std::vector<Box> scrolled(const std::vector<Item>& last, const std::vector<size_t>& was, Shift s,
+                            const std::vector<Box>& pending) const;
+  Shift likeliestShift(const std::vector<Item>& last, const std::vector<size_t>& was) const;
   void join();
 
   std::vector<Item> last_;
   std::vector<Box> boxes_, pending_;
   bool known_ = false, whole_ = true;
+  Shift shift_;
   int w_ = 0, h_ = 0;
 };
 

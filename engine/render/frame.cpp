@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -163,19 +164,21 @@ bool Renderer::refresh(SceneObject& root) {
   root_ = &root;
   lastItems_.swap(items_);
   items_.clear();
-  itemKeys_.clear();
+  looks_.clear();
   itemBoxes_.clear();
   itemOf_.clear();
   listItems(root);
   // What a stand-in drew for a picture still being rasterised is no look of its item's.
   if (standIn_) damage_.forget();
-  std::vector<render::Damage::Item> looks(items_.size());
-  for (size_t i = 0; i < items_.size(); ++i) looks[i] = {itemKeys_[i], items_[i], itemBoxes_[i]};
-  damage_.update(std::move(looks), w_, h_);
+  // A scroll moves what the toast drew over the output, too.
+  if (persistent() && !overBox_.empty()) damage_.add(overBox_);
+  damage_.update(std::move(looks_), w_, h_);
+  looks_.clear();
   chooseBase();
   beginCount();
-  const bool partial = !damage_.whole() && (kept_ || direct_);
+  bool partial = !damage_.whole() && (kept_ || direct_);
   if (persistent()) {
+    if (partial && damage_.shift()) partial = moveOutput(damage_.shift());
     // Nothing visible moved: nothing to draw, yet the frame after a change is due.
     if (!partial || !damage_.none()) drawScene(root, partial);
     kept_ = true;
@@ -450,6 +453,24 @@ void Renderer::unlockOutput(SDL_Surface* out) {
   if (SDL_MUSTLOCK(out)) SDL_UnlockSurface(out);
 }
 
+bool Renderer::moveOutput(render::Damage::Shift s) {
+  const int w = w_ - std::abs(s.dx), rows = h_ - std::abs(s.dy);
+  if (w <= 0 || rows <= 0) return false;
+  SDL_Surface* out = lockOutput();
+  if (!out) return false;
+  auto* px = static_cast<uint8_t*>(out->pixels);
+  const size_t to = static_cast<size_t>(std::max(s.dx, 0)) * 4, from = static_cast<size_t>(std::max(-s.dx, 0)) * 4;
+  auto row = [&](int y) { return px + static_cast<ptrdiff_t>(y) * out->pitch; };
+  // Rows moving down go from the bottom up, so none is overwritten before it moves.
+  for (int k = 0; k < rows; ++k) {
+    const int y = s.dy > 0 ? h_ - 1 - k : k;
+    std::memmove(row(y) + to, row(y - s.dy) + from, static_cast<size_t>(w) * 4);
+  }
+  unlockOutput(out);
+  presentAll_ = true;
+  return true;
+}
+
 bool Renderer::overOutput(const SDL_Rect& to, const Paint& paint) {
   int x0 = std::max(to.x, 0), y0 = std::max(to.y, 0);
   int x1 = std::min(to.x + to.w, w_), y1 = std::min(to.y + to.h, h_);
@@ -553,26 +574,65 @@ void Renderer::drawObject(const SceneObject& obj) {
 // one in motion by itself never matches the last frame's.
 void Renderer::listItems(const SceneObject& obj) {
   if (!obj.activeSelf() || obj.destroyed()) return;
-  auto add = [&](FrameHash& h, bool overlay) {
+  auto add = [&](FrameHash& h, bool overlay, render::Damage::Item& motion) {
     items_.push_back(h.animated() ? ~h.value() ^ static_cast<uint64_t>(frame_) * 0x9E3779B97F4A7C15ull : h.value());
-    itemKeys_.push_back(obj.id() * 2 + (overlay ? 1 : 0));
     itemBoxes_.push_back(itemBox(obj, overlay));
+    motion.key = obj.id() * 2 + (overlay ? 1 : 0);
+    motion.look = items_.back();
+    motion.box = itemBoxes_.back();
+    if (h.animated()) motion.still = motion.look;
+    looks_.push_back(motion);
   };
   if (ownsItem(obj)) {
-    FrameHash h;
-    h.all(obj.id(), obj.worldMatrix(), obj.size(), obj.pivot());
-    if (obj.image) obj.image->hashDrawable(h);
-    if (obj.text) obj.text->hashDrawable(h);
-    if (obj.line) obj.line->hashDrawable(h);
-    if (obj.paint) obj.paint->hashDrawable(h);
+    const Affine m = obj.worldMatrix();
+    FrameHash h, still;
+    render::Damage::Item motion;
+    render::TileEdges e;
+    if (obj.image && !obj.text && !obj.line && !obj.paint && obj.image->tiled && tileEdges(obj, *obj.image, m, e)) {
+      // Where its tiles fall is its look; its offset shows only through them.
+      h.all(obj.id(), m, obj.size(), obj.pivot());
+      obj.image->hashDrawable(h, false);
+      h.all(e.xs, e.ys);
+      still.all(obj.id(), m, obj.size(), obj.pivot());
+      obj.image->hashDrawable(still, false);
+      motion.atX = e.xs.front();
+      motion.atY = e.ys.front();
+      motion.slides = true;
+      for (int& x : e.xs) x -= motion.atX;
+      for (int& y : e.ys) y -= motion.atY;
+      still.all(e.xs, e.ys);
+      motion.still = still.value();
+    } else {
+      h.all(obj.id(), m, obj.size(), obj.pivot());
+      if (obj.image) obj.image->hashDrawable(h);
+      if (obj.text) obj.text->hashDrawable(h);
+      if (obj.line) obj.line->hashDrawable(h);
+      if (obj.paint) obj.paint->hashDrawable(h);
+      if (!obj.line && !obj.paint) {
+        // Pictures and labels are drawn where their matrix puts them: the
+        // same moved by whole pixels is the same look moved.
+        const Vec2 at = toScreen({m.tx, m.ty});
+        const float ax = std::floor(at.x), ay = std::floor(at.y);
+        still.all(obj.id(), m.a, m.b, m.c, m.d, at.x - ax, at.y - ay, obj.size(), obj.pivot());
+        if (obj.image) obj.image->hashDrawable(still);
+        if (obj.text) obj.text->hashDrawable(still);
+        motion.still = still.value();
+        motion.atX = static_cast<int>(ax);
+        motion.atY = static_cast<int>(ay);
+      } else {
+        motion.still = h.value();
+      }
+    }
     itemOf_[&obj] = items_.size();
-    add(h, false);
+    add(h, false, motion);
   }
   auto overlay = [&] {
     FrameHash h;
     h.all(obj.id(), obj.worldMatrix(), obj.size(), obj.pivot());
     obj.particles->hashDrawable(h);
-    add(h, true);
+    render::Damage::Item motion;
+    motion.still = h.value();
+    add(h, true, motion);
   };
   belowInDrawOrder(obj, overlay, [&](const SceneObject& c) { listItems(c); });
 }

@@ -31,6 +31,10 @@ SDL_Color toSdl(Color c);
 // the decoder allocates what the header claims before it reads a pixel, so a
 // few bytes claiming 60000 x 60000 would take gigabytes. Null with why.
 SDL_Surface* loadPicture(const std::string& file, std::string& why);
+// Why a PNG's bytes are not whole (a part fails its checksum, the file ends
+// early); "" when they look whole. Checked before the decoder sees them,
+// which would print its own line beside our warning.
+std::string pngDamage(const std::string& png);
 
 // A surface as PNG bytes in memory.
 bool encodePng(SDL_Surface* s, std::string& png, std::string& error);

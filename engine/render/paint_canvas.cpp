@@ -554,6 +554,9 @@ bool saveDraft(const std::string& path, const Painting& p, std::string& error) {
     error = ec.message();
     return false;
   }
+  // Another instance may be writing the same draft: its base must not go
+  // between our base and our draft, nor ours between its two.
+  FolderLock lock(dir.string());
   std::string baseFile;
   if (p.base) {
     baseFile = !p.base->file.empty()
@@ -575,7 +578,8 @@ bool saveDraft(const std::string& path, const Painting& p, std::string& error) {
   return true;
 }
 
-std::string setDraftAside(const std::string& path, bool keepOriginal) {
+namespace {
+std::string setAsideLocked(const std::string& path, bool keepOriginal) {
   const fs::path dir = fs::path(path).parent_path();
   const std::string aside = path + ".bad";
   std::error_code ec;
@@ -596,6 +600,12 @@ std::string setDraftAside(const std::string& path, bool keepOriginal) {
   else
     fs::rename(path, aside, ec);
   return ec ? "" : aside;
+}
+}  // namespace
+
+std::string setDraftAside(const std::string& path, bool keepOriginal) {
+  FolderLock lock(fs::path(path).parent_path().string());
+  return setAsideLocked(path, keepOriginal);
 }
 
 void removeHalfWritten(const std::string& draftPath, const std::string& album) {
@@ -624,6 +634,7 @@ bool readBase(const fs::path& file, const Painting& p, std::shared_ptr<const Pag
     error = "not a picture of the page's size";
     return false;
   }
+  if (error = render::pngDamage(bytes); !error.empty()) return false;
   SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
   SDL_Surface* s = rw ? IMG_LoadPNG_RW(rw) : nullptr;
   if (rw) SDL_RWclose(rw);
@@ -656,6 +667,8 @@ bool readBase(const fs::path& file, const Painting& p, std::shared_ptr<const Pag
 bool loadDraft(const std::string& path, Painting& out, std::string& error) {
   std::error_code ec;
   if (!fs::exists(path, ec)) return true;
+  // The draft and the page it names, as one instance left them.
+  FolderLock lock(fs::path(path).parent_path().string());
   std::string text, baseFile;
   if (!readRegularFile(path, 256u << 20, text, error)) return false;
   Painting p;
@@ -670,7 +683,7 @@ bool loadDraft(const std::string& path, Painting& out, std::string& error) {
     }
     error = "its page " + baseFile + ": " + error;
   }
-  std::string aside = setDraftAside(path, false);
+  std::string aside = setAsideLocked(path, false);
   error += aside.empty() ? " (left in place)" : " (kept as " + aside + ")";
   return false;
 }

@@ -4,11 +4,13 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <system_error>
@@ -34,7 +36,7 @@ unsigned be(const unsigned char* p, int n) {
 // The size a PNG or JPEG claims, and how many pixels a byte of it can carry at
 // most (deflate packs at most 1032 bytes into one, of 1-bit pixels; JPEG
 // needs at least a bit for each 8 x 8 block). False for other formats.
-bool claimedSize(const std::string& file, long long& w, long long& h, long long& perByte) {
+bool claimedSize(const std::string& file, long long& w, long long& h, long long& perByte, bool& png) {
   std::ifstream in(file, std::ios::binary);
   unsigned char b[24] = {};
   if (!in.read(reinterpret_cast<char*>(b), 24)) return false;
@@ -42,6 +44,7 @@ bool claimedSize(const std::string& file, long long& w, long long& h, long long&
     w = std::memcmp(b + 12, "IHDR", 4) == 0 ? be(b + 16, 4) : 0;
     h = std::memcmp(b + 12, "IHDR", 4) == 0 ? be(b + 20, 4) : 0;
     perByte = 8 * 1032;
+    png = true;
     return true;
   }
   if (b[0] != 0xFF || b[1] != 0xD8) return false;
@@ -67,9 +70,33 @@ bool claimedSize(const std::string& file, long long& w, long long& h, long long&
 
 }  // namespace
 
+std::string pngDamage(const std::string& png) {
+  static const std::array<uint32_t, 256> crcTable = [] {
+    std::array<uint32_t, 256> t{};
+    for (uint32_t i = 0; i < 256; ++i) {
+      uint32_t c = i;
+      for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+      t[i] = c;
+    }
+    return t;
+  }();
+  const auto* b = reinterpret_cast<const unsigned char*>(png.data());
+  const size_t n = png.size();
+  for (size_t at = 8;;) {
+    if (n < at + 12 || be(b + at, 4) > n - at - 12) return "damaged: the file ends early";
+    const size_t len = be(b + at, 4);
+    uint32_t crc = 0xFFFFFFFFu;
+    for (size_t i = at + 4; i < at + 8 + len; ++i) crc = crcTable[(crc ^ b[i]) & 0xFF] ^ (crc >> 8);
+    if ((crc ^ 0xFFFFFFFFu) != be(b + at + 8 + len, 4)) return "damaged: a part of it fails its checksum";
+    if (std::memcmp(b + at + 4, "IEND", 4) == 0) return "";
+    at += 12 + len;
+  }
+}
+
 SDL_Surface* loadPicture(const std::string& file, std::string& why) {
   long long w = 0, h = 0, perByte = 0;
-  if (claimedSize(file, w, h, perByte)) {
+  bool png = false;
+  if (claimedSize(file, w, h, perByte, png)) {
     std::error_code ec;
     const auto bytes = static_cast<long long>(std::filesystem::file_size(file, ec));
     const std::string size = std::to_string(w) + " x " + std::to_string(h);
@@ -81,6 +108,14 @@ SDL_Surface* loadPicture(const std::string& file, std::string& why) {
       why =
           "damaged: its header claims " + size + " pixels, more than its " + std::to_string(bytes) + " bytes can hold";
     if (!why.empty()) return nullptr;
+    if (png) {
+      std::ifstream in(file, std::ios::binary);
+      const std::string data{std::istreambuf_iterator<char>(in), {}};
+      if (why = pngDamage(data); !why.empty()) return nullptr;
+      SDL_Surface* s = IMG_Load_RW(SDL_RWFromConstMem(data.data(), static_cast<int>(data.size())), 1);
+      if (!s) why = IMG_GetError();
+      return s;
+    }
   }
   SDL_Surface* s = IMG_Load(file.c_str());
   if (!s) why = IMG_GetError();

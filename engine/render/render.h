@@ -43,6 +43,13 @@ struct Premultiplied : CacheExtra {
   std::vector<uint32_t> px;
   int w = 0, h = 0;
 };
+// An unturned tiled picture's tiles on screen: the edges between columns, left
+// to right, and between rows, bottom to top, and the box they are cut to.
+struct TileEdges {
+  std::vector<int> xs, ys;
+  Box clip;
+  int tw = 0, th = 0;  // a whole tile's pixels
+};
 }  // namespace render
 class SceneObject;
 struct Image;
@@ -204,6 +211,8 @@ class Renderer {
   // The shape's texture: the cache's, or one made for this draw alone, kept in once.
   SDL_Texture* shapeTexture(const render::ShapeLook& k, bool alphaHeld,
                             std::unique_ptr<SDL_Texture, TextureDeleter>& once);
+  // False where the picture is turned or mirrored: its tiles are not on whole pixels.
+  bool tileEdges(const SceneObject& obj, const Image& img, const Affine& m, render::TileEdges& e);
   bool trimCovered(const SceneObject& obj, Vec2 s[4], float& u0, float& v0, float& u1, float& v1);
   // The part src of t scaled once to dw x dh, for a software renderer that
   // would scale it on every draw; null until it has been asked for two frames
@@ -287,6 +296,8 @@ class Renderer {
   class ItemPass;
   void clear();
   void listItems(const SceneObject& obj);
+  // Last frame's pixels on the output moved by s; false where they cannot be reached.
+  bool moveOutput(render::Damage::Shift s);
   // The screen box an item may draw into, with a pixel or two to spare.
   render::Box itemBox(const SceneObject& obj, bool overlay);
   // Where a label goes on screen: its texture and corners; false when it shows nothing.
@@ -325,7 +336,7 @@ class Renderer {
   }
   void dropTargets();                        // the kept frame and the base
   std::vector<uint64_t> items_, lastItems_;  // each item's look, this frame and the last
-  std::vector<uint64_t> itemKeys_;           // each item's own, the same from frame to frame
+  std::vector<render::Damage::Item> looks_;  // each item's key, look, box and motion, for the damage
   std::vector<render::Box> itemBoxes_;       // what each covers on screen
   render::Damage damage_;
   const render::Box* clip_ = nullptr;      // the box being drawn; null: all of the output

@@ -185,6 +185,39 @@ Renderer::Placement Renderer::place(const SceneObject& obj, const Image& img, co
   return pl;
 }
 
+// Unturned, the tiles' edges fall on whole pixels, each rounded once: tiles
+// meet without a seam, and the same edges draw the same pixels wherever the
+// offset lies between them.
+bool Renderer::tileEdges(const SceneObject& obj, const Image& img, const Affine& m, render::TileEdges& e) {
+  if (std::fabs(m.b) > 1e-6f || std::fabs(m.c) > 1e-6f || m.a <= 0 || m.d <= 0) return false;
+  const Placement pl = place(obj, img, m);
+  const Vec2 tile = tileOf(img, pl.mx - pl.mn, pictureAspect(img.picture));
+  if (tile.x <= 0 || tile.y <= 0) return false;
+  auto sx = [&](float x) { return static_cast<int>(std::lround(toScreen(m.apply({x, pl.mn.y})).x)); };
+  auto sy = [&](float y) { return static_cast<int>(std::lround(toScreen(m.apply({pl.mn.x, y})).y)); };
+  // The first edge rounded, the others whole tiles from it: the tiles keep
+  // their widths wherever the offset puts them.
+  const float across = tile.x * m.a, down = tile.y * m.d;
+  e.tw = static_cast<int>(std::lround(across));
+  e.th = static_cast<int>(std::lround(down));
+  e.xs.clear();
+  e.ys.clear();
+  const float tx = pl.mn.x - (img.textureOffset.x - std::floor(img.textureOffset.x)) * tile.x;
+  const int x0 = sx(tx);
+  for (int k = 0;; ++k) {
+    e.xs.push_back(x0 + static_cast<int>(std::lround(static_cast<float>(k) * across)));
+    if (tx + static_cast<float>(k) * tile.x >= pl.mx.x) break;
+  }
+  const float ty = pl.mn.y - (img.textureOffset.y - std::floor(img.textureOffset.y)) * tile.y;
+  const int y0 = sy(ty);
+  for (int k = 0;; ++k) {
+    e.ys.push_back(y0 - static_cast<int>(std::lround(static_cast<float>(k) * down)));
+    if (ty + static_cast<float>(k) * tile.y >= pl.mx.y) break;
+  }
+  e.clip = {sx(pl.mn.x), sy(pl.mx.y), sx(pl.mx.x), sy(pl.mn.y)};
+  return true;
+}
+
 // Shapes that change size (a squash, a bar that fills) make a texture each
 // frame: the cache keeps the recent ones within its budget.
 // Kept once its look has held for two frames (a see-through one's alpha
@@ -324,26 +357,51 @@ void Renderer::drawImage(const SceneObject& obj, const Image& img) {
     pictureQuad(tex, s, u0, v0, u1, v1, scol);
   }
 
-  if (img.tiled) {
-    // Tiles of the rectangle's size / tiling, shifted by the texture offset.
-    Vec2 tile = tileOf(img, mx - mn, pictureAspect(img.picture));
-    float ox = img.textureOffset.x - std::floor(img.textureOffset.x);
-    float oy = img.textureOffset.y - std::floor(img.textureOffset.y);
-    // Unturned tiles meet on whole pixels: no seam between them shows
-    // what was drawn underneath.
-    bool snap = std::fabs(m.b) < 1e-6f && std::fabs(m.c) < 1e-6f;
+  render::TileEdges e;
+  if (img.tiled && tileEdges(obj, img, m, e)) {
     // Each tile a part of one texture scaled once to the tile's size, copied
     // pixel for pixel, where the software renderer would scale every tile.
     SDL_Texture* whole = nullptr;
     int tw = 0, th = 0;
-    if (snap && !accelerated_) {
-      Vec2 a = screen(mn), b = screen({mn.x + tile.x, mn.y + tile.y});
-      tw = static_cast<int>(std::lround(std::fabs(b.x - a.x)));
-      th = static_cast<int>(std::lround(std::fabs(b.y - a.y)));
+    if (!accelerated_) {
+      tw = e.tw;
+      th = e.th;
       int w = 0, h = 0;
       if (tw > 0 && th > 0 && SDL_QueryTexture(tex.tex, nullptr, nullptr, &w, &h) == 0)
         whole = w == tw && h == th ? tex.tex : fitted(tex, SDL_Rect{0, 0, w, h}, tw, th);
     }
+    for (size_t j = 0; j + 1 < e.ys.size(); ++j)
+      for (size_t i = 0; i + 1 < e.xs.size(); ++i) {
+        const render::Box t{e.xs[i], e.ys[j + 1], e.xs[i + 1], e.ys[j]};
+        const render::Box c{std::max(t.x0, e.clip.x0), std::max(t.y0, e.clip.y0), std::min(t.x1, e.clip.x1),
+                            std::min(t.y1, e.clip.y1)};
+        if (c.empty() || t.empty()) continue;
+        const SDL_Rect to{c.x0, c.y0, c.x1 - c.x0, c.y1 - c.y0};
+        if (whole && t.x1 - t.x0 == tw && t.y1 - t.y0 == th) {
+          const SDL_Rect from{c.x0 - t.x0, c.y0 - t.y0, to.w, to.h};
+          SDL_SetTextureColorMod(whole, col.r, col.g, col.b);
+          SDL_SetTextureAlphaMod(whole, col.a);
+          render::SeeThrough blend(whole, col.a);
+          SDL_RenderCopy(r_, whole, &from, &to);
+          drawn_.add(static_cast<float>(c.x0), static_cast<float>(c.y0), static_cast<float>(c.x1),
+                     static_cast<float>(c.y1), static_cast<double>(to.w) * to.h);
+          continue;
+        }
+        const float fw = static_cast<float>(t.x1 - t.x0), fh = static_cast<float>(t.y1 - t.y0);
+        const Vec2 s[4] = {{static_cast<float>(c.x0), static_cast<float>(c.y1)},
+                           {static_cast<float>(c.x1), static_cast<float>(c.y1)},
+                           {static_cast<float>(c.x1), static_cast<float>(c.y0)},
+                           {static_cast<float>(c.x0), static_cast<float>(c.y0)}};
+        texturedQuad(r_, drawn_, tex.tex, s, static_cast<float>(c.x0 - t.x0) / fw, static_cast<float>(c.y0 - t.y0) / fh,
+                     static_cast<float>(c.x1 - t.x0) / fw, static_cast<float>(c.y1 - t.y0) / fh, col);
+      }
+    return;
+  }
+  if (img.tiled) {
+    // Turned: tiles of the rectangle's size / tiling, shifted by the texture offset.
+    Vec2 tile = tileOf(img, mx - mn, pictureAspect(img.picture));
+    float ox = img.textureOffset.x - std::floor(img.textureOffset.x);
+    float oy = img.textureOffset.y - std::floor(img.textureOffset.y);
     for (float ty = mn.y - oy * tile.y; ty < mx.y; ty += tile.y)
       for (float tx = mn.x - ox * tile.x; tx < mx.x; tx += tile.x) {
         // Clip each tile to the rectangle through its texture coordinates.
@@ -353,24 +411,6 @@ void Renderer::drawImage(const SceneObject& obj, const Image& img) {
         float tu0 = (x0 - tx) / tile.x, tu1 = (x1 - tx) / tile.x;
         float tv1 = 1 - (y0 - ty) / tile.y, tv0 = 1 - (y1 - ty) / tile.y;
         Vec2 s[4] = {screen({x0, y0}), screen({x1, y0}), screen({x1, y1}), screen({x0, y1})};
-        if (snap)
-          for (Vec2& p : s) p = {std::round(p.x), std::round(p.y)};
-        if (whole) {
-          SDL_Rect from{static_cast<int>(std::lround(tu0 * tw)), static_cast<int>(std::lround(tv0 * th)), 0, 0};
-          from.w = static_cast<int>(std::lround(tu1 * tw)) - from.x;
-          from.h = static_cast<int>(std::lround(tv1 * th)) - from.y;
-          SDL_Rect to{static_cast<int>(std::min(s[0].x, s[2].x)), static_cast<int>(std::min(s[0].y, s[2].y)),
-                      static_cast<int>(std::fabs(s[2].x - s[0].x)), static_cast<int>(std::fabs(s[2].y - s[0].y))};
-          if (from.w == to.w && from.h == to.h) {
-            SDL_SetTextureColorMod(whole, col.r, col.g, col.b);
-            SDL_SetTextureAlphaMod(whole, col.a);
-            render::SeeThrough blend(whole, col.a);
-            SDL_RenderCopy(r_, whole, &from, &to);
-            drawn_.add(static_cast<float>(to.x), static_cast<float>(to.y), static_cast<float>(to.x + to.w),
-                       static_cast<float>(to.y + to.h), static_cast<double>(to.w) * to.h);
-            continue;
-          }
-        }
         texturedQuad(r_, drawn_, tex.tex, s, tu0, tv0, tu1, tv1, col);
       }
     return;

@@ -20,6 +20,7 @@
 #include "engine/core/tween.h"
 #include "engine/input/input.h"
 #include "engine/physics/physics.h"
+#include "engine/platform/engine_side.h"
 #include "engine/render/render.h"
 #include "engine/runner/world.h"
 #include "pollywick/animator.h"
@@ -62,11 +63,11 @@ Engine::Engine(EngineOptions opts)
   gEngine = this;
   setCurrentWorld(world_.get());
   // Process-wide services start clean for every engine, so tests can make many.
-  gameTime() = Time{};
+  engineTime() = Time{};
   inputDevice().reset();
   log().clear();
   log().setVerbose(opts_.verbose);
-  platform().reset();
+  EnginePlatform::reset();
   audio().played().clear();
   audio().stopped().clear();
 }
@@ -121,13 +122,13 @@ bool Engine::init(const std::string& firstScene) {
   if (!opts_.headless && !displayFound()) return false;
   // The device probe takes a while; the window and renderer need not wait for it.
   if (!opts_.headless || opts_.playSound) audio().openInBackground();
-  settings().open(opts_.settingsPath.empty() ? Settings::defaultPath() : opts_.settingsPath);
+  EngineSettings::open(settings(), opts_.settingsPath.empty() ? Settings::defaultPath() : opts_.settingsPath);
   audio().loadVolumes();
   rng().seed(opts_.seeded ? opts_.seed
                           : static_cast<uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
-  platform().headless = opts_.headless;
-  platform().kiosk = opts_.kiosk;
-  platform().systemLanguage = opts_.systemLanguage.empty() ? detectSystemLanguage() : opts_.systemLanguage;
+  EnginePlatform::setHeadless(opts_.headless);
+  EnginePlatform::setKiosk(opts_.kiosk);
+  EnginePlatform::setSystemLanguage(opts_.systemLanguage.empty() ? detectSystemLanguage() : opts_.systemLanguage);
   IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
   if (TTF_Init() != 0) log().error(std::string("cannot start the font library: ") + TTF_GetError());
 
@@ -231,7 +232,7 @@ void Engine::unloadScene() {
   data_ = SceneData{};
   world_ = std::make_unique<World>();
   setCurrentWorld(world_.get());
-  gameTime().timeScale = 1;
+  engineTime().timeScale = 1;
   inputDevice().setTiltSources({});
   laidOutW_ = laidOutH_ = -1;
 }
@@ -373,7 +374,7 @@ void Engine::applicationPause(bool paused) {
 }
 
 void Engine::step(float dt) {
-  Time& tm = gameTime();
+  Time& tm = engineTime();
   tm.unscaledDeltaTime = dt;
   tm.deltaTime = dt * tm.timeScale;
   tm.time += tm.deltaTime;
@@ -391,7 +392,7 @@ void Engine::step(float dt) {
   inputDevice().releaseTapped();
   world_->focus.update(*this, dt);
   inputDevice().beginFrame(dt);
-  platform().tick(dt);
+  EnginePlatform::tick(dt);
   audio().update();
   if (screenW_ != laidOutW_ || screenH_ != laidOutH_) relayout();
 
@@ -501,7 +502,7 @@ double Engine::idleSeconds() const {
 
 void Engine::idle(double seconds) {
   if (seconds <= 0) return;
-  Time& tm = gameTime();
+  Time& tm = engineTime();
   tm.time += seconds * tm.timeScale;
   tm.unscaledTime += seconds;
   world_->focus.idle(seconds);

@@ -238,7 +238,8 @@ void Focus::scanStep(Engine& e) {
 }
 
 // Towards what lies that way, the nearer the straighter; past the end of a
-// row, on to the next thing in order (fallback 1) or the one before (-1).
+// row, on to the next thing of its group in order (fallback 1) or the one
+// before (-1).
 void Focus::move(Engine& e, Vec2 dir, int fallback) {
   SceneObject* cur = current_.get();
   if (!cur) {
@@ -270,13 +271,13 @@ void Focus::move(Engine& e, Vec2 dir, int fallback) {
     return;
   }
   // Past the end of a row: on along the order, among things of the same
-  // order only and without wrapping, so the arrows never fall onto the way
-  // back by themselves.
+  // group (parent) and order only and without wrapping, so the arrows never
+  // fall onto the way back by themselves, nor from a header into a grid.
   if (!fallback) return;
   const int order = cur->focus ? cur->focus->order : 0;
   std::vector<SceneObject*> row;
   for (SceneObject* o : all)
-    if ((o->focus ? o->focus->order : 0) == order) row.push_back(o);
+    if (o->parent() == cur->parent() && (o->focus ? o->focus->order : 0) == order) row.push_back(o);
   auto it = std::find(row.begin(), row.end(), cur);
   if (it == row.end()) return;
   const long i = (it - row.begin()) + fallback;

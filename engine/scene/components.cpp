@@ -403,11 +403,7 @@ void Builder::scripts(const Reader& r, const json& v, SceneObject& o, SceneObjec
     const ScriptType* st = ScriptRegistry::instance().find(type);
     if (!st) r.site.fail(at / "type", "unknown script \"" + type + "\"");
     Script* made = nullptr;
-    if (!check) {
-      std::unique_ptr<Script> script = st->create();
-      ScriptRegistry::attach(*script, o, *st);
-      made = SceneTree::addScript(o, std::move(script));
-    }
+    if (!check) made = SceneTree::addScript(o, *st);
     // A field that must name a script's object cannot be left out either
     // (only where everything is merged: a template may leave it to its copies).
     if (!check)

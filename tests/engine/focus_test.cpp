@@ -60,9 +60,11 @@ TEST_F(FocusTest, StartsOnTheMarkedObjectAndArrowsMoveTowardsWhatLiesThatWay) {
     const char* key;
     const char* to;
   } steps[] = {
-      {"right", "B2"}, {"right", "B3"}, {"right", "P1"},  // past the row's end: on to what follows in order
-      {"left", "B3"},  {"up", "A3"},    {"up", "A3"},     // nothing above: it stays
-      {"left", "A2"},  {"down", "B2"},  {"left", "B1"},  {"left", "P2"},  // down and to the left is that way too
+      {"right", "B2"}, {"right", "B3"}, {"right", "B3"},  // the last of its group: the pieces are not that way
+      {"up", "A3"},    {"up", "A3"},                      // nothing above: it stays
+      {"right", "B1"},                                    // past the row's end: on to what follows in its group
+      {"up", "A1"},    {"right", "A2"}, {"down", "B2"},
+      {"left", "B1"},  {"left", "P2"},  // down and to the left is that way too
   };
   for (const Step& s : steps) {
     ASSERT_TRUE(h.key(s.key));

@@ -110,4 +110,47 @@ TEST(RenderDamage, BoxesAreHeldToTheScreenAndExtraDamageJoinsTheNextUpdate) {
   EXPECT_TRUE(d.none());
 }
 
+// Most of the screen moved by whole pixels: a scroll, whose boxes cover the
+// strip that came in and every item that did not move with it, where it was
+// moved and where it is; a picture sliding in a box that stays marks where the
+// box and its moved pixels differ. A little moving is no scroll.
+TEST(RenderDamage, MostOfTheScreenMovingTheSameIsAScroll) {
+  auto moving = [](uint64_t key, Box b, int x, int y) {
+    Item it{key, key * 10 + static_cast<uint64_t>(x * 1000 + y), b};
+    it.still = key * 7;
+    it.atX = x;
+    it.atY = y;
+    return it;
+  };
+  const Item bar{9, 90, {300, 20, 700, 60}};  // still, over the moving ones
+  struct Case {
+    const char* name;
+    std::vector<Item> first, second;
+    Damage::Shift shift;
+    std::vector<Box> marked;
+  };
+  Item water = moving(1, {0, 0, kW, kH}, 0, 0), slid = moving(1, {0, 0, kW, kH}, -3, 0);
+  water.slides = slid.slides = true;
+  const Case cases[] = {
+      {"rolling down",
+       {moving(1, {0, -800, kW, 800}, 0, -800), moving(2, {100, 300, 200, 400}, 100, 300), bar},
+       {moving(1, {0, -796, kW, 804}, 0, -796), moving(2, {100, 304, 200, 404}, 100, 304), bar},
+       {0, 4},
+       {{0, 0, kW, 4}, bar.box, bar.box.moved(0, 4)}},
+      {"sliding left", {water, bar}, {slid, bar}, {-3, 0}, {{kW - 3, 0, kW, kH}, bar.box, bar.box.moved(-3, 0)}},
+  };
+  for (const Case& c : cases) {
+    Damage d = after(c.first, c.second);
+    ASSERT_FALSE(d.whole()) << c.name;
+    EXPECT_EQ(d.shift().dx, c.shift.dx) << c.name;
+    EXPECT_EQ(d.shift().dy, c.shift.dy) << c.name;
+    for (const Box& b : c.marked) EXPECT_TRUE(covered(d, b)) << c.name;
+    EXPECT_LT(d.area(), long{kW} * kH / 5) << c.name;
+  }
+  // One small picture moving is drawn where it changed, not scrolled.
+  Damage d = after({moving(2, {100, 300, 200, 400}, 100, 300), bar}, {moving(2, {100, 304, 200, 404}, 100, 304), bar});
+  EXPECT_FALSE(d.shift());
+  EXPECT_FALSE(d.whole());
+}
+
 }  // namespace

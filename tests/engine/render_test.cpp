@@ -117,17 +117,24 @@ TEST(Render, APictureThatCannotBeReadIsReportedOnce) {
       // allocated for that first (14 GB and 18 s for the PNG, 10 GB for the JPEG).
       {"test/lying_size", "lying_size.png", "claims 60000 x 60000 pixels"},
       {"test/lying_size_jpeg", "lying_size_jpeg.jpg", "claims 60000 x 60000 pixels"},
+      // A bit flipped on the way, and a file cut short: ours is the only
+      // line said of them, the decoder's own stays out of the log's way.
+      {"test/bad_checksum", "bad_checksum.png", "damaged"},
+      {"test/truncated", "truncated.png", "damaged"},
   };
   for (auto& c : cases) {
     SCOPED_TRACE(c.file);
     Harness h("", sized(320, 200));
     addPicture(h, "Stub", {80, 100}, {60, 60}, c.picture);
+    ::testing::internal::CaptureStderr();
     h.frame();
     shoot(h);
     h.frame();
     shoot(h);
+    const std::string said = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(testutil::problemsMentioning(c.file), 1);
     EXPECT_EQ(testutil::problemsMentioning(c.why), 1);
+    EXPECT_EQ(said.find("libpng"), std::string::npos) << said;
   }
 }
 
@@ -949,6 +956,55 @@ TEST(Render, FramesDrawnWhereTheyChangedLookAsIfDrawnAfresh) {
   EXPECT_LT(h.engine().renderer()->pixelStats().last, 0.25);
   h.engine().renderer()->forgetFrame();
   EXPECT_LE(worstApart(part, shots.shot()), 4);
+}
+
+// Where most of the screen moves by whole pixels, last frame's pixels are
+// moved and only what came in, and what did not move with them, is drawn:
+// the frame must look as if drawn afresh, whether a picture with its children
+// rolls down under a still bar and label, or a tiled picture slides by its
+// offset, a part of a pixel some frames and none others.
+TEST(Render, ScrolledFramesLookAsIfDrawnAfresh) {
+  struct Case {
+    const char* name;
+    bool tiled;
+  };
+  for (const Case& c : {Case{"rolling", false}, Case{"sliding", true}}) {
+    Harness h("", sized(480, 320));
+    Shots shots{h};
+    pw::SceneObject& root = h.engine().root();
+    auto* back = subject(root, "Back", {240, 160, 0});
+    back->setSize({480, c.tiled ? 320.f : 720.f});
+    picture(*back, "test/wide");
+    if (c.tiled) {
+      back->image->tiled = true;
+      back->image->tiling = {4, 2};
+      back->image->textureOffset = {0.3f / 120, 0};  // the tiles as they fall from here on
+    }
+    auto* ring = subject(*back, "Ring", {-120, 40, 0});
+    ring->setSize({90, 90});
+    picture(*ring, "test/ring");
+    auto* bar = subject(root, "Bar", {240, 290, 0});
+    bar->setSize({300, 30});
+    shape(*bar, pw::Shape::RoundRect).cornerRadius = 10;
+    auto* score = subject(root, "Score", {400, 40, 0});
+    label(*score, "12 m").fontSize = 30;
+    shots.shot();
+    for (int i = 0; i < 12; ++i) {
+      const float t = static_cast<float>(i + 1);
+      if (c.tiled) {
+        back->image->textureOffset = {(0.3f + t * 2.4f) / 120, 0};
+        ring->setLocalPosition({-120 + 30 * t, 40, 0});  // not with the tiles
+      } else {
+        back->setLocalPosition({240, 160 - 4 * t, 0});
+      }
+      h.frame();
+      const testutil::Picture part = shots.shot();
+      const double drawn = h.engine().renderer()->pixelStats().last;
+      h.engine().renderer()->forgetFrame();
+      EXPECT_LE(worstApart(part, shots.shot()), 4) << c.name << " frame " << i;
+      EXPECT_LT(drawn, 0.6) << c.name << " frame " << i;
+    }
+  }
 }
 
 // All the renderer keeps stays within the cache's budget: pictures no longer

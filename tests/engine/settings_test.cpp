@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/platform/engine_side.h"
 #include "pollywick/log.h"
 #include "pollywick/settings.h"
 #include "tests/engine/util.h"
@@ -52,7 +53,7 @@ struct Store : ::testing::Test {
 TEST_F(Store, ValuesComeBackInTheNextRunAlongsideWhatWasThere) {
   write("# written by hand\n\nOLD=5\r\nSPACED = 6 \n");
   pw::Settings s;
-  s.open(path);
+  pw::EngineSettings::open(s, path);
   EXPECT_EQ(s.all(), (Values{{"OLD", 5}, {"SPACED", 6}}));
   s.setInt("MAX", INT32_MAX);
   s.setInt("MIN", INT32_MIN);
@@ -64,7 +65,7 @@ TEST_F(Store, ValuesComeBackInTheNextRunAlongsideWhatWasThere) {
   EXPECT_TRUE(pw::log().problems().empty());
 
   pw::Settings again;
-  again.open(path);
+  pw::EngineSettings::open(again, path);
   EXPECT_EQ(again.all(), (Values{{"MAX", INT32_MAX}, {"MIN", INT32_MIN}, {"OLD", 5}, {"SPACED", 6}, {"ZERO", 0}}));
   EXPECT_FALSE(again.hasKey("GONE"));
   EXPECT_EQ(again.getInt("GONE", -7), -7);
@@ -91,7 +92,7 @@ TEST_F(Store, ADamagedFileCostsOnlyItsBadLinesAndIsKeptAside) {
     pw::log().clear();
     write(c.text);
     pw::Settings s;
-    s.open(path);
+    pw::EngineSettings::open(s, path);
     EXPECT_EQ(s.all(), c.kept);
     EXPECT_GE(warningsNamingThePath(), 1);
     EXPECT_EQ(warningsNamingThePath(), static_cast<int>(pw::log().problems().size()));
@@ -102,7 +103,7 @@ TEST_F(Store, ADamagedFileCostsOnlyItsBadLinesAndIsKeptAside) {
     EXPECT_TRUE(s.flush());
     EXPECT_EQ(testutil::readFile(path + ".corrupt"), c.text) << "the damaged file is kept as it was";
     pw::Settings again;
-    again.open(path);
+    pw::EngineSettings::open(again, path);
     Values expected = c.kept;
     expected["NEW"] = 3;
     EXPECT_EQ(again.all(), expected);
@@ -116,7 +117,7 @@ TEST_F(Store, ADamagedFileCostsOnlyItsBadLinesAndIsKeptAside) {
 TEST_F(Store, AFileThatCannotBeReadIsNeverOverwritten) {
   fs::create_symlink("/proc/self/mem", path);  // reading at offset 0 gives EIO
   pw::Settings s;
-  s.open(path);
+  pw::EngineSettings::open(s, path);
   EXPECT_EQ(warningsNamingThePath(), 1);
   EXPECT_EQ(s.getInt("LANGUAGE", 1), 1);
   s.setInt("LANGUAGE", 3);
@@ -129,7 +130,7 @@ TEST_F(Store, AFolderThatCannotBeWrittenKeepsValuesInMemoryWithOneWarning) {
   std::ofstream(dir / "plain-file") << "x";
   path = (dir / "plain-file" / "pollywick" / "settings.ini").string();
   pw::Settings s;
-  s.open(path);
+  pw::EngineSettings::open(s, path);
   s.setInt("A", 1);
   EXPECT_FALSE(s.flush());
   s.setInt("A", 2);
@@ -149,8 +150,8 @@ TEST_F(Store, AFolderThatCannotBeWrittenKeepsValuesInMemoryWithOneWarning) {
 TEST_F(Store, ALeftoverTemporaryNeitherBlocksNorJoinsTheSave) {
   fs::create_directory(path + ".tmp");
   pw::Settings a, b;
-  a.open(path);
-  b.open(path);
+  pw::EngineSettings::open(a, path);
+  pw::EngineSettings::open(b, path);
   a.setInt("A", 1);
   b.setInt("B", 2);
   EXPECT_TRUE(a.flush());
@@ -168,8 +169,8 @@ TEST_F(Store, ALeftoverTemporaryNeitherBlocksNorJoinsTheSave) {
 TEST_F(Store, TwoInstancesOnOneFileKeepEachOthersChanges) {
   write("LANGUAGE=1\nVOLUME_EFFECTS=100\nGAME8_UNIR=4\n");
   pw::Settings parent, child;
-  parent.open(path);
-  child.open(path);
+  pw::EngineSettings::open(parent, path);
+  pw::EngineSettings::open(child, path);
   parent.setInt("VOLUME_EFFECTS", 30);
   EXPECT_TRUE(parent.flush());
   child.setInt("LANGUAGE", 2);
@@ -241,7 +242,7 @@ TEST_F(Store, ThePathIsWrittenAsWhatItIs) {
     pw::log().clear();
     c.make(*this);
     pw::Settings s;
-    s.open(path);
+    pw::EngineSettings::open(s, path);
     s.setInt("LANGUAGE", 3);
     s.flush();
     s.setInt("LANGUAGE", 3);
@@ -272,7 +273,7 @@ TEST_F(Store, OnlyARegularFileOfSaneSizeIsRead) {
     c.make(path);
     auto kind = fs::symlink_status(path).type();
     pw::Settings s;
-    s.open(path);
+    pw::EngineSettings::open(s, path);
     EXPECT_EQ(warningsNamingThePath(), 1);
     EXPECT_NE(pw::log().problems().at(0).find(c.reason), std::string::npos) << pw::log().problems().at(0);
     EXPECT_TRUE(s.all().empty());
@@ -287,7 +288,7 @@ TEST_F(Store, ManyBadLinesGiveOneWarningWithTheirCount) {
   for (int i = 0; i < 5000; ++i) text += "junk line\n";
   write(text);
   pw::Settings s;
-  s.open(path);
+  pw::EngineSettings::open(s, path);
   EXPECT_EQ(s.getInt("LANGUAGE"), 2);
   ASSERT_EQ(pw::log().problems().size(), 1u);
   EXPECT_NE(pw::log().problems()[0].find("5000 lines"), std::string::npos) << pw::log().problems()[0];
@@ -297,7 +298,7 @@ TEST_F(Store, ManyBadLinesGiveOneWarningWithTheirCount) {
 TEST_F(Store, AByteOrderMarkDoesNotHideTheFirstKey) {
   write("\xEF\xBB\xBFLANGUAGE=3\nDIFICULTAD=2\n");
   pw::Settings s;
-  s.open(path);
+  pw::EngineSettings::open(s, path);
   EXPECT_EQ(s.getInt("LANGUAGE"), 3);
   EXPECT_EQ(s.getInt("DIFICULTAD"), 2);
   EXPECT_TRUE(pw::log().problems().empty());
@@ -309,7 +310,7 @@ TEST_F(Store, ALinkedSettingsFileIsWrittenThroughAndStaysALink) {
   std::ofstream(target) << "LANGUAGE=2\n";
   fs::create_symlink(target, path);
   pw::Settings s;
-  s.open(path);
+  pw::EngineSettings::open(s, path);
   EXPECT_EQ(s.getInt("LANGUAGE"), 2);
   s.setInt("LANGUAGE", 3);
   EXPECT_TRUE(s.flush());

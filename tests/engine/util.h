@@ -55,9 +55,7 @@ inline pw::SceneObject* addObject(pw::SceneObject& parent, const std::string& na
 template <class T> T* addScript(pw::SceneObject& obj, const std::string& type) {
   const pw::ScriptType* t = pw::ScriptRegistry::instance().find(type);
   if (!t) return nullptr;
-  auto s = t->create();
-  pw::ScriptRegistry::attach(*s, obj, *t);
-  return static_cast<T*>(pw::SceneTree::addScript(obj, std::move(s)));
+  return static_cast<T*>(pw::SceneTree::addScript(obj, *t));
 }
 
 // Raises awake and onEnable as a freshly loaded scene would.

@@ -109,12 +109,14 @@ TEST(AdultGate, WrongKeysAskAnewAndTheThirdClosesIt) {
   };
   shut();
   h.advance(AdultGate::kShutSeconds - 1);
-  shut();
-  h.advance(1.1);
-
   ASSERT_TRUE(h.tap("Canvas/Page/Links/List/MoreGames"));
+  EXPECT_EQ(gate(h).question->text, Language::pick(Texts::kGateWait));
+  // Left open on the wait, it asks by itself once the wait is over.
+  h.advance(1.1);
+  ASSERT_TRUE(gateShown(h));
   EXPECT_EQ(gate(h).wrong, 0) << "a new try starts afresh";
   EXPECT_NE(gate(h).question->text, Language::pick(Texts::kGateWait));
+  EXPECT_EQ(gate(h).question->text, AdultGate::questionFor(gate(h).first, gate(h).second));
   // Three wrong again: shut twice as long.
   for (int wrong = 0; wrong < AdultGate::kTries; ++wrong) touchKey(h, gate(h).first == 1 ? 2 : 1);
   EXPECT_FALSE(gateShown(h));

@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "engine/audio/audio.h"
+#include "engine/platform/engine_side.h"
 #include "pollywick/object.h"
 #include "pollywick/platform.h"
 #include "pollywick/settings.h"
@@ -40,7 +41,7 @@ TEST(MainMenu, FirstRunWithEmptyStoreChoosesEnglishEasyAndCountsOneStart) {
   EXPECT_FALSE(h.object("Canvas/Top/Difficulty/ImagenDificil")->activeSelf());
   // Each frame ends by saving: read the file as the next run would.
   pw::Settings again;
-  again.open(h.settingsPath());
+  pw::EngineSettings::open(again, h.settingsPath());
   EXPECT_EQ(again.getInt("RATE_COUNT", -1), 1);
   EXPECT_EQ(again.getInt("LANGUAGE", -1), 1);
   EXPECT_EQ(again.getInt("DIFICULTAD", -1), 1);
@@ -140,6 +141,22 @@ TEST(MainMenu, KeysGoThroughTheGridAndTheHeaderAndStartAGame) {
   h.key("enter");
   h.frame();
   EXPECT_EQ(h.engine().sceneName(), "Game2_Animals") << "the tile under the flag";
+}
+
+// The header's ends lead nowhere: nothing lies beyond them, and the grid
+// below is not the way pressed.
+TEST(MainMenu, ArrowsPastTheHeadersEndsStayInTheHeader) {
+  Harness h("MainMenu");
+  h.frame();
+  ASSERT_TRUE(h.tabTo("Canvas/Top/Parental"));
+  h.key("right");
+  EXPECT_EQ(h.focus(), "Canvas/Top/Parental");
+  ASSERT_TRUE(h.tabTo("Canvas/Top/FlagUsa"));
+  h.key("left");
+  EXPECT_EQ(h.focus(), "Canvas/Top/FlagUsa");
+  ASSERT_TRUE(h.tabTo("Canvas/Games/Game1"));
+  h.key("left");
+  EXPECT_EQ(h.focus(), "Canvas/Games/Game1") << "nor from the grid into the header";
 }
 
 // The difficulty screen takes the focus and Escape closes it, giving the

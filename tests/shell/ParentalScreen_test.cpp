@@ -7,6 +7,7 @@
 
 #include "engine/audio/audio.h"
 #include "engine/input/input.h"
+#include "engine/platform/engine_side.h"
 #include "pollywick/focus.h"
 #include "pollywick/input.h"
 #include "pollywick/object.h"
@@ -114,7 +115,7 @@ TEST(Share, AndroidIntentCarriesExactlyTitleTextAndSubjectAsPlainText) {
   Harness h("ParentalScreen");
   auto bridge = std::make_unique<RecordingBridge>();
   RecordingBridge* calls = bridge.get();
-  pw::platform().setAndroid(std::move(bridge));
+  pw::EnginePlatform::setAndroid(std::move(bridge));
   h.frame();
   h.tap("Canvas/Page/Links/List/Share");
   h.frame();
@@ -169,7 +170,7 @@ TEST(Share, AHostShareSheetTakesTitleLinkAndSubject) {
   Harness h("ParentalScreen");
   auto sheet = std::make_unique<Sheet>();
   sheet->shared = &shared;
-  pw::platform().setHost(std::move(sheet));
+  pw::EnginePlatform::setHost(std::move(sheet));
   GameHelper::IDIOMA = 2;
   h.frame();
   h.tap("Canvas/Page/Links/List/Share");
@@ -375,7 +376,7 @@ TEST(ParentalScreen, ScanningIsTurnedOnItsStepChosenAndItIsStored) {
   EXPECT_FLOAT_EQ(pw::scanStepSeconds(), 3.f);
   h.frame();
   pw::Settings again;
-  again.open(file);
+  pw::EngineSettings::open(again, file);
   EXPECT_EQ(again.getInt(pw::kScanKey, -1), 1);
   EXPECT_EQ(again.getInt(pw::kScanSpeedKey, -1), 3000);
   // In the chosen language.

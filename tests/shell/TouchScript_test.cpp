@@ -36,9 +36,7 @@ struct Dispatch : ::testing::Test {
   template <class T> T& add(const char* name, const char* type) {
     auto* o = pw::SceneTree::addChild(h.engine().root(), std::make_unique<pw::SceneObject>(name));
     const pw::ScriptType* t = pw::ScriptRegistry::instance().find(type);
-    auto s = t->create();
-    pw::ScriptRegistry::attach(*s, *o, *t);
-    T& made = *static_cast<T*>(pw::SceneTree::addScript(*o, std::move(s)));
+    T& made = *static_cast<T*>(pw::SceneTree::addScript(*o, *t));
     o->setActive(false);
     o->setActive(true);
     return made;

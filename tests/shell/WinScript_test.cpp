@@ -226,9 +226,7 @@ TEST_P(ExitButton, GoesWhereItsFlagsSay) {
   auto ads = installRecordingAdverts(true);
   auto* host = h.object("Canvas/Board");
   const pw::ScriptType* t = pw::ScriptRegistry::instance().find("Exit");
-  auto s = t->create();
-  pw::ScriptRegistry::attach(*s, *host, *t);
-  auto* exit = static_cast<Exit*>(pw::SceneTree::addScript(*host, std::move(s)));
+  auto* exit = static_cast<Exit*>(pw::SceneTree::addScript(*host, *t));
   exit->toMainMenu = c.toMainMenu;
   exit->toExitApp = c.toExitApp;
   exit->sceneName = c.sceneName;

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/platform/engine_side.h"
 #include "pollywick/platform.h"
 
 // Adverts that can be told to report "loaded"; every call is written down.
@@ -45,7 +46,7 @@ class RecordingAdverts : public pw::AdvertsService {
 inline std::shared_ptr<AdvertLog> installRecordingAdverts(bool loads) {
   auto log = std::make_shared<AdvertLog>();
   log->loads = loads;
-  pw::platform().setAdverts(std::make_unique<RecordingAdverts>(log));
+  pw::EnginePlatform::setAdverts(std::make_unique<RecordingAdverts>(log));
   return log;
 }
 

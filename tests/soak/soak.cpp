@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "engine/input/input.h"
+#include "engine/platform/engine_side.h"
 #include "engine/runner/engine.h"
 #include "engine/runner/headless.h"
 #include "engine/scene/scene.h"
@@ -215,7 +216,7 @@ struct Soak {
       if (s % 16 == 0) e.render();  // drawing is part of a frame too
       gStepStarted = 0;
       ++frames;
-      pw::platform().reset();  // a quit or a link asked for by a button: play on
+      pw::EnginePlatform::reset();  // a quit or a link asked for by a button: play on
       if (!next.empty()) {
         e.loadScene(next);
         current = next;

@@ -223,7 +223,8 @@ TEST(GeneratedSpeech, EveryClipIsThereAndOfASaneLength) {
     EXPECT_LE(clip->length(), 2.5f) << p;
   }
   // An instruction is one or two short sentences: long enough to be more than
-  // a click, short enough for a small child to follow.
+  // a click, short enough for a small child to follow. A letter's name is a
+  // word at most.
   const nlohmann::json phrases = readJson(kPhrases);
   for (int lang = 1; lang <= 3; ++lang)
     for (auto& [name, text] : phrases["en"].items()) {
@@ -232,8 +233,9 @@ TEST(GeneratedSpeech, EveryClipIsThereAndOfASaneLength) {
       pw::AudioClip* clip = pw::audio().load(p);
       ASSERT_NE(clip, nullptr) << p;
       EXPECT_NE(clip->chunk(), nullptr) << p;
-      EXPECT_GE(clip->length(), 0.5f) << p;
-      EXPECT_LE(clip->length(), 5.5f) << p;
+      const bool letter = name.rfind("letter_", 0) == 0;
+      EXPECT_GE(clip->length(), letter ? 0.2f : 0.5f) << p;
+      EXPECT_LE(clip->length(), letter ? 2.5f : 5.5f) << p;
     }
   EXPECT_TRUE(pw::log().problems().empty());
   pw::audio().unloadAll();

@@ -80,21 +80,20 @@ class HostServices {
 std::string detectSystemLanguage();
 
 // ---- The platform -----------------------------------------------------------
+// Scripts use the services; what they are, the language, and the run's kind
+// are set by the engine alone (engine/platform/engine_side.h).
 class Platform {
  public:
   Platform();
   ~Platform();
 
-  std::string systemLanguage = "en";
-  bool headless = true;
-  bool kiosk = false;  // a classroom kiosk: the parents' page offers no way out
+  const std::string& systemLanguage() const { return systemLanguage_; }
+  bool headless() const { return headless_; }
+  bool kiosk() const { return kiosk_; }  // a classroom kiosk: the parents' page offers no way out
 
   AdvertsService& adverts() { return *adverts_; }
-  void setAdverts(std::unique_ptr<AdvertsService> a) { adverts_ = std::move(a); }
   HostServices& host() { return *host_; }
-  void setHost(std::unique_ptr<HostServices> h) { host_ = std::move(h); }
   AndroidBridge* android() { return android_.get(); }
-  void setAndroid(std::unique_ptr<AndroidBridge> b) { android_ = std::move(b); }
 
   // The desktop's stand-in for a share sheet.
   void copyToClipboard(const std::string& text);
@@ -103,7 +102,6 @@ class Platform {
   void toast(const std::string& text, float seconds = 3.f);
   const std::string& toastText() const { return toast_; }
   float toastLeft() const { return toastLeft_; }
-  void tick(float dt);
 
   // Opens a web link in the user's browser, never through a shell. Only
   // http and https are opened; headless runs record the link and open nothing.
@@ -116,13 +114,17 @@ class Platform {
   bool screenKeptOn() const { return screenOn_; }
   bool isEditor() const { return false; }
 
-  // The local wall clock, formatted with strftime; tests may set the clock
-  // (seconds since the epoch) to cross a second on purpose.
+  // The local wall clock, formatted with strftime.
   std::string localTime(const char* format) const;
-  void setClock(std::function<long long()> c) { clock_ = std::move(c); }
-  void reset();
 
  private:
+  friend struct EnginePlatform;
+  void tick(float dt);
+  void reset();
+
+  std::string systemLanguage_ = "en";
+  bool headless_ = true;
+  bool kiosk_ = false;
   std::unique_ptr<AdvertsService> adverts_;
   std::unique_ptr<AndroidBridge> android_;
   std::unique_ptr<HostServices> host_;

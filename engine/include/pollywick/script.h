@@ -76,9 +76,9 @@ class Script {
   void addClickListener(ObjectRef button, std::function<void()> listener);
 
  private:
-  friend class ScriptRegistry;
   friend class Engine;
   friend class SceneObject;
+  friend struct SceneTree;  // attaches a script to its object: engine/core/tree.h
   SceneObject* object_ = nullptr;
   const ScriptType* type_ = nullptr;
   bool awoken_ = false;
@@ -189,10 +189,6 @@ class ScriptRegistry {
   const ScriptType* find(const std::string& name) const;
   std::vector<const ScriptType*> all() const;
   ScriptType& add(ScriptType t);
-  static void attach(Script& s, SceneObject& obj, const ScriptType& type) {
-    s.object_ = &obj;
-    s.type_ = &type;
-  }
 
  private:
   std::map<std::string, std::unique_ptr<ScriptType>> types_;

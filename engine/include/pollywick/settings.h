@@ -35,13 +35,10 @@ class SettingsStorage {
   virtual bool update(const std::function<void(SettingsValues&)>& change, SettingsValues& out, std::string& why) = 0;
 };
 
+// Scripts read and change values; which file or storage the store uses is
+// the engine's to choose (engine/platform/engine_side.h).
 class Settings {
  public:
-  // Points the store at a file and reads it. Problems are reported with the
-  // path and never stop the app.
-  void open(const std::string& path);
-  // The same over any storage.
-  void open(std::unique_ptr<SettingsStorage> storage);
   static std::string defaultPath();  // $XDG_CONFIG_HOME/pollywick/settings.ini
   const std::string& path() const { return path_; }
 
@@ -55,9 +52,16 @@ class Settings {
   // Afterwards the store also holds what other instances wrote meanwhile.
   bool flush();
   bool memoryOnly() const { return memoryOnly_; }
-  void reset();
 
  private:
+  friend struct EngineSettings;
+  // Points the store at a file and reads it. Problems are reported with the
+  // path and never stop the app.
+  void open(const std::string& path);
+  // The same over any storage.
+  void open(std::unique_ptr<SettingsStorage> storage);
+  void reset();
+
   std::unique_ptr<SettingsStorage> storage_;
   std::string path_;
   SettingsValues values_;

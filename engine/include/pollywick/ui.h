@@ -39,11 +39,13 @@ struct Image {
 
   // Feeds the frame cache everything above that shows on screen. Adding a
   // field? Name it in the binding (it stops compiling until you do) and hash it.
-  void hashDrawable(FrameHash& h) const {
+  // Without the offset, where the renderer hashes where the tiles fall instead.
+  void hashDrawable(FrameHash& h, bool withOffset = true) const {
     // raycast says where touches land, not what is drawn.
     [[maybe_unused]] const auto& [pic, col, shp, corner, ft, method, amount, clockwise, raycast, shadow, shadowCol,
                                   tile, offset, tiles] = *this;
-    h.all(pic, col, shp, corner, ft, method, amount, clockwise, shadow, shadowCol, tile, offset, tiles);
+    h.all(pic, col, shp, corner, ft, method, amount, clockwise, shadow, shadowCol, tile, tiles);
+    if (withOffset) h.add(offset);
   }
 };
 

@@ -10,6 +10,7 @@
 #include "pollywick/animator.h"
 #include "pollywick/api.h"
 #include "pollywick/audio.h"
+#include "pollywick/focus.h"
 #include "pollywick/kit.h"
 #include "pollywick/log.h"
 #include "pollywick/object.h"
@@ -140,6 +141,9 @@ void Game7_Words::init() {
 
   auto show = [this](pw::SceneObject* letter, char key, int picture) {
     letter->setName(std::string(1, key));
+    // Reached by keys or a switch, a letter says its name.
+    if (const std::string name = letterPhrase(key); letter->focus && !name.empty())
+      letter->focus->voice = pw::loadClip(Instruction::clipOf(name));
     if (picture >= 0 && picture < static_cast<int>(_imatge_lletres.size()))
       letter->image->picture = _imatge_lletres[static_cast<size_t>(picture)];
   };

@@ -56,12 +56,16 @@ std::string encode(const std::vector<int32_t>& cps) {
   return s;
 }
 
-// Accented capitals and the one-character keys that stand for them.
+// Accented capitals, the one-character keys that stand for them, and the
+// name of the phrase that says each ("letter_" and this).
 constexpr struct {
   int32_t capital;
   char key;
-} kAccentKeys[] = {{0xD1, '1'}, {0xC1, '2'}, {0xC9, '3'}, {0xCD, '4'}, {0xD3, '5'}, {0xDA, '6'},
-                   {0xC3, '8'}, {0xC2, 'a'}, {0xC7, 'c'}, {0xCA, 'e'}, {0xD5, 'o'}, {0xD4, '0'}};
+  const char* spoken;
+} kAccentKeys[] = {{0xD1, '1', "n_tilde"},      {0xC1, '2', "a_acute"},      {0xC9, '3', "e_acute"},
+                   {0xCD, '4', "i_acute"},      {0xD3, '5', "o_acute"},      {0xDA, '6', "u_acute"},
+                   {0xC3, '8', "a_tilde"},      {0xC2, 'a', "a_circumflex"}, {0xC7, 'c', "c_cedilla"},
+                   {0xCA, 'e', "e_circumflex"}, {0xD5, 'o', "o_tilde"},      {0xD4, '0', "o_circumflex"}};
 
 struct Language {
   const char* key;
@@ -150,6 +154,13 @@ std::string letterKeyForm(const std::string& utf8) {
     out += k->key;
   }
   return out;
+}
+
+std::string letterPhrase(char key) {
+  if (key >= 'A' && key <= 'Z') return std::string("letter_") + static_cast<char>(key - 'A' + 'a');
+  for (const auto& a : kAccentKeys)
+    if (a.key == key) return std::string("letter_") + a.spoken;
+  return "";
 }
 
 bool WordList::load(const std::string& path, WordList& out, std::string& error) {

@@ -45,5 +45,8 @@ std::string upperCaseWord(const std::string& utf8);
 // "avião" -> "AVI8O". A hyphen or a space stays itself ("T-SHIRT"). Empty
 // when a character has no letter key.
 std::string letterKeyForm(const std::string& utf8);
+// The phrase that says a letter key's name ("letter_b", "letter_n_tilde");
+// empty for a key that is no letter of the words.
+std::string letterPhrase(char key);
 // A hyphen or a space in a word: shown as it is, never a letter to find.
 inline bool isFixedKey(char key) { return key == '-' || key == ' '; }

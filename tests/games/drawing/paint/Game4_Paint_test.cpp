@@ -10,7 +10,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -20,10 +22,12 @@
 #include <nlohmann/json.hpp>
 #include "engine/audio/audio.h"
 #include "engine/input/input.h"
+#include "engine/platform/engine_side.h"
 #include "games/drawing/paint/Game4_Paint.h"
 #include "pollywick/log.h"
 #include "pollywick/object.h"
 #include "pollywick/paint_canvas.h"
+#include "pollywick/paths.h"
 #include "pollywick/platform.h"
 #include "pollywick/ui.h"
 #include "tests/engine/util.h"
@@ -293,7 +297,7 @@ TEST_F(Paint, ClearNeedsAHoldAndCanBeUndone) {
 }
 
 TEST_F(Paint, SavingWritesThePaintingAtFullSizeAndTwoSavesInOneSecondBothStay) {
-  pw::platform().setClock([] { return 1766491749LL; });  // one fixed second
+  pw::EnginePlatform::setClock([] { return 1766491749LL; });  // one fixed second
   stroke(0, {{200, 540}, {1700, 540}});
   std::string name = Game4_Paint::getPhotoName();
   EXPECT_EQ(name, "picture_" + pw::platform().localTime("%Y-%m-%d_%H-%M-%S") + ".png");
@@ -432,7 +436,7 @@ TEST_F(Paint, ASavedPictureIsHandedToTheHost) {
   std::vector<std::string> saved;
   auto host = std::make_unique<Downloads>();
   host->saved = &saved;
-  pw::platform().setHost(std::move(host));
+  pw::EnginePlatform::setHost(std::move(host));
   stroke(0, {{200, 540}, {1700, 540}});
   h->tap("Canvas/Save");
   h->frame();
@@ -802,6 +806,47 @@ TEST_F(Paint, ADraftStampOutsideTheSetIsReportedAndTheRestComesBack) {
   EXPECT_TRUE(isSun(onScreen(900, 500)));
   std::ifstream kept(draft().string() + ".bad");
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), text);
+}
+
+// Two instances keep the same draft at once, each with a new page at every
+// write: whenever either opens the draft, the page it names is there.
+TEST(PaintingRecords, TwoWritersAtOnceNeverLeaveADraftWithoutItsPage) {
+  const fs::path dir = fs::path(pw::xdgDataHome()) / "two-writers";
+  const std::string path = (dir / "painting-draft.json").string();
+  std::atomic<uint64_t> serial{1u << 30};
+  std::atomic<int> writing{2}, failedWrites{0};
+  auto writer = [&](uint8_t shade) {
+    for (int i = 0; i < 150; ++i) {
+      pw::Painting p;
+      p.width = p.height = 16;
+      auto page = std::make_shared<pw::PagePixels>();
+      page->width = page->height = 16;
+      page->rgba.assign(16 * 16 * 4, shade);
+      page->serial = ++serial;
+      p.base = page;
+      std::string error;
+      if (!pw::saveDraft(path, p, error)) ++failedWrites;
+    }
+    --writing;
+  };
+  std::thread a(writer, 40), b(writer, 200);
+  std::vector<std::string> failedReads;
+  while (writing > 0) {
+    pw::Painting back;
+    back.width = back.height = 16;
+    std::string error;
+    if (!pw::loadDraft(path, back, error)) failedReads.push_back(error);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));  // a visit opens it now and then
+  }
+  a.join();
+  b.join();
+  EXPECT_EQ(failedWrites, 0);
+  EXPECT_EQ(failedReads, std::vector<std::string>{});
+  pw::Painting back;
+  back.width = back.height = 16;
+  std::string error;
+  EXPECT_TRUE(pw::loadDraft(path, back, error)) << error;
+  EXPECT_TRUE(back.base);
 }
 
 TEST(PaintingRecords, ADraftReadsBackAsItWasAndBadOnesAreRefused) {

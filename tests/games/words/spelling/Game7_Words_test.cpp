@@ -12,6 +12,7 @@
 #include "engine/audio/audio.h"
 #include "engine/input/input.h"
 #include "games/words/spelling/Game7_Words.h"
+#include "games/words/wordlist/WordList.h"
 #include "pollywick/log.h"
 #include "pollywick/object.h"
 #include "pollywick/settings.h"
@@ -306,6 +307,31 @@ TEST(Spelling, KeysAlonePlayToTheWin) {
     p.h.advance(2.6);
   }
   EXPECT_TRUE(p.won());
+}
+
+// Reached by keys or a switch, a tray letter says its name in the chosen
+// language, and every letter of the words has one in every language.
+TEST(Spelling, ATrayLetterReachedByKeysSaysItsName) {
+  for (int idioma = 1; idioma <= 3; ++idioma) {
+    SCOPED_TRACE(idioma);
+    Play p(std::nullopt, idioma);
+    for (int j = 0; j < Game7_Words::kTrayLetters; ++j) {
+      pw::SceneObject* letter = p.game->touchLetter(j);
+      ASSERT_TRUE(p.h.tabTo(letter->path()));
+      ASSERT_FALSE(pw::audio().played().empty());
+      EXPECT_EQ(pw::audio().played().back().clip,
+                "frases/" + std::to_string(idioma) + "/" + letterPhrase(letter->name()[0]))
+          << letter->name();
+    }
+    for (int key : p.game->_array_lletres_char) {
+      if (isFixedKey(static_cast<char>(key)) || key == '7' || key == '9') continue;  // no letter of the words
+      const std::string name = letterPhrase(static_cast<char>(key));
+      ASSERT_FALSE(name.empty()) << static_cast<char>(key);
+      pw::AudioClip* clip = pw::audio().load("frases/" + std::to_string(idioma) + "/" + name);
+      EXPECT_NE(clip->chunk(), nullptr) << name;
+    }
+  }
+  EXPECT_FALSE(inProblems("missing sound"));
 }
 
 TEST(Spelling, AHiddenLetterThatIsTwiceInTheWordIsFilledByOneTrayLetterDroppedTwice) {
