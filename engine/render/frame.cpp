@@ -159,7 +159,6 @@ bool Renderer::refresh(SceneObject& root) {
   bool same = !hash.animated() && hash.value() == lastHash_ && !standIn_;
   // Drawn straight and unchanged, the output already shows it.
   if (same && (kept_ || direct_)) return false;
-  changing_ = same ? 0 : changing_ + 1;
   lastHash_ = hash.value();
   root_ = &root;
   lastItems_.swap(items_);
@@ -176,9 +175,11 @@ bool Renderer::refresh(SceneObject& root) {
   looks_.clear();
   chooseBase();
   beginCount();
+  changing_ = damage_.whole() && !same ? changing_ + 1 : 0;
   bool partial = !damage_.whole() && (kept_ || direct_);
+  // A scroll's boxes hold only over last frame's pixels moved.
+  if (partial && damage_.shift()) partial = moveKept(damage_.shift());
   if (persistent()) {
-    if (partial && damage_.shift()) partial = moveOutput(damage_.shift());
     // Nothing visible moved: nothing to draw, yet the frame after a change is due.
     if (!partial || !damage_.none()) drawScene(root, partial);
     kept_ = true;
@@ -453,9 +454,35 @@ void Renderer::unlockOutput(SDL_Surface* out) {
   if (SDL_MUSTLOCK(out)) SDL_UnlockSurface(out);
 }
 
-bool Renderer::moveOutput(render::Damage::Shift s) {
+bool Renderer::moveKept(render::Damage::Shift s) {
   const int w = w_ - std::abs(s.dx), rows = h_ - std::abs(s.dy);
   if (w <= 0 || rows <= 0) return false;
+  if (!persistent()) {
+    // Copied into a second texture, which is the kept frame from now on.
+    if (!kept_ || !target_) return false;
+    int mw = 0, mh = 0;
+    if (moved_ && (SDL_QueryTexture(moved_, nullptr, nullptr, &mw, &mh) != 0 || mw != w_ || mh != h_)) {
+      SDL_DestroyTexture(moved_);
+      moved_ = nullptr;
+    }
+    if (!moved_) {
+      if (!cache_.room(static_cast<size_t>(w_) * static_cast<size_t>(h_) * 4, true)) return false;
+      moved_ = SDL_CreateTexture(r_, opaqueFormat_ ? opaqueFormat_ : Uint32{SDL_PIXELFORMAT_ARGB8888},
+                                 SDL_TEXTUREACCESS_TARGET, w_, h_);
+      counted("moved frame", moved_);
+      if (!moved_) return false;
+      SDL_SetTextureBlendMode(moved_, SDL_BLENDMODE_NONE);
+      SDL_SetTextureScaleMode(moved_, SDL_ScaleModeNearest);
+    }
+    SDL_SetRenderTarget(r_, moved_);
+    SDL_RenderSetClipRect(r_, nullptr);
+    const SDL_Rect from{std::max(-s.dx, 0), std::max(-s.dy, 0), w, rows},
+        to{std::max(s.dx, 0), std::max(s.dy, 0), w, rows};
+    SDL_RenderCopy(r_, target_, &from, &to);
+    SDL_SetRenderTarget(r_, nullptr);
+    std::swap(target_, moved_);
+    return true;
+  }
   SDL_Surface* out = lockOutput();
   if (!out) return false;
   auto* px = static_cast<uint8_t*>(out->pixels);

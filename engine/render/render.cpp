@@ -200,9 +200,9 @@ void Renderer::resizeHeadless(int w, int h) {
 }
 
 void Renderer::dropTargets() {
-  for (SDL_Texture** t : {&target_, &base_, &scratch_})
+  for (SDL_Texture** t : {&target_, &moved_, &base_, &scratch_})
     if (*t) SDL_DestroyTexture(*t), *t = nullptr;
-  for (const char* key : {"kept frame", "base layer", "scratch"}) cache_.release(key);
+  for (const char* key : {"kept frame", "moved frame", "base layer", "scratch"}) cache_.release(key);
   kept_ = false;
   dropBase();
   scratchW_ = scratchH_ = 0;

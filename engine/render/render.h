@@ -288,8 +288,9 @@ class Renderer {
   class ItemPass;
   void clear();
   void listItems(const SceneObject& obj);
-  // Last frame's pixels on the output moved by s; false where they cannot be reached.
-  bool moveOutput(render::Damage::Shift s);
+  // Last frame's pixels moved by s, on the output that keeps them; false
+  // where they cannot be reached (then the frame is drawn whole).
+  bool moveKept(render::Damage::Shift s);
   // The screen box an item may draw into, with a pixel or two to spare.
   render::Box itemBox(const SceneObject& obj, bool overlay);
   // Where a label goes on screen: its texture and corners; false when it shows nothing.
@@ -352,9 +353,10 @@ class Renderer {
   SDL_Surface* surface_ = nullptr;
   SDL_Texture* target_ = nullptr;  // the last frame, kept while nothing changes
   uint64_t lastHash_ = 0;
-  bool kept_ = false;            // target_ holds the scene whose hash is lastHash_
-  int changing_ = 0;             // frames in a row whose hash changed
-  SDL_Texture* ring_ = nullptr;  // the focus ring last drawn, and its look
+  bool kept_ = false;             // target_ holds the scene whose hash is lastHash_
+  int changing_ = 0;              // frames in a row that changed all over
+  SDL_Texture* moved_ = nullptr;  // what the kept frame is moved into, to be the next one
+  SDL_Texture* ring_ = nullptr;   // the focus ring last drawn, and its look
   std::string ringKey_;
   bool overdrawn_ = false;             // the toast drew over the output since the scene
   const SceneObject* root_ = nullptr;  // the scene last drawn
