@@ -125,22 +125,12 @@ PixelStats Renderer::pixelStats() const {
   return s;
 }
 
-// The kept frame: a target texture of the output's size, made when needed.
+// The kept frame, made when needed: a new one holds nothing.
 bool Renderer::frameTarget() {
-  int tw = 0, th = 0;
-  if (target_) SDL_QueryTexture(target_, nullptr, nullptr, &tw, &th);
-  if (target_ && tw == w_ && th == h_) return true;
-  if (target_) SDL_DestroyTexture(target_);
-  kept_ = false;
-  target_ = SDL_CreateTexture(r_, opaqueFormat_ ? opaqueFormat_ : Uint32{SDL_PIXELFORMAT_ARGB8888},
-                              SDL_TEXTUREACCESS_TARGET, w_, h_);
-  counted("kept frame", target_);
-  if (target_) {
-    SDL_SetTextureBlendMode(target_, SDL_BLENDMODE_NONE);
-    // Copied pixel for pixel: filtering would only cost.
-    SDL_SetTextureScaleMode(target_, SDL_ScaleModeNearest);
-  }
-  return target_ != nullptr;
+  bool made = false;
+  SDL_Texture* t = kept_frame_.frame(output(), &made);
+  if (made) kept_ = false;
+  return t != nullptr;
 }
 
 // A still screen need not be drawn again, nor all of a screen where only a
@@ -161,7 +151,6 @@ bool Renderer::refresh(SceneObject& root) {
   if (same && (kept_ || direct_)) return false;
   lastHash_ = hash.value();
   root_ = &root;
-  lastItems_.swap(items_);
   items_.clear();
   looks_.clear();
   itemBoxes_.clear();
@@ -173,7 +162,7 @@ bool Renderer::refresh(SceneObject& root) {
   if (persistent() && !overBox_.empty()) damage_.add(overBox_);
   damage_.update(std::move(looks_), w_, h_);
   looks_.clear();
-  chooseBase();
+  kept_frame_.choose(items_, itemPx_, clearPx_, frame_, output());
   beginCount();
   changing_ = damage_.whole() && !same ? changing_ + 1 : 0;
   bool partial = !damage_.whole() && (kept_ || direct_);
@@ -187,7 +176,7 @@ bool Renderer::refresh(SceneObject& root) {
     return true;
   }
   if (partial && kept_) {
-    SDL_SetRenderTarget(r_, target_);
+    SDL_SetRenderTarget(r_, kept_frame_.frame(output()));
     drawScene(root, true);
     SDL_SetRenderTarget(r_, nullptr);
     return true;
@@ -204,7 +193,7 @@ bool Renderer::refresh(SceneObject& root) {
 }
 
 void Renderer::keep(const SceneObject& root) {
-  SDL_SetRenderTarget(r_, target_);
+  SDL_SetRenderTarget(r_, kept_frame_.frame(output()));
   drawScene(root, false);
   SDL_SetRenderTarget(r_, nullptr);
 }
@@ -234,7 +223,7 @@ void Renderer::show() {
   overdrawn_ = false;
   presentAll_ = true;
   if (direct_) return;
-  SDL_RenderCopy(r_, target_, nullptr, nullptr);
+  SDL_RenderCopy(r_, kept_frame_.frame(output()), nullptr, nullptr);
   drawn_.px += static_cast<double>(w_) * h_;
 }
 
@@ -304,7 +293,7 @@ void Renderer::drawScene(const SceneObject& root, bool partial) {
   opaque_.clear();
   opaqueRects(root, opaque_);
   itemPx_.resize(items_.size());
-  if (!baseItems_.empty() && !baseDrawn_) buildBase(root, baseItems_.size());
+  if (kept_frame_.baseItems() && !kept_frame_.baseDrawn()) buildBase(root);
   if (!partial) {
     drawBox(root, nullptr);
     presentAll_ = true;
@@ -326,11 +315,11 @@ void Renderer::drawBox(const SceneObject& root, const render::Box* box) {
     drawn_.w = static_cast<float>(box->x1), drawn_.h = static_cast<float>(box->y1);
   const double area = box ? static_cast<double>(box->area()) : static_cast<double>(w_) * h_;
   from_ = 0;
-  if (baseDrawn_ && !baseItems_.empty()) {
+  if (kept_frame_.baseDrawn()) {
     SDL_Rect r = box ? SDL_Rect{box->x0, box->y0, box->x1 - box->x0, box->y1 - box->y0} : SDL_Rect{0, 0, w_, h_};
-    SDL_RenderCopy(r_, base_, &r, &r);
+    SDL_RenderCopy(r_, kept_frame_.base(), &r, &r);
     drawn_.px += area;
-    from_ = baseItems_.size();
+    from_ = kept_frame_.baseItems();
   } else {
     const double clearPx = coversOutput(SIZE_MAX) ? 0 : area;
     if (!box) clearPx_ = clearPx;
@@ -370,65 +359,12 @@ void Renderer::clear() {
   drawn_.px += static_cast<double>(w_) * h_;
 }
 
-// Items whose look held for the last three frames go into the base when the
-// frame spends enough on them to pay for the base's one copy.
-void Renderer::chooseBase() {
-  constexpr long kBaseWait = 3, kBaseLongWait = 120, kBaseShortLife = 30;
-  ages_.resize(items_.size());
-  for (size_t i = 0; i < items_.size(); ++i)
-    ages_[i] = i < lastItems_.size() && items_[i] == lastItems_[i] ? ages_[i] + 1 : 0;
-  int bw = 0, bh = 0;
-  if (base_ && (SDL_QueryTexture(base_, nullptr, nullptr, &bw, &bh) != 0 || bw != w_ || bh != h_)) {
-    SDL_DestroyTexture(base_);
-    base_ = nullptr;
-    counted("base layer", base_);
-    dropBase();
-  }
-  if (!baseItems_.empty() && !baseHolds()) {
-    // Soon gone, the next would be too: wait longer before making one.
-    baseWait_ = frame_ - baseMade_ < kBaseShortLife ? std::min(baseWait_ * 2, kBaseLongWait) : kBaseWait;
-    dropBase();
-  }
-  size_t steady = 0;
-  while (steady < items_.size() && ages_[steady] >= baseWait_) ++steady;
-  const size_t have = baseItems_.size();
-  if (steady <= have || itemPx_.size() < steady) return;
-  // The base's copy takes the place of the clear and of what it holds.
-  const double screen = static_cast<double>(w_) * h_;
-  double gain = have ? 0 : clearPx_ - screen;
-  for (size_t i = have; i < steady; ++i) gain += itemPx_[i];
-  if (gain < 0.25 * screen) return;
-  baseItems_.assign(items_.begin(), items_.begin() + static_cast<std::ptrdiff_t>(steady));
-  baseMade_ = frame_;
-  baseDrawn_ = false;  // drawn with the frame, once its pictures are in
-}
-
-bool Renderer::baseHolds() const {
-  if (baseItems_.empty() || baseItems_.size() > items_.size()) return false;
-  return std::equal(baseItems_.begin(), baseItems_.end(), items_.begin());
-}
-
-void Renderer::buildBase(const SceneObject& root, size_t items) {
-  // One texture, drawn again for each new base: making one each time churns
-  // memory. It is made only where the budget has room for it beside the
-  // pictures: without it a frame draws the same, from the pictures.
-  if (!base_ && !cache_.room(static_cast<size_t>(w_) * static_cast<size_t>(h_) * 4, true)) {
-    dropBase();
-    return;
-  }
-  if (!base_) {
-    base_ = SDL_CreateTexture(r_, opaqueFormat_ ? opaqueFormat_ : Uint32{SDL_PIXELFORMAT_ARGB8888},
-                              SDL_TEXTUREACCESS_TARGET, w_, h_);
-    counted("base layer", base_);
-    if (!base_) {
-      dropBase();
-      return;
-    }
-    SDL_SetTextureBlendMode(base_, SDL_BLENDMODE_NONE);
-    SDL_SetTextureScaleMode(base_, SDL_ScaleModeNearest);
-  }
+void Renderer::buildBase(const SceneObject& root) {
+  SDL_Texture* base = kept_frame_.baseToDraw(output());
+  if (!base) return;
+  const size_t items = kept_frame_.baseItems();
   SDL_Texture* was = SDL_GetRenderTarget(r_);
-  SDL_SetRenderTarget(r_, base_);
+  SDL_SetRenderTarget(r_, base);
   if (!coversOutput(items)) clear();
   cursor_ = 0;
   from_ = 0;
@@ -436,7 +372,7 @@ void Renderer::buildBase(const SceneObject& root, size_t items) {
   drawObject(root);
   to_ = SIZE_MAX;
   backTo(was);
-  baseDrawn_ = true;
+  kept_frame_.baseIsDrawn();
 }
 
 SDL_Surface* Renderer::lockOutput() {
@@ -457,32 +393,7 @@ void Renderer::unlockOutput(SDL_Surface* out) {
 bool Renderer::moveKept(render::Damage::Shift s) {
   const int w = w_ - std::abs(s.dx), rows = h_ - std::abs(s.dy);
   if (w <= 0 || rows <= 0) return false;
-  if (!persistent()) {
-    // Copied into a second texture, which is the kept frame from now on.
-    if (!kept_ || !target_) return false;
-    int mw = 0, mh = 0;
-    if (moved_ && (SDL_QueryTexture(moved_, nullptr, nullptr, &mw, &mh) != 0 || mw != w_ || mh != h_)) {
-      SDL_DestroyTexture(moved_);
-      moved_ = nullptr;
-    }
-    if (!moved_) {
-      if (!cache_.room(static_cast<size_t>(w_) * static_cast<size_t>(h_) * 4, true)) return false;
-      moved_ = SDL_CreateTexture(r_, opaqueFormat_ ? opaqueFormat_ : Uint32{SDL_PIXELFORMAT_ARGB8888},
-                                 SDL_TEXTUREACCESS_TARGET, w_, h_);
-      counted("moved frame", moved_);
-      if (!moved_) return false;
-      SDL_SetTextureBlendMode(moved_, SDL_BLENDMODE_NONE);
-      SDL_SetTextureScaleMode(moved_, SDL_ScaleModeNearest);
-    }
-    SDL_SetRenderTarget(r_, moved_);
-    SDL_RenderSetClipRect(r_, nullptr);
-    const SDL_Rect from{std::max(-s.dx, 0), std::max(-s.dy, 0), w, rows},
-        to{std::max(s.dx, 0), std::max(s.dy, 0), w, rows};
-    SDL_RenderCopy(r_, target_, &from, &to);
-    SDL_SetRenderTarget(r_, nullptr);
-    std::swap(target_, moved_);
-    return true;
-  }
+  if (!persistent()) return kept_ && kept_frame_.move(output(), s.dx, s.dy);
   SDL_Surface* out = lockOutput();
   if (!out) return false;
   auto* px = static_cast<uint8_t*>(out->pixels);

@@ -200,11 +200,10 @@ void Renderer::resizeHeadless(int w, int h) {
 }
 
 void Renderer::dropTargets() {
-  for (SDL_Texture** t : {&target_, &moved_, &base_, &scratch_})
-    if (*t) SDL_DestroyTexture(*t), *t = nullptr;
-  for (const char* key : {"kept frame", "moved frame", "base layer", "scratch"}) cache_.release(key);
+  kept_frame_.drop();
+  if (scratch_) SDL_DestroyTexture(scratch_), scratch_ = nullptr;
+  cache_.release("scratch");
   kept_ = false;
-  dropBase();
   scratchW_ = scratchH_ = 0;
 }
 
@@ -230,8 +229,8 @@ void Renderer::dropCaches() {
   ringKey_.clear();
   canvas_.reset();  // its texture goes uncounted with the cache
   cache_.clear();
-  for (auto [key, t] : {std::pair{"kept frame", target_}, {"base layer", base_}, {"scratch", scratch_}})
-    counted(key, t);
+  kept_frame_.recount();
+  counted("scratch", scratch_);
 }
 
 void Renderer::counted(const char* key, SDL_Texture* t) {

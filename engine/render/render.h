@@ -6,7 +6,8 @@
 //   workers.h        the threads every parallel job runs on, or inline without
 //   cache.h          every texture and copy under one budget; the two-frame rule
 //   damage.h         which boxes of the screen changed since the last frame
-//   frame.cpp        the kept frame and its base layer, and the frame's order
+//   kept_frame.h     the kept frame and its base layer, the textures kept between frames
+//   frame.cpp        the frame's order: what changed, what is drawn where
 //   pictures.cpp     pictures as textures; shapes.cpp, text.cpp, lines.cpp
 //   turn.cpp         the software path's turned and tinted pictures
 //   particles.cpp    the software path's particles, rasterised together
@@ -22,6 +23,7 @@
 #include "engine/render/cache.h"
 #include "engine/render/damage.h"
 #include "engine/render/gl_probe.h"
+#include "engine/render/kept_frame.h"
 #include "engine/render/picture_store.h"
 #include "pollywick/math.h"
 
@@ -156,8 +158,7 @@ class Renderer {
     kept_ = false;
     direct_ = false;
     damage_.forget();
-    dropBase();
-    items_.clear();  // nothing has held still, so no base is made from it
+    kept_frame_.forget();
   }
   size_t cachedTextures() const { return cache_.count(); }
   // What every picture, label, shape and copy of one may take together; the
@@ -320,15 +321,9 @@ class Renderer {
     if (presentBoxes_.size() >= 32) presentAll_ = true;
     presentBoxes_.push_back(b);
   }
-  void chooseBase();
-  bool baseHolds() const;
-  void buildBase(const SceneObject& root, size_t items);
-  void dropBase() {
-    baseItems_.clear();
-    baseDrawn_ = false;
-  }
+  void buildBase(const SceneObject& root);   // draws the base's items into it
   void dropTargets();                        // the kept frame and the base
-  std::vector<uint64_t> items_, lastItems_;  // each item's look, this frame and the last
+  std::vector<uint64_t> items_;              // each item's look
   std::vector<render::Damage::Item> looks_;  // each item's key, look, box and motion, for the damage
   std::vector<render::Box> itemBoxes_;       // what each covers on screen
   render::Damage damage_;
@@ -339,24 +334,16 @@ class Renderer {
   SDL_Window* window_ = nullptr;
   std::unordered_map<const SceneObject*, size_t> itemOf_;  // an object's own item
   std::vector<double> itemPx_;                             // pixels each item drew when last drawn
-  std::vector<long> ages_;                                 // frames each item's look has held
-  long baseWait_ = 3;                                      // frames the base's items must have held
-  long baseMade_ = 0;                                      // the frame the base was chosen
   double clearPx_ = 0;                                     // what the last frame's clear drew
-  SDL_Texture* base_ = nullptr;
-  std::vector<uint64_t> baseItems_;               // the looks of the items base_ holds; empty: none
-  bool baseDrawn_ = false;                        // base_ holds them
-  size_t cursor_ = 0, from_ = 0, to_ = SIZE_MAX;  // the item being walked, and those drawn
+  size_t cursor_ = 0, from_ = 0, to_ = SIZE_MAX;           // the item being walked, and those drawn
   Vec2 toScreen(Vec2 world) const { return {world.x, static_cast<float>(h_) - world.y}; }
 
   SDL_Renderer* r_ = nullptr;
   SDL_Surface* surface_ = nullptr;
-  SDL_Texture* target_ = nullptr;  // the last frame, kept while nothing changes
   uint64_t lastHash_ = 0;
-  bool kept_ = false;             // target_ holds the scene whose hash is lastHash_
-  int changing_ = 0;              // frames in a row that changed all over
-  SDL_Texture* moved_ = nullptr;  // what the kept frame is moved into, to be the next one
-  SDL_Texture* ring_ = nullptr;   // the focus ring last drawn, and its look
+  bool kept_ = false;            // the kept frame holds the scene whose hash is lastHash_
+  int changing_ = 0;             // frames in a row that changed all over
+  SDL_Texture* ring_ = nullptr;  // the focus ring last drawn, and its look
   std::string ringKey_;
   bool overdrawn_ = false;             // the toast drew over the output since the scene
   const SceneObject* root_ = nullptr;  // the scene last drawn
@@ -377,6 +364,8 @@ class Renderer {
   render::PictureStore pictures_{render::sharedWorkers()};
   bool standIn_ = false;  // the last frame drew one: the next is drawn afresh
   render::TextureCache cache_{kDefaultTextureBudget};
+  render::KeptFrame kept_frame_{cache_};
+  render::Output output() const { return {r_, opaqueFormat_, w_, h_}; }
   SDL_Texture* scratch_ = nullptr;  // what a turn or tint not kept is drawn into
   int scratchW_ = 0, scratchH_ = 0;
   long scratchUsed_ = 0;
