@@ -158,7 +158,7 @@ class Renderer {
     kept_ = false;
     direct_ = false;
     damage_.forget();
-    kept_frame_.forget();
+    keptFrame_.forget();
   }
   size_t cachedTextures() const { return cache_.count(); }
   // What every picture, label, shape and copy of one may take together; the
@@ -364,7 +364,7 @@ class Renderer {
   render::PictureStore pictures_{render::sharedWorkers()};
   bool standIn_ = false;  // the last frame drew one: the next is drawn afresh
   render::TextureCache cache_{kDefaultTextureBudget};
-  render::KeptFrame kept_frame_{cache_};
+  render::KeptFrame keptFrame_{cache_};
   render::Output output() const { return {r_, opaqueFormat_, w_, h_}; }
   SDL_Texture* scratch_ = nullptr;  // what a turn or tint not kept is drawn into
   int scratchW_ = 0, scratchH_ = 0;
