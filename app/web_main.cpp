@@ -112,8 +112,11 @@ EMSCRIPTEN_KEEPALIVE void pw_web_motion(double x, double y, double z) {
                                       static_cast<float>(z / SDL_STANDARD_GRAVITY)});
 }
 
-// The page put more resources in place (the other languages' voices).
-EMSCRIPTEN_KEEPALIVE void pw_web_resources_added() { pw::audio().findMissing(); }
+// The languages whose voices the page is still fetching, as bits 1 << L;
+// called before the app starts, then as each arrives (or fails).
+EMSCRIPTEN_KEEPALIVE void pw_web_voices_pending(int languages) {
+  pw::audio().setVoicesPending(static_cast<unsigned>(languages));
+}
 
 // The same document as a headless dump, for tests.
 EMSCRIPTEN_KEEPALIVE const char* pw_web_dump() {

@@ -40,7 +40,8 @@ void AdultGate::awake() {
 // Open on the wait text: once the wait is over it asks, without a parent
 // having to close it and come back.
 void AdultGate::update() {
-  if (first != 0 || shutFor() > 0) return;
+  if (!waiting_ || shutFor() > 0) return;
+  waiting_ = false;
   if (pw::SceneObject* o = gameObject().findChild("Overlay"); o && o->activeSelf()) ask();
 }
 
@@ -93,6 +94,7 @@ void AdultGate::ask() {
   if (shutFor() > 0) {
     // Shut: no numbers to find, only the way to close it.
     first = second = entered = 0;
+    waiting_ = true;
     if (question) question->text = Language::pick(Texts::kGateWait);
     if (pw::SceneObject* o = gameObject().findChild("Overlay")) o->setActive(true);
     return;
@@ -124,6 +126,7 @@ void AdultGate::press(int digit) {
 
 void AdultGate::close() {
   entered = 0;
+  waiting_ = false;
   if (pw::SceneObject* o = gameObject().findChild("Overlay")) o->setActive(false);
 }
 

@@ -47,4 +47,5 @@ class AdultGate : public pw::Script {
   std::string link_;
   pw::ObjectRef target_;
   std::string method_;
+  bool waiting_ = false;  // open on the wait text
 };

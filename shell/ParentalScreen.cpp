@@ -26,6 +26,16 @@ void ParentalScreen::start() {
   // The buttons left close up, with no gap where a hidden one stood.
   for (pw::ObjectRef b : {btnQuit, btnRate, btnMoreGames, btnConsent})
     if (b && b->parent() && b->parent()->grid) b->parent()->applyLayout();
+  if (btnShare && btnShare->activeSelf() && btnShareCorner && linksColumn && btnShare->parent()) {
+    pw::SceneObject& list = *btnShare->parent();
+    int shown = 0;
+    for (size_t i = 0; i < list.childCount(); ++i) shown += list.child(i)->activeSelf();
+    if (shown == 1) {
+      linksColumn->setActive(false);
+      btnShareCorner->setActive(true);
+      if (linksColumn->parent() && linksColumn->parent()->grid) linksColumn->parent()->applyLayout();
+    }
+  }
   if (txtPaintings)
     txtPaintings->text = std::string(Language::pick(Texts::kPaintings)) + "\n" +
                          (pw::platform().host().picturesDownloaded() ? Language::pick(Texts::kDownloads)
@@ -127,6 +137,9 @@ static const bool registered = pw::ScriptClass<ParentalScreen>("ParentalScreen")
                                    .field("btnConsent", &ParentalScreen::btnConsent)
                                    .field("btnRate", &ParentalScreen::btnRate)
                                    .field("btnMoreGames", &ParentalScreen::btnMoreGames)
+                                   .field("btnShare", &ParentalScreen::btnShare)
+                                   .field("linksColumn", &ParentalScreen::linksColumn)
+                                   .field("btnShareCorner", &ParentalScreen::btnShareCorner)
                                    .field("effectsLevel", &ParentalScreen::effectsLevel)
                                    .field("voicesLevel", &ParentalScreen::voicesLevel)
                                    .field("txtPaintings", &ParentalScreen::txtPaintings)

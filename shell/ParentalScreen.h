@@ -12,6 +12,12 @@ class ParentalScreen : public pw::Script {
   pw::ObjectRef btnConsent;  // hidden where no advert can ever show
   pw::ObjectRef btnRate;     // hidden in a kiosk, which opens no link
   pw::ObjectRef btnMoreGames;
+  // Share left alone in its column (a kiosk, with no adverts): the column
+  // goes, the two panels stand evenly, and Share waits in the corner
+  // opposite the house.
+  pw::ObjectRef btnShare;
+  pw::ObjectRef linksColumn;
+  pw::ObjectRef btnShareCorner;
   pw::ImageRef effectsLevel;
   pw::ImageRef voicesLevel;
   pw::TextRef txtPaintings;

@@ -302,14 +302,22 @@
 
   // ---- Start ---------------------------------------------------------------------
   let later = [];
+  // Voice packs ("voices-2") as the app's bits of languages (1 << 2).
+  const languagesOf = (packs) => packs.reduce((bits, n) => bits | (1 << Number(n.slice('voices-'.length))), 0);
   function firstFrameDone() {
     started = true;
     showFullButton();
-    // The other languages' voices, after the menu shows.
-    // A game started meanwhile looks for its words again as each arrives.
+    // The other languages' voices, after the menu shows. A game started
+    // meanwhile looks for its words again as each arrives, and one that
+    // failed to come has its words reported missing.
+    let waiting = later;
     Promise.all(later.map(async (name) => {
-      unpack(Module.FS, await fetchBytes(BUILD.packs[name].file), name);
-      Module._pw_web_resources_added();
+      try {
+        unpack(Module.FS, await fetchBytes(BUILD.packs[name].file), name);
+      } finally {
+        waiting = waiting.filter((n) => n !== name);
+        Module._pw_web_voices_pending(languagesOf(waiting));
+      }
     }))
         .then(() => { window.pollywick.allLoaded = true; })
         .catch((e) => console.warn('pollywick: voices not loaded:', e));
@@ -385,6 +393,7 @@
           .then(([c, , ...v]) => {
             unpack(FS, c, 'core');
             v.forEach((bytes, i) => unpack(FS, bytes, first[i]));
+            Module._pw_web_voices_pending(languagesOf(later));
             const r = canvas.getBoundingClientRect();
             Module.callMain(args(Math.round(r.width), Math.round(r.height)));
           })

@@ -333,6 +333,12 @@ void Audio::close() {
   opened_ = false;
 }
 
+namespace {
+void sayMissing(const std::string& path) {
+  log().warn("missing sound " + path + " (looked in " + resourceRoots() + ")");
+}
+}  // namespace
+
 AudioClip* Audio::load(const std::string& resourcePath) {
   trimDue_ = true;
   auto it = clips_.find(resourcePath);
@@ -341,19 +347,43 @@ AudioClip* Audio::load(const std::string& resourcePath) {
     return it->second.get();
   }
   std::string file = findResource(resourcePath, {".ogg", ".wav", ""});
-  if (file.empty()) log().warn("missing sound " + resourcePath + " (looked in " + resourceRoots() + ")");
+  const bool unsaid = file.empty() && onItsWay(resourcePath);
+  if (file.empty() && !unsaid) sayMissing(resourcePath);
   auto clip = std::make_unique<AudioClip>(resourcePath, std::move(file));
+  clip->missingUnsaid_ = unsaid;
   clip->lastAsked_ = ++asks_;
   AudioClip* raw = clip.get();
   clips_[resourcePath] = std::move(clip);
   return raw;
 }
 
+// A voice in a folder of its language ("formes/2/7") whose language is
+// still on its way.
+bool Audio::onItsWay(const std::string& path) const {
+  if (!voicesPending_ || soundKindOf(path) != SoundKind::Voice) return false;
+  const size_t a = path.find('/');
+  if (a == std::string::npos || a + 2 >= path.size() || path[a + 2] != '/') return false;
+  const int language = path[a + 1] - '0';
+  return language >= 1 && language <= 9 && ((voicesPending_ >> language) & 1u);
+}
+
+void Audio::setVoicesPending(unsigned languages) {
+  voicesPending_ = languages;
+  findMissing();
+}
+
 void Audio::findMissing() {
   for (auto& [path, clip] : clips_) {
     if (!clip->file_.empty()) continue;
     std::string file = findResource(path, {".ogg", ".wav", ""});
-    if (file.empty()) continue;
+    if (file.empty()) {
+      if (clip->missingUnsaid_ && !onItsWay(path)) {
+        clip->missingUnsaid_ = false;
+        sayMissing(path);
+      }
+      continue;
+    }
+    clip->missingUnsaid_ = false;
     // No worker ever has a clip without a file: it is the main thread's.
     clip->file_ = std::move(file);
     clip->samples_.clear();

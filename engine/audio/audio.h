@@ -56,6 +56,7 @@ class AudioClip {
   mutable std::string error_;
   // The main thread's alone.
   mutable bool reported_ = false;
+  mutable bool missingUnsaid_ = false;  // no file yet, and not reported while its language was on its way
   mutable Mix_Chunk* chunk_ = nullptr;
   mutable uint64_t lastPlayed_ = 0;
   mutable uint64_t lastAsked_ = 0;  // loaded or played: decoded samples unasked longest go first
@@ -97,6 +98,11 @@ class Audio {
   // the other languages' voices in place after the first frame, and a game
   // may have asked for them before.
   void findMissing();
+  // Languages whose voices are still on their way, as bits 1 << L (a browser
+  // fetches the other languages' after the first frame): a voice of theirs
+  // not there yet is reported missing only if it is still missing once its
+  // language is in. Looks for the missing clips again.
+  void setVoicesPending(unsigned languages);
   // The same as load() for each path, decoded ahead of play by worker threads
   // so that the caller does not wait: a clip played before its turn is
   // decoded there and then, or waited for if a worker has it.
@@ -152,6 +158,8 @@ class Audio {
   float master_ = 1;
   float kindVolume_[2] = {1, 1};
   std::map<std::string, std::unique_ptr<AudioClip>> clips_;
+  unsigned voicesPending_ = 0;
+  bool onItsWay(const std::string& path) const;
   std::vector<PlayedSound> played_;
   std::vector<StoppedPlayer> stopped_;
   uint64_t plays_ = 0, asks_ = 0;

@@ -579,6 +579,7 @@ bool saveDraft(const std::string& path, const Painting& p, std::string& error) {
 }
 
 namespace {
+// With the folder's lock held.
 std::string setAsideLocked(const std::string& path, bool keepOriginal) {
   const fs::path dir = fs::path(path).parent_path();
   const std::string aside = path + ".bad";

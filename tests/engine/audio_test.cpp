@@ -126,6 +126,28 @@ TEST(Audio, AMissingClipWarnsOnceWithItsPathAndPlaysNothing) {
   EXPECT_EQ(testutil::problemsMentioning("sounds/no_such_sound"), 1);
 }
 
+// A browser fetches the other languages' voices after the first frame: one
+// of theirs asked for meanwhile is not reported missing unless it is still
+// missing once its language is in; anything else missing is said at once.
+TEST(Audio, AVoiceOnItsWayIsReportedMissingOnlyIfItStaysMissing) {
+  Harness h;
+  pw::audio().setVoicesPending(1u << 2 | 1u << 3);
+  for (const char* later : {"formes/2/999", "frases/3/no_such_phrase", "numeros/2/translate_tts.999"})
+    pw::audio().load(later);
+  pw::audio().load("formes/1/999");          // the language already in
+  pw::audio().load("sounds/no_such_sound");  // not a voice
+  EXPECT_EQ(testutil::problemsMentioning("missing sound"), 2);
+  EXPECT_EQ(testutil::problemsMentioning("formes/1/999"), 1);
+  pw::audio().setVoicesPending(1u << 3);  // Spanish in, Portuguese still coming
+  EXPECT_EQ(testutil::problemsMentioning("formes/2/999"), 1);
+  EXPECT_EQ(testutil::problemsMentioning("numeros/2/translate_tts.999"), 1);
+  EXPECT_EQ(testutil::problemsMentioning("frases/3/no_such_phrase"), 0);
+  pw::audio().setVoicesPending(0);
+  pw::audio().findMissing();
+  EXPECT_EQ(testutil::problemsMentioning("frases/3/no_such_phrase"), 1);
+  EXPECT_EQ(testutil::problemsMentioning("missing sound"), 5) << "each once";
+}
+
 // A scene may list hundreds of clips: loading only finds the file, and a clip
 // is decoded when it is first played or its length is asked for.
 TEST(Audio, AClipIsDecodedOnFirstUseAndAnUnreadableOneWarnsThen) {

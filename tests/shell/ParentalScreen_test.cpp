@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <sstream>
+#include <utility>
 
 #include "engine/audio/audio.h"
 #include "engine/input/input.h"
@@ -410,9 +411,42 @@ TEST(ParentalScreen, AKioskOffersNoQuitAndNoStoreLinkButKeepsEverythingElse) {
   EXPECT_FALSE(pw::platform().quitRequested());
   for (const char* hidden : {"Canvas/Page/Links/List/Rate", "Canvas/Page/Links/List/MoreGames"})
     EXPECT_FALSE(h.object(hidden)->activeInHierarchy()) << hidden;
-  for (const char* shown :
-       {"Canvas/Home", "Canvas/Page/Links/List/Share", "Canvas/Page/Settings", "Canvas/Page/About/Credits"})
+  for (const char* shown : {"Canvas/Home", "Canvas/ShareCorner", "Canvas/Page/Settings", "Canvas/Page/About/Credits"})
     EXPECT_TRUE(h.object(shown)->activeInHierarchy()) << shown;
+}
+
+// Share, left alone in its column by a kiosk, waits in the corner opposite
+// the house, and the two panels stand evenly, in every shape of screen; it
+// shares as before. Elsewhere it stays in its column.
+TEST(ParentalScreen, ShareLeftAloneGoesToTheCornerAndThePanelsStandEvenly) {
+  {
+    Harness h("ParentalScreen");
+    h.frame();
+    EXPECT_TRUE(h.object("Canvas/Page/Links/List/Share")->activeInHierarchy());
+    EXPECT_FALSE(h.object("Canvas/ShareCorner")->activeInHierarchy());
+  }
+  HarnessOptions kiosk;
+  kiosk.kiosk = true;
+  for (auto [w, hgt] : {std::pair{1920, 1080}, std::pair{1024, 768}, std::pair{800, 1280}}) {
+    SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(hgt));
+    kiosk.width = w;
+    kiosk.height = hgt;
+    Harness h("", kiosk);
+    ASSERT_TRUE(h.load("ParentalScreen"));
+    h.frame();
+    EXPECT_FALSE(h.object("Canvas/Page/Links")->activeInHierarchy());
+    const pw::Bounds home = h.object("Canvas/Home")->worldBounds();
+    const pw::Bounds corner = h.object("Canvas/ShareCorner")->worldBounds();
+    EXPECT_NEAR(home.min.x, w - corner.max.x, 2) << "mirrors the house";
+    EXPECT_NEAR(home.center().y, corner.center().y, 2);
+    const pw::Bounds settings = h.object("Canvas/Page/Settings")->worldBounds();
+    const pw::Bounds about = h.object("Canvas/Page/About")->worldBounds();
+    const float left = std::min(settings.min.x, about.min.x), right = std::max(settings.max.x, about.max.x);
+    EXPECT_NEAR(left, w - right, 2) << "the panels stand in the middle";
+    ASSERT_TRUE(h.tap("Canvas/ShareCorner"));
+    h.frame();
+    EXPECT_EQ(pw::platform().clipboard(), GameHelper::URL_ANDROID_PLAYSTORE_GAME) << "it shares as the column's did";
+  }
 }
 
 TEST(ParentalScreen, TheAdvertsButtonShowsOnlyWhereAnAdvertCanEverShow) {

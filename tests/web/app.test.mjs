@@ -290,7 +290,7 @@ describe('the grown-ups\' gate', () => {
     try {
       await page.goto(server.url + '?sw=0&scene=ParentalScreen');
       await started(page);
-      await page.touch([await pointOf(page, 'Canvas/Page/Links/List/Share')]);
+      await page.touch([await pointOf(page, 'Canvas/ShareCorner')]);
       await page.waitFor(`window.pollywick.dump().objects.some((o) => o.path === 'Canvas/AdultGate/Overlay' && o.visible)`, 5000);
       assert.deepEqual(await page.eval('window.shared'), [], 'nothing shared before the gate is passed');
       const gate = (await page.dump()).scripts.find((s) => s.type === 'AdultGate').fields;
@@ -365,8 +365,8 @@ describe('nothing lost', () => {
       await page.eval('window.pollywick.loudest = 0');
       await page.touch([await pointOf(page, 'Canvas/Speak')]);
       await page.waitFor('window.pollywick.loudest > 0.05', 5000);
-      // What was missing while the voices were on their way, and nothing else.
-      assert.deepEqual(page.warnings.filter((w) => !/missing sound (formes|frases)\/2\//.test(w)), []);
+      // Nothing reported missing while the voices were on their way.
+      quiet(page);
     } finally {
       await b.close();
     }

@@ -15,7 +15,7 @@ target_link_options(pollywick PRIVATE
   -sEXIT_RUNTIME=0
   -sINVOKE_RUN=0
   --js-library ${CMAKE_SOURCE_DIR}/web/library.js
-  "-sEXPORTED_FUNCTIONS=[_main,_pw_web_pause,_pw_web_motion,_pw_web_dump,_pw_web_frame_times,_pw_web_resources_added]"
+  "-sEXPORTED_FUNCTIONS=[_main,_pw_web_pause,_pw_web_motion,_pw_web_dump,_pw_web_frame_times,_pw_web_voices_pending]"
   "-sEXPORTED_RUNTIME_METHODS=[FS,IDBFS,ENV,callMain,UTF8ToString,addRunDependency,removeRunDependency]")
 set_target_properties(pollywick PROPERTIES SUFFIX ".js" LINK_DEPENDS ${CMAKE_SOURCE_DIR}/web/library.js)
 
