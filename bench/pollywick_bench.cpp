@@ -27,6 +27,7 @@
 #include "engine/audio/audio.h"
 #include "engine/core/tree.h"
 #include "engine/input/input.h"
+#include "engine/render/internal.h"
 #include "engine/render/render.h"
 #include "engine/runner/engine.h"
 #include "engine/runner/headless.h"
@@ -638,8 +639,36 @@ void SpeechClipsOneByOne(benchmark::State& state) {
   });
 }
 
+// A swaying balloon's picture (300 x 450) turned by a few degrees over a
+// screen of pixels: four at a time (arg 1) or one at a time (arg 0), each
+// iteration one draw.
+void TurnSway(benchmark::State& state) {
+  pw::render::Premultiplied src;
+  src.w = 300, src.h = 450;
+  src.px.resize(static_cast<size_t>(src.w * src.h));
+  for (int y = 0; y < src.h; ++y)
+    for (int x = 0; x < src.w; ++x) {
+      const float dx = (static_cast<float>(x) - 150) / 150, dy = (static_cast<float>(y) - 200) / 200;
+      const uint32_t a = dx * dx + dy * dy < 1 ? 255 : 0;
+      src.px[static_cast<size_t>(y * src.w + x)] = a ? 0xffd04050u : 0;
+    }
+  std::vector<uint32_t> out(1920 * 1080, 0xff87ceebu);
+  const float deg = 3.25f * 3.14159265f / 180, c = std::cos(deg), sn = std::sin(deg);
+  auto at = [&](float x, float y) { return pw::Vec2{960 + x * c - y * sn, 540 + x * sn + y * c}; };
+  const pw::Vec2 quad[4] = {at(-150, 225), at(150, 225), at(150, -225), at(-150, -225)};
+  const bool vector = state.range(0) != 0;
+  for (auto _ : state) {
+    pw::render::turnInto(src, 0, 0, 1, 1, quad, SDL_Color{255, 255, 255, 255}, out.data() + 1920 * 300 + 790, 1920, 790,
+                         300, 340, 480, vector);
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.counters["ns_px"] = benchmark::Counter(static_cast<double>(state.iterations()) * 340 * 480,
+                                               benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
 }  // namespace
 
+BENCHMARK(TurnSway)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->MinTime(0.3);
 BENCHMARK(Particles8000)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(ParticlesAlone)
     ->ArgsProduct({{1, 4, 20, 80, 400, 8000}, {1, 2}})

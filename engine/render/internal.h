@@ -166,9 +166,10 @@ Premultiplied premultiply(SDL_Surface* s);
 // The part [u0, u1] x [v0, v1] of a picture over the screen quad s (corners as
 // texturedQuad takes them), tinted (colour and alpha multiplied in), laid over
 // ow x oh pixels of out (0xAARRGGBB, premultiplied over) whose first pixel
-// lies at (ox, oy) on screen.
+// lies at (ox, oy) on screen. `vector` false: a pixel at a time, the same
+// pixels (what the vector sums are checked against).
 void turnInto(const Premultiplied& src, float u0, float v0, float u1, float v1, const Vec2 s[4], SDL_Color tint,
-              uint32_t* out, int pitchPixels, int ox, int oy, int ow, int oh);
+              uint32_t* out, int pitchPixels, int ox, int oy, int ow, int oh, bool vector = true);
 
 // A texture over a screen rectangle given by its four corners (rotated and
 // scaled, never skewed), showing [u0, u1] x [v0, v1] of it.

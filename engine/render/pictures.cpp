@@ -134,6 +134,7 @@ void Renderer::evict() {
     counted("scratch", scratch_);
   }
   cache_.trim();
+  std::erase_if(turns_, [&](const auto& kv) { return kv.second.frame < frame_ - 1; });
 }
 
 }  // namespace pw

@@ -223,6 +223,14 @@ class Renderer {
   // instead of through SDL's rotation; false when it cannot (then draw as before).
   bool turnedQuad(Pic t, const Vec2 s[4], float u0, float v0, float u1, float v1, SDL_Color col);
   const render::Premultiplied* pixelsOf(Pic t);
+  // Whether a turned picture of this look, now at angle, takes the same
+  // quarter of a degree next frame if it turns as it did since the last.
+  bool turnHolds(const std::string& look, double angle);
+  struct TurnSeen {
+    long frame = -1;
+    double angle = 0, before = 0;  // before: the frame before's, NaN when not drawn then
+  };
+  std::unordered_map<std::string, TurnSeen> turns_;
   // t with a colour and alpha multiplied in, made once (software path).
   // Null where t cannot be read. A tint that has not held, or finds no room,
   // is made in the scratch texture for one draw: then its id is 0 and fu, fv

@@ -509,11 +509,20 @@ void Renderer::pictureQuad(Pic t, Vec2 s[4], float u0, float v0, float u1, float
   }
   Vec2 e1 = s[1] - s[0], e2 = s[3] - s[0];
   float w = e1.length(), h = e2.length();
-  // SDL turns a copy through a new surface each time, and blends a tinted or
-  // faded one several times slower than a plain one: a turned picture is
-  // sampled by turnedQuad, a tinted one tinted once into a texture of its own.
-  const bool turned = std::fabs(e1.y) > 0.01f * w || std::fabs(e2.x) > 0.01f * h || e1.x * e2.y - e1.y * e2.x > 0;
-  if (turned && turnedQuad(t, s, u0, v0, u1, v1, col)) return;
+  // SDL turns a copy through a new surface each time, even by a hair, and
+  // blends a tinted or faded one several times slower than a plain one: a
+  // turned picture is sampled by turnedQuad, a tinted one tinted once into a
+  // texture of its own. Turns are held to a quarter of a degree: less is
+  // drawn upright.
+  const bool mirrored = e1.x * e2.y - e1.y * e2.x > 0;
+  const long quarter = std::lround(std::atan2(e1.y, e1.x) / kDegToRad * 4);
+  if ((mirrored || quarter != 0) && turnedQuad(t, s, u0, v0, u1, v1, col)) return;
+  if (!mirrored && quarter == 0 && e1.y != 0) {
+    const Vec2 c = (s[0] + s[2]) * 0.5f;
+    s[0] = {c.x - w / 2, c.y + h / 2}, s[1] = {c.x + w / 2, c.y + h / 2};
+    s[2] = {c.x + w / 2, c.y - h / 2}, s[3] = {c.x - w / 2, c.y - h / 2};
+    e1 = s[1] - s[0], e2 = s[3] - s[0];
+  }
   if (col.r != 255 || col.g != 255 || col.b != 255 || col.a != 255) {
     float fu = 1, fv = 1;
     if (Pic tt = tinted(t, col, fu, fv)) {
@@ -541,7 +550,6 @@ void Renderer::pictureQuad(Pic t, Vec2 s[4], float u0, float v0, float u1, float
   // Where and how texturedQuad would draw it, turned about the same centre.
   Vec2 c = (s[0] + s[2]) * 0.5f;
   double angle = std::atan2(e1.y, e1.x) / kDegToRad;
-  bool mirrored = e1.x * e2.y - e1.y * e2.x > 0;
   SDL_FRect dst{c.x - w / 2, c.y - h / 2, static_cast<float>(dw), static_cast<float>(dh)};
   SDL_FPoint centre{w / 2, h / 2};
   SDL_SetTextureColorMod(ft, col.r, col.g, col.b);

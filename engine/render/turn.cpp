@@ -48,7 +48,7 @@ Premultiplied premultiply(SDL_Surface* s) {
 }
 
 void turnInto(const Premultiplied& src, float u0, float v0, float u1, float v1, const Vec2 s[4], SDL_Color tint,
-              uint32_t* out, int pitchPixels, int ox, int oy, int ow, int oh) {
+              uint32_t* out, int pitchPixels, int ox, int oy, int ow, int oh, bool vector) {
   // The quad's corners: s[3] shows (u0, v0), s[2] (u1, v0), s[0] (u0, v1).
   const Vec2 A = s[2] - s[3], B = s[0] - s[3];
   const float det = A.x * B.y - A.y * B.x;
@@ -100,9 +100,9 @@ void turnInto(const Premultiplied& src, float u0, float v0, float u1, float v1, 
     const float Y0 = v0 * sh + (b0 + dbdx * static_cast<float>(xs)) * dv - 0.5f;
     int32_t X = static_cast<int32_t>(std::lround(X0 * kOne)), Y = static_cast<int32_t>(std::lround(Y0 * kOne));
     uint32_t* row = out + static_cast<size_t>(y) * static_cast<size_t>(pitchPixels);
-    for (int x = xs; x < xe; ++x, X += stepX, Y += stepY) {
-      const int ix = X >> 16, iy = Y >> 16;  // arithmetic shift: floor
-      if (ix < cx0 - 1 || iy < cy0 - 1 || ix >= cx1 || iy >= cy1) continue;
+    auto one = [&](int at, int32_t tx, int32_t ty) {
+      const int ix = tx >> 16, iy = ty >> 16;  // arithmetic shift: floor
+      if (ix < cx0 - 1 || iy < cy0 - 1 || ix >= cx1 || iy >= cy1) return;
       uint32_t p00, p10, p01, p11;
       if (whole && ix >= 0 && iy >= 0 && ix + 1 < src.w && iy + 1 < src.h) {
         const uint32_t* p = px + static_cast<size_t>(iy) * stride + static_cast<size_t>(ix);
@@ -110,21 +110,95 @@ void turnInto(const Premultiplied& src, float u0, float v0, float u1, float v1, 
       } else {
         p00 = texel(ix, iy), p10 = texel(ix + 1, iy), p01 = texel(ix, iy + 1), p11 = texel(ix + 1, iy + 1);
       }
-      if ((p00 | p10 | p01 | p11) == 0) continue;
-      const uint32_t wx = (static_cast<uint32_t>(X) >> 8) & 255, wy = (static_cast<uint32_t>(Y) >> 8) & 255;
+      if ((p00 | p10 | p01 | p11) == 0) return;
+      const uint32_t wx = (static_cast<uint32_t>(tx) >> 8) & 255, wy = (static_cast<uint32_t>(ty) >> 8) & 255;
       const uint32_t m = lerp(lerp(p00, p10, wx), lerp(p01, p11, wx), wy);
       uint32_t a = m >> 24;
-      if (a == 0) continue;
+      if (a == 0) return;
       uint32_t r = (m >> 16) & 255, g = (m >> 8) & 255, b = m & 255;
       // Rounding may lift a channel past its alpha: held to it.
       r = std::min(r, a), g = std::min(g, a), b = std::min(b, a);
       if (!white) {
         r = div255(div255(r * tint.r) * tint.a), g = div255(div255(g * tint.g) * tint.a);
         b = div255(div255(b * tint.b) * tint.a), a = div255(a * tint.a);
-        if (a == 0) continue;
+        if (a == 0) return;
       }
-      row[x] = overQuick(row[x], (a << 24) | (r << 16) | (g << 8) | b);
+      row[at] = overQuick(row[at], (a << 24) | (r << 16) | (g << 8) | b);
+    };
+    int x = xs;
+#ifdef __SSE2__
+    // Four pixels at a time by the same integer sums, so the result is the
+    // same to the last bit. Where one of the four samples at the picture's
+    // edge, the four go one at a time.
+    if (vector && whole) {
+      const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi16(256), byte = _mm_set1_epi32(255);
+      const __m128i tint1 = _mm_setr_epi16(tint.b, tint.g, tint.r, tint.a, tint.b, tint.g, tint.r, tint.a);
+      const __m128i tint2 = _mm_setr_epi16(tint.a, tint.a, tint.a, 255, tint.a, tint.a, tint.a, 255);
+      const __m128i stepsX = _mm_setr_epi32(0, stepX, 2 * stepX, 3 * stepX);
+      const __m128i stepsY = _mm_setr_epi32(0, stepY, 2 * stepY, 3 * stepY);
+      auto lerp16 = [&](__m128i a, __m128i b, __m128i w) {
+        return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(a, _mm_sub_epi16(full, w)), _mm_mullo_epi16(b, w)), 8);
+      };
+      auto div255x = [](__m128i v) {
+        const __m128i r = _mm_add_epi16(v, _mm_set1_epi16(128));
+        return _mm_srli_epi16(_mm_add_epi16(r, _mm_srli_epi16(r, 8)), 8);
+      };
+      // Two pixels, 16 bits a channel: the four texels mixed, tinted, over back.
+      auto mix = [&](__m128i p00, __m128i p10, __m128i p01, __m128i p11, __m128i wx, __m128i wy, __m128i back) {
+        __m128i m = lerp16(lerp16(p00, p10, wx), lerp16(p01, p11, wx), wy);
+        __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(m, 0xff), 0xff);
+        m = _mm_min_epi16(m, a);
+        if (!white) {
+          m = div255x(_mm_mullo_epi16(div255x(_mm_mullo_epi16(m, tint1)), tint2));
+          a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(m, 0xff), 0xff);
+        }
+        return _mm_add_epi16(_mm_srli_epi16(_mm_mullo_epi16(back, _mm_sub_epi16(full, a)), 8), m);
+      };
+      // Each pixel's weight (0..255 a lane) in all four of its channels.
+      auto spread = [](__m128i w, bool high) {
+        w = _mm_packs_epi32(w, w);
+        w = _mm_unpacklo_epi16(w, w);
+        return high ? _mm_unpackhi_epi32(w, w) : _mm_unpacklo_epi32(w, w);
+      };
+      // Of four pixels' texel pairs [first, second] the four firsts and the four seconds.
+      auto split = [](__m128i q0, __m128i q1, __m128i q2, __m128i q3, __m128i& firsts, __m128i& seconds) {
+        const __m128 l = _mm_castsi128_ps(_mm_unpacklo_epi64(q0, q1)), h = _mm_castsi128_ps(_mm_unpacklo_epi64(q2, q3));
+        firsts = _mm_castps_si128(_mm_shuffle_ps(l, h, _MM_SHUFFLE(2, 0, 2, 0)));
+        seconds = _mm_castps_si128(_mm_shuffle_ps(l, h, _MM_SHUFFLE(3, 1, 3, 1)));
+      };
+      for (; x + 4 <= xe; x += 4, X += 4 * stepX, Y += 4 * stepY) {
+        const uint32_t* p[4];
+        bool inner = true;
+        for (int k = 0; k < 4; ++k) {
+          const int ix = (X + k * stepX) >> 16, iy = (Y + k * stepY) >> 16;
+          inner = inner && ix >= 0 && iy >= 0 && ix + 1 < src.w && iy + 1 < src.h;
+          p[k] = px + static_cast<size_t>(std::max(iy, 0)) * stride + static_cast<size_t>(std::max(ix, 0));
+        }
+        if (!inner) {
+          for (int k = 0; k < 4; ++k) one(x + k, X + k * stepX, Y + k * stepY);
+          continue;
+        }
+        auto pair = [](const uint32_t* at) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(at)); };
+        __m128i t00, t10, t01, t11;
+        split(pair(p[0]), pair(p[1]), pair(p[2]), pair(p[3]), t00, t10);
+        split(pair(p[0] + stride), pair(p[1] + stride), pair(p[2] + stride), pair(p[3] + stride), t01, t11);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_or_si128(_mm_or_si128(t00, t10), _mm_or_si128(t01, t11)), zero)) ==
+            0xffff)
+          continue;
+        const __m128i wx = _mm_and_si128(_mm_srli_epi32(_mm_add_epi32(_mm_set1_epi32(X), stepsX), 8), byte);
+        const __m128i wy = _mm_and_si128(_mm_srli_epi32(_mm_add_epi32(_mm_set1_epi32(Y), stepsY), 8), byte);
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
+        const __m128i left =
+            mix(_mm_unpacklo_epi8(t00, zero), _mm_unpacklo_epi8(t10, zero), _mm_unpacklo_epi8(t01, zero),
+                _mm_unpacklo_epi8(t11, zero), spread(wx, false), spread(wy, false), _mm_unpacklo_epi8(d, zero));
+        const __m128i right =
+            mix(_mm_unpackhi_epi8(t00, zero), _mm_unpackhi_epi8(t10, zero), _mm_unpackhi_epi8(t01, zero),
+                _mm_unpackhi_epi8(t11, zero), spread(wx, true), spread(wy, true), _mm_unpackhi_epi8(d, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x), _mm_packus_epi16(left, right));
+      }
     }
+#endif
+    for (; x < xe; ++x, X += stepX, Y += stepY) one(x, X, Y);
   }
 }
 
@@ -247,6 +321,11 @@ Renderer::Pic Renderer::tinted(Pic t, SDL_Color col, float& fu, float& fv) {
 
 namespace {
 
+// The turned copies kept for the next frame or two alone: larger than a
+// confetto, which costs less sampled again, and smaller than a burst over
+// half the screen, whose making would hold up the frame it is made in.
+constexpr size_t kHoldLeast = size_t{64} << 10, kHoldMost = size_t{1} << 20;
+
 // Pixels a thread takes at least: a sample costs several times what laying
 // a kept pixel over does.
 constexpr int kSampledABand = 8000, kLaidABand = 65536;
@@ -259,6 +338,17 @@ void inBands(int w, int h, int pixelsABand, const std::function<void(int, int)>&
 }
 
 }  // namespace
+
+bool Renderer::turnHolds(const std::string& look, double angle) {
+  TurnSeen& seen = turns_[look];
+  if (seen.frame != frame_) {
+    seen.before = seen.frame == frame_ - 1 ? seen.angle : std::nan("");
+    seen.frame = frame_;
+    seen.angle = angle;
+  }
+  if (std::isnan(seen.before)) return false;
+  return std::lround((2 * angle - seen.before) * 4) == std::lround(angle * 4);
+}
 
 bool Renderer::turnedQuad(Pic t, const Vec2 s[4], float u0, float v0, float u1, float v1, SDL_Color col) {
   const render::Premultiplied* src = pixelsOf(t);
@@ -295,14 +385,17 @@ bool Renderer::turnedQuad(Pic t, const Vec2 s[4], float u0, float v0, float u1, 
   for (int i = 0; i < 4; ++i) local[i] = d[i] + Vec2{static_cast<float>(bw) / 2, static_cast<float>(bh) / 2};
   SDL_Rect to{static_cast<int>(std::lround(c.x)) - bw / 2, static_cast<int>(std::lround(c.y)) - bh / 2, bw, bh};
   // Kept once its size has held for two frames running (sizes in a tween
-  // seldom do) and its turn recurs: a still or swaying picture, not one
-  // that spins on. Till then sampled for this draw alone, the same way.
+  // seldom do) and its turn recurs, or (some sizes) will be taken again
+  // next frame as the turn goes at the pace of the last one: a still or
+  // swaying picture, not one that spins on. Else sampled for this draw
+  // alone, the same way.
   render::CacheId id = cache_.find(key);
   const bool sizeHeld = cache_.held(look);
   cache_.held(key);
   const bool recurs = cache_.recurs(key);
   const size_t bytes = static_cast<size_t>(bw) * static_cast<size_t>(bh) * 4;
-  if (!id && sizeHeld && recurs && cache_.room(bytes, true)) {
+  if (!id && sizeHeld && (recurs || (bytes >= kHoldLeast && bytes <= kHoldMost && turnHolds(look, angle))) &&
+      cache_.room(bytes, true)) {
     auto made = std::make_unique<render::Premultiplied>();
     made->w = bw, made->h = bh;
     made->px.assign(static_cast<size_t>(bw) * static_cast<size_t>(bh), 0);

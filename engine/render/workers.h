@@ -53,7 +53,9 @@ class Workers {
       std::lock_guard<std::mutex> l(m_);
       queue_.push_back(&j);
     }
-    wake_.notify_all();
+    // As many helpers as there are parts besides the caller's: waking every
+    // one for a job of two parts costs more than the parts.
+    for (int k = 1; k < count && k <= static_cast<int>(threads_.size()); ++k) wake_.notify_one();
     for (int i; (i = take(j)) >= 0;) finish(j, i);
     std::unique_lock<std::mutex> l(m_);
     j.done_.wait(l, [&] { return j.finished == j.count; });

@@ -65,8 +65,8 @@ Engine::Engine(EngineOptions opts)
   // Process-wide services start clean for every engine, so tests can make many.
   engineTime() = Time{};
   inputDevice().reset();
-  log().clear();
-  log().setVerbose(opts_.verbose);
+  EngineLog::clear();
+  EngineLog::setVerbose(opts_.verbose);
   EnginePlatform::reset();
   audio().played().clear();
   audio().stopped().clear();

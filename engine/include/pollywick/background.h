@@ -29,7 +29,4 @@ class BackgroundTask {
   bool started_ = false;
 };
 
-// The end of a headless frame: every task that runs is waited for.
-void settleBackgroundTasks();
-
 }  // namespace pw
