@@ -36,6 +36,8 @@ class KeptFrame {
   // The kept frame at the output's size, made when needed; null where it
   // cannot be. `made` says a new one holds nothing yet.
   SDL_Texture* frame(const Output& o, bool* made = nullptr);
+  // The kept frame as it is, of whatever size it was made at; null: none.
+  SDL_Texture* current() const { return frame_; }
   // The kept frame's pixels moved by dx, dy; false where they cannot be (then
   // the frame is drawn whole).
   bool move(const Output& o, int dx, int dy);

@@ -84,7 +84,7 @@ void Renderer::resizeHeadless(int w, int h) {
 }
 
 void Renderer::dropTargets() {
-  kept_frame_.drop();
+  keptFrame_.drop();
   if (scratch_) SDL_DestroyTexture(scratch_), scratch_ = nullptr;
   cache_.release("scratch");
   kept_ = false;
@@ -113,7 +113,7 @@ void Renderer::dropCaches() {
   ringKey_.clear();
   canvas_.reset();  // its texture goes uncounted with the cache
   cache_.clear();
-  kept_frame_.recount();
+  keptFrame_.recount();
   counted("scratch", scratch_);
 }
 

@@ -152,7 +152,7 @@ class Renderer {
     kept_ = false;
     direct_ = false;
     damage_.forget();
-    kept_frame_.forget();
+    keptFrame_.forget();
   }
   // Another scene is drawn from the next frame on: what the last one kept
   // makes room for it first.
@@ -365,7 +365,7 @@ class Renderer {
   render::PictureStore pictures_{render::sharedWorkers()};
   bool standIn_ = false;  // the last frame drew one: the next is drawn afresh
   render::TextureCache cache_{kDefaultTextureBudget};
-  render::KeptFrame kept_frame_{cache_};
+  render::KeptFrame keptFrame_{cache_};
   render::Output output() const { return {r_, opaqueFormat_, w_, h_}; }
   SDL_Texture* scratch_ = nullptr;  // what a turn or tint not kept is drawn into
   int scratchW_ = 0, scratchH_ = 0;
