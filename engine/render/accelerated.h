@@ -45,8 +45,6 @@ class AcceleratedPath {
   SDL_Renderer* create(SDL_Window* window, RenderMode mode);
   // Why the path was taken or not, for the log.
   const std::string& choice() const { return choice_; }
-  // The choice once the software path is taken instead.
-  void setChoice(std::string why) { choice_ = std::move(why); }
 
  private:
   void settleProbe();
