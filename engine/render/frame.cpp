@@ -184,6 +184,9 @@ bool Renderer::refresh(SceneObject& root) {
   direct_ = changing_ >= 3 || !frameTarget();
   if (direct_) {
     kept_ = false;
+    // Nothing is drawn into the kept frame while the scene changes all
+    // over: its memory goes until a frame is kept again.
+    keptFrame_.dropFrame();
     drawScene(root, false);
     return true;
   }

@@ -66,6 +66,9 @@ class KeptFrame {
     lastLooks_.clear();
   }
 
+  // The kept frame (and what it is moved into) alone, while the scene is
+  // drawn straight to the output and nothing is kept in it.
+  void dropFrame();
   // Every texture, with the renderer about to go.
   void drop();
   // Counts the textures in the cache's budget again, after the cache was cleared.
