@@ -48,7 +48,7 @@ Premultiplied premultiply(SDL_Surface* s) {
 }
 
 void turnInto(const Premultiplied& src, float u0, float v0, float u1, float v1, const Vec2 s[4], SDL_Color tint,
-              uint32_t* out, int pitchPixels, int ox, int oy, int ow, int oh, bool vector) {
+              uint32_t* out, int pitchPixels, int ox, int oy, int ow, int oh, [[maybe_unused]] bool vector) {
   // The quad's corners: s[3] shows (u0, v0), s[2] (u1, v0), s[0] (u0, v1).
   const Vec2 A = s[2] - s[3], B = s[0] - s[3];
   const float det = A.x * B.y - A.y * B.x;
