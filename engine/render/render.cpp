@@ -201,10 +201,8 @@ void Renderer::resizeHeadless(int w, int h) {
 
 void Renderer::dropTargets() {
   kept_frame_.drop();
-  if (scratch_) SDL_DestroyTexture(scratch_), scratch_ = nullptr;
-  cache_.release("scratch");
+  soft_.drop();
   kept_ = false;
-  scratchW_ = scratchH_ = 0;
 }
 
 void Renderer::updateOutputSize() {
@@ -227,10 +225,9 @@ void Renderer::dropCaches() {
   if (ring_) SDL_DestroyTexture(ring_);
   ring_ = nullptr;
   ringKey_.clear();
-  canvas_.reset();  // its texture goes uncounted with the cache
   cache_.clear();
   kept_frame_.recount();
-  counted("scratch", scratch_);
+  soft_.drop();
 }
 
 void Renderer::counted(const char* key, SDL_Texture* t) {
