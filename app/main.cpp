@@ -17,6 +17,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/platform/engine_side.h"
 #include "engine/platform/files.h"
 #include "engine/platform/single_instance.h"
 #include "engine/render/gl_probe.h"

@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/platform/engine_side.h"
 #include "engine/render/render.h"
 #include "engine/runner/engine.h"
 #include "pollywick/paths.h"

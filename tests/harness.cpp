@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "engine/platform/engine_side.h"
 #include "engine/runner/headless.h"
 #include "pollywick/clock.h"
 #include "pollywick/log.h"

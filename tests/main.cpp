@@ -3,6 +3,7 @@
 // test (nor the programs the tests start) touches a user's files.
 #include <gtest/gtest.h>
 
+#include "engine/platform/engine_side.h"
 #include "pollywick/paths.h"
 
 int main(int argc, char** argv) {

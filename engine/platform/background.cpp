@@ -4,6 +4,7 @@
 #include <mutex>
 #include <vector>
 
+#include "engine/platform/engine_side.h"
 #include "pollywick/port.h"
 
 namespace pw {

@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "engine/platform/engine_side.h"
+
 namespace fs = std::filesystem;
 
 namespace pw {

@@ -2,6 +2,8 @@
 
 #include <map>
 
+#include "engine/platform/engine_side.h"
+
 namespace pw {
 
 namespace {

@@ -84,6 +84,8 @@ size_t TextureCache::count() const {
 void TextureCache::hold(const std::string& key, size_t bytes) {
   auto it = byKey_.find(key);
   if (it != byKey_.end() && entries_.at(it->second).bytes == bytes) return;
+  drop(key);
+  room(bytes);
   const bool missed = missed_;
   entries_.at(add(key, nullptr, bytes)).held = true;
   missed_ = missed;  // counted, not made for lack of it
@@ -94,11 +96,13 @@ bool TextureCache::room(size_t bytes, bool copy) {
   if (bytes > budget_) return false;
   // Copies first, then the longest unused; never what this frame or the
   // last one drew: what a frame needs is in the next one too, and made again
-  // each frame it would cost far more than the memory.
+  // each frame it would cost far more than the memory. The last scene's
+  // last frame is no guide to the next scene's.
+  const long keep = std::max(frame_ - 1, sceneFrom_);
   std::vector<std::tuple<bool, long, CacheId>> old;  // a picture, last used, id
   for (auto& [id, e] : entries_) {
     const bool picture = e.source == 0;
-    if (e.lastUsed < frame_ - 1 && !e.held && !(copy && picture)) old.push_back({picture, e.lastUsed, id});
+    if (e.lastUsed < keep && !e.held && !(copy && picture)) old.push_back({picture, e.lastUsed, id});
   }
   std::sort(old.begin(), old.end());
   for (auto [picture, used, id] : old) {

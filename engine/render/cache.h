@@ -46,8 +46,12 @@ class TextureCache {
   // A new frame: what is used from now on is this frame's.
   void beginFrame(long frame);
   long frame() const { return frame_; }
+  // Another scene is drawn from the next frame on: what the last one drew
+  // is no longer what the next frame needs, and makes room like the rest.
+  void newScene() { sceneFrom_ = frame_ + 1; }
   // Lets go of what no frame used for kUnusedFrames, then of the longest
-  // unused until within the budget; never of what this frame or the last used.
+  // unused until within the budget; never of what this frame or the last
+  // one of the same scene used.
   void trim();
 
   // The entry under key, marked used in this frame; 0 when there is none.
@@ -65,12 +69,13 @@ class TextureCache {
   CacheId add(const std::string& key, SDL_Texture* t, size_t bytes, CacheId source = 0,
               std::unique_ptr<CacheExtra> extra = {});
   // Counts `bytes` the renderer keeps itself (the kept frame, the base
-  // layer, a scratch texture) against the budget; age and budget never drop
+  // layer, a scratch texture) against the budget, making room for them as
+  // for anything a frame cannot draw without; age and budget never drop
   // it, the renderer does, with release. Changing the bytes replaces it.
   void hold(const std::string& key, size_t bytes);
   void release(const std::string& key) { drop(key); }
   // Whether `bytes` more fit the budget once what neither this frame nor the
-  // last one used has made room, copies before pictures; false leaves
+  // last one of the same scene used has made room, copies before pictures; false leaves
   // the caller to draw without keeping a copy. A copy (`copy`) makes room
   // from other copies only: remaking a picture costs far more than drawing
   // one frame without a copy. What a frame cannot draw without is added all
@@ -120,6 +125,7 @@ class TextureCache {
 
   size_t budget_ = 0, bytes_ = 0, peak_ = 0;
   long frame_ = 0, missedFrames_ = 0;
+  long sceneFrom_ = 0;  // the first frame of the scene being drawn
   bool missed_ = false;
   CacheId next_ = 1;
   std::unordered_map<CacheId, Entry> entries_;

@@ -128,7 +128,7 @@ PixelStats Renderer::pixelStats() const {
 // The kept frame, made when needed: a new one holds nothing.
 bool Renderer::frameTarget() {
   bool made = false;
-  SDL_Texture* t = kept_frame_.frame(output(), &made);
+  SDL_Texture* t = keptFrame_.frame(output(), &made);
   if (made) kept_ = false;
   return t != nullptr;
 }
@@ -162,7 +162,7 @@ bool Renderer::refresh(SceneObject& root) {
   if (persistent() && !overBox_.empty()) damage_.add(overBox_);
   damage_.update(std::move(looks_), w_, h_);
   looks_.clear();
-  kept_frame_.choose(items_, itemPx_, clearPx_, frame_, output());
+  keptFrame_.choose(items_, itemPx_, clearPx_, frame_, output());
   beginCount();
   changing_ = damage_.whole() && !same ? changing_ + 1 : 0;
   bool partial = !damage_.whole() && (kept_ || direct_);
@@ -176,7 +176,7 @@ bool Renderer::refresh(SceneObject& root) {
     return true;
   }
   if (partial && kept_) {
-    SDL_SetRenderTarget(r_, kept_frame_.frame(output()));
+    SDL_SetRenderTarget(r_, keptFrame_.current());
     drawScene(root, true);
     SDL_SetRenderTarget(r_, nullptr);
     return true;
@@ -184,6 +184,9 @@ bool Renderer::refresh(SceneObject& root) {
   direct_ = changing_ >= 3 || !frameTarget();
   if (direct_) {
     kept_ = false;
+    // Nothing is drawn into the kept frame while the scene changes all
+    // over: its memory goes until a frame is kept again.
+    keptFrame_.dropFrame();
     drawScene(root, false);
     return true;
   }
@@ -193,7 +196,7 @@ bool Renderer::refresh(SceneObject& root) {
 }
 
 void Renderer::keep(const SceneObject& root) {
-  SDL_SetRenderTarget(r_, kept_frame_.frame(output()));
+  SDL_SetRenderTarget(r_, keptFrame_.current());
   drawScene(root, false);
   SDL_SetRenderTarget(r_, nullptr);
 }
@@ -223,7 +226,7 @@ void Renderer::show() {
   overdrawn_ = false;
   presentAll_ = true;
   if (direct_) return;
-  SDL_RenderCopy(r_, kept_frame_.frame(output()), nullptr, nullptr);
+  SDL_RenderCopy(r_, keptFrame_.current(), nullptr, nullptr);
   drawn_.px += static_cast<double>(w_) * h_;
 }
 
@@ -294,7 +297,7 @@ void Renderer::drawScene(const SceneObject& root, bool partial) {
   opaque_.clear();
   opaqueRects(root, opaque_);
   itemPx_.resize(items_.size());
-  if (kept_frame_.baseItems() && !kept_frame_.baseDrawn()) buildBase(root);
+  if (keptFrame_.baseItems() && !keptFrame_.baseDrawn()) buildBase(root);
   if (!partial) {
     drawBox(root, nullptr);
     presentAll_ = true;
@@ -316,11 +319,11 @@ void Renderer::drawBox(const SceneObject& root, const render::Box* box) {
     drawn_.w = static_cast<float>(box->x1), drawn_.h = static_cast<float>(box->y1);
   const double area = box ? static_cast<double>(box->area()) : static_cast<double>(w_) * h_;
   from_ = 0;
-  if (kept_frame_.baseDrawn()) {
+  if (keptFrame_.baseDrawn()) {
     SDL_Rect r = box ? SDL_Rect{box->x0, box->y0, box->x1 - box->x0, box->y1 - box->y0} : SDL_Rect{0, 0, w_, h_};
-    SDL_RenderCopy(r_, kept_frame_.base(), &r, &r);
+    SDL_RenderCopy(r_, keptFrame_.base(), &r, &r);
     drawn_.px += area;
-    from_ = kept_frame_.baseItems();
+    from_ = keptFrame_.baseItems();
   } else {
     const double clearPx = coversOutput(SIZE_MAX) ? 0 : area;
     if (!box) clearPx_ = clearPx;
@@ -361,9 +364,9 @@ void Renderer::clear() {
 }
 
 void Renderer::buildBase(const SceneObject& root) {
-  SDL_Texture* base = kept_frame_.baseToDraw(output());
+  SDL_Texture* base = keptFrame_.baseToDraw(output());
   if (!base) return;
-  const size_t items = kept_frame_.baseItems();
+  const size_t items = keptFrame_.baseItems();
   SDL_Texture* was = SDL_GetRenderTarget(r_);
   SDL_SetRenderTarget(r_, base);
   if (!coversOutput(items)) clear();
@@ -373,7 +376,7 @@ void Renderer::buildBase(const SceneObject& root) {
   drawObject(root);
   to_ = SIZE_MAX;
   backTo(was);
-  kept_frame_.baseIsDrawn();
+  keptFrame_.baseIsDrawn();
 }
 
 SDL_Surface* Renderer::lockOutput() {
@@ -394,7 +397,7 @@ void Renderer::unlockOutput(SDL_Surface* out) {
 bool Renderer::moveKept(render::Damage::Shift s) {
   const int w = w_ - std::abs(s.dx), rows = h_ - std::abs(s.dy);
   if (w <= 0 || rows <= 0) return false;
-  if (!persistent()) return kept_ && kept_frame_.move(output(), s.dx, s.dy);
+  if (!persistent()) return kept_ && keptFrame_.move(output(), s.dx, s.dy);
   SDL_Surface* out = lockOutput();
   if (!out) return false;
   auto* px = static_cast<uint8_t*>(out->pixels);

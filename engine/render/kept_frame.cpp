@@ -105,10 +105,16 @@ SDL_Texture* KeptFrame::baseToDraw(const Output& o) {
   return base_;
 }
 
-void KeptFrame::drop() {
-  for (SDL_Texture** t : {&frame_, &moved_, &base_})
+void KeptFrame::dropFrame() {
+  for (SDL_Texture** t : {&frame_, &moved_})
     if (*t) SDL_DestroyTexture(*t), *t = nullptr;
-  for (const char* key : {"kept frame", "moved frame", "base layer"}) cache_.release(key);
+  for (const char* key : {"kept frame", "moved frame"}) cache_.release(key);
+}
+
+void KeptFrame::drop() {
+  dropFrame();
+  if (base_) SDL_DestroyTexture(base_), base_ = nullptr;
+  cache_.release("base layer");
   forgetBase();
 }
 

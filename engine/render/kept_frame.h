@@ -36,6 +36,8 @@ class KeptFrame {
   // The kept frame at the output's size, made when needed; null where it
   // cannot be. `made` says a new one holds nothing yet.
   SDL_Texture* frame(const Output& o, bool* made = nullptr);
+  // The kept frame as it is, of whatever size it was made at; null: none.
+  SDL_Texture* current() const { return frame_; }
   // The kept frame's pixels moved by dx, dy; false where they cannot be (then
   // the frame is drawn whole).
   bool move(const Output& o, int dx, int dy);
@@ -64,6 +66,9 @@ class KeptFrame {
     lastLooks_.clear();
   }
 
+  // The kept frame (and what it is moved into) alone, while the scene is
+  // drawn straight to the output and nothing is kept in it.
+  void dropFrame();
   // Every texture, with the renderer about to go.
   void drop();
   // Counts the textures in the cache's budget again, after the cache was cleared.

@@ -347,7 +347,7 @@ void PictureStore::beginFrame(long gameFrame) {
 }
 
 void PictureStore::want(Raster r, uint64_t objectId, const std::function<bool(const std::string&)>& kept) {
-  background_.join();  // its queue is about to grow
+  background_.wait();  // its queue is about to grow
   // What the object drew last frame, at another size: it is growing or
   // shrinking, and that texture stands in for the one frame its own size
   // takes to rasterise.
@@ -379,7 +379,7 @@ void PictureStore::rasteriseQueued() {
 }
 
 std::vector<Raster> PictureStore::take() {
-  background_.join();
+  background_.wait();
   ahead_ = false;
   rasteriseQueued();
   std::vector<Raster> done = std::move(queue_);
@@ -397,11 +397,12 @@ bool PictureStore::startBackground(bool all) {
     standIns_.clear();
   } else {
     if (later_.empty()) return true;
-    background_.join();
+    background_.wait();
     queue_ = std::move(later_);
     later_.clear();
   }
-  ahead_ = background_.start([this] { rasteriseQueued(); });
+  background_.start([this] { rasteriseQueued(); });
+  ahead_ = background_.onThread();
   if (!ahead_) standIns_.clear();
   return ahead_;
 }
@@ -413,7 +414,7 @@ std::string PictureStore::standIn(const std::string& key) const {
 }
 
 void PictureStore::clear() {
-  background_.join();
+  background_.wait();
   ahead_ = false;
   for (Raster& r : queue_)
     if (r.surface) SDL_FreeSurface(r.surface);

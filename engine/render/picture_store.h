@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/render/workers.h"
+#include "pollywick/background.h"
 
 struct SDL_Surface;
 
@@ -86,7 +87,7 @@ class PictureStore {
   std::unordered_map<uint64_t, std::string> keys_, lastKeys_;  // by object id: an address may be reused
   long keysFrame_ = -2;                                        // the game frame keys_ was gathered in
   bool ahead_ = false;                                         // queue_ is the background's, not yet taken
-  Workers::Background background_;
+  BackgroundTask background_;  // last: it goes first, waiting for the thread that fills queue_
 };
 
 }  // namespace pw::render

@@ -2,6 +2,7 @@
 // one as fallback, and a software renderer on a memory surface for headless
 // runs. Draws the scene tree in sibling order; draws again only the boxes
 // where something changed; saves any frame to PNG. Its parts:
+//   accelerated.h    whether a window draws through GL, and the GL renderer
 //   picture_store.h  finding picture files and rasterising them (no renderer)
 //   workers.h        the threads every parallel job runs on, or inline without
 //   cache.h          every texture and copy under one budget; the two-frame rule
@@ -21,9 +22,9 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/render/accelerated.h"
 #include "engine/render/cache.h"
 #include "engine/render/damage.h"
-#include "engine/render/gl_probe.h"
 #include "engine/render/kept_frame.h"
 #include "engine/render/picture_store.h"
 #include "engine/render/soft_path.h"
@@ -72,13 +73,6 @@ struct DrawnPixels {
   // of the bounds on the output scales the area.
   void add(float x0, float y0, float x1, float y1, double area);
 };
-// Which renderer a window gets: chosen by itself, or forced from the command line.
-enum class RenderMode : int { Auto, Software, Accelerated };
-
-// A GL renderer string that names a rasteriser running on the CPU, where
-// SDL's own software renderer is the faster path.
-bool isSoftwareRasteriser(const std::string& glRenderer);
-
 class Renderer : private render::SoftTarget {
  public:
   // What the cache may hold unless told otherwise: at 1920x1080, the busiest
@@ -93,12 +87,12 @@ class Renderer : private render::SoftTarget {
   // Auto with nothing remembered: starts the look at GL (a child process) now,
   // so that it runs while the first scene loads.
   void lookAtGl(RenderMode mode);
-  // Whether init tries GL in this mode: not for software, nor by itself where
-  // GL is a software rasteriser or the look at it failed. What a look found on
-  // this same display and devices is remembered in the XDG cache folder.
-  bool triesGl(RenderMode mode);
+  // What the window init draws in is made with (SDL_WINDOW_OPENGL where it
+  // tries GL). What a look at GL found on this same display and devices is
+  // remembered in the XDG cache folder.
+  uint32_t windowFlags(RenderMode mode);
   // Why init chose the renderer it did, for the log.
-  const std::string& choice() const { return choice_; }
+  const std::string& choice() const { return accel_.choice(); }
   // Headless: a software renderer drawing into memory.
   bool initHeadless(int w, int h);
   void resizeHeadless(int w, int h);
@@ -154,8 +148,11 @@ class Renderer : private render::SoftTarget {
     kept_ = false;
     direct_ = false;
     damage_.forget();
-    kept_frame_.forget();
+    keptFrame_.forget();
   }
+  // Another scene is drawn from the next frame on: what the last one kept
+  // makes room for it first.
+  void newScene() { cache_.newScene(); }
   size_t cachedTextures() const { return cache_.count(); }
   // What every picture, label, shape and copy of one may take together; the
   // oldest go first past it.
@@ -317,11 +314,7 @@ class Renderer : private render::SoftTarget {
   bool direct_ = false;                // no kept frame: the scene was drawn straight to the output
   int w_ = 0, h_ = 0;
   std::string driver_;
-  std::string choice_;
-  void settleProbe();
-  std::unique_ptr<GlProbe> probe_;
-  GlProbeResult probed_;
-  bool probedNow_ = false;
+  render::AcceleratedPath accel_;
   bool accelerated_ = false;
   bool vsync_ = false;
   long frame_ = 0;
@@ -331,7 +324,7 @@ class Renderer : private render::SoftTarget {
   render::PictureStore pictures_{render::sharedWorkers()};
   bool standIn_ = false;  // the last frame drew one: the next is drawn afresh
   render::TextureCache cache_{kDefaultTextureBudget};
-  render::KeptFrame kept_frame_{cache_};
+  render::KeptFrame keptFrame_{cache_};
   render::Output output() const { return {r_, opaqueFormat_, w_, h_}; }
   render::SoftPath soft_{cache_, pictures_, *this};
   // The textures the renderer keeps itself, counted in the cache's budget.

@@ -1,6 +1,7 @@
 // The threads every parallel job of the renderer runs on, behind one
 // interface: a job's parts shared out among helper threads and the calling
-// thread, and one job started ahead of the frame that needs it. Where no
+// thread (one job started ahead of the frame that needs it is a
+// BackgroundTask, pollywick/background.h). Where no
 // thread can be had (a browser build without shared memory, or none left to
 // start), every job runs on the calling thread, with the same result.
 #pragma once
@@ -60,29 +61,6 @@ class Workers {
     std::unique_lock<std::mutex> l(m_);
     j.done_.wait(l, [&] { return j.finished == j.count; });
   }
-
-  // One job started now on a thread of its own and joined by join() (or by
-  // the next start), or run at once where no thread can be had.
-  class Background {
-   public:
-    Background() = default;
-    ~Background() { join(); }
-    Background(const Background&) = delete;
-    Background& operator=(const Background&) = delete;
-    // False when f ran at once.
-    bool start(std::function<void()> f) {
-      join();
-      if (port::startThread(t_, f)) return true;
-      f();
-      return false;
-    }
-    void join() {
-      if (t_.joinable()) t_.join();
-    }
-
-   private:
-    std::thread t_;
-  };
 
  private:
   struct Job {

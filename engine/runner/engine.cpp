@@ -65,8 +65,8 @@ Engine::Engine(EngineOptions opts)
   // Process-wide services start clean for every engine, so tests can make many.
   engineTime() = Time{};
   inputDevice().reset();
-  log().clear();
-  log().setVerbose(opts_.verbose);
+  EngineLog::clear();
+  EngineLog::setVerbose(opts_.verbose);
   EnginePlatform::reset();
   audio().played().clear();
   audio().stopped().clear();
@@ -162,8 +162,8 @@ bool Engine::init(const std::string& firstScene) {
       if (!loadScene(firstScene)) return false;
       renderer_->prefetchAhead(*root_);
     }
-    // A GL renderer re-creates a window made without this flag: ask for it at once.
-    if (renderer_->triesGl(opts_.render)) wf |= SDL_WINDOW_OPENGL;
+    // A GL renderer re-creates a window not made for its context: ask for it at once.
+    wf |= renderer_->windowFlags(opts_.render);
     // A classroom kiosk keeps the desktop's shortcuts from leaving the app.
     if (opts_.kiosk) SDL_SetHint(SDL_HINT_GRAB_KEYBOARD, "1");
     window_ =
@@ -255,6 +255,7 @@ bool Engine::loadScene(const std::string& name, std::string* error) {
   malloc_trim(0);
 #endif
   root_ = std::move(fresh);
+  if (renderer_) renderer_->newScene();
   data_ = std::move(nd);
   fixedAccumulator_ = 0;
   relayout();

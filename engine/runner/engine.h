@@ -21,7 +21,7 @@ namespace pw {
 class SceneObject;
 class Renderer;
 class Script;
-enum class RenderMode : int;  // engine/render/render.h
+enum class RenderMode : int;  // engine/render/accelerated.h
 struct Template;
 struct World;
 

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "engine/platform/engine_side.h"
 #include "pollywick/animator.h"
 #include "pollywick/object.h"
 #include "pollywick/ui.h"
@@ -29,7 +30,7 @@ struct Animating : ::testing::Test {
   pw::SceneObject obj{"Hero"};
   pw::Animator anim;
   void SetUp() override {
-    pw::log().clear();
+    pw::EngineLog::clear();
     pw::SceneTree::make(obj.image);
     obj.setLocalPosition({100, 100, 0});
     anim.states["grow"] = state("grow", 1, false, {{Prop::ScaleX, {{0, 1}, {1, 2}}}}, "idle");

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "engine/audio/audio.h"
+#include "engine/platform/engine_side.h"
 #include "pollywick/clock.h"
 #include "tests/engine/util.h"
 #include "tests/harness.h"
@@ -194,7 +195,7 @@ TEST(Audio, ClipsLoadedTogetherEqualClipsLoadedOneByOne) {
     alone.push_back(bytesOf(pw::audio().load(p)));
   }
   pw::audio().unloadAll();
-  pw::log().clear();
+  pw::EngineLog::clear();
   std::vector<pw::AudioClip*> together = pw::audio().loadAll(paths);
   ASSERT_EQ(together.size(), paths.size());
   EXPECT_EQ(together[0], together[4]);

@@ -9,6 +9,12 @@
 
 #include <memory>
 #include <string>
+#include <vector>
+
+#include "engine/render/render.h"
+#include "engine/scene/scene.h"
+#include "pollywick/paths.h"
+#include "tests/harness.h"
 
 namespace {
 
@@ -61,6 +67,44 @@ TEST_F(RenderCache, TheLongestUnusedGoFirstAndNothingTheLastTwoFramesUsed) {
   EXPECT_TRUE(cache.has("a") && cache.has("c") && cache.has("d"));
   EXPECT_FALSE(cache.room(2048));
   EXPECT_LE(cache.bytes(), cache.budget());
+}
+
+// A scene change: the last frame of the old scene drew all it kept, and the
+// first of the new one needs room for all of its own. Past the budget both
+// would stay.
+TEST_F(RenderCache, WhatTheLastSceneDrewMakesRoomForTheNext) {
+  cache.beginFrame(1);
+  for (const char* k : {"a", "b", "c", "d"}) add(k);
+  cache.newScene();
+  cache.beginFrame(2);
+  EXPECT_TRUE(cache.room(512));
+  add("new 1");
+  add("new 2");
+  EXPECT_EQ(cache.bytes(), 1024u);
+  // What the new scene's first frame made stays for its second.
+  cache.beginFrame(3);
+  EXPECT_TRUE(cache.room(512));
+  EXPECT_TRUE(cache.has("new 1") && cache.has("new 2"));
+  EXPECT_LE(cache.bytes(), 512u);
+}
+
+// The kept frame, a base layer, a scratch texture: the renderer's own, which
+// no budget drops, take their room from what it may drop.
+TEST_F(RenderCache, WhatTheRendererHoldsItselfMakesRoomToo) {
+  cache.beginFrame(1);
+  for (const char* k : {"a", "b", "c", "d"}) add(k);
+  cache.beginFrame(3);
+  cache.find("d");
+  cache.hold("kept frame", 512);
+  EXPECT_LE(cache.bytes(), cache.budget());
+  EXPECT_TRUE(cache.has("d") && cache.has("kept frame"));
+  // Held, it makes room but is never dropped to make it.
+  cache.beginFrame(10);
+  cache.hold("scratch", 512);
+  EXPECT_TRUE(cache.has("kept frame") && cache.has("scratch"));
+  EXPECT_FALSE(cache.room(256));
+  cache.trim();
+  EXPECT_EQ(cache.bytes(), 1024u);
 }
 
 TEST_F(RenderCache, CopiesGoBeforePicturesAndACopyMakesRoomFromCopiesOnly) {
@@ -192,3 +236,31 @@ TEST_F(RenderCache, FramesThatHadToMakeSomethingAreCountedOnce) {
 }
 
 }  // namespace
+
+// Every shipped scene in turn, twice over, as a long session visits them:
+// what the cache holds never goes past its budget, though each scene change
+// meets a cache full of the last scene's pictures. The painting's page is of
+// one size whatever the screen's, more than this small screen's budget: its
+// scene is left out.
+TEST(RenderCacheSession, AMixedRunStaysWithinTheBudget) {
+  HarnessOptions o;
+  o.width = 640;
+  o.height = 360;
+  Harness h("", o);
+  pw::Renderer& r = *h.engine().renderer();
+  r.setTextureBudget(size_t{3} << 20);
+  std::vector<std::string> scenes;
+  for (const std::string& name : pw::SceneLoader::sceneNames())
+    if (name != "Game4_Paint" && pw::findResource("scenes/" + name, {".json"}).rfind(POLLYWICK_TEST_FIXTURES, 0) != 0)
+      scenes.push_back(name);
+  ASSERT_GT(scenes.size(), 3u);
+  for (int round = 0; round < 2; ++round)
+    for (const std::string& name : scenes) {
+      ASSERT_TRUE(h.load(name));
+      for (int f = 0; f < 24; ++f) {
+        h.frame();
+        r.draw(h.engine().root());
+      }
+      EXPECT_LE(r.cache().peakBytes(), r.cache().budget()) << name << ", round " << round + 1;
+    }
+}

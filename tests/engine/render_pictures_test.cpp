@@ -16,6 +16,7 @@
 
 #include "engine/render/picture_store.h"
 #include "engine/render/workers.h"
+#include "pollywick/background.h"
 
 namespace {
 
@@ -42,15 +43,18 @@ TEST_P(WorkersRun, DoesEveryPartOnceFromSeveralCallersAndFromWithinAJob) {
 
 INSTANTIATE_TEST_SUITE_P(Helpers, WorkersRun, ::testing::Values(0u, 1u, 3u));
 
-TEST(WorkersBackground, RunsTheJobAndJoinWaitsForIt) {
-  Workers::Background bg;
-  std::atomic<bool> ran{false};
-  bg.start([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    ran = true;
-  });
-  bg.join();
-  EXPECT_TRUE(ran);
+// The picture store's background: whether a job got a thread of its own is
+// known when it starts, not when it ends, so a frame draws the same stand-ins
+// however fast the job runs.
+TEST(PicturesBackground, SaysAJobHasAThreadTillItIsWaitedFor) {
+  pw::BackgroundTask bg;
+  std::atomic<int> runs{0};
+  bg.start([&] { ++runs; });
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));  // most likely done by now, not yet waited for
+  EXPECT_TRUE(bg.onThread());
+  bg.wait();
+  EXPECT_EQ(runs.load(), 1);
+  EXPECT_FALSE(bg.onThread());
 }
 
 class Pictures : public ::testing::Test {

@@ -30,7 +30,7 @@ using Values = std::map<std::string, int32_t>;
 struct Store : ::testing::Test {
   fs::path dir = makeTempDir();
   std::string path = (dir / "settings.ini").string();
-  void SetUp() override { pw::log().clear(); }
+  void SetUp() override { pw::EngineLog::clear(); }
   void TearDown() override {
     std::error_code ec;
     fs::permissions(dir, fs::perms::owner_all, fs::perm_options::add, ec);
@@ -89,7 +89,7 @@ TEST_F(Store, ADamagedFileCostsOnlyItsBadLinesAndIsKeptAside) {
   for (auto& c : cases) {
     SCOPED_TRACE(c.what);
     fs::remove(path + ".corrupt");
-    pw::log().clear();
+    pw::EngineLog::clear();
     write(c.text);
     pw::Settings s;
     pw::EngineSettings::open(s, path);
@@ -239,7 +239,7 @@ TEST_F(Store, ThePathIsWrittenAsWhatItIs) {
     SCOPED_TRACE(c.what);
     TearDown();
     fs::create_directories(dir);
-    pw::log().clear();
+    pw::EngineLog::clear();
     c.make(*this);
     pw::Settings s;
     pw::EngineSettings::open(s, path);
@@ -269,7 +269,7 @@ TEST_F(Store, OnlyARegularFileOfSaneSizeIsRead) {
   for (auto& c : cases) {
     SCOPED_TRACE(c.what);
     fs::remove_all(path);
-    pw::log().clear();
+    pw::EngineLog::clear();
     c.make(path);
     auto kind = fs::symlink_status(path).type();
     pw::Settings s;

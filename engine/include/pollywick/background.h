@@ -1,7 +1,7 @@
 // Work on a thread of its own that a game waits for: a picture's save, the
-// painting's draft. In a window it ends when it ends; a headless run waits
-// for it at the end of the frame that started it, so it ends at a fixed
-// virtual time and every run of a script sees the same.
+// painting's draft, the pictures the renderer rasterises ahead of a frame. In a window it ends when it ends; a headless
+// run waits for it at the end of the frame that started it, so it ends at a fixed virtual time and every run of a
+// script sees the same.
 #pragma once
 #include <atomic>
 #include <functional>
@@ -22,14 +22,14 @@ class BackgroundTask {
   // True once, when a started job has returned.
   bool finished();
   void wait();
+  // The job last started runs, or ran, on a thread of its own that is not
+  // waited for yet; false where it was done in start.
+  bool onThread() const { return thread_.joinable(); }
 
  private:
   std::thread thread_;
   std::atomic<bool> done_{true};
   bool started_ = false;
 };
-
-// The end of a headless frame: every task that runs is waited for.
-void settleBackgroundTasks();
 
 }  // namespace pw

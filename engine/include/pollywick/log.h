@@ -18,18 +18,18 @@ class Log {
   void debug(const std::string& line);
   void warn(const std::string& line);
   void error(const std::string& line);
-  void setVerbose(bool v) { verbose_ = v; }
   // Warnings printed once per key, for things that would repeat every frame.
   void warnOnce(const std::string& key, const std::string& line);
   const std::vector<std::string>& debugLines() const { return debug_; }
   const std::vector<std::string>& problems() const { return problems_; }
+
+ private:
+  friend struct EngineLog;  // how much is printed, and a fresh start: engine/platform/engine_side.h
   void clear() {
     debug_.clear();
     problems_.clear();
     once_.clear();
   }
-
- private:
   bool verbose_ = false;
   std::vector<std::string> debug_;
   std::vector<std::string> problems_;

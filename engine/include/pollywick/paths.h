@@ -20,20 +20,4 @@ std::string picturesDir();    // XDG pictures folder, or ~/Pictures
 // A path as a person reads it: the home folder written as ~.
 std::string shownPath(const std::string& path);
 
-// For our tools and tests: HOME, every XDG folder and the pictures folder
-// point into a new temporary folder for as long as this lives (and what it
-// starts inherits them), so nothing they run reads or writes a user's
-// settings, paintings or album. The folder goes at the end.
-class OwnFolders {
- public:
-  explicit OwnFolders(const std::string& who);
-  ~OwnFolders();
-  OwnFolders(const OwnFolders&) = delete;
-  OwnFolders& operator=(const OwnFolders&) = delete;
-  const std::string& root() const { return root_; }  // empty when none could be made
-
- private:
-  std::string root_;
-};
-
 }  // namespace pw

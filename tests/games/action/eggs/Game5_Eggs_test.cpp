@@ -12,6 +12,7 @@
 
 #include "engine/input/input.h"
 #include "engine/physics/physics.h"
+#include "engine/platform/engine_side.h"
 #include "games/action/eggs/Game5_Eggs.h"
 #include "pollywick/api.h"
 #include "pollywick/focus.h"
@@ -275,7 +276,7 @@ TEST(Eggs, DifficultySetsGravityAndTheDropRate) {
 
 TEST(Eggs, EveryFifthDropFromTheFirstIsAnEgg) {
   Play p(0);
-  pw::log().clear();
+  pw::EngineLog::clear();
   std::map<std::string, int> drawn;
   const int n = 150;
   for (int i = 0; i < n; ++i) {

@@ -361,7 +361,7 @@ TEST_F(Paint, AFailedSaveSaysSoLeavesNoFileAndCanBeTriedAgain) {
     SCOPED_TRACE(c.what);
     if (geteuid() == 0 && std::string(c.what) == "read-only album") continue;  // root writes anyway
     c.breakIt(*this);
-    pw::log().clear();
+    pw::EngineLog::clear();
     pw::audio().played().clear();
     h->tap("Canvas/Save");
     h->frame();
