@@ -292,6 +292,7 @@ bool Renderer::coversOutput(size_t limit) {
 
 void Renderer::drawScene(const SceneObject& root, bool partial) {
   cache_.beginFrame(++frame_);
+  soft_.beginFrame(output(), frame_);
   prefetch(root);
   opaque_.clear();
   opaqueRects(root, opaque_);
@@ -428,16 +429,16 @@ bool Renderer::overOutput(const SDL_Rect& to, const Paint& paint) {
     return true;
   }
   int pitch = 0;
-  uint32_t* px = lockScratch(w, h, pitch);
+  uint32_t* px = soft_.lockScratch(w, h, pitch);
   if (!px) return false;
   const SDL_Rect box{x0, y0, w, h};
   const bool read = SDL_RenderReadPixels(r_, &box, SDL_PIXELFORMAT_ARGB8888, px, pitch) == 0;
   if (read) paint(px, pitch / 4, x0, y0, w, h);
-  SDL_UnlockTexture(scratch_);
+  SDL_Texture* scratch = soft_.unlockScratch();
   if (!read) return false;
-  SDL_SetTextureBlendMode(scratch_, SDL_BLENDMODE_NONE);
+  SDL_SetTextureBlendMode(scratch, SDL_BLENDMODE_NONE);
   const SDL_Rect area{0, 0, w, h};
-  SDL_RenderCopy(r_, scratch_, &area, &box);
+  SDL_RenderCopy(r_, scratch, &area, &box);
   return true;
 }
 
@@ -468,7 +469,7 @@ void Renderer::gatherPictures(const SceneObject& obj) {
     Vec2 scale = obj.worldMatrix().scale();
     for (const Particle& p : po.particles())
       if (p.picture >= 0 && static_cast<size_t>(p.picture) < po.pictures.size()) {
-        int px = particlePixels(p, scale);
+        int px = render::particlePixels(p, scale);
         want(po.pictures[static_cast<size_t>(p.picture)], px, px);
       }
   }

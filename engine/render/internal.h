@@ -114,6 +114,8 @@ struct ParticleQuad {
   Color color;
 };
 ParticleQuad particleQuad(const Particle& p, const Affine& world, float outputHeight);
+// The pixels a particle's picture is rasterised at.
+int particlePixels(const Particle& p, Vec2 scale);
 
 // Pixels are 0xAARRGGBB. Two channels at a time: the red-blue and
 // alpha-green pairs each fit a 32-bit word with room to spare.

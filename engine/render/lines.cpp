@@ -41,7 +41,7 @@ void Renderer::drawLine(const SceneObject& obj) {
 }
 
 // A particle picture's raster size: the prefetch walk asks for the same.
-int Renderer::particlePixels(const Particle& p, Vec2 scale) { return static_cast<int>(p.size * scale.x); }
+int render::particlePixels(const Particle& p, Vec2 scale) { return static_cast<int>(p.size * scale.x); }
 
 // An overlay's pictures at every raster size between its smallest and
 // largest particle, packed with a white cell into one texture, so the whole
@@ -136,14 +136,14 @@ render::ParticleQuad render::particleQuad(const Particle& p, const Affine& world
 void Renderer::drawParticles(const SceneObject& obj) {
   const ParticleOverlay& po = *obj.particles;
   if (po.particles().empty()) return;
-  if (!accelerated_ && drawParticlesTogether(obj)) return;
+  if (!accelerated_ && particlePath_ != ParticlePath::Each && soft_.particles(obj)) return;
   Affine m = obj.worldMatrix();
   Vec2 scale = m.scale();
   int smallest = 1 << 30, largest = 0;
   for (const Particle& p : po.particles())
     if (p.picture >= 0) {
-      smallest = std::min(smallest, particlePixels(p, scale));
-      largest = std::max(largest, particlePixels(p, scale));
+      smallest = std::min(smallest, render::particlePixels(p, scale));
+      largest = std::max(largest, render::particlePixels(p, scale));
     }
   // The software renderer samples textured triangles unfiltered and draws
   // them no faster than one turned copy each: there, pictures are copies.
@@ -163,14 +163,14 @@ void Renderer::drawParticles(const SceneObject& obj) {
     SDL_Color col = toSdl(c);
     if (p.picture >= 0 && !atlas) {
       if (static_cast<size_t>(p.picture) >= n) continue;
-      int px = particlePixels(p, scale);
+      int px = render::particlePixels(p, scale);
       SDL_Texture* t = picture(po.pictures[static_cast<size_t>(p.picture)], px, px);
       if (t) texturedQuad(r_, drawn_, t, corners, 0, 0, 1, 1, toSdl(Color{1, 1, 1, c.a}));
       continue;
     }
     if (p.picture >= 0) {
       if (static_cast<size_t>(p.picture) >= n) continue;
-      int px = render::bucket(static_cast<float>(particlePixels(p, scale)));
+      int px = render::bucket(static_cast<float>(render::particlePixels(p, scale)));
       size_t k =
           static_cast<size_t>(std::lower_bound(atlas->sizes.begin(), atlas->sizes.end(), px) - atlas->sizes.begin());
       cell = &atlas->cells[std::min(k, atlas->sizes.size() - 1) * n + static_cast<size_t>(p.picture)];

@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "engine/render/internal.h"
-#include "engine/render/render.h"
+#include "engine/render/soft_path.h"
 #include "engine/render/workers.h"
 #include "pollywick/log.h"
 #include "pollywick/object.h"
@@ -190,23 +190,10 @@ template <class F> void eachRun(const uint8_t* tiles, int n, F f) {
 
 }  // namespace
 
-struct Renderer::Canvas {
-  SDL_Texture* tex = nullptr;  // the output's size
-  int w = 0, h = 0;
-  ~Canvas() {
-    if (tex) SDL_DestroyTexture(tex);
-  }
-};
-
-void Renderer::CanvasDeleter::operator()(Canvas* c) const { delete c; }
-
-bool Renderer::drawParticlesTogether(const SceneObject& obj) {
-  if (particlePath_ == ParticlePath::Each) return false;
+bool render::SoftPath::particles(const SceneObject& obj) {
   const ParticleOverlay& po = *obj.particles;
   Affine m = obj.worldMatrix();
   Vec2 scale = m.scale();
-  if (!canvas_) canvas_.reset(new Canvas);
-  Canvas& cv = *canvas_;
 
   // Each picture at each raster size this frame draws it, the new ones
   // rasterised side by side.
@@ -218,7 +205,7 @@ bool Renderer::drawParticlesTogether(const SceneObject& obj) {
   std::vector<render::Raster> fresh;
   auto useOf = [&](const Particle& p) -> Use* {
     if (p.picture < 0 || static_cast<size_t>(p.picture) >= po.pictures.size()) return nullptr;
-    int px = std::clamp(particlePixels(p, scale), 1, 4096);
+    int px = std::clamp(render::particlePixels(p, scale), 1, 4096);
     auto [it, added] = uses.try_emplace(p.picture * 8192 + px);
     if (added) {
       render::Raster pend;
@@ -281,12 +268,12 @@ bool Renderer::drawParticlesTogether(const SceneObject& obj) {
   std::vector<Part> parts((order.size() + kChunk - 1) / kChunk);
   auto build = [&](int c) {
     Part& part = parts[static_cast<size_t>(c)];
-    part.x0 = w_, part.y0 = h_, part.x1 = 0, part.y1 = 0;
+    part.x0 = out_.w, part.y0 = out_.h, part.x1 = 0, part.y1 = 0;
     size_t end = std::min(order.size(), (static_cast<size_t>(c) + 1) * kChunk);
     part.quads.reserve(end - static_cast<size_t>(c) * kChunk);
     for (size_t j = static_cast<size_t>(c) * kChunk; j < end; ++j) {
       const Particle& p = all[order[j]];
-      render::ParticleQuad pq = render::particleQuad(p, m, static_cast<float>(h_));
+      render::ParticleQuad pq = render::particleQuad(p, m, static_cast<float>(out_.h));
       Quad q;
       if (p.picture >= 0) {
         const Use* u = useAt[order[j]];
@@ -312,8 +299,8 @@ bool Renderer::drawParticlesTogether(const SceneObject& obj) {
       float y0 = std::min({k[0].y, k[1].y, k[2].y, k[3].y}) - 1, y1 = std::max({k[0].y, k[1].y, k[2].y, k[3].y}) + 1;
       q.x0 = std::max(0, static_cast<int>(std::floor(x0)));
       q.y0 = std::max(0, static_cast<int>(std::floor(y0)));
-      q.x1 = std::min(w_, static_cast<int>(std::ceil(x1)));
-      q.y1 = std::min(h_, static_cast<int>(std::ceil(y1)));
+      q.x1 = std::min(out_.w, static_cast<int>(std::ceil(x1)));
+      q.y1 = std::min(out_.h, static_cast<int>(std::ceil(y1)));
       if (q.x0 >= q.x1 || q.y0 >= q.y1) continue;
       part.x0 = std::min(part.x0, q.x0), part.y0 = std::min(part.y0, q.y0);
       part.x1 = std::max(part.x1, q.x1), part.y1 = std::max(part.y1, q.y1);
@@ -324,7 +311,7 @@ bool Renderer::drawParticlesTogether(const SceneObject& obj) {
   render::sharedWorkers().run(static_cast<int>(parts.size()), build);
   std::vector<Quad> quads;
   quads.reserve(order.size());
-  int rx0 = w_, ry0 = h_, rx1 = 0, ry1 = 0;
+  int rx0 = out_.w, ry0 = out_.h, rx1 = 0, ry1 = 0;
   double covered = 0;
   for (Part& part : parts) {
     quads.insert(quads.end(), part.quads.begin(), part.quads.end());
@@ -333,9 +320,9 @@ bool Renderer::drawParticlesTogether(const SceneObject& obj) {
     covered += part.covered;
   }
   // Within the box being drawn, only the particles' part of it.
-  if (clip_) {
-    rx0 = std::max(rx0, clip_->x0), ry0 = std::max(ry0, clip_->y0);
-    rx1 = std::min(rx1, clip_->x1), ry1 = std::min(ry1, clip_->y1);
+  if (const render::Box* clip = target_.clip()) {
+    rx0 = std::max(rx0, clip->x0), ry0 = std::max(ry0, clip->y0);
+    rx1 = std::min(rx1, clip->x1), ry1 = std::min(ry1, clip->y1);
     std::erase_if(quads, [&](Quad& q) {
       q.x0 = std::max(q.x0, rx0), q.y0 = std::max(q.y0, ry0), q.x1 = std::min(q.x1, rx1), q.y1 = std::min(q.y1, ry1);
       return q.x0 >= q.x1 || q.y0 >= q.y1;
@@ -356,17 +343,17 @@ bool Renderer::drawParticlesTogether(const SceneObject& obj) {
     }
   }
 
-  SDL_Surface* out = lockOutput();
-  if (!out && (!cv.tex || cv.w != w_ || cv.h != h_)) {
-    if (cv.tex) SDL_DestroyTexture(cv.tex);
-    cv.tex = SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w_, h_);
-    counted("particle canvas", cv.tex);
-    if (!cv.tex) {
+  SDL_Surface* out = target_.lockOutput();
+  if (!out && (!canvas_ || canvasW_ != out_.w || canvasH_ != out_.h)) {
+    if (canvas_) SDL_DestroyTexture(canvas_);
+    canvas_ = SDL_CreateTexture(out_.r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, out_.w, out_.h);
+    canvasW_ = canvas_ ? out_.w : 0, canvasH_ = canvas_ ? out_.h : 0;
+    recount();
+    if (!canvas_) {
       log().warnOnce("particle-canvas", std::string("no texture for particles: ") + SDL_GetError());
       return false;
     }
-    SDL_SetTextureBlendMode(cv.tex, SDL_BLENDMODE_NONE);
-    cv.w = w_, cv.h = h_;
+    SDL_SetTextureBlendMode(canvas_, SDL_BLENDMODE_NONE);
   }
   SDL_Rect region{rx0, ry0, rx1 - rx0, ry1 - ry0};
   auto runRect = [&](int b, int t, int e) {
@@ -378,7 +365,7 @@ bool Renderer::drawParticlesTogether(const SceneObject& obj) {
   if (out) {
     pitch = out->pitch;
     pixels = static_cast<uint8_t*>(out->pixels) + static_cast<ptrdiff_t>(ry0) * pitch + static_cast<ptrdiff_t>(rx0) * 4;
-  } else if (SDL_LockTexture(cv.tex, &region, &pixels, &pitch) != 0) {
+  } else if (SDL_LockTexture(canvas_, &region, &pixels, &pitch) != 0) {
     return false;
   }
 
@@ -387,7 +374,7 @@ bool Renderer::drawParticlesTogether(const SceneObject& obj) {
   for (int b = 0; b < bands && !out; ++b)
     eachRun(&used[static_cast<size_t>(b) * static_cast<size_t>(tilesX)], tilesX, [&](int t, int e) {
       SDL_Rect r = runRect(b, t, e);
-      SDL_RenderReadPixels(r_, &r, SDL_PIXELFORMAT_ARGB8888,
+      SDL_RenderReadPixels(out_.r, &r, SDL_PIXELFORMAT_ARGB8888,
                            static_cast<uint8_t*>(pixels) + (r.y - ry0) * pitch + (r.x - rx0) * 4, pitch);
     });
 
@@ -420,16 +407,16 @@ bool Renderer::drawParticlesTogether(const SceneObject& obj) {
   else
     render::sharedWorkers().run(bands, band);
   if (out)
-    unlockOutput(out);
+    target_.unlockOutput(out);
   else
-    SDL_UnlockTexture(cv.tex);
+    SDL_UnlockTexture(canvas_);
 
   for (int b = 0; b < bands; ++b)
     eachRun(&used[static_cast<size_t>(b) * static_cast<size_t>(tilesX)], tilesX, [&](int t, int e) {
       SDL_Rect r = runRect(b, t, e);
-      if (!out) SDL_RenderCopy(r_, cv.tex, &r, &r);
-      drawn_.add(static_cast<float>(r.x), static_cast<float>(r.y), static_cast<float>(r.x + r.w),
-                 static_cast<float>(r.y + r.h), static_cast<double>(r.w) * r.h);
+      if (!out) SDL_RenderCopy(out_.r, canvas_, &r, &r);
+      target_.drew(static_cast<float>(r.x), static_cast<float>(r.y), static_cast<float>(r.x + r.w),
+                   static_cast<float>(r.y + r.h), static_cast<double>(r.w) * r.h);
     });
   return true;
 }

@@ -125,16 +125,8 @@ SDL_Texture* Renderer::upload(SDL_Surface* s, bool opaque) {
 
 // What no frame used for a while goes, and the oldest past the budget.
 void Renderer::evict() {
-  // The scratch texture grows to the largest picture drawn from it; unused
-  // for a while, it goes.
-  if (scratch_ && frame_ - scratchUsed_ > render::TextureCache::kUnusedFrames) {
-    SDL_DestroyTexture(scratch_);
-    scratch_ = nullptr;
-    scratchW_ = scratchH_ = 0;
-    counted("scratch", scratch_);
-  }
+  soft_.evict();
   cache_.trim();
-  std::erase_if(turns_, [&](const auto& kv) { return kv.second.frame < frame_ - 1; });
 }
 
 }  // namespace pw

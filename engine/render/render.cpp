@@ -85,10 +85,8 @@ void Renderer::resizeHeadless(int w, int h) {
 
 void Renderer::dropTargets() {
   keptFrame_.drop();
-  if (scratch_) SDL_DestroyTexture(scratch_), scratch_ = nullptr;
-  cache_.release("scratch");
+  soft_.drop();
   kept_ = false;
-  scratchW_ = scratchH_ = 0;
 }
 
 void Renderer::updateOutputSize() {
@@ -111,10 +109,9 @@ void Renderer::dropCaches() {
   if (ring_) SDL_DestroyTexture(ring_);
   ring_ = nullptr;
   ringKey_.clear();
-  canvas_.reset();  // its texture goes uncounted with the cache
   cache_.clear();
   keptFrame_.recount();
-  counted("scratch", scratch_);
+  soft_.drop();
 }
 
 void Renderer::counted(const char* key, SDL_Texture* t) {

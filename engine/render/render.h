@@ -10,8 +10,9 @@
 //   kept_frame.h     the kept frame and its base layer, the textures kept between frames
 //   frame.cpp        the frame's order: what changed, what is drawn where
 //   pictures.cpp     pictures as textures; shapes.cpp, text.cpp, lines.cpp
-//   turn.cpp         the software path's turned and tinted pictures
-//   particles.cpp    the software path's particles, rasterised together
+//   soft_path.h      the software path's own pixel work: turned, tinted and
+//                    fitted pictures (turn.cpp), particles rasterised together
+//                    (particles.cpp)
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -26,6 +27,7 @@
 #include "engine/render/damage.h"
 #include "engine/render/kept_frame.h"
 #include "engine/render/picture_store.h"
+#include "engine/render/soft_path.h"
 #include "pollywick/math.h"
 
 struct SDL_Window;
@@ -40,12 +42,6 @@ namespace pw {
 
 namespace render {
 struct ShapeLook;
-// A texture's pixels with their alpha multiplied in (0xAARRGGBB), what a
-// turned picture is sampled from.
-struct Premultiplied : CacheExtra {
-  std::vector<uint32_t> px;
-  int w = 0, h = 0;
-};
 // An unturned tiled picture's tiles on screen: the edges between columns, left
 // to right, and between rows, bottom to top, and the box they are cut to.
 struct TileEdges {
@@ -77,7 +73,7 @@ struct DrawnPixels {
   // of the bounds on the output scales the area.
   void add(float x0, float y0, float x1, float y1, double area);
 };
-class Renderer {
+class Renderer : private render::SoftTarget {
  public:
   // What the cache may hold unless told otherwise: at 1920x1080, the busiest
   // scene's pictures beside a base layer (a result layer over a game), and
@@ -174,12 +170,7 @@ class Renderer {
   PixelStats pixelStats() const;
 
  private:
-  // A texture in the cache: what copies made from it name as their source.
-  struct Pic {
-    SDL_Texture* tex = nullptr;
-    render::CacheId id = 0;
-    explicit operator bool() const { return tex != nullptr; }
-  };
+  using Pic = render::Pic;
   // Where a picture goes in its object's rectangle and at what raster size.
   struct Placement {
     Vec2 mn, mx;                           // local units
@@ -212,32 +203,10 @@ class Renderer {
   // False where the picture is turned or mirrored: its tiles are not on whole pixels.
   bool tileEdges(const SceneObject& obj, const Image& img, const Affine& m, render::TileEdges& e);
   bool trimCovered(const SceneObject& obj, Vec2 s[4], float& u0, float& v0, float& u1, float& v1);
-  // The part src of t scaled once to dw x dh, for a software renderer that
-  // would scale it on every draw; null until it has been asked for two frames
-  // running, or past the budget.
-  SDL_Texture* fitted(Pic t, const SDL_Rect& src, int dw, int dh);
-  // A turned draw on the software path, sampled from the texture's pixels
-  // instead of through SDL's rotation; false when it cannot (then draw as before).
-  bool turnedQuad(Pic t, const Vec2 s[4], float u0, float v0, float u1, float v1, SDL_Color col);
-  const render::Premultiplied* pixelsOf(Pic t);
-  // Whether a turned picture of this look, now at angle, takes the same
-  // quarter of a degree next frame if it turns as it did since the last.
-  bool turnHolds(const std::string& look, double angle);
-  struct TurnSeen {
-    long frame = -1;
-    double angle = 0, before = 0;  // before: the frame before's, NaN when not drawn then
-  };
-  std::unordered_map<std::string, TurnSeen> turns_;
-  // t with a colour and alpha multiplied in, made once (software path).
-  // Null where t cannot be read. A tint that has not held, or finds no room,
-  // is made in the scratch texture for one draw: then its id is 0 and fu, fv
-  // scale texture coordinates onto it.
-  Pic tinted(Pic t, SDL_Color col, float& fu, float& fv);
-  // The top-left w x h of the scratch texture, locked for writing (0xAARRGGBB).
-  uint32_t* lockScratch(int w, int h, int& pitch);
+  // A picture over a screen quad; on the software path turned, tinted and
+  // scaled by soft_.
   void pictureQuad(Pic t, Vec2 s[4], float u0, float v0, float u1, float v1, SDL_Color col);
-  // A texture of a surface (freed), in the format the output draws fastest.
-  SDL_Texture* upload(SDL_Surface* s, bool opaque);
+  SDL_Texture* upload(SDL_Surface* s, bool opaque) override;
   // Lines and particles (render_lines.cpp).
   struct Atlas : render::CacheExtra {  // an overlay's pictures at each size it draws them, and a white cell for strips
     SDL_Texture* tex = nullptr;
@@ -248,16 +217,9 @@ class Renderer {
     std::vector<Cell> cells;  // size index * pictures + picture
     Cell white;
   };
-  static int particlePixels(const Particle& p, Vec2 scale);
   Atlas* particleAtlas(const std::vector<std::string>& pictures, int smallest, int largest);
   void drawLine(const SceneObject& obj);
   void drawParticles(const SceneObject& obj);
-  // Particles on the CPU (render_particles.cpp): false leaves them to be drawn one by one.
-  struct Canvas;
-  struct CanvasDeleter {
-    void operator()(Canvas* c) const;
-  };
-  bool drawParticlesTogether(const SceneObject& obj);
   // Painting canvases (render_paint.cpp): each page kept in a texture that
   // only the new points are drawn into; redrawn from the records when the
   // canvas's epoch moves.
@@ -303,24 +265,21 @@ class Renderer {
   bool placeLabel(const SceneObject& obj, const Text& txt, Pic& pic, Vec2 s[4]);
   // The scene's pixels within box (all of them when null), over the base layer or a clear.
   void drawBox(const SceneObject& root, const render::Box* box);
-  // Back to a render target after drawing into another, with the clip of the box being drawn.
-  void backTo(SDL_Texture* target);
+  void backTo(SDL_Texture* target) override;
   // The output keeps its pixels from one frame to the next (the software
   // renderer's surface): only what changed is drawn, straight onto it.
   bool persistent() const { return !accelerated_; }
   // The output's own pixels, locked, where the frame is drawn straight onto
   // them (the software renderer's window surface, or headless its memory
   // surface) with everything queued before drawn; null where it is not.
-  SDL_Surface* lockOutput();
-  void unlockOutput(SDL_Surface* out);
-  // Our own pixels laid over the box `to` of what is being drawn, within the
-  // output and the box being redrawn: paint(first, pitch, x0, y0, w, h)
-  // changes in place the w x h pixels (0xAARRGGBB) from first, whose top-left
-  // lies at (x0, y0) on screen. Straight onto the output where the frame is
-  // drawn there, else read back from what is drawn into and put back as it
-  // stands; false when it cannot be read.
-  using Paint = std::function<void(uint32_t* first, int pitchPixels, int x0, int y0, int w, int h)>;
-  bool overOutput(const SDL_Rect& to, const Paint& paint);
+  SDL_Surface* lockOutput() override;
+  void unlockOutput(SDL_Surface* out) override;
+  const render::Box* clip() const override { return clip_; }
+  // What soft_ draws onto. Our own pixels go straight onto the output where
+  // the frame is drawn there, else are read back from what is drawn into and
+  // put back as it stands.
+  bool overOutput(const SDL_Rect& to, const Paint& paint) override;
+  void drew(float x0, float y0, float x1, float y1, double area) override { drawn_.add(x0, y0, x1, y1, area); }
   void presentLater(const render::Box& b) {
     if (!window_ || presentAll_) return;
     if (presentBoxes_.size() >= 32) presentAll_ = true;
@@ -367,13 +326,10 @@ class Renderer {
   render::TextureCache cache_{kDefaultTextureBudget};
   render::KeptFrame keptFrame_{cache_};
   render::Output output() const { return {r_, opaqueFormat_, w_, h_}; }
-  SDL_Texture* scratch_ = nullptr;  // what a turn or tint not kept is drawn into
-  int scratchW_ = 0, scratchH_ = 0;
-  long scratchUsed_ = 0;
+  render::SoftPath soft_{cache_, pictures_, *this};
   // The textures the renderer keeps itself, counted in the cache's budget.
   void counted(const char* key, SDL_Texture* t);
   uint32_t alphaFormat_ = 0, opaqueFormat_ = 0;  // what textures are stored as
-  std::unique_ptr<Canvas, CanvasDeleter> canvas_;
   ParticlePath particlePath_ = ParticlePath::Auto;
   std::map<int, _TTF_Font*> fonts_;
   std::string fontFile_;

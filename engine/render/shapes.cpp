@@ -368,7 +368,7 @@ void Renderer::drawImage(const SceneObject& obj, const Image& img) {
       th = e.th;
       int w = 0, h = 0;
       if (tw > 0 && th > 0 && SDL_QueryTexture(tex.tex, nullptr, nullptr, &w, &h) == 0)
-        whole = w == tw && h == th ? tex.tex : fitted(tex, SDL_Rect{0, 0, w, h}, tw, th);
+        whole = w == tw && h == th ? tex.tex : soft_.fitted(tex, SDL_Rect{0, 0, w, h}, tw, th);
     }
     for (size_t j = 0; j + 1 < e.ys.size(); ++j)
       for (size_t i = 0; i + 1 < e.xs.size(); ++i) {
@@ -467,40 +467,6 @@ void Renderer::drawImage(const SceneObject& obj, const Image& img) {
   pictureQuad(tex, s, u0, v0, u1, v1, col);
 }
 
-// The software renderer scales a picture drawn at another size than its
-// texture's (a size bucket) pixel by pixel each frame, through a scratch
-// surface, also before turning it. A picture that keeps its size for two
-// frames running is scaled once into a texture of that size, which is then
-// copied as it stands; the same linear scaling, so it looks the
-// same. Sizes in a tween seldom hold.
-SDL_Texture* Renderer::fitted(Pic t, const SDL_Rect& src, int dw, int dh) {
-  int tw = 0, th = 0;
-  Uint32 format = 0;
-  if (!t.id || SDL_QueryTexture(t.tex, &format, nullptr, &tw, &th) != 0) return nullptr;
-  const std::string key = "fit:" + std::to_string(t.id) + ":" + std::to_string(src.x) + "," + std::to_string(src.y) +
-                          "," + std::to_string(src.w) + "," + std::to_string(src.h) + ">" + std::to_string(dw) + "x" +
-                          std::to_string(dh);
-  if (render::CacheId id = cache_.find(key)) return cache_.texture(id);
-  const size_t bytes = static_cast<size_t>(dw) * static_cast<size_t>(dh) * 4;
-  if (!cache_.held(key) || !cache_.room(bytes, true)) return nullptr;
-  SDL_Texture* f = SDL_CreateTexture(r_, format, SDL_TEXTUREACCESS_TARGET, dw, dh);
-  if (!f) return nullptr;
-  SDL_Texture* was = SDL_GetRenderTarget(r_);
-  SDL_BlendMode mode = SDL_BLENDMODE_NONE;
-  SDL_GetTextureBlendMode(t.tex, &mode);
-  SDL_SetTextureBlendMode(t.tex, SDL_BLENDMODE_NONE);
-  SDL_SetTextureColorMod(t.tex, 255, 255, 255);
-  SDL_SetTextureAlphaMod(t.tex, 255);
-  SDL_SetTextureBlendMode(f, SDL_BLENDMODE_NONE);
-  SDL_SetRenderTarget(r_, f);
-  SDL_RenderCopy(r_, t.tex, &src, nullptr);
-  backTo(was);
-  SDL_SetTextureBlendMode(t.tex, mode);
-  SDL_SetTextureBlendMode(f, mode);
-  cache_.add(key, f, bytes, t.id);
-  return f;
-}
-
 void Renderer::pictureQuad(Pic t, Vec2 s[4], float u0, float v0, float u1, float v1, SDL_Color col) {
   int tw = 0, th = 0;
   if (accelerated_ || SDL_QueryTexture(t.tex, nullptr, nullptr, &tw, &th) != 0) {
@@ -511,12 +477,12 @@ void Renderer::pictureQuad(Pic t, Vec2 s[4], float u0, float v0, float u1, float
   float w = e1.length(), h = e2.length();
   // SDL turns a copy through a new surface each time, even by a hair, and
   // blends a tinted or faded one several times slower than a plain one: a
-  // turned picture is sampled by turnedQuad, a tinted one tinted once into a
+  // turned picture is sampled by soft_, a tinted one tinted once into a
   // texture of its own. Turns are held to a quarter of a degree: less is
   // drawn upright.
   const bool mirrored = e1.x * e2.y - e1.y * e2.x > 0;
   const long quarter = std::lround(std::atan2(e1.y, e1.x) / kDegToRad * 4);
-  if ((mirrored || quarter != 0) && turnedQuad(t, s, u0, v0, u1, v1, col)) return;
+  if ((mirrored || quarter != 0) && soft_.turned(t, s, u0, v0, u1, v1, col)) return;
   if (!mirrored && quarter == 0 && e1.y != 0) {
     const Vec2 c = (s[0] + s[2]) * 0.5f;
     s[0] = {c.x - w / 2, c.y + h / 2}, s[1] = {c.x + w / 2, c.y + h / 2};
@@ -525,7 +491,7 @@ void Renderer::pictureQuad(Pic t, Vec2 s[4], float u0, float v0, float u1, float
   }
   if (col.r != 255 || col.g != 255 || col.b != 255 || col.a != 255) {
     float fu = 1, fv = 1;
-    if (Pic tt = tinted(t, col, fu, fv)) {
+    if (Pic tt = soft_.tinted(t, col, fu, fv)) {
       if (!tt.id)  // for this draw alone: scaled as it is drawn, as a fitted copy would be
         texturedQuad(r_, drawn_, tt.tex, s, u0 * fu, v0 * fv, u1 * fu, v1 * fv, SDL_Color{255, 255, 255, 255});
       else
@@ -542,7 +508,7 @@ void Renderer::pictureQuad(Pic t, Vec2 s[4], float u0, float v0, float u1, float
     texturedQuad(r_, drawn_, t.tex, s, u0, v0, u1, v1, col);
     return;
   }
-  SDL_Texture* ft = fitted(t, src, dw, dh);
+  SDL_Texture* ft = soft_.fitted(t, src, dw, dh);
   if (!ft) {
     texturedQuad(r_, drawn_, t.tex, s, u0, v0, u1, v1, col);
     return;

@@ -1,10 +1,10 @@
-// Pictures and labels drawn turned, and pictures tinted, on the software
-// path. SDL's software renderer turns a copy by building a new rotated
-// surface on every draw, and blends a tinted one several times slower than a
-// plain one; here a turned picture is sampled from its pixels (bilinear,
-// premultiplied, so see-through edges stay clean) and laid over what is drawn
-// by our own sums, its turns that recur kept; a tinted one is tinted once
-// into a texture that is then copied.
+// The software path's pictures (soft_path.h): SDL's software renderer turns
+// a copy by building a new rotated surface on every draw, and blends a
+// tinted one several times slower than a plain one; here a turned picture is
+// sampled from its pixels (bilinear, premultiplied, so see-through edges
+// stay clean) and laid over what is drawn by our own sums, its turns that
+// recur or hold kept; a tinted one is tinted once into a texture that is
+// then copied, and one drawn at another size scaled once to it.
 #include <SDL.h>
 
 #include <algorithm>
@@ -18,12 +18,10 @@
 #include <vector>
 
 #include "engine/render/internal.h"
-#include "engine/render/render.h"
+#include "engine/render/soft_path.h"
 #include "engine/render/workers.h"
 
-namespace pw {
-
-namespace render {
+namespace pw::render {
 
 Premultiplied premultiply(SDL_Surface* s) {
   Premultiplied out;
@@ -202,15 +200,9 @@ void turnInto(const Premultiplied& src, float u0, float v0, float u1, float v1, 
   }
 }
 
-}  // namespace render
-
-}  // namespace pw
-
-namespace pw {
-
-const render::Premultiplied* Renderer::pixelsOf(Pic t) {
+const Premultiplied* SoftPath::pixelsOf(Pic t) {
   const std::string key = "pixels:" + std::to_string(t.id);
-  if (render::CacheId id = cache_.find(key)) return cache_.extra<render::Premultiplied>(id);
+  if (CacheId id = cache_.find(key)) return cache_.extra<Premultiplied>(id);
   Uint32 format = 0;
   int access = 0, w = 0, h = 0;
   if (!t.id || SDL_QueryTexture(t.tex, &format, &access, &w, &h) != 0 || access != SDL_TEXTUREACCESS_STREAMING)
@@ -222,13 +214,13 @@ const render::Premultiplied* Renderer::pixelsOf(Pic t) {
   // A streaming texture of the software renderer locks onto its own pixels.
   if (SDL_LockTexture(t.tex, nullptr, &pixels, &pitch) != 0) return nullptr;
   SDL_Surface* view = SDL_CreateRGBSurfaceWithFormatFrom(pixels, w, h, 32, pitch, format);
-  auto pm = std::make_unique<render::Premultiplied>();
-  if (view) *pm = render::premultiply(view);
+  auto pm = std::make_unique<Premultiplied>();
+  if (view) *pm = premultiply(view);
   if (view) SDL_FreeSurface(view);
   SDL_UnlockTexture(t.tex);
   if (pm->px.empty()) return nullptr;
   const size_t bytes = pm->px.size() * 4;
-  return cache_.extra<render::Premultiplied>(cache_.add(key, nullptr, bytes, t.id, std::move(pm)));
+  return cache_.extra<Premultiplied>(cache_.add(key, nullptr, bytes, t.id, std::move(pm)));
 }
 
 namespace {
@@ -254,14 +246,14 @@ bool tintInto(const void* pixels, int pitch, Uint32 format, bool opaque, int w, 
 
 }  // namespace
 
-uint32_t* Renderer::lockScratch(int w, int h, int& pitch) {
+uint32_t* SoftPath::lockScratch(int w, int h, int& pitch) {
   scratchUsed_ = frame_;
   if (!scratch_ || scratchW_ < w || scratchH_ < h) {
     if (scratch_) SDL_DestroyTexture(scratch_);
     scratchW_ = std::max(w, scratchW_);
     scratchH_ = std::max(h, scratchH_);
-    scratch_ = SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, scratchW_, scratchH_);
-    counted("scratch", scratch_);
+    scratch_ = SDL_CreateTexture(out_.r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, scratchW_, scratchH_);
+    recount();
     if (!scratch_) {
       scratchW_ = scratchH_ = 0;
       return nullptr;
@@ -274,15 +266,44 @@ uint32_t* Renderer::lockScratch(int w, int h, int& pitch) {
   return static_cast<uint32_t*>(pixels);
 }
 
-Renderer::Pic Renderer::tinted(Pic t, SDL_Color col, float& fu, float& fv) {
+SDL_Texture* SoftPath::unlockScratch() {
+  SDL_UnlockTexture(scratch_);
+  return scratch_;
+}
+
+void SoftPath::recount() {
+  auto count = [&](const char* key, SDL_Texture* t, int w, int h) {
+    if (t)
+      cache_.hold(key, static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
+    else
+      cache_.release(key);
+  };
+  count("scratch", scratch_, scratchW_, scratchH_);
+  count("particle canvas", canvas_, canvasW_, canvasH_);
+}
+
+void SoftPath::drop() {
+  for (SDL_Texture** t : {&scratch_, &canvas_})
+    if (*t) SDL_DestroyTexture(*t), *t = nullptr;
+  scratchW_ = scratchH_ = canvasW_ = canvasH_ = 0;
+  recount();
+}
+
+void SoftPath::evict() {
+  // The scratch texture grows to the largest picture drawn from it; unused
+  // for a while, it goes.
+  if (scratch_ && frame_ - scratchUsed_ > TextureCache::kUnusedFrames) drop();
+  std::erase_if(turns_, [&](const auto& kv) { return kv.second.frame < frame_ - 1; });
+}
+
+Pic SoftPath::tinted(Pic t, SDL_Color col, float& fu, float& fv) {
   Uint32 format = 0;
   int access = 0, w = 0, h = 0;
-  if (accelerated_ || SDL_QueryTexture(t.tex, &format, &access, &w, &h) != 0 || access != SDL_TEXTUREACCESS_STREAMING)
-    return {};
+  if (SDL_QueryTexture(t.tex, &format, &access, &w, &h) != 0 || access != SDL_TEXTUREACCESS_STREAMING) return {};
   const std::string key = "tint:" + std::to_string(t.id) + "~" + std::to_string(col.r) + "," + std::to_string(col.g) +
                           "," + std::to_string(col.b) + "," + std::to_string(col.a);
   fu = fv = 1;
-  if (render::CacheId id = cache_.find(key)) return {cache_.texture(id), id};
+  if (CacheId id = cache_.find(key)) return {cache_.texture(id), id};
   SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
   SDL_GetTextureBlendMode(t.tex, &mode);
   const bool opaqueSource = mode == SDL_BLENDMODE_NONE, opaque = opaqueSource && col.a == 255;
@@ -314,7 +335,7 @@ Renderer::Pic Renderer::tinted(Pic t, SDL_Color col, float& fu, float& fv) {
     SDL_FreeSurface(s);
     return {};
   }
-  SDL_Texture* made = upload(s, opaque);
+  SDL_Texture* made = target_.upload(s, opaque);
   if (!made) return {};
   return {made, cache_.add(key, made, bytes, t.id)};
 }
@@ -334,12 +355,12 @@ constexpr int kSampledABand = 8000, kLaidABand = 65536;
 // is large: each row depends on itself alone, so the bands change nothing.
 void inBands(int w, int h, int pixelsABand, const std::function<void(int, int)>& rows) {
   const int bands = std::clamp(w * h / pixelsABand, 1, 16);
-  render::sharedWorkers().run(bands, [&](int k) { rows(h * k / bands, h * (k + 1) / bands); });
+  sharedWorkers().run(bands, [&](int k) { rows(h * k / bands, h * (k + 1) / bands); });
 }
 
 }  // namespace
 
-bool Renderer::turnHolds(const std::string& look, double angle) {
+bool SoftPath::turnHolds(const std::string& look, double angle) {
   TurnSeen& seen = turns_[look];
   if (seen.frame != frame_) {
     seen.before = seen.frame == frame_ - 1 ? seen.angle : std::nan("");
@@ -350,14 +371,15 @@ bool Renderer::turnHolds(const std::string& look, double angle) {
   return std::lround((2 * angle - seen.before) * 4) == std::lround(angle * 4);
 }
 
-bool Renderer::turnedQuad(Pic t, const Vec2 s[4], float u0, float v0, float u1, float v1, SDL_Color col) {
-  const render::Premultiplied* src = pixelsOf(t);
+bool SoftPath::turned(Pic t, const Vec2 s[4], float u0, float v0, float u1, float v1, SDL_Color col) {
+  const Premultiplied* src = pixelsOf(t);
   if (!src) return false;
   const Vec2 e1 = s[1] - s[0], e2 = s[3] - s[0];
   const float x0 = std::min({s[0].x, s[1].x, s[2].x, s[3].x}), x1 = std::max({s[0].x, s[1].x, s[2].x, s[3].x});
   const float y0 = std::min({s[0].y, s[1].y, s[2].y, s[3].y}), y1 = std::max({s[0].y, s[1].y, s[2].y, s[3].y});
-  drawn_.add(x0, y0, x1, y1, static_cast<double>(e1.length()) * e2.length());
-  if (x1 < 0 || y1 < 0 || x0 > static_cast<float>(w_) || y0 > static_cast<float>(h_)) return true;  // off screen
+  target_.drew(x0, y0, x1, y1, static_cast<double>(e1.length()) * e2.length());
+  if (x1 < 0 || y1 < 0 || x0 > static_cast<float>(out_.w) || y0 > static_cast<float>(out_.h))
+    return true;  // off screen
   // Kept turned: the turn held to a quarter of a degree and the centre to
   // whole pixels (as the software renderer places a turned copy), so a
   // swaying or bobbing picture meets the few turns it takes again.
@@ -389,44 +411,78 @@ bool Renderer::turnedQuad(Pic t, const Vec2 s[4], float u0, float v0, float u1, 
   // next frame as the turn goes at the pace of the last one: a still or
   // swaying picture, not one that spins on. Else sampled for this draw
   // alone, the same way.
-  render::CacheId id = cache_.find(key);
+  CacheId id = cache_.find(key);
   const bool sizeHeld = cache_.held(look);
   cache_.held(key);
   const bool recurs = cache_.recurs(key);
   const size_t bytes = static_cast<size_t>(bw) * static_cast<size_t>(bh) * 4;
   if (!id && sizeHeld && (recurs || (bytes >= kHoldLeast && bytes <= kHoldMost && turnHolds(look, angle))) &&
       cache_.room(bytes, true)) {
-    auto made = std::make_unique<render::Premultiplied>();
+    auto made = std::make_unique<Premultiplied>();
     made->w = bw, made->h = bh;
     made->px.assign(static_cast<size_t>(bw) * static_cast<size_t>(bh), 0);
     inBands(bw, bh, kSampledABand, [&](int r0, int r1) {
-      render::turnInto(*src, u0, v0, u1, v1, local, col, made->px.data() + static_cast<size_t>(r0 * bw), bw, 0, r0, bw,
-                       r1 - r0);
+      turnInto(*src, u0, v0, u1, v1, local, col, made->px.data() + static_cast<size_t>(r0 * bw), bw, 0, r0, bw,
+               r1 - r0);
     });
     id = cache_.add(key, nullptr, bytes, t.id, std::move(made));
   }
   // Laid over what is drawn by the same sums whether kept or not, so the
   // two look exactly alike.
-  const auto* kept = cache_.extra<render::Premultiplied>(id);
+  const auto* kept = cache_.extra<Premultiplied>(id);
   // A copy made at another residue of the turn may be a pixel larger or smaller.
   if (kept) to = {to.x + to.w / 2 - kept->w / 2, to.y + to.h / 2 - kept->h / 2, kept->w, kept->h};
   Vec2 on[4];
   for (int i = 0; i < 4; ++i) on[i] = local[i] + Vec2{static_cast<float>(to.x), static_cast<float>(to.y)};
-  return overOutput(to, [&](uint32_t* first, int pitchPixels, int ox, int oy, int w, int h) {
+  return target_.overOutput(to, [&](uint32_t* first, int pitchPixels, int ox, int oy, int w, int h) {
     inBands(w, h, kept ? kLaidABand : kSampledABand, [&](int r0, int r1) {
       if (!kept) {
-        render::turnInto(*src, u0, v0, u1, v1, on, col, first + static_cast<ptrdiff_t>(r0) * pitchPixels, pitchPixels,
-                         ox, oy + r0, w, r1 - r0);
+        turnInto(*src, u0, v0, u1, v1, on, col, first + static_cast<ptrdiff_t>(r0) * pitchPixels, pitchPixels, ox,
+                 oy + r0, w, r1 - r0);
         return;
       }
       for (int y = r0; y < r1; ++y) {
         uint32_t* row = first + static_cast<ptrdiff_t>(y) * pitchPixels;
         const uint32_t* from = kept->px.data() + static_cast<size_t>(oy + y - to.y) * static_cast<size_t>(kept->w) +
                                static_cast<size_t>(ox - to.x);
-        render::overRow(row, from, w);
+        overRow(row, from, w);
       }
     });
   });
 }
 
-}  // namespace pw
+// The software renderer scales a picture drawn at another size than its
+// texture's (a size bucket) pixel by pixel each frame, through a scratch
+// surface, also before turning it. A picture that keeps its size for two
+// frames running is scaled once into a texture of that size, which is then
+// copied as it stands; the same linear scaling, so it looks the
+// same. Sizes in a tween seldom hold.
+SDL_Texture* SoftPath::fitted(Pic t, const SDL_Rect& src, int dw, int dh) {
+  int tw = 0, th = 0;
+  Uint32 format = 0;
+  if (!t.id || SDL_QueryTexture(t.tex, &format, nullptr, &tw, &th) != 0) return nullptr;
+  const std::string key = "fit:" + std::to_string(t.id) + ":" + std::to_string(src.x) + "," + std::to_string(src.y) +
+                          "," + std::to_string(src.w) + "," + std::to_string(src.h) + ">" + std::to_string(dw) + "x" +
+                          std::to_string(dh);
+  if (CacheId id = cache_.find(key)) return cache_.texture(id);
+  const size_t bytes = static_cast<size_t>(dw) * static_cast<size_t>(dh) * 4;
+  if (!cache_.held(key) || !cache_.room(bytes, true)) return nullptr;
+  SDL_Texture* f = SDL_CreateTexture(out_.r, format, SDL_TEXTUREACCESS_TARGET, dw, dh);
+  if (!f) return nullptr;
+  SDL_Texture* was = SDL_GetRenderTarget(out_.r);
+  SDL_BlendMode mode = SDL_BLENDMODE_NONE;
+  SDL_GetTextureBlendMode(t.tex, &mode);
+  SDL_SetTextureBlendMode(t.tex, SDL_BLENDMODE_NONE);
+  SDL_SetTextureColorMod(t.tex, 255, 255, 255);
+  SDL_SetTextureAlphaMod(t.tex, 255);
+  SDL_SetTextureBlendMode(f, SDL_BLENDMODE_NONE);
+  SDL_SetRenderTarget(out_.r, f);
+  SDL_RenderCopy(out_.r, t.tex, &src, nullptr);
+  target_.backTo(was);
+  SDL_SetTextureBlendMode(t.tex, mode);
+  SDL_SetTextureBlendMode(f, mode);
+  cache_.add(key, f, bytes, t.id);
+  return f;
+}
+
+}  // namespace pw::render
